@@ -1,0 +1,145 @@
+#pragma once
+
+#include "catalogue/PositionSummary.h"
+#include "catalogue/RateRecords.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QMap>
+#include <QMutex>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The catalogue tables as one immutable set. loadFromCsv builds a complete new
+// set and publishes it in one step; readers always hold one consistent set.
+struct CatalogueTables {
+    QMap<QString, int> m_contractMultipliers;
+    QMap<QString, double> m_contractTicks;
+    QMap<QString, int> m_productMultipliers;
+    QMap<QString, double> m_productTicks;
+    QMap<QString, QString> m_categoryProducts;
+    QMap<QString, QStringList> m_categoryContracts;
+    QMap<QString, QString> m_contractCategories;
+    QMap<QString, QString> m_contractNames;
+    // Not emptied by a reload: contracts that a reload dropped keep answering.
+    QMap<QString, QString> m_contractExchanges;
+    QMap<QString, QString> m_contractProducts;
+};
+
+using MarketRecord = QMap<QString, QString>;
+
+// Process-wide catalogue and session state, shared by the user-interface,
+// trade and market threads. Everything reachable from another thread goes
+// through an accessor that is safe there.
+class InstrumentConfig : public QObject {
+    Q_OBJECT
+public:
+    static InstrumentConfig* instance();
+
+    // --- catalogue ---
+    bool loadFromCsv(const QString& path);
+    void clearCatalogue();
+    std::shared_ptr<const CatalogueTables> tables() const;
+
+    QString exchangeOf(const QString& contract) const;
+    QString categoryOf(const QString& contract) const;
+    QString productOf(const QString& contract) const;
+    QString displayName(const QString& contract) const;
+    QStringList categories() const;
+    QStringList contractsOf(const QString& category) const;
+    QString productOfCategory(const QString& category) const;
+    int priceDecimals(const QString& contract) const;
+    QString exchangeDisplayName(const QString& contract) const;
+    bool isTradingTime() const;
+    // Contract's own multiplier / tick; nullopt when the catalogue lacks it.
+    std::optional<int> contractMultiplier(const QString& contract) const;
+    std::optional<double> contractTick(const QString& contract) const;
+
+    // --- latest market-data records, under m_tickMutex ---
+    MarketRecord latestTick(const QString& contract) const;
+    void storeTick(const MarketRecord& record);
+
+    // --- rate caches (filled by the callback dispatch, emptied by clearCatalogue) ---
+    // First answer kept; returns false when an entry already existed.
+    bool addMarginRate(const QString& contract, const MarginRate& rate);
+    void setCommissionRate(const QString& contract, const CommissionRate& rate);
+    std::optional<MarginRate> marginRate(const QString& contract) const;
+    std::optional<CommissionRate> commissionRate(const QString& contract) const;
+
+    // --- session counters ---
+    // Applies the counting rule to one order callback: a new order number with a
+    // status other than "5" counts one order, every "5" counts one cancel.
+    void countOrderCallback(const QString& orderSysId, const QString& status);
+    int orderCount() const;
+    int cancelCount() const;
+    void resetSessionCounters();
+    bool isOrderCounted(const QString& orderSysId) const;
+
+    // --- settings and launch flags (written once on the UI thread before the workers start) ---
+    QString userId() const;
+    void setUserId(const QString& value);
+    QString tradeServer() const;
+    void setTradeServer(const QString& value);
+    QString marketDataServer() const;
+    void setMarketDataServer(const QString& value);
+    int tdCallbackQt() const;
+    void setTdCallbackQt(int value);
+    int orderCountLimit() const;
+    void setOrderCountLimit(int value);
+    int cancelCountLimit() const;
+    void setCancelCountLimit(int value);
+    bool isWebsite() const;
+    void setWebsite(bool value);
+    bool isSimulation() const;
+    void setSimulation(bool value);
+
+    // Written on the trade thread, read on the UI thread.
+    QString lastOrderQueryTime() const;
+    void setLastOrderQueryTime(const QString& value);
+
+    // --- published copy of the position summary ---
+    PositionSummaryMap positionSnapshot() const;
+    void setPositionSnapshot(const PositionSummaryMap& snapshot);
+
+    // Back to the state of construction (tests only).
+    void resetForTesting();
+
+private:
+    InstrumentConfig();
+
+    mutable QMutex m_tablesMutex; // guards the pointer m_tables only
+    std::shared_ptr<const CatalogueTables> m_tables;
+
+    mutable QMutex m_ratesMutex; // guards the two rate caches
+    QMap<QString, MarginRate> m_marginRates;
+    QMap<QString, CommissionRate> m_commissionRates;
+
+    mutable QMutex m_countersMutex; // guards the three counters as one unit
+    int m_orderCount = 0;
+    int m_cancelCount = 0;
+    QSet<QString> m_countedOrders;
+
+    mutable QMutex m_settingsMutex; // guards the texts below
+    QString m_userId;
+    QString m_tradeServer;
+    QString m_marketDataServer;
+    QString m_lastOrderQueryTime;
+    std::atomic<int> m_tdCallbackQt{0};
+    std::atomic<int> m_orderCountLimit{0};
+    std::atomic<int> m_cancelCountLimit{0};
+    std::atomic<bool> m_isWebsite{false};
+    std::atomic<bool> m_isSimulation{false};
+
+    mutable QMutex m_tickMutex;
+    QMap<QString, MarketRecord> m_latestTicks;
+
+    mutable QMutex m_snapshotMutex;
+    PositionSummaryMap m_positionSnapshot;
+};

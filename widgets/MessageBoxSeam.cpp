@@ -1,0 +1,33 @@
+#include "widgets/MessageBoxSeam.h"
+
+namespace {
+MessageBoxSeam::Handler& handlerSlot()
+{
+    static MessageBoxSeam::Handler handler;
+    return handler;
+}
+} // namespace
+
+QMessageBox::StandardButton MessageBoxSeam::show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
+                                                 const QString& text, QMessageBox::StandardButtons buttons)
+{
+    // Boxes are a user-interface-thread affair; the handler needs no lock.
+    if (handlerSlot())
+        return handlerSlot()(parent, icon, title, text, buttons);
+    QMessageBox box(icon, title, text, buttons, parent);
+    return static_cast<QMessageBox::StandardButton>(box.exec());
+}
+
+QMessageBox::StandardButton MessageBoxSeam::warning(QWidget* parent, const QString& title, const QString& text,
+                                                    QMessageBox::StandardButtons buttons)
+{
+    return show(parent, QMessageBox::Warning, title, text, buttons);
+}
+
+QMessageBox::StandardButton MessageBoxSeam::information(QWidget* parent, const QString& title, const QString& text,
+                                                        QMessageBox::StandardButtons buttons)
+{
+    return show(parent, QMessageBox::Information, title, text, buttons);
+}
+
+void MessageBoxSeam::setHandler(Handler handler) { handlerSlot() = std::move(handler); }

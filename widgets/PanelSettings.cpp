@@ -1,0 +1,55 @@
+#include "widgets/PanelSettings.h"
+
+#include "widgets/AppPaths.h"
+
+#include <QMutex>
+#include <QSettings>
+
+namespace {
+struct Values {
+    bool loaded = false;
+    QString launchToken;
+    QString libraryAccessToken;
+    QString simulationServer;
+    QString websiteUrl;
+};
+
+QMutex& settingsMutex()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+Values& cache()
+{
+    static Values values;
+    return values;
+}
+
+Values current()
+{
+    QMutexLocker lock(&settingsMutex());
+    Values& v = cache();
+    if (!v.loaded) {
+        QSettings ini(AppPaths::filePath(QStringLiteral("korvelApp.ini")), QSettings::IniFormat);
+        ini.setIniCodec("UTF-8");
+        v.launchToken = ini.value(QStringLiteral("panel/launchToken")).toString();
+        v.libraryAccessToken = ini.value(QStringLiteral("panel/libraryAccessToken")).toString();
+        v.simulationServer = ini.value(QStringLiteral("panel/simulationServer")).toString();
+        v.websiteUrl = ini.value(QStringLiteral("panel/websiteUrl")).toString();
+        v.loaded = true;
+    }
+    return v;
+}
+} // namespace
+
+QString PanelSettings::launchToken() { return current().launchToken; }
+QString PanelSettings::libraryAccessToken() { return current().libraryAccessToken; }
+QString PanelSettings::simulationServer() { return current().simulationServer; }
+QString PanelSettings::websiteUrl() { return current().websiteUrl; }
+
+void PanelSettings::reload()
+{
+    QMutexLocker lock(&settingsMutex());
+    cache() = Values();
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+// The panel's built-in settings, kept in korvelApp.ini beside the program
+// (installed by the build with the default values). The two tokens are
+// secrets: never log or show them.
+class PanelSettings {
+public:
+    static QString launchToken();
+    static QString libraryAccessToken();
+    // Fixed IPv4 address of the broker's simulation front (substring test on tradeServer).
+    static QString simulationServer();
+    static QString websiteUrl();
+
+    // Forget the cached values so the next call reads the file again (tests).
+    static void reload();
+};

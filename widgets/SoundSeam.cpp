@@ -1,0 +1,34 @@
+#include "widgets/SoundSeam.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QSoundEffect>
+#include <QUrl>
+
+namespace {
+SoundSeam::Handler& handlerSlot()
+{
+    static SoundSeam::Handler handler;
+    return handler;
+}
+} // namespace
+
+void SoundSeam::play(const QString& resource)
+{
+    if (handlerSlot()) {
+        handlerSlot()(resource);
+        return;
+    }
+    // One effect per sound, kept for the life of the process: loading a WAV
+    // on every order would stall the user-interface thread.
+    static QHash<QString, QSoundEffect*> effects;
+    QSoundEffect*& effect = effects[resource];
+    if (!effect) {
+        effect = new QSoundEffect(QCoreApplication::instance());
+        effect->setSource(QUrl(QStringLiteral("qrc") + resource));
+        effect->setVolume(0.8);
+    }
+    effect->play();
+}
+
+void SoundSeam::setHandler(Handler handler) { handlerSlot() = std::move(handler); }

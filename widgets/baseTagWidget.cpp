@@ -1,0 +1,3 @@
+#include "widgets/baseTagWidget.h"
+
+baseTagWidget::baseTagWidget(QWidget* parent) : QTabWidget(parent) {}
