@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+class InstrumentConfig;
+
+// The values of korvel.json. Texts empty and numbers 0 when missing.
+struct PanelConfig {
+    QString userId;
+    QString tradeServer;
+    QString marketDataServer;
+    int tdCallbackQt = 0;
+    int sendOrderAlert = 0;
+    int cancelOrderAlert = 0;
+    bool isSimulation = false;
+};
+
+// korvel.json and korvelAppSymbol.json, read and written with the panel's
+// diagnostic lines. No widgets: the window calls these.
+class PanelConfigFile {
+public:
+    // Reads korvel.json. Returns false (after its diagnostic line) when the file
+    // is missing or not JSON; *config then keeps its defaults.
+    static bool read(const QString& path, const QString& simulationServer, PanelConfig* config);
+    static void store(const PanelConfig& config, InstrumentConfig* catalogue);
+
+    // The saved quote-board contracts: trimmed texts, empty and non-text entries skipped.
+    static QStringList readSavedContracts(const QString& path);
+    // Written atomically: a failed write leaves the previous file as it was.
+    static bool writeSavedContracts(const QString& path, const QStringList& contracts, const QDateTime& savedAt);
+};

@@ -1,0 +1,51 @@
+#include "app/PanelEntry.h"
+
+#include "app/InstanceGuard.h"
+#include "app/LaunchDecision.h"
+#include "app/PanelConfigFile.h"
+#include "app/ProcessExit.h"
+#include "app/korvelApp.h"
+#include "catalogue/InstrumentConfig.h"
+#include "widgets/AppPaths.h"
+#include "widgets/PanelSettings.h"
+
+#include <QApplication>
+#include <QIcon>
+
+int runPanel(int argc, char** argv)
+{
+    // 1.
+    QApplication app(argc, argv);
+    // 2. Meta-types that cross threads.
+    // 3.
+    InstrumentConfig* config = InstrumentConfig::instance();
+
+    // 4. and the launch token of entry 3; every refusal is silent.
+    const LaunchDecision decision = decideLaunch(app.arguments(), PanelSettings::launchToken());
+    if (!decision.start)
+        ProcessExit::now(0);
+    // 6.
+    config->setWebsite(decision.isWebsite);
+    // 7.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/korvelApp/MT5 Future Icon.jpg")));
+
+    // The guard comes before the window: a refused second panel must not start
+    // workers, log in the same account or bind the same callback port.
+    PanelConfig peek;
+    PanelConfigFile::read(AppPaths::filePath(QStringLiteral("korvel.json")), PanelSettings::simulationServer(),
+                          &peek);
+    InstanceGuard guard;
+    if (!guard.acquire(peek.userId))
+        ProcessExit::now(0);
+
+    // 8.
+    auto* window = new korvelApp;
+    // 9.-11.
+    window->setWindowTitle(windowTitle(config->userId(), config->isSimulation()));
+    window->resize(1400, 900);
+    window->show();
+    const int status = app.exec();
+    // 12.
+    guard.release();
+    return status;
+}
