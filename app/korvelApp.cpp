@@ -9,6 +9,8 @@
 
 #include <QCloseEvent>
 #include <QDebug>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QLabel>
 #include <QSplitter>
 #include <QStatusBar>
@@ -110,18 +112,40 @@ void korvelApp::saveContracts()
 
 void korvelApp::setupStatusBar()
 {
-    m_messageLabel = new QLabel(QStringLiteral("就绪"), this);
-    m_tradeStatusLabel = new QLabel(QStringLiteral("🔵交易"), this);
-    m_marketStatusLabel = new QLabel(QStringLiteral("🔵行情"), this);
-    statusBar()->addWidget(m_messageLabel);
-    statusBar()->addPermanentWidget(m_tradeStatusLabel);
-    statusBar()->addPermanentWidget(m_marketStatusLabel);
-}
+    QStatusBar* bar = statusBar();
+    bar->setStyleSheet(QStringLiteral("QStatusBar { background-color: #F0F0F0; color: white; font-size: 12px; "
+                                      "padding: 2px; } QStatusBar::item { border: none; }"));
 
-void korvelApp::showStatusMessage(const QString& message, bool isError)
-{
-    Q_UNUSED(message);
-    Q_UNUSED(isError);
+    m_messageLabel = new QLabel(QStringLiteral("就绪"), this);
+    m_messageLabel->setStyleSheet(QStringLiteral("color: black; font-size: 14px;font-weight: bold;"));
+    bar->addWidget(m_messageLabel);
+
+    // Without the website switch an empty label keeps the other items in their places.
+    auto* website = new QLabel(this);
+    if (m_config->isWebsite()) {
+        website->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0066CC; text-decoration:none;\">官网</a>")
+                             .arg(PanelSettings::websiteUrl().toHtmlEscaped()));
+        website->setTextFormat(Qt::RichText);
+        website->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px; padding: 0px 5px;"));
+        website->setTextInteractionFlags(Qt::TextBrowserInteraction);
+        website->setOpenExternalLinks(false);
+        connect(website, &QLabel::linkActivated, this,
+                [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
+    }
+    bar->addPermanentWidget(website);
+    bar->addPermanentWidget(new QLabel(QString(11, QLatin1Char(' ')), this));
+
+    m_tradeStatusLabel = new QLabel(QStringLiteral("🔵交易"), this);
+    m_tradeStatusLabel->setStyleSheet(QStringLiteral("color: #000000; font-weight: bold; font-size: 14px;"));
+    bar->addPermanentWidget(m_tradeStatusLabel);
+
+    auto* separator = new QLabel(QStringLiteral(" | "), this);
+    separator->setStyleSheet(QStringLiteral("color: #999999; padding: 0px 5px;"));
+    bar->addPermanentWidget(separator);
+
+    m_marketStatusLabel = new QLabel(QStringLiteral("🔵行情"), this);
+    m_marketStatusLabel->setStyleSheet(QStringLiteral("color: #000000; font-weight: bold; font-size: 14px;"));
+    bar->addPermanentWidget(m_marketStatusLabel);
 }
 
 void korvelApp::setupTradeWorker()
