@@ -1,0 +1,317 @@
+// The updater's pieces that need no server and no process: the product table,
+// the settings file, the log and the file copy.
+
+#include "updater/PathCopier.h"
+#include "updater/ProductPlan.h"
+#include "updater/UpgradeLog.h"
+#include "updater/UpgradeSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace {
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+std::string local(const QString& text)
+{
+    return text.toStdString();
+}
+
+} // namespace
+
+class tst_upgradeBasics : public QObject {
+    Q_OBJECT
+
+private slots:
+    void productTable_data();
+    void productTable();
+    void settingsFile();
+    void settingsProblemsNeverQuoteTheLine();
+    void shippedSettingsLoad();
+    void logLines();
+    void copy_data();
+    void copy();
+    void copyPathLimit_data();
+    void copyPathLimit();
+};
+
+void tst_upgradeBasics::productTable_data()
+{
+    QTest::addColumn<bool>("hasArgument");
+    QTest::addColumn<QByteArray>("argument");
+    QTest::addColumn<QString>("download");
+    QTest::addColumn<QString>("package");
+    QTest::addColumn<QString>("host");
+    QTest::addColumn<QString>("tree");
+    QTest::addColumn<QString>("config");
+
+    const QString ctpTree = QStringLiteral("korvelDownload/korvelUpgrade/MQL5");
+    const QString talvexTree = QStringLiteral("dravonDownload/talvex/MQL5");
+    QTest::newRow("panel product") << true << QByteArray("-ctp") << "korvelDownload/"
+                                   << "korvelUpgrade.zip"
+                                   << "ctp.host:8443" << ctpTree << "MQL5/Libraries/korvel.json";
+    QTest::newRow("second product") << true << QByteArray("-talvex0616") << "dravonDownload/"
+                                    << "talvex.zip"
+                                    << "talvex.host" << talvexTree << "MQL5/Libraries/talvex.json";
+    QTest::newRow("no argument") << false << QByteArray() << "dravonDownload/"
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("empty argument") << true << QByteArray("") << "dravonDownload/"
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "";
+    QTest::newRow("case differs") << true << QByteArray("-CTP") << "dravonDownload/"
+                                  << ""
+                                  << ""
+                                  << ""
+                                  << "";
+    QTest::newRow("trailing blank") << true << QByteArray("-ctp ") << "dravonDownload/"
+                                    << ""
+                                    << ""
+                                    << ""
+                                    << "";
+    QTest::newRow("prefix only") << true << QByteArray("-talvex") << "dravonDownload/"
+                                 << ""
+                                 << ""
+                                 << ""
+                                 << "";
+    QTest::newRow("longer") << true << QByteArray("-talvex06160") << "dravonDownload/"
+                            << ""
+                            << ""
+                            << ""
+                            << "";
+}
+
+void tst_upgradeBasics::productTable()
+{
+    QFETCH(bool, hasArgument);
+    QFETCH(QByteArray, argument);
+    QFETCH(QString, download);
+    QFETCH(QString, package);
+    QFETCH(QString, host);
+    QFETCH(QString, tree);
+    QFETCH(QString, config);
+
+    UpgradeSettings settings;
+    settings.ctpHost = "ctp.host:8443";
+    settings.talvexHost = "talvex.host";
+    // A folder with non-ASCII text: its bytes pass through unchanged.
+    const std::string folder = "/data/终端 A/";
+    const ProductPlan plan = ProductPlan::forArgument(
+        hasArgument ? std::optional<std::string>(argument.toStdString()) : std::nullopt, folder, settings);
+
+    auto prefixed = [&](const QString& path) { return path.isEmpty() ? std::string() : folder + local(path); };
+    QCOMPARE(plan.downloadFolder, prefixed(download));
+    QCOMPARE(plan.packageName, local(package));
+    QCOMPARE(plan.packagePath(), prefixed(download + package));
+    QCOMPARE(plan.host, local(host));
+    QCOMPARE(plan.unpackedTree, prefixed(tree));
+    QCOMPARE(plan.configFile, prefixed(config));
+    QCOMPARE(plan.configBackup, config.isEmpty() ? std::string() : prefixed(config) + ".bak");
+}
+
+void tst_upgradeBasics::settingsFile()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("korvelUpgrade.ini"));
+    QVERIFY(writeFile(path, "\xEF\xBB\xBF; comment\r\n[server]\r\n  ctpHost = a.example:8443 \r\n"
+                            "talvexHost=b.example\r\n# other comment\nuser=trader one\npassword= p=ss;word \n"
+                            "caBundle=certs/ca.pem\n\n"));
+
+    std::vector<std::string> problems;
+    const UpgradeSettings settings = UpgradeSettings::load(local(path), &problems);
+    QCOMPARE(problems.size(), size_t(0));
+    QCOMPARE(settings.ctpHost, std::string("a.example:8443"));
+    QCOMPARE(settings.talvexHost, std::string("b.example"));
+    QCOMPARE(settings.user, std::string("trader one"));
+    QCOMPARE(settings.password, std::string("p=ss;word"));
+    QCOMPARE(settings.caBundle, local(dir.filePath(QStringLiteral("certs/ca.pem"))));
+
+    problems.clear();
+    const UpgradeSettings missing = UpgradeSettings::load(local(dir.filePath(QStringLiteral("none.ini"))), &problems);
+    QCOMPARE(problems.size(), size_t(1));
+    QVERIFY(problems.front().find("Cannot read settings file") == 0);
+    QVERIFY(missing.ctpHost.empty() && missing.password.empty());
+}
+
+void tst_upgradeBasics::settingsProblemsNeverQuoteTheLine()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("korvelUpgrade.ini"));
+    QVERIFY(writeFile(path, "user=u\npasword=Secret-1\nSecret-2\ncaBundle=/abs/ca.pem\n"));
+
+    std::vector<std::string> problems;
+    const UpgradeSettings settings = UpgradeSettings::load(local(path), &problems);
+    QCOMPARE(problems, (std::vector<std::string>{"Unknown setting on line 2", "Bad settings line 3"}));
+    QCOMPARE(settings.user, std::string("u"));
+    QVERIFY(settings.password.empty());
+    QCOMPARE(settings.caBundle, std::string("/abs/ca.pem"));
+}
+
+void tst_upgradeBasics::shippedSettingsLoad()
+{
+    const QString path = qEnvironmentVariable("KORVEL_BIN_DIR") + QStringLiteral("/korvelUpgrade.ini");
+    std::vector<std::string> problems;
+    const UpgradeSettings settings = UpgradeSettings::load(local(path), &problems);
+    QVERIFY2(problems.empty(), problems.empty() ? "" : problems.front().c_str());
+    QVERIFY(!settings.ctpHost.empty());
+    QVERIFY(!settings.talvexHost.empty());
+    QVERIFY(!settings.user.empty());
+    QVERIFY(!settings.password.empty());
+    QVERIFY(settings.caBundle.empty());
+}
+
+void tst_upgradeBasics::logLines()
+{
+    auto lines = std::make_shared<std::vector<std::string>>();
+    UpgradeLog memory([lines](const std::string& line) { lines->push_back(line); });
+    memory.write("Copy failed");
+    QCOMPARE(*lines, std::vector<std::string>{"korvel.upgrade.Copy failed"});
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("upgrade.log"));
+    qputenv("KORVEL_UPGRADE_LOG", file.toUtf8());
+    const UpgradeLog fromEnvironment = UpgradeLog::fromEnvironment();
+    qunsetenv("KORVEL_UPGRADE_LOG");
+    fromEnvironment.write("WinHttpConnect error 3");
+    UpgradeLog::toFile(local(file)).write("Failed to open output file");
+    QCOMPARE(readFile(file), QByteArray("korvel.upgrade.WinHttpConnect error 3\n"
+                                        "korvel.upgrade.Failed to open output file\n"));
+}
+
+void tst_upgradeBasics::copy_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("ok");
+    // Files after the copy, "path=content", sorted; the source tree is
+    // src/MQL5/{a.txt, Libraries/b.dll} and dst/MQL5/{a.txt=old, keep.txt}.
+    QTest::addColumn<QStringList>("expected");
+
+    const QStringList untouched = {"dst/MQL5/a.txt=old", "dst/MQL5/keep.txt=mine"};
+    QTest::newRow("folder merges into a folder of its name")
+        << "src/MQL5"
+        << "dst/" << true
+        << QStringList{"dst/MQL5/Libraries/b.dll=lib", "dst/MQL5/a.txt=new", "dst/MQL5/keep.txt=mine"};
+    QTest::newRow("file onto a new file in new folders")
+        << "src/MQL5/a.txt"
+        << "dst/x/y/a.bak" << true << QStringList{"dst/MQL5/a.txt=old", "dst/MQL5/keep.txt=mine", "dst/x/y/a.bak=new"};
+    QTest::newRow("file replaces a file")
+        << "src/MQL5/a.txt"
+        << "dst/MQL5/keep.txt" << true << QStringList{"dst/MQL5/a.txt=old", "dst/MQL5/keep.txt=new"};
+    QTest::newRow("file into an existing folder")
+        << "src/MQL5/Libraries/b.dll"
+        << "dst/MQL5" << true << QStringList{"dst/MQL5/a.txt=old", "dst/MQL5/b.dll=lib", "dst/MQL5/keep.txt=mine"};
+    QTest::newRow("missing source") << "src/none.json"
+                                    << "dst/none.json.bak" << false << untouched;
+    QTest::newRow("missing tree") << "src/other/MQL5"
+                                  << "dst/" << false << untouched;
+    QTest::newRow("empty source") << ""
+                                  << "dst/" << false << untouched;
+    QTest::newRow("empty destination") << "src/MQL5/a.txt"
+                                       << "" << false << untouched;
+}
+
+void tst_upgradeBasics::copy()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, ok);
+    QFETCH(QStringList, expected);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("src/MQL5/a.txt")), "new"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("src/MQL5/Libraries/b.dll")), "lib"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("dst/MQL5/a.txt")), "old"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("dst/MQL5/keep.txt")), "mine"));
+
+    auto absolute = [&](const QString& path) { return path.isEmpty() ? std::string() : local(dir.filePath(path)); };
+    QCOMPARE(PathCopier::copy(absolute(from), absolute(to)), ok);
+
+    QStringList files;
+    QDirIterator it(dir.filePath(QStringLiteral("dst")), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files << QDir(dir.path()).relativeFilePath(path) + QLatin1Char('=') + QString::fromUtf8(readFile(path));
+    }
+    files.sort();
+    QCOMPARE(files, expected);
+}
+
+void tst_upgradeBasics::copyPathLimit_data()
+{
+    QTest::addColumn<int>("sourceLength");
+    QTest::addColumn<int>("targetLength");
+    QTest::addColumn<bool>("wide"); // names of 3-byte characters: the limit counts characters
+    QTest::addColumn<bool>("ok");
+
+    QTest::newRow("both 259") << 259 << 259 << false << true;
+    QTest::newRow("source 260") << 260 << 200 << false << false;
+    QTest::newRow("target 260") << 200 << 260 << false << false;
+    QTest::newRow("259 characters, 600 bytes") << 259 << 259 << true << true;
+    QTest::newRow("260 characters of 3 bytes") << 200 << 260 << true << false;
+}
+
+void tst_upgradeBasics::copyPathLimit()
+{
+    QFETCH(int, sourceLength);
+    QFETCH(int, targetLength);
+    QFETCH(bool, wide);
+    QFETCH(bool, ok);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    // Pads a path in dir to `length` characters with folders of at most 50.
+    auto pathOf = [&](const QString& tag, int length) {
+        QString path = dir.path() + QLatin1Char('/') + tag;
+        const QChar fill = wide ? QChar(0x6587) : QLatin1Char('x');
+        while (path.size() < length) {
+            const int room = length - path.size();
+            if (room > 51)
+                path += QLatin1Char('/') + QString(50, fill);
+            else if (room > 1)
+                path += QLatin1Char('/') + QString(room - 1, fill);
+            else
+                path += fill;
+        }
+        return path;
+    };
+    const QString source = pathOf(QStringLiteral("s"), sourceLength);
+    const QString target = pathOf(QStringLiteral("t"), targetLength);
+    QVERIFY(source.size() == sourceLength && target.size() == targetLength);
+    QCOMPARE(PathCopier::characterCount(local(target)), size_t(targetLength));
+    QVERIFY(writeFile(source, "payload"));
+
+    QCOMPARE(PathCopier::copy(local(source), local(target)), ok);
+    QCOMPARE(QFile::exists(target), ok);
+    if (ok)
+        QCOMPARE(readFile(target), QByteArray("payload"));
+    // A refused path is never shortened into a copy elsewhere.
+    QCOMPARE(QFile::exists(target.left(PathCopier::maxPathLength)), ok && targetLength <= 259);
+}
+
+QTEST_GUILESS_MAIN(tst_upgradeBasics)
+#include "tst_upgradeBasics.moc"

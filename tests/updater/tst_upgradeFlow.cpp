@@ -1,0 +1,475 @@
+// Whole update runs in this process against a real HTTPS server: the steps in
+// their order, the configuration kept, what happens when a step fails. The
+// processes it may end carry names private to this test.
+
+#include "tests/updater/HttpsTestServer.h"
+#include "tests/updater/SleepingProcess.h"
+#include "tests/updater/TestZip.h"
+#include "updater/PathCopier.h"
+#include "updater/UpgradeProgram.h"
+#include "updater/Upgrader.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <curl/curl.h>
+
+#include <memory>
+#include <sstream>
+
+namespace {
+
+const QString user = QStringLiteral("korvelTester");
+const QString password = QStringLiteral("Flow-Secret-9");
+const QByteArray userConfig = "{\n  \"account\": \"8800123\",\n  \"tradeFront\": \"tcp://10.1.1.1:40001\"\n}\n";
+
+bool writeFile(const QString& path, const QByteArray& data)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+}
+
+QByteArray readFile(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
+}
+
+// Every file below `root` as "relative/path=content", sorted.
+QStringList filesBelow(const QString& root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files << QDir(root).relativeFilePath(path) + QLatin1Char('=') + QString::fromUtf8(readFile(path));
+    }
+    files.sort();
+    return files;
+}
+
+QString privateName(const char* stem)
+{
+    return QStringLiteral("%1%2").arg(QLatin1String(stem)).arg(QCoreApplication::applicationPid());
+}
+
+struct Product {
+    QString argument, downloadFolder, packageName, productFolder, configName;
+};
+
+Product panelProduct()
+{
+    return {QStringLiteral("-ctp"), QStringLiteral("korvelDownload"), QStringLiteral("korvelUpgrade.zip"),
+            QStringLiteral("korvelUpgrade"), QStringLiteral("korvel.json")};
+}
+
+Product secondProduct()
+{
+    return {QStringLiteral("-talvex0616"), QStringLiteral("dravonDownload"), QStringLiteral("talvex.zip"),
+            QStringLiteral("talvex"), QStringLiteral("talvex.json")};
+}
+
+QVariantList packageEntries(const Product& product, const QString& version)
+{
+    const QString tree = product.productFolder + QStringLiteral("/MQL5/");
+    return {
+        TestZip::folder(product.productFolder + QLatin1Char('/')),
+        TestZip::file(tree + QStringLiteral("Experts/panel.ex5"), QStringLiteral("expert ") + version),
+        TestZip::file(tree + QStringLiteral("Libraries/korvel.dll"), QStringLiteral("library ") + version),
+        TestZip::file(tree + QStringLiteral("Libraries/") + product.configName, QStringLiteral("{\"account\": \"\"}")),
+        TestZip::file(QStringLiteral("../outside.txt"), QStringLiteral("never"))};
+}
+
+} // namespace
+
+class tst_upgradeFlow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+    void installsPackage_data();
+    void installsPackage();
+    void wrongCredentialsInstallOldPackage();
+    void untrustedServerDownloadsNothing();
+    void otherArguments_data();
+    void otherArguments();
+    void missingDownloadFolder();
+    void failedRestoreKeepsBackup();
+    void missingSettings();
+    void initialisationFailures_data();
+    void initialisationFailures();
+
+private:
+    struct Outcome {
+        int status = -1;
+        QStringList log;
+        QString console;
+    };
+
+    // Runs the program with `arguments` as if it were `folder`/korvelUpgrade.
+    Outcome run(const QStringList& arguments, const std::function<void(UpgradeProgram&)>& adjust = {});
+    bool writeSettings(const QString& ca = QStringLiteral("server"), const QString& secret = password);
+    bool startServer(const QVariantList& package, const Product& product);
+    bool startSleepers();
+
+    QTemporaryDir m_certificates;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_folder; // the data folder with its trailing separator
+    std::unique_ptr<HttpsTestServer> m_server;
+    std::unique_ptr<SleepingProcess> m_terminal;
+    std::unique_ptr<SleepingProcess> m_panel;
+    std::function<bool(const std::string&, const std::string&)> m_copier;
+};
+
+void tst_upgradeFlow::initTestCase()
+{
+    const QString missing = HttpsTestServer::missingTools();
+    if (!missing.isEmpty())
+        QSKIP(qPrintable(QStringLiteral("needs ") + missing));
+    QVERIFY(m_certificates.isValid());
+    QVERIFY(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK);
+    qputenv("NO_PROXY", "127.0.0.1");
+    qputenv("no_proxy", "127.0.0.1");
+    QString error;
+    QVERIFY2(HttpsTestServer::makeCertificate(m_certificates.filePath(QStringLiteral("server")), &error),
+             qPrintable(error));
+    QVERIFY2(HttpsTestServer::makeCertificate(m_certificates.filePath(QStringLiteral("stranger")), &error),
+             qPrintable(error));
+}
+
+void tst_upgradeFlow::cleanupTestCase()
+{
+    curl_global_cleanup();
+}
+
+void tst_upgradeFlow::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    // A data folder whose name is not plain ASCII.
+    m_folder = m_dir->filePath(QStringLiteral("终端 数据")) + QLatin1Char('/');
+    QVERIFY(writeFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json"), userConfig));
+    QVERIFY(writeFile(m_folder + QStringLiteral("MQL5/Libraries/talvex.json"), "{\"talvex\": \"mine\"}"));
+    QVERIFY(writeFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5"), "expert v0"));
+    QVERIFY(writeFile(m_folder + QStringLiteral("MQL5/Experts/own.ex5"), "the user's own expert"));
+    QVERIFY(QDir().mkpath(m_folder + QStringLiteral("korvelDownload")));
+    QVERIFY(QDir().mkpath(m_folder + QStringLiteral("dravonDownload")));
+    m_copier = nullptr;
+}
+
+void tst_upgradeFlow::cleanup()
+{
+    m_server.reset();
+    m_terminal.reset();
+    m_panel.reset();
+    m_dir.reset();
+}
+
+tst_upgradeFlow::Outcome tst_upgradeFlow::run(const QStringList& arguments,
+                                              const std::function<void(UpgradeProgram&)>& adjust)
+{
+    Outcome outcome;
+    std::ostringstream console;
+    UpgradeProgram program;
+    const std::string self = (m_folder + QStringLiteral("korvelUpgrade")).toStdString();
+    program.ownExecutable = [self] { return std::optional<std::string>(self); };
+    program.releaseHttp = [] {}; // the test keeps the library set up for the next run
+    program.console = &console;
+    program.log = UpgradeLog([&outcome](const std::string& line) { outcome.log << QString::fromStdString(line); });
+    const auto copier = m_copier;
+    program.prepare = [copier](Upgrader& upgrader) {
+        upgrader.setProcessGroups(
+            {{privateName("kvTerm").toStdString() + ".exe"}, {privateName("kvPanel").toStdString()}});
+        if (copier)
+            upgrader.setCopier(copier);
+    };
+    if (adjust)
+        adjust(program);
+
+    std::vector<std::string> storage{"korvelUpgrade"};
+    for (const QString& argument : arguments)
+        storage.push_back(argument.toStdString());
+    std::vector<const char*> argv;
+    for (const std::string& text : storage)
+        argv.push_back(text.c_str());
+    argv.push_back(nullptr);
+    outcome.status = program.run(int(storage.size()), argv.data());
+    outcome.console = QString::fromStdString(console.str());
+    return outcome;
+}
+
+bool tst_upgradeFlow::writeSettings(const QString& ca, const QString& secret)
+{
+    const QString host = m_server ? m_server->host() : QStringLiteral("127.0.0.1:1");
+    const QString text = QStringLiteral("ctpHost=%1\ntalvexHost=%1\nuser=%2\npassword=%3\ncaBundle=%4\n")
+                             .arg(host, user, secret, m_certificates.filePath(ca + QStringLiteral(".pem")));
+    return writeFile(m_folder + QStringLiteral("korvelUpgrade.ini"), text.toUtf8());
+}
+
+bool tst_upgradeFlow::startServer(const QVariantList& package, const Product& product)
+{
+    const QString root = m_dir->filePath(QStringLiteral("served"));
+    QString error;
+    m_server = std::make_unique<HttpsTestServer>();
+    if (!QDir().mkpath(root) || !TestZip::write(root + QLatin1Char('/') + product.packageName, package, &error) ||
+        !m_server->start(root, m_certificates.filePath(QStringLiteral("server")), user, password, m_dir->path(),
+                         &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+bool tst_upgradeFlow::startSleepers()
+{
+    const QString folder = m_dir->filePath(QStringLiteral("programs"));
+    QString error;
+    m_terminal = std::make_unique<SleepingProcess>();
+    m_panel = std::make_unique<SleepingProcess>();
+    if (!QDir().mkpath(folder) || !m_terminal->start(folder, privateName("kvTerm") + QStringLiteral(".exe"), &error) ||
+        !m_panel->start(folder, privateName("kvPanel"), &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+void tst_upgradeFlow::installsPackage_data()
+{
+    QTest::addColumn<int>("which");
+    QTest::newRow("panel product, -ctp") << 0;
+    QTest::newRow("second product, -talvex0616") << 1;
+}
+
+void tst_upgradeFlow::installsPackage()
+{
+    QFETCH(int, which);
+    const Product product = which == 0 ? panelProduct() : secondProduct();
+    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
+    QVERIFY(writeSettings());
+    QVERIFY(startSleepers());
+    const QByteArray otherConfig =
+        readFile(m_folder + QStringLiteral("MQL5/Libraries/") +
+                 (which == 0 ? QStringLiteral("talvex.json") : QStringLiteral("korvel.json")));
+
+    const Outcome outcome = run({product.argument});
+
+    QCOMPARE(outcome.log, QStringList());
+    QCOMPARE(outcome.status, 0);
+    QCOMPARE(outcome.console, QString());
+    QVERIFY(m_terminal->endedBySignal(5000));
+    QVERIFY(m_panel->endedBySignal(5000));
+
+    const QString libraries = m_folder + QStringLiteral("MQL5/Libraries/");
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("expert v2"));
+    QCOMPARE(readFile(libraries + QStringLiteral("korvel.dll")), QByteArray("library v2"));
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/own.ex5")), QByteArray("the user's own expert"));
+    // The user's configuration is byte for byte what it was, the backup is gone.
+    QCOMPARE(readFile(libraries + product.configName), which == 0 ? userConfig : QByteArray("{\"talvex\": \"mine\"}"));
+    QVERIFY(!QFile::exists(libraries + product.configName + QStringLiteral(".bak")));
+    QCOMPARE(readFile(libraries + (which == 0 ? QStringLiteral("talvex.json") : QStringLiteral("korvel.json"))),
+             otherConfig);
+    // The package and its unpacked tree stay in the download folder.
+    const QString download = m_folder + product.downloadFolder + QLatin1Char('/');
+    QCOMPARE(readFile(download + product.packageName),
+             readFile(m_dir->filePath(QStringLiteral("served/")) + product.packageName));
+    QCOMPARE(readFile(download + product.productFolder + QStringLiteral("/MQL5/Experts/panel.ex5")),
+             QByteArray("expert v2"));
+    QVERIFY(!QFile::exists(m_folder + QStringLiteral("outside.txt")));
+
+    const QList<QJsonObject> requests = m_server->requests();
+    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.first().value(QStringLiteral("path")).toString(), QLatin1Char('/') + product.packageName);
+    QCOMPARE(requests.first().value(QStringLiteral("userAgent")).toString(), QStringLiteral("WinHTTP Example/1.0"));
+    QVERIFY(requests.first().value(QStringLiteral("authorised")).toBool());
+}
+
+void tst_upgradeFlow::wrongCredentialsInstallOldPackage()
+{
+    const Product product = panelProduct();
+    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
+    QVERIFY(writeSettings(QStringLiteral("server"), QStringLiteral("not-the-password")));
+    const QString oldPackage = m_folder + QStringLiteral("korvelDownload/korvelUpgrade.zip");
+    QString error;
+    QVERIFY2(TestZip::write(oldPackage, packageEntries(product, QStringLiteral("v1")), &error), qPrintable(error));
+    const QByteArray oldBytes = readFile(oldPackage);
+
+    const Outcome outcome = run({product.argument});
+
+    QCOMPARE(outcome.log, QStringList());
+    QCOMPARE(outcome.status, 0);
+    QCOMPARE(readFile(oldPackage), oldBytes);
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("expert v1"));
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
+    QVERIFY(!QFile::exists(m_folder + QStringLiteral("MQL5/Libraries/korvel.json.bak")));
+    QCOMPARE(m_server->requests().size(), 1);
+    QVERIFY(!m_server->requests().first().value(QStringLiteral("authorised")).toBool());
+}
+
+void tst_upgradeFlow::untrustedServerDownloadsNothing()
+{
+    const Product product = panelProduct();
+    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
+    QVERIFY(writeSettings(QStringLiteral("stranger")));
+    const QStringList before = filesBelow(m_folder);
+
+    const Outcome outcome = run({product.argument});
+
+    QCOMPARE(outcome.log, (QStringList{QStringLiteral("korvel.upgrade.WinHttp SECURE_FAILURE 60"),
+                                       QStringLiteral("korvel.upgrade.WinHttpSendRequest error 60"),
+                                       QStringLiteral("korvel.upgrade.Copy failed")}));
+    QCOMPARE(outcome.status, 0);
+    QCOMPARE(filesBelow(m_folder), before);
+    QVERIFY(m_server->requests().isEmpty());
+}
+
+void tst_upgradeFlow::otherArguments_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("no argument") << QStringList();
+    QTest::newRow("wrong case") << QStringList{QStringLiteral("-CTP")};
+    QTest::newRow("unknown product") << QStringList{QStringLiteral("-talvex")};
+    QTest::newRow("product in the second place") << QStringList{QStringLiteral("-x"), QStringLiteral("-ctp")};
+}
+
+void tst_upgradeFlow::otherArguments()
+{
+    QFETCH(QStringList, arguments);
+    // Packages of both products lie ready, unpacked too: none may be installed.
+    QString error;
+    const Product panel = panelProduct();
+    const Product second = secondProduct();
+    QVERIFY(TestZip::write(m_folder + QStringLiteral("korvelDownload/korvelUpgrade.zip"),
+                           packageEntries(panel, QStringLiteral("v7")), &error));
+    QVERIFY(TestZip::write(m_folder + QStringLiteral("dravonDownload/talvex.zip"),
+                           packageEntries(second, QStringLiteral("v8")), &error));
+    QVERIFY(writeFile(m_folder + QStringLiteral("dravonDownload/talvex/MQL5/Experts/panel.ex5"), "expert v8"));
+    QVERIFY(startServer(packageEntries(panel, QStringLiteral("v2")), panel));
+    QVERIFY(writeSettings());
+    QVERIFY(startSleepers());
+    const QStringList mql5 = filesBelow(m_folder + QStringLiteral("MQL5"));
+
+    const Outcome outcome = run(arguments);
+
+    QCOMPARE(outcome.log, QStringList{QStringLiteral("korvel.upgrade.WinHttpConnect error 3")});
+    QCOMPARE(outcome.status, 0);
+    QCOMPARE(filesBelow(m_folder + QStringLiteral("MQL5")), mql5);
+    QVERIFY(m_server->requests().isEmpty());
+    // The terminal and the panel are ended all the same.
+    QVERIFY(m_terminal->endedBySignal(5000));
+    QVERIFY(m_panel->endedBySignal(5000));
+}
+
+void tst_upgradeFlow::missingDownloadFolder()
+{
+    const Product product = panelProduct();
+    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
+    QVERIFY(writeSettings());
+    QVERIFY(QDir(m_folder + QStringLiteral("korvelDownload")).removeRecursively());
+    const QStringList before = filesBelow(m_folder);
+
+    const Outcome outcome = run({product.argument});
+
+    QCOMPARE(outcome.log, (QStringList{QStringLiteral("korvel.upgrade.Failed to open output file"),
+                                       QStringLiteral("korvel.upgrade.Copy failed")}));
+    QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("korvelDownload")));
+    QCOMPARE(filesBelow(m_folder), before);
+}
+
+void tst_upgradeFlow::failedRestoreKeepsBackup()
+{
+    const Product product = panelProduct();
+    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
+    QVERIFY(writeSettings());
+    const std::string backup = (m_folder + QStringLiteral("MQL5/Libraries/korvel.json.bak")).toStdString();
+    QStringList copies;
+    m_copier = [&copies, backup](const std::string& from, const std::string& to) {
+        copies << QString::fromStdString(from) + QStringLiteral(" -> ") + QString::fromStdString(to);
+        return from != backup && PathCopier::copy(from, to);
+    };
+
+    const Outcome outcome = run({product.argument});
+
+    QCOMPARE(outcome.log, QStringList{QStringLiteral("korvel.upgrade.Copy failed")});
+    const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
+    QCOMPARE(copies, (QStringList{config + QStringLiteral(" -> ") + config + QStringLiteral(".bak"),
+                                  m_folder + QStringLiteral("korvelDownload/korvelUpgrade/MQL5 -> ") + m_folder,
+                                  config + QStringLiteral(".bak -> ") + config}));
+    // The restore failed: the package's file is in place and the user's only
+    // copy is kept.
+    QCOMPARE(readFile(config), QByteArray("{\"account\": \"\"}"));
+    QCOMPARE(readFile(config + QStringLiteral(".bak")), userConfig);
+}
+
+void tst_upgradeFlow::missingSettings()
+{
+    const Product product = panelProduct();
+    const QStringList before = filesBelow(m_folder);
+
+    const Outcome outcome = run({product.argument});
+
+    const QString settings = m_folder + QStringLiteral("korvelUpgrade.ini");
+    QCOMPARE(outcome.log, (QStringList{QStringLiteral("korvel.upgrade.Cannot read settings file ") + settings,
+                                       QStringLiteral("korvel.upgrade.WinHttpConnect error 3"),
+                                       QStringLiteral("korvel.upgrade.Copy failed")}));
+    QCOMPARE(outcome.status, 0);
+    QCOMPARE(filesBelow(m_folder), before);
+}
+
+void tst_upgradeFlow::initialisationFailures_data()
+{
+    QTest::addColumn<bool>("ownPath");
+    QTest::addColumn<bool>("http");
+    QTest::addColumn<QString>("console");
+    QTest::addColumn<int>("status");
+
+    QTest::newRow("all set up") << true << true << "" << 0;
+    QTest::newRow("own path unknown") << false << true << "Fatal Error: GetModuleHandle failed\n" << 1;
+    QTest::newRow("HTTP library not set up") << true << false << "Fatal Error: MFC initialization failed\n" << 1;
+    QTest::newRow("both") << false << false
+                          << "Fatal Error: GetModuleHandle failed\nFatal Error: MFC initialization failed\n"
+                          << 1;
+}
+
+void tst_upgradeFlow::initialisationFailures()
+{
+    QFETCH(bool, ownPath);
+    QFETCH(bool, http);
+    QFETCH(QString, console);
+    QFETCH(int, status);
+
+    const Product product = panelProduct();
+    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
+    QVERIFY(writeSettings());
+    // Without its own path the updater works from the current folder.
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(m_folder));
+    bool released = false;
+    const Outcome outcome = run({product.argument}, [&](UpgradeProgram& program) {
+        if (!ownPath)
+            program.ownExecutable = [] { return std::optional<std::string>(); };
+        program.initialiseHttp = [http] { return http; };
+        program.releaseHttp = [&released] { released = true; };
+    });
+    QVERIFY(QDir::setCurrent(previous));
+
+    QCOMPARE(outcome.console, console);
+    QCOMPARE(outcome.status, status);
+    QCOMPARE(released, http);
+    // The update ran all the same.
+    QCOMPARE(outcome.log, QStringList());
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("expert v2"));
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
+    QVERIFY(!QFile::exists(m_folder + QStringLiteral("MQL5/Libraries/korvel.json.bak")));
+}
+
+QTEST_GUILESS_MAIN(tst_upgradeFlow)
+#include "tst_upgradeFlow.moc"

@@ -1,0 +1,178 @@
+#include "updater/PackageUnpacker.h"
+
+#include <unzip.h>
+
+#include <atomic>
+#include <cerrno>
+#include <fcntl.h>
+#include <filesystem>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct ArchiveClose {
+    void operator()(void* archive) const { unzClose(archive); }
+};
+
+bool isInside(const fs::path& path, const fs::path& root)
+{
+    auto p = path.begin();
+    for (auto r = root.begin(); r != root.end(); ++r, ++p) {
+        if (r->empty()) // a trailing separator of the root
+            continue;
+        if (p == path.end() || *p != *r)
+            return false;
+    }
+    return true;
+}
+
+std::vector<std::string> componentsOf(const std::string& name)
+{
+    std::vector<std::string> parts;
+    std::string part;
+    for (char c : name) {
+        if (c == '/' || c == '\\') {
+            if (!part.empty() && part != ".")
+                parts.push_back(part);
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty() && part != ".")
+        parts.push_back(part);
+    return parts;
+}
+
+// Walks (and creates) the folders of an entry below `root`. A folder that is a
+// link is followed only while it stays inside the root.
+bool enterFolders(fs::path& folder, const std::vector<std::string>& parts, size_t count, const fs::path& root)
+{
+    std::error_code error;
+    for (size_t i = 0; i < count; ++i) {
+        const fs::path next = folder / parts[i];
+        const fs::file_status status = fs::symlink_status(next, error);
+        if (status.type() == fs::file_type::not_found) {
+            if (!fs::create_directory(next, error) && error)
+                return false;
+        }
+        folder = fs::canonical(next, error);
+        if (error || !isInside(folder, root) || !fs::is_directory(folder, error))
+            return false;
+    }
+    return true;
+}
+
+// Writes the current entry beside its target and renames it into place only
+// when the whole entry was read and its checksum matched, so a damaged archive
+// never leaves half a file where a good one was.
+bool extractCurrent(unzFile archive, const fs::path& target)
+{
+    static std::atomic<unsigned> counter{0};
+    std::error_code error;
+    if (fs::symlink_status(target, error).type() != fs::file_type::not_found &&
+        !fs::is_regular_file(fs::symlink_status(target, error)))
+        return false;
+
+    const fs::path temporary =
+        target.parent_path() / (".korvelUnpack-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return false;
+
+    bool good = unzOpenCurrentFile(archive) == UNZ_OK;
+    if (good) {
+        std::vector<char> buffer(64 * 1024);
+        for (;;) {
+            const int read = unzReadCurrentFile(archive, buffer.data(), static_cast<unsigned>(buffer.size()));
+            if (read < 0) {
+                good = false;
+                break;
+            }
+            if (read == 0)
+                break;
+            const char* data = buffer.data();
+            ssize_t left = read;
+            while (left > 0) {
+                const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
+                if (written < 0 && errno == EINTR)
+                    continue;
+                if (written <= 0) {
+                    good = false;
+                    break;
+                }
+                data += written;
+                left -= written;
+            }
+            if (!good)
+                break;
+        }
+        if (unzCloseCurrentFile(archive) != UNZ_OK)
+            good = false;
+    }
+    if (::close(fd) != 0)
+        good = false;
+    if (good && ::rename(temporary.c_str(), target.c_str()) == 0)
+        return true;
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+} // namespace
+
+bool PackageUnpacker::isSafeEntryName(const std::string& name)
+{
+    if (name.empty())
+        return false;
+    if (name[0] == '\\' || name[0] == '/')
+        return false;
+    if (name.size() >= 3 && name[1] == ':' && (name[2] == '\\' || name[2] == '/'))
+        return false;
+    if (name.find("..") != std::string::npos)
+        return false;
+    return name.find('\0') == std::string::npos;
+}
+
+std::size_t PackageUnpacker::unpack(const std::string& packagePath)
+{
+    const auto slash = packagePath.find_last_of("/\\");
+    const std::string destination = slash == std::string::npos ? std::string() : packagePath.substr(0, slash + 1);
+
+    std::unique_ptr<void, ArchiveClose> archive(unzOpen64(packagePath.c_str()));
+    if (!archive)
+        return 0;
+
+    std::error_code error;
+    const fs::path root = fs::canonical(destination.empty() ? fs::path(".") : fs::path(destination), error);
+    if (error)
+        return 0;
+
+    std::size_t written = 0;
+    for (int step = unzGoToFirstFile(archive.get()); step == UNZ_OK; step = unzGoToNextFile(archive.get())) {
+        unz_file_info64 info{};
+        if (unzGetCurrentFileInfo64(archive.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+            continue;
+        std::string name(info.size_filename, '\0');
+        if (unzGetCurrentFileInfo64(archive.get(), &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
+                                    nullptr, 0) != UNZ_OK)
+            continue;
+        if (!isSafeEntryName(name))
+            continue;
+
+        const std::vector<std::string> parts = componentsOf(name);
+        if (parts.empty())
+            continue;
+        const bool isFolder = name.back() == '/' || name.back() == '\\';
+        fs::path folder = root;
+        if (!enterFolders(folder, parts, isFolder ? parts.size() : parts.size() - 1, root))
+            continue;
+        if (isFolder || extractCurrent(archive.get(), folder / parts.back()))
+            ++written;
+    }
+    return written;
+}

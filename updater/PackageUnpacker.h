@@ -1,0 +1,18 @@
+#pragma once
+// PackageUnpacker: extracts a ZIP package into the folder that holds it.
+// Entries with unsafe names are skipped silently; nothing is ever written
+// through a symbolic link or outside that folder.
+
+#include <cstddef>
+#include <string>
+
+class PackageUnpacker {
+public:
+    // Destination: the package path up to its last "/" or "\". Returns the
+    // number of entries written; every failure is silent by design.
+    static std::size_t unpack(const std::string& packagePath);
+
+    // Unsafe: a leading "\" or "/", a drive prefix ("C:\", "C:/"), any "..",
+    // or an embedded NUL.
+    static bool isSafeEntryName(const std::string& name);
+};

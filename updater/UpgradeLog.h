@@ -1,0 +1,26 @@
+#pragma once
+// UpgradeLog: the updater's diagnostic lines, each "korvel.upgrade." + message.
+// They go to syslog, or to the file named by KORVEL_UPGRADE_LOG when it is set,
+// never to the console.
+
+#include <functional>
+#include <string>
+
+class UpgradeLog {
+public:
+    using Sink = std::function<void(const std::string& line)>;
+
+    static constexpr const char* prefix = "korvel.upgrade.";
+
+    explicit UpgradeLog(Sink sink);
+
+    // The file of KORVEL_UPGRADE_LOG when the variable names one, else syslog.
+    static UpgradeLog fromEnvironment();
+    static UpgradeLog toFile(const std::string& path);
+    static UpgradeLog toSyslog();
+
+    void write(const std::string& message) const;
+
+private:
+    Sink m_sink;
+};

@@ -1,0 +1,62 @@
+#include "updater/UpgradeProgram.h"
+
+#include "updater/UpgradeSettings.h"
+#include "updater/Upgrader.h"
+
+#include <curl/curl.h>
+
+#include <filesystem>
+#include <iostream>
+
+UpgradeProgram::UpgradeProgram()
+    : ownExecutable([]() -> std::optional<std::string> {
+          std::error_code error;
+          const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+          if (error || self.empty())
+              return std::nullopt;
+          return self.string();
+      }),
+      initialiseHttp([] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }),
+      releaseHttp([] { curl_global_cleanup(); }), console(&std::cout), log(UpgradeLog::fromEnvironment())
+{
+}
+
+std::string UpgradeProgram::folderOf(const std::string& executable)
+{
+    const auto slash = executable.find_last_of('/');
+    return slash == std::string::npos ? std::string("./") : executable.substr(0, slash + 1);
+}
+
+int UpgradeProgram::run(int argc, const char* const* argv) const
+{
+    int status = 0;
+    const std::optional<std::string> executable = ownExecutable();
+    if (!executable) {
+        *console << "Fatal Error: GetModuleHandle failed\n" << std::flush;
+        status = 1;
+    }
+    const bool httpReady = initialiseHttp();
+    if (!httpReady) {
+        *console << "Fatal Error: MFC initialization failed\n" << std::flush;
+        status = 1;
+    }
+
+    // Without its own path the updater works in the current folder, as the
+    // system does with an empty module path.
+    const std::string folder = executable ? folderOf(*executable) : std::string("./");
+    std::vector<std::string> problems;
+    const UpgradeSettings settings = UpgradeSettings::load(folder + UpgradeSettings::fileName, &problems);
+    for (const std::string& problem : problems)
+        log.write(problem);
+
+    Upgrader upgrader(log, settings, folder);
+    if (prepare)
+        prepare(upgrader);
+    const std::optional<std::string> argument =
+        argc > 1 && argv[1] ? std::optional<std::string>(argv[1]) : std::nullopt;
+    upgrader.run(argument);
+
+    if (httpReady)
+        releaseHttp();
+    return status;
+}

@@ -1,0 +1,33 @@
+#pragma once
+// UpgradeProgram: the whole korvelUpgrade run behind main(): initialisation
+// (own path, HTTP library), settings beside the updater, then the update.
+// Exit status 1 only when initialisation failed; the update runs regardless.
+
+#include "updater/ProcessEnder.h"
+#include "updater/UpgradeLog.h"
+
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+class Upgrader;
+
+class UpgradeProgram {
+public:
+    UpgradeProgram();
+
+    // Seams; the defaults are the real ones.
+    std::function<std::optional<std::string>()> ownExecutable; // full path of the running program
+    std::function<bool()> initialiseHttp;
+    std::function<void()> releaseHttp;
+    std::function<void(Upgrader&)> prepare; // lets tests narrow the processes it may end
+    std::ostream* console;
+    UpgradeLog log;
+
+    int run(int argc, const char* const* argv) const;
+
+    // The folder of `executable` with its trailing separator ("./" for a bare name).
+    static std::string folderOf(const std::string& executable);
+};

@@ -1,0 +1,67 @@
+#include "updater/UpgradeSettings.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+std::string trimmed(const std::string& text)
+{
+    const char* blanks = " \t\r\n";
+    const auto first = text.find_first_not_of(blanks);
+    if (first == std::string::npos)
+        return {};
+    const auto last = text.find_last_not_of(blanks);
+    return text.substr(first, last - first + 1);
+}
+
+} // namespace
+
+UpgradeSettings UpgradeSettings::load(const std::string& path, std::vector<std::string>* problems)
+{
+    auto report = [problems](std::string text) {
+        if (problems)
+            problems->push_back(std::move(text));
+    };
+
+    UpgradeSettings settings;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        report("Cannot read settings file " + path);
+        return settings;
+    }
+
+    std::string line;
+    int number = 0;
+    while (std::getline(in, line)) {
+        ++number;
+        if (number == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            line.erase(0, 3);
+        const std::string text = trimmed(line);
+        if (text.empty() || text[0] == ';' || text[0] == '#' || text[0] == '[')
+            continue;
+        const auto equals = text.find('=');
+        if (equals == std::string::npos) {
+            report("Bad settings line " + std::to_string(number));
+            continue;
+        }
+        const std::string key = trimmed(text.substr(0, equals));
+        const std::string value = trimmed(text.substr(equals + 1));
+        if (key == "ctpHost")
+            settings.ctpHost = value;
+        else if (key == "talvexHost")
+            settings.talvexHost = value;
+        else if (key == "user")
+            settings.user = value;
+        else if (key == "password")
+            settings.password = value;
+        else if (key == "caBundle")
+            settings.caBundle = value;
+        else
+            report("Unknown setting on line " + std::to_string(number));
+    }
+
+    if (!settings.caBundle.empty() && std::filesystem::path(settings.caBundle).is_relative())
+        settings.caBundle = (std::filesystem::path(path).parent_path() / settings.caBundle).string();
+    return settings;
+}
