@@ -1,8 +1,19 @@
 #include "catalogue/InstrumentConfig.h"
 
+#include "catalogue/ContractListReader.h"
+#include "catalogue/DisplayNames.h"
+#include "catalogue/PriceFormat.h"
 #include "widgets/Clock.h"
+#include "widgets/logging.h"
 
-#include <QMutexLocker>
+#include <QDebug>
+#include <QFile>
+#include <QTextStream>
+#include <QTime>
+
+#include <utility>
+
+using Lock = std::lock_guard<std::mutex>;
 
 InstrumentConfig* InstrumentConfig::instance()
 {
@@ -16,56 +27,134 @@ InstrumentConfig::InstrumentConfig() : m_tables(std::make_shared<const Catalogue
 
 std::shared_ptr<const CatalogueTables> InstrumentConfig::tables() const
 {
-    QMutexLocker lock(&m_tablesMutex);
+    Lock lock(m_tablesMutex);
     return m_tables;
 }
 
-bool InstrumentConfig::loadFromCsv(const QString& path)
+void InstrumentConfig::publishTables(std::shared_ptr<const CatalogueTables> tables)
 {
-    Q_UNUSED(path);
-    return false; // built by the catalogue work
+    std::shared_ptr<const CatalogueTables> old;
+    {
+        Lock lock(m_tablesMutex);
+        old = std::exchange(m_tables, std::move(tables));
+    }
+    // `old` is released here, outside the lock; readers still holding it keep their copy.
 }
 
-void InstrumentConfig::clearCatalogue()
+void InstrumentConfig::clearRateCaches()
 {
-    auto empty = std::make_shared<CatalogueTables>();
-    {
-        QMutexLocker lock(&m_tablesMutex);
-        empty->m_contractExchanges = m_tables->m_contractExchanges;
-        empty->m_contractProducts = m_tables->m_contractProducts;
-        m_tables = std::move(empty);
-    }
-    QMutexLocker lock(&m_ratesMutex);
+    Lock lock(m_ratesMutex);
     m_marginRates.clear();
     m_commissionRates.clear();
 }
 
-QString InstrumentConfig::exchangeOf(const QString& contract) const { return tables()->m_contractExchanges.value(contract); }
-QString InstrumentConfig::categoryOf(const QString& contract) const { return tables()->m_contractCategories.value(contract); }
-QString InstrumentConfig::productOf(const QString& contract) const { return tables()->m_contractProducts.value(contract); }
-QString InstrumentConfig::displayName(const QString& contract) const { return tables()->m_contractNames.value(contract, contract); }
-QStringList InstrumentConfig::categories() const { return tables()->m_categoryProducts.keys(); }
-QStringList InstrumentConfig::contractsOf(const QString& category) const { return tables()->m_categoryContracts.value(category); }
-QString InstrumentConfig::productOfCategory(const QString& category) const { return tables()->m_categoryProducts.value(category); }
+bool InstrumentConfig::loadFromCsv(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qDebug().noquote() << "Failed to open CSV file:" << path;
+        logErrorMessage(QStringLiteral("Pannel failed to open CSV file: ") + path);
+        return false;
+    }
+
+    Lock writer(m_writerMutex);
+    QTextStream in(&file);
+    in.setCodec("UTF-8");
+    auto fresh = std::make_shared<const CatalogueTables>(readContractList(in, *tables()));
+    if (file.error() != QFileDevice::NoError) {
+        // A read that broke off would publish half a list: keep the catalogue as it was.
+        qDebug().noquote() << "Failed to open CSV file:" << path << file.errorString();
+        logErrorMessage(QStringLiteral("Pannel failed to open CSV file: ") + path);
+        return false;
+    }
+    // The rebuild's observable steps of a clear-then-fill, in one publication:
+    // both rate caches emptied, the new set replacing the old at once.
+    clearRateCaches();
+    publishTables(fresh);
+
+    const QStringList summary = catalogueSummaryLines(*fresh);
+    for (const QString& line : summary)
+        qDebug().noquote() << line;
+    return true;
+}
+
+void InstrumentConfig::clearCatalogue()
+{
+    Lock writer(m_writerMutex);
+    auto empty = std::make_shared<CatalogueTables>();
+    const auto current = tables();
+    empty->m_contractExchanges = current->m_contractExchanges;
+    empty->m_contractProducts = current->m_contractProducts;
+    publishTables(std::move(empty));
+    clearRateCaches();
+}
+
+QString InstrumentConfig::exchangeOf(const QString& contract) const
+{
+    return tables()->m_contractExchanges.value(contract);
+}
+QString InstrumentConfig::categoryOf(const QString& contract) const
+{
+    return tables()->m_contractCategories.value(contract);
+}
+QString InstrumentConfig::productOf(const QString& contract) const
+{
+    return tables()->m_contractProducts.value(contract);
+}
+QString InstrumentConfig::displayName(const QString& contract) const
+{
+    return tables()->m_contractNames.value(contract, contract);
+}
+QStringList InstrumentConfig::categories() const
+{
+    return tables()->m_categoryProducts.keys();
+}
+QStringList InstrumentConfig::contractsOf(const QString& category) const
+{
+    return tables()->m_categoryContracts.value(category);
+}
+QString InstrumentConfig::productOfCategory(const QString& category) const
+{
+    return tables()->m_categoryProducts.value(category);
+}
 
 int InstrumentConfig::priceDecimals(const QString& contract) const
 {
-    const double tick = tables()->m_contractTicks.value(contract, 0.01);
-    if (tick >= 1.0)
-        return 0;
-    QString text = QString::number(tick, 'f', 15);
-    while (text.endsWith(QLatin1Char('0')))
-        text.chop(1);
-    const int point = text.indexOf(QLatin1Char('.'));
-    return point < 0 ? 0 : text.size() - point - 1;
+    return tickDecimals(tables()->m_contractTicks.value(contract, 0.01));
 }
 
 QString InstrumentConfig::exchangeDisplayName(const QString& contract) const
 {
-    return exchangeOf(contract); // display names arrive with the catalogue work
+    return exchangeNameOfCode(exchangeOf(contract));
 }
 
-bool InstrumentConfig::isTradingTime() const { return true; } // rules arrive with the catalogue work
+bool InstrumentConfig::isTradingTime() const
+{
+    // The simulated front's port: the demo trades at any hour.
+    if (tradeServer().contains(QLatin1String("40001")))
+        return true;
+    const QDateTime now = Clock::now();
+    const QTime t = now.time();
+    const auto within = [&t](const QTime& from, const QTime& to) { return t >= from && t <= to; };
+    const QTime midnight(0, 0);
+    const QTime lastMs(23, 59, 59, 999);
+    const bool day = within(QTime(8, 45), QTime(17, 0));
+    const bool evening = within(QTime(20, 30), lastMs);
+    const bool afterMidnight = within(midnight, QTime(2, 33));
+    switch (now.date().dayOfWeek()) {
+    case Qt::Monday:
+        return day || evening;
+    case Qt::Tuesday:
+    case Qt::Wednesday:
+    case Qt::Thursday:
+    case Qt::Friday:
+        return day || evening || afterMidnight;
+    case Qt::Saturday:
+        return afterMidnight;
+    default: // Sunday, or an invalid date
+        return false;
+    }
+}
 
 std::optional<int> InstrumentConfig::contractMultiplier(const QString& contract) const
 {
@@ -87,7 +176,7 @@ std::optional<double> InstrumentConfig::contractTick(const QString& contract) co
 
 MarketRecord InstrumentConfig::latestTick(const QString& contract) const
 {
-    QMutexLocker lock(&m_tickMutex);
+    Lock lock(m_tickMutex);
     return m_latestTicks.value(contract);
 }
 
@@ -96,13 +185,13 @@ void InstrumentConfig::storeTick(const MarketRecord& record)
     const QString contract = record.value(QStringLiteral("contract"));
     if (contract.isEmpty())
         return;
-    QMutexLocker lock(&m_tickMutex);
+    Lock lock(m_tickMutex);
     m_latestTicks.insert(contract, record);
 }
 
 bool InstrumentConfig::addMarginRate(const QString& contract, const MarginRate& rate)
 {
-    QMutexLocker lock(&m_ratesMutex);
+    Lock lock(m_ratesMutex);
     if (m_marginRates.contains(contract))
         return false;
     m_marginRates.insert(contract, rate);
@@ -111,13 +200,13 @@ bool InstrumentConfig::addMarginRate(const QString& contract, const MarginRate& 
 
 void InstrumentConfig::setCommissionRate(const QString& contract, const CommissionRate& rate)
 {
-    QMutexLocker lock(&m_ratesMutex);
+    Lock lock(m_ratesMutex);
     m_commissionRates.insert(contract, rate);
 }
 
 std::optional<MarginRate> InstrumentConfig::marginRate(const QString& contract) const
 {
-    QMutexLocker lock(&m_ratesMutex);
+    Lock lock(m_ratesMutex);
     const auto it = m_marginRates.constFind(contract);
     if (it == m_marginRates.constEnd())
         return std::nullopt;
@@ -126,7 +215,7 @@ std::optional<MarginRate> InstrumentConfig::marginRate(const QString& contract) 
 
 std::optional<CommissionRate> InstrumentConfig::commissionRate(const QString& contract) const
 {
-    QMutexLocker lock(&m_ratesMutex);
+    Lock lock(m_ratesMutex);
     const auto it = m_commissionRates.constFind(contract);
     if (it == m_commissionRates.constEnd())
         return std::nullopt;
@@ -135,7 +224,7 @@ std::optional<CommissionRate> InstrumentConfig::commissionRate(const QString& co
 
 void InstrumentConfig::countOrderCallback(const QString& orderSysId, const QString& status)
 {
-    QMutexLocker lock(&m_countersMutex);
+    Lock lock(m_countersMutex);
     const bool cancelled = status == QLatin1String("5");
     if (!cancelled && !m_countedOrders.contains(orderSysId)) {
         ++m_orderCount;
@@ -145,68 +234,134 @@ void InstrumentConfig::countOrderCallback(const QString& orderSysId, const QStri
         ++m_cancelCount;
 }
 
-int InstrumentConfig::orderCount() const { QMutexLocker lock(&m_countersMutex); return m_orderCount; }
-int InstrumentConfig::cancelCount() const { QMutexLocker lock(&m_countersMutex); return m_cancelCount; }
+int InstrumentConfig::orderCount() const
+{
+    Lock lock(m_countersMutex);
+    return m_orderCount;
+}
+int InstrumentConfig::cancelCount() const
+{
+    Lock lock(m_countersMutex);
+    return m_cancelCount;
+}
 bool InstrumentConfig::isOrderCounted(const QString& orderSysId) const
 {
-    QMutexLocker lock(&m_countersMutex);
+    Lock lock(m_countersMutex);
     return m_countedOrders.contains(orderSysId);
 }
 
 void InstrumentConfig::resetSessionCounters()
 {
-    QMutexLocker lock(&m_countersMutex);
+    Lock lock(m_countersMutex);
     m_orderCount = 0;
     m_cancelCount = 0;
     m_countedOrders.clear();
 }
 
-QString InstrumentConfig::userId() const { QMutexLocker lock(&m_settingsMutex); return m_userId; }
-void InstrumentConfig::setUserId(const QString& value) { QMutexLocker lock(&m_settingsMutex); m_userId = value; }
-QString InstrumentConfig::tradeServer() const { QMutexLocker lock(&m_settingsMutex); return m_tradeServer; }
-void InstrumentConfig::setTradeServer(const QString& value) { QMutexLocker lock(&m_settingsMutex); m_tradeServer = value; }
-QString InstrumentConfig::marketDataServer() const { QMutexLocker lock(&m_settingsMutex); return m_marketDataServer; }
-void InstrumentConfig::setMarketDataServer(const QString& value) { QMutexLocker lock(&m_settingsMutex); m_marketDataServer = value; }
-QString InstrumentConfig::lastOrderQueryTime() const { QMutexLocker lock(&m_settingsMutex); return m_lastOrderQueryTime; }
-void InstrumentConfig::setLastOrderQueryTime(const QString& value) { QMutexLocker lock(&m_settingsMutex); m_lastOrderQueryTime = value; }
+QString InstrumentConfig::userId() const
+{
+    Lock lock(m_settingsMutex);
+    return m_userId;
+}
+void InstrumentConfig::setUserId(const QString& value)
+{
+    Lock lock(m_settingsMutex);
+    m_userId = value;
+}
+QString InstrumentConfig::tradeServer() const
+{
+    Lock lock(m_settingsMutex);
+    return m_tradeServer;
+}
+void InstrumentConfig::setTradeServer(const QString& value)
+{
+    Lock lock(m_settingsMutex);
+    m_tradeServer = value;
+}
+QString InstrumentConfig::marketDataServer() const
+{
+    Lock lock(m_settingsMutex);
+    return m_marketDataServer;
+}
+void InstrumentConfig::setMarketDataServer(const QString& value)
+{
+    Lock lock(m_settingsMutex);
+    m_marketDataServer = value;
+}
+QString InstrumentConfig::lastOrderQueryTime() const
+{
+    Lock lock(m_settingsMutex);
+    return m_lastOrderQueryTime;
+}
+void InstrumentConfig::setLastOrderQueryTime(const QString& value)
+{
+    Lock lock(m_settingsMutex);
+    m_lastOrderQueryTime = value;
+}
 
-int InstrumentConfig::tdCallbackQt() const { return m_tdCallbackQt.load(); }
-void InstrumentConfig::setTdCallbackQt(int value) { m_tdCallbackQt.store(value); }
-int InstrumentConfig::orderCountLimit() const { return m_orderCountLimit.load(); }
-void InstrumentConfig::setOrderCountLimit(int value) { m_orderCountLimit.store(value); }
-int InstrumentConfig::cancelCountLimit() const { return m_cancelCountLimit.load(); }
-void InstrumentConfig::setCancelCountLimit(int value) { m_cancelCountLimit.store(value); }
-bool InstrumentConfig::isWebsite() const { return m_isWebsite.load(); }
-void InstrumentConfig::setWebsite(bool value) { m_isWebsite.store(value); }
-bool InstrumentConfig::isSimulation() const { return m_isSimulation.load(); }
-void InstrumentConfig::setSimulation(bool value) { m_isSimulation.store(value); }
+int InstrumentConfig::tdCallbackQt() const
+{
+    return m_tdCallbackQt.load();
+}
+void InstrumentConfig::setTdCallbackQt(int value)
+{
+    m_tdCallbackQt.store(value);
+}
+int InstrumentConfig::orderCountLimit() const
+{
+    return m_orderCountLimit.load();
+}
+void InstrumentConfig::setOrderCountLimit(int value)
+{
+    m_orderCountLimit.store(value);
+}
+int InstrumentConfig::cancelCountLimit() const
+{
+    return m_cancelCountLimit.load();
+}
+void InstrumentConfig::setCancelCountLimit(int value)
+{
+    m_cancelCountLimit.store(value);
+}
+bool InstrumentConfig::isWebsite() const
+{
+    return m_isWebsite.load();
+}
+void InstrumentConfig::setWebsite(bool value)
+{
+    m_isWebsite.store(value);
+}
+bool InstrumentConfig::isSimulation() const
+{
+    return m_isSimulation.load();
+}
+void InstrumentConfig::setSimulation(bool value)
+{
+    m_isSimulation.store(value);
+}
 
 PositionSummaryMap InstrumentConfig::positionSnapshot() const
 {
-    QMutexLocker lock(&m_snapshotMutex);
+    Lock lock(m_snapshotMutex);
     return m_positionSnapshot;
 }
 
 void InstrumentConfig::setPositionSnapshot(const PositionSummaryMap& snapshot)
 {
-    QMutexLocker lock(&m_snapshotMutex);
+    Lock lock(m_snapshotMutex);
     m_positionSnapshot = snapshot;
 }
 
 void InstrumentConfig::resetForTesting()
 {
     {
-        QMutexLocker lock(&m_tablesMutex);
-        m_tables = std::make_shared<const CatalogueTables>();
+        Lock writer(m_writerMutex);
+        publishTables(std::make_shared<const CatalogueTables>());
     }
-    {
-        QMutexLocker lock(&m_ratesMutex);
-        m_marginRates.clear();
-        m_commissionRates.clear();
-    }
+    clearRateCaches();
     resetSessionCounters();
     {
-        QMutexLocker lock(&m_settingsMutex);
+        Lock lock(m_settingsMutex);
         m_userId.clear();
         m_tradeServer.clear();
         m_marketDataServer.clear();
@@ -218,7 +373,7 @@ void InstrumentConfig::resetForTesting()
     m_isWebsite = false;
     m_isSimulation = false;
     {
-        QMutexLocker lock(&m_tickMutex);
+        Lock lock(m_tickMutex);
         m_latestTicks.clear();
     }
     setPositionSnapshot({});

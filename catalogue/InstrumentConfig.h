@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/CatalogueTables.h"
 #include "catalogue/PositionSummary.h"
 #include "catalogue/RateRecords.h"
 
@@ -15,36 +16,33 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
-
-// The catalogue tables as one immutable set. loadFromCsv builds a complete new
-// set and publishes it in one step; readers always hold one consistent set.
-struct CatalogueTables {
-    QMap<QString, int> m_contractMultipliers;
-    QMap<QString, double> m_contractTicks;
-    QMap<QString, int> m_productMultipliers;
-    QMap<QString, double> m_productTicks;
-    QMap<QString, QString> m_categoryProducts;
-    QMap<QString, QStringList> m_categoryContracts;
-    QMap<QString, QString> m_contractCategories;
-    QMap<QString, QString> m_contractNames;
-    // Not emptied by a reload: contracts that a reload dropped keep answering.
-    QMap<QString, QString> m_contractExchanges;
-    QMap<QString, QString> m_contractProducts;
-};
 
 using MarketRecord = QMap<QString, QString>;
 
 // Process-wide catalogue and session state, shared by the user-interface,
 // trade and market threads. Everything reachable from another thread goes
 // through an accessor that is safe there.
+//
+// Locks (std::mutex, so ThreadSanitizer sees them), never nested except
+// m_writerMutex -> m_tablesMutex / m_ratesMutex:
+// - m_writerMutex serialises the writers of the table set (loads, clears), so a
+//   load's carry-over of exchanges and products always starts from the latest set;
+// - m_tablesMutex guards only the pointer to the current immutable set;
+// - one mutex each for the rate caches, the three counters, the setting texts,
+//   the latest ticks and the position snapshot.
 class InstrumentConfig : public QObject {
     Q_OBJECT
 public:
     static InstrumentConfig* instance();
 
     // --- catalogue ---
+    // Builds a complete new table set from the file and publishes it in one step;
+    // readers see the old set until then. Empties both rate caches. An unreadable
+    // file leaves everything as it was and returns false.
     bool loadFromCsv(const QString& path);
+    // Publishes an empty set (keeping exchanges and products) and empties both rate caches.
     void clearCatalogue();
     std::shared_ptr<const CatalogueTables> tables() const;
 
@@ -57,6 +55,7 @@ public:
     QString productOfCategory(const QString& category) const;
     int priceDecimals(const QString& contract) const;
     QString exchangeDisplayName(const QString& contract) const;
+    // Local time from Clock::now(); always true for a trade server with "40001" in it.
     bool isTradingTime() const;
     // Contract's own multiplier / tick; nullopt when the catalogue lacks it.
     std::optional<int> contractMultiplier(const QString& contract) const;
@@ -113,20 +112,23 @@ public:
 
 private:
     InstrumentConfig();
+    void publishTables(std::shared_ptr<const CatalogueTables> tables);
+    void clearRateCaches();
 
-    mutable QMutex m_tablesMutex; // guards the pointer m_tables only
+    std::mutex m_writerMutex;
+    mutable std::mutex m_tablesMutex; // guards the pointer m_tables only
     std::shared_ptr<const CatalogueTables> m_tables;
 
-    mutable QMutex m_ratesMutex; // guards the two rate caches
+    mutable std::mutex m_ratesMutex; // guards the two rate caches
     QMap<QString, MarginRate> m_marginRates;
     QMap<QString, CommissionRate> m_commissionRates;
 
-    mutable QMutex m_countersMutex; // guards the three counters as one unit
+    mutable std::mutex m_countersMutex; // guards the three counters as one unit
     int m_orderCount = 0;
     int m_cancelCount = 0;
     QSet<QString> m_countedOrders;
 
-    mutable QMutex m_settingsMutex; // guards the texts below
+    mutable std::mutex m_settingsMutex; // guards the texts below
     QString m_userId;
     QString m_tradeServer;
     QString m_marketDataServer;
@@ -137,9 +139,9 @@ private:
     std::atomic<bool> m_isWebsite{false};
     std::atomic<bool> m_isSimulation{false};
 
-    mutable QMutex m_tickMutex;
+    mutable std::mutex m_tickMutex;
     QMap<QString, MarketRecord> m_latestTicks;
 
-    mutable QMutex m_snapshotMutex;
+    mutable std::mutex m_snapshotMutex;
     PositionSummaryMap m_positionSnapshot;
 };
