@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QTableWidget;
+class QTableWidgetItem;
+
+// Cell helpers shared by the position grids and the account panel.
+namespace PositionCells {
+
+// One column of a grid's column table.
+struct Column {
+    const char* header; // UTF-8
+    int width;
+    bool numeric; // NumericTableWidgetItem, so sorting orders by value
+};
+
+QColor buyColour();  // (255, 0, 0)
+QColor sellColour(); // (0, 128, 0)
+// Red above 0, green below 0, black at 0.
+QColor signColour(int sign);
+QColor directionColour(const QString& direction);
+
+// Sets the cell's text, creating the item of the column's kind when missing;
+// every cell is centred. Returns the item.
+QTableWidgetItem* setCell(QTableWidget* table, int row, int column, const QString& text, bool numeric);
+
+// Row whose column holds exactly the text; -1 when none.
+int findRow(const QTableWidget* table, int column, const QString& text);
+
+} // namespace PositionCells

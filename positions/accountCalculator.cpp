@@ -1,0 +1,84 @@
+#include "positions/accountCalculator.h"
+
+#include "positions/AmountFormat.h"
+
+accountCalculator::accountCalculator(QObject* parent) : QObject(parent) {}
+
+void accountCalculator::setStaticEquity(double value)
+{
+    m_staticEquity = value;
+    recalculate();
+}
+
+void accountCalculator::setCloseProfit(double value)
+{
+    m_closeProfit = value;
+    recalculate();
+}
+
+void accountCalculator::setMargin(double value)
+{
+    m_margin = value;
+    recalculate();
+}
+
+void accountCalculator::setCommission(double value) { m_commission = value; }
+
+void accountCalculator::setFrozenMargin(double value)
+{
+    m_frozenMargin = value;
+    recalculate();
+}
+
+void accountCalculator::addCloseProfitByTrade(double value) { m_pendingCloseProfitByTrade += value; }
+
+void accountCalculator::commitCloseProfitByTrade()
+{
+    m_closeProfitByTrade = m_pendingCloseProfitByTrade;
+    recalculate();
+    m_pendingCloseProfitByTrade = 0.0;
+}
+
+void accountCalculator::onTotalPositionDataUpdated(double totalFloatProfit, double totalPositionProfit,
+                                                   double totalMargin)
+{
+    m_floatProfit = totalFloatProfit;
+    m_positionProfit = totalPositionProfit;
+    m_margin = totalMargin;
+    recalculate();
+}
+
+void accountCalculator::resetCloseProfitByTrade()
+{
+    m_closeProfitByTrade = 0.0;
+    m_pendingCloseProfitByTrade = 0.0;
+}
+
+void accountCalculator::recalculate()
+{
+    m_dynamicEquity = m_staticEquity + m_positionProfit + m_closeProfit - m_commission;
+    m_marketEquity = m_dynamicEquity;
+    m_available = m_dynamicEquity - m_margin - m_frozenMargin;
+    // Without a start-of-day equity there is nothing to divide by: keep the last ratio.
+    if (m_staticEquity > 0.0)
+        m_riskRate = m_margin / m_staticEquity * 100.0;
+    emit accountDataUpdated(accountRecord());
+}
+
+QMap<QString, QString> accountCalculator::accountRecord() const
+{
+    QMap<QString, QString> record;
+    record.insert(QStringLiteral("staticEquity"), amountText(m_staticEquity, 0));
+    record.insert(QStringLiteral("closeProfit"), amountText(m_closeProfit, 0));
+    record.insert(QStringLiteral("closeProfitByTrade"), amountText(m_closeProfitByTrade, 0));
+    record.insert(QStringLiteral("positionProfit"), amountText(m_positionProfit, 0));
+    record.insert(QStringLiteral("floatProfit"), amountText(m_floatProfit, 0));
+    record.insert(QStringLiteral("dynamicEquity"), amountText(m_dynamicEquity, 2));
+    record.insert(QStringLiteral("margin"), amountText(m_margin, 2));
+    record.insert(QStringLiteral("marketEquity"), amountText(m_marketEquity, 0));
+    record.insert(QStringLiteral("available"), amountText(m_available, 2));
+    record.insert(QStringLiteral("riskRate"), plainFixedText(m_riskRate, 1) + QLatin1Char('%'));
+    record.insert(QStringLiteral("frozenMargin"), amountText(m_frozenMargin, 2));
+    record.insert(QStringLiteral("commission"), amountText(m_commission, 2));
+    return record;
+}

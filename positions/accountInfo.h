@@ -1,0 +1,25 @@
+#pragma once
+
+#include "widgets/baseWidget.h"
+
+#include <QMap>
+#include <QString>
+
+class QTableWidget;
+
+// The one-row account strip at the top of the window: equity, profits, margin,
+// fees, available funds and risk ratio, as the account calculator formats them.
+class accountInfo : public baseWidget {
+    Q_OBJECT
+public:
+    explicit accountInfo(QWidget* parent = nullptr);
+
+    QTableWidget* table() const { return m_tableWidget; }
+
+public slots:
+    void onAccountDataUpdated(QMap<QString, QString> data);
+    void updateAccountData(QMap<QString, QString> data);
+
+private:
+    QTableWidget* m_tableWidget;
+};

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+class QTemporaryDir;
+
+namespace PositionTestSupport {
+
+// Writes a small contract list into the folder and loads it into the catalogue.
+// Contracts: rb2510, rb2601 (SHFE), m2601 (DCE), i2601 (DCE, tick 0.5),
+// SR601 (CZCE), IF2509 (CFFEX), sc2511 (INE), lc2601 (GFEX).
+bool loadTestCatalogue(const QTemporaryDir& dir);
+
+struct Detail {
+    QString tradeId;
+    QString contract;
+    QString direction = QStringLiteral("0"); // record code: "0" buy, "1" sell
+    int volume = 1;
+    double openPrice = 0.0;
+    bool yesterday = false;
+    double settlementPrice = 0.0;
+    double positionProfit = 0.0;
+    double margin = 0.0;
+    double closeProfitByTrade = 0.0;
+};
+
+// A position-detail record with the keys the callback decoder builds.
+QMap<QString, QString> detailRecord(const Detail& detail);
+
+} // namespace PositionTestSupport

@@ -1,0 +1,275 @@
+// The account figures and the account panel.
+#include "positions/accountCalculator.h"
+#include "positions/accountInfo.h"
+#include "positions/AmountFormat.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+using Record = QMap<QString, QString>;
+Record lastRecord(const QSignalSpy& spy) { return spy.isEmpty() ? Record() : spy.last().at(0).value<Record>(); }
+} // namespace
+
+class AccountTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qRegisterMetaType<QMap<QString, QString>>(); }
+    void amountTextGroupsDigits_data();
+    void amountTextGroupsDigits();
+
+    void equityFromTheAccountAnswer();
+    void riskRateFromMarginAndStaticEquity();
+    void commissionAloneChangesNothing();
+    void resetKeepsTheShownCloseProfitUntilTheNextRecalculation();
+    void staticEquityZeroKeepsTheLastRiskRate();
+    void closeProfitOfTwoPositionDetailAnswers();
+    void positionTotalsReplaceTheAnsweredMargin();
+
+    void signColoursOfTheProfitColumns_data();
+    void signColoursOfTheProfitColumns();
+    void frozenPremiumAlwaysZeroAndAbsentKeysKept();
+    void panelLook();
+    void calculatorFeedsThePanel();
+};
+
+void AccountTest::amountTextGroupsDigits_data()
+{
+    QTest::addColumn<double>("value");
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("negative millions, no decimals") << -1234567.8 << 0 << "-1,234,568";
+    QTest::newRow("two decimals") << 1002154.4 << 2 << "1,002,154.40";
+    QTest::newRow("below a thousand") << 999.0 << 0 << "999";
+    QTest::newRow("small loss rounds to zero without a sign") << -0.3 << 0 << "0";
+    QTest::newRow("float noise below zero") << -1e-9 << 2 << "0.00";
+}
+
+void AccountTest::amountTextGroupsDigits()
+{
+    QFETCH(double, value);
+    QFETCH(int, decimals);
+    QFETCH(QString, text);
+    QCOMPARE(amountText(value, decimals), text);
+}
+
+void AccountTest::equityFromTheAccountAnswer()
+{
+    accountCalculator calculator;
+    QSignalSpy updates(&calculator, &accountCalculator::accountDataUpdated);
+    calculator.onTotalPositionDataUpdated(-1250, 2500, 0);
+    // The account answer's order: static equity, close profit, margin, commission, frozen.
+    calculator.setStaticEquity(1000000);
+    calculator.setCloseProfit(-300);
+    calculator.setMargin(150000);
+    calculator.setCommission(45.6);
+    calculator.setFrozenMargin(1200 + 3.5);
+    QCOMPARE(updates.count(), 5);
+
+    const Record record = lastRecord(updates);
+    QCOMPARE(record.size(), 12);
+    QCOMPARE(record.value(QStringLiteral("dynamicEquity")), QStringLiteral("1,002,154.40"));
+    QCOMPARE(record.value(QStringLiteral("marketEquity")), QStringLiteral("1,002,154"));
+    QCOMPARE(record.value(QStringLiteral("available")), QStringLiteral("850,950.90"));
+    QCOMPARE(record.value(QStringLiteral("staticEquity")), QStringLiteral("1,000,000"));
+    QCOMPARE(record.value(QStringLiteral("closeProfit")), QStringLiteral("-300"));
+    QCOMPARE(record.value(QStringLiteral("positionProfit")), QStringLiteral("2,500"));
+    QCOMPARE(record.value(QStringLiteral("floatProfit")), QStringLiteral("-1,250"));
+    QCOMPARE(record.value(QStringLiteral("margin")), QStringLiteral("150,000.00"));
+    QCOMPARE(record.value(QStringLiteral("frozenMargin")), QStringLiteral("1,203.50"));
+    QCOMPARE(record.value(QStringLiteral("commission")), QStringLiteral("45.60"));
+    QCOMPARE(record.value(QStringLiteral("closeProfitByTrade")), QStringLiteral("0"));
+    QCOMPARE(record.value(QStringLiteral("riskRate")), QStringLiteral("15.0%"));
+}
+
+void AccountTest::riskRateFromMarginAndStaticEquity()
+{
+    accountCalculator calculator;
+    QSignalSpy updates(&calculator, &accountCalculator::accountDataUpdated);
+    calculator.setStaticEquity(1000000);
+    calculator.setMargin(200000);
+    QCOMPARE(lastRecord(updates).value(QStringLiteral("riskRate")), QStringLiteral("20.0%"));
+    calculator.setMargin(1234567.8);
+    QCOMPARE(lastRecord(updates).value(QStringLiteral("riskRate")), QStringLiteral("123.5%"));
+}
+
+void AccountTest::commissionAloneChangesNothing()
+{
+    accountCalculator calculator;
+    calculator.setStaticEquity(1000);
+    QSignalSpy updates(&calculator, &accountCalculator::accountDataUpdated);
+    calculator.setCommission(45.6);
+    QCOMPARE(updates.count(), 0);
+    QCOMPARE(calculator.dynamicEquity(), 1000.0);
+    calculator.setFrozenMargin(0);
+    QCOMPARE(lastRecord(updates).value(QStringLiteral("dynamicEquity")), QStringLiteral("954.40"));
+}
+
+void AccountTest::resetKeepsTheShownCloseProfitUntilTheNextRecalculation()
+{
+    accountCalculator calculator;
+    accountInfo panel;
+    connect(&calculator, &accountCalculator::accountDataUpdated, &panel, &accountInfo::onAccountDataUpdated);
+    QSignalSpy updates(&calculator, &accountCalculator::accountDataUpdated);
+    calculator.addCloseProfitByTrade(1500);
+    calculator.commitCloseProfitByTrade();
+    QCOMPARE(panel.table()->item(0, 2)->text(), QStringLiteral("1,500"));
+
+    calculator.addCloseProfitByTrade(70); // pending, dropped by the reset as well
+    calculator.resetCloseProfitByTrade();
+    QCOMPARE(updates.count(), 1);
+    QCOMPARE(panel.table()->item(0, 2)->text(), QStringLiteral("1,500"));
+    QCOMPARE(calculator.pendingCloseProfitByTrade(), 0.0);
+
+    calculator.setStaticEquity(1000);
+    QCOMPARE(panel.table()->item(0, 2)->text(), QStringLiteral("0"));
+}
+
+void AccountTest::staticEquityZeroKeepsTheLastRiskRate()
+{
+    accountCalculator calculator;
+    QSignalSpy updates(&calculator, &accountCalculator::accountDataUpdated);
+    calculator.setMargin(50000);
+    QCOMPARE(lastRecord(updates).value(QStringLiteral("riskRate")), QStringLiteral("0.0%"));
+    calculator.setStaticEquity(1000000);
+    QCOMPARE(lastRecord(updates).value(QStringLiteral("riskRate")), QStringLiteral("5.0%"));
+
+    calculator.setStaticEquity(0);
+    calculator.setCloseProfit(200);
+    const Record record = lastRecord(updates);
+    QCOMPARE(record.value(QStringLiteral("riskRate")), QStringLiteral("5.0%"));
+    QCOMPARE(record.value(QStringLiteral("dynamicEquity")), QStringLiteral("200.00"));
+    QCOMPARE(record.value(QStringLiteral("available")), QStringLiteral("-49,800.00"));
+
+    calculator.setStaticEquity(-10);
+    QCOMPARE(lastRecord(updates).value(QStringLiteral("riskRate")), QStringLiteral("5.0%"));
+}
+
+void AccountTest::closeProfitOfTwoPositionDetailAnswers()
+{
+    accountCalculator calculator;
+    QSignalSpy updates(&calculator, &accountCalculator::accountDataUpdated);
+    calculator.addCloseProfitByTrade(10);
+    calculator.addCloseProfitByTrade(-4);
+    QCOMPARE(updates.count(), 0);
+    calculator.commitCloseProfitByTrade();
+    QCOMPARE(lastRecord(updates).value(QStringLiteral("closeProfitByTrade")), QStringLiteral("6"));
+
+    calculator.addCloseProfitByTrade(5);
+    calculator.commitCloseProfitByTrade();
+    QCOMPARE(lastRecord(updates).value(QStringLiteral("closeProfitByTrade")), QStringLiteral("5"));
+    QCOMPARE(updates.count(), 2);
+    // Enters no formula.
+    QCOMPARE(lastRecord(updates).value(QStringLiteral("dynamicEquity")), QStringLiteral("0.00"));
+}
+
+void AccountTest::positionTotalsReplaceTheAnsweredMargin()
+{
+    accountCalculator calculator;
+    QSignalSpy updates(&calculator, &accountCalculator::accountDataUpdated);
+    calculator.setStaticEquity(100000);
+    calculator.setMargin(30000);
+    calculator.onTotalPositionDataUpdated(0, -500, 20000);
+    QCOMPARE(lastRecord(updates).value(QStringLiteral("margin")), QStringLiteral("20,000.00"));
+    QCOMPARE(lastRecord(updates).value(QStringLiteral("available")), QStringLiteral("79,500.00"));
+    calculator.setMargin(25000);
+    QCOMPARE(lastRecord(updates).value(QStringLiteral("available")), QStringLiteral("74,500.00"));
+}
+
+void AccountTest::signColoursOfTheProfitColumns_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QVariant>("colour");
+    QTest::newRow("loss") << "-1,250" << QVariant(QBrush(QColor(0, 128, 0)));
+    QTest::newRow("zero") << "0" << QVariant(QBrush(QColor(0, 0, 0)));
+    QTest::newRow("gain") << "3" << QVariant(QBrush(QColor(255, 0, 0)));
+    QTest::newRow("gain with groups") << "1,234,567" << QVariant(QBrush(QColor(255, 0, 0)));
+    QTest::newRow("not a number") << "--" << QVariant();
+}
+
+void AccountTest::signColoursOfTheProfitColumns()
+{
+    QFETCH(QString, text);
+    QFETCH(QVariant, colour);
+
+    accountInfo panel;
+    // A number first, so the test also sees a colour taken away again.
+    panel.onAccountDataUpdated({{QStringLiteral("floatProfit"), QStringLiteral("-1")},
+                                {QStringLiteral("closeProfitByTrade"), QStringLiteral("-1")},
+                                {QStringLiteral("positionProfit"), QStringLiteral("-1")}});
+    panel.onAccountDataUpdated({{QStringLiteral("floatProfit"), text},
+                                {QStringLiteral("closeProfitByTrade"), text},
+                                {QStringLiteral("positionProfit"), text},
+                                {QStringLiteral("dynamicEquity"), QStringLiteral("-5.00")}});
+    for (int column : {2, 3, 4}) {
+        QCOMPARE(panel.table()->item(0, column)->text(), text);
+        QCOMPARE(panel.table()->item(0, column)->data(Qt::ForegroundRole), colour);
+    }
+    // Equity has no sign colour.
+    QVERIFY(!panel.table()->item(0, 1)->data(Qt::ForegroundRole).isValid());
+}
+
+void AccountTest::frozenPremiumAlwaysZeroAndAbsentKeysKept()
+{
+    accountInfo panel;
+    QCOMPARE(panel.table()->item(0, 7)->text(), QStringLiteral("0"));
+    panel.onAccountDataUpdated({{QStringLiteral("available"), QStringLiteral("12.00")},
+                                {QStringLiteral("frozenPremium"), QStringLiteral("99.00")}});
+    QCOMPARE(panel.table()->item(0, 7)->text(), QStringLiteral("0.00"));
+    QCOMPARE(panel.table()->item(0, 9)->text(), QStringLiteral("12.00"));
+    QCOMPARE(panel.table()->item(0, 1)->text(), QStringLiteral("0"));
+    panel.onAccountDataUpdated({{QStringLiteral("margin"), QStringLiteral("5.00")}});
+    QCOMPARE(panel.table()->item(0, 9)->text(), QStringLiteral("12.00"));
+    QCOMPARE(panel.table()->item(0, 5)->text(), QStringLiteral("5.00"));
+}
+
+void AccountTest::panelLook()
+{
+    accountInfo panel;
+    QTableWidget* table = panel.table();
+    QStringList headers;
+    for (int column = 0; column < table->columnCount(); ++column)
+        headers << table->horizontalHeaderItem(column)->text();
+    QCOMPARE(headers, QStringList({QStringLiteral("静态权益"), QStringLiteral("权益"), QStringLiteral("逐笔平仓盈亏"),
+                                   QStringLiteral("盯市浮盈"), QStringLiteral(" 逐笔浮盈"), QStringLiteral("占用保证金"),
+                                   QStringLiteral("下单冻结"), QStringLiteral("冻结权利金"), QStringLiteral("手续费"),
+                                   QStringLiteral("可用资金"), QStringLiteral("参考风险度")}));
+    QCOMPARE(table->rowCount(), 1);
+    QVERIFY(table->isColumnHidden(0));
+    QCOMPARE(panel.minimumHeight(), 56);
+    QCOMPARE(panel.maximumHeight(), 56);
+    QCOMPARE(panel.palette().color(QPalette::Inactive, QPalette::Window), QColor(240, 240, 240));
+    QCOMPARE(table->selectionMode(), QAbstractItemView::NoSelection);
+    QCOMPARE(table->focusPolicy(), Qt::NoFocus);
+    QCOMPARE(table->horizontalHeader()->height(), 26);
+    QCOMPARE(table->rowHeight(0), 28);
+    for (int column = 1; column < table->columnCount(); ++column) {
+        const bool wide = column == 1 || column == 4 || column == 9;
+        QCOMPARE(table->horizontalHeader()->sectionResizeMode(column),
+                 wide ? QHeaderView::Interactive : QHeaderView::Stretch);
+        if (wide)
+            QCOMPARE(table->columnWidth(column), 180);
+        QCOMPARE(table->item(0, column)->text(), QStringLiteral("0"));
+        QCOMPARE(table->item(0, column)->textAlignment(), int(Qt::AlignCenter));
+    }
+    QCOMPARE(table->item(0, 4)->font().pointSize(), 18);
+}
+
+void AccountTest::calculatorFeedsThePanel()
+{
+    accountCalculator calculator;
+    accountInfo panel;
+    connect(&calculator, &accountCalculator::accountDataUpdated, &panel, &accountInfo::onAccountDataUpdated);
+    calculator.setStaticEquity(1000000);
+    calculator.onTotalPositionDataUpdated(-1250, 2500, 200000);
+    QCOMPARE(panel.table()->item(0, 1)->text(), QStringLiteral("1,002,500.00"));
+    QCOMPARE(panel.table()->item(0, 4)->text(), QStringLiteral("-1,250"));
+    QCOMPARE(panel.table()->item(0, 4)->foreground().color(), QColor(0, 128, 0));
+    QCOMPARE(panel.table()->item(0, 10)->text(), QStringLiteral("20.0%"));
+    QCOMPARE(panel.table()->item(0, 9)->text(), QStringLiteral("802,500.00"));
+}
+
+QTEST_MAIN(AccountTest)
+#include "tst_account.moc"

@@ -1,0 +1,397 @@
+// The position detail book: profits from open price and cost basis, the rows
+// and the signals that feed the position summary.
+#include "GridRowText.h"
+#include "PositionTestSupport.h"
+
+#include "catalogue/InstrumentConfig.h"
+#include "positions/positionGridDetail.h"
+
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace PositionTestSupport;
+using namespace GridRowText;
+
+namespace {
+enum { TradeIdCol, ContractCol, NameCol, DirectionCol, VolumeCol, OpenCol, FloatCol, BasisCol, PositionCol };
+const QColor kRed(255, 0, 0);
+const QColor kGreen(0, 128, 0);
+const QColor kBlack(0, 0, 0);
+} // namespace
+
+class PositionDetailTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { qRegisterMetaType<QMap<QString, QString>>(); }
+    void init();
+    void cleanup();
+
+    void profitsFollowThePrice_data();
+    void profitsFollowThePrice();
+    void yesterdayDetailIsMarkedFromSettlement();
+    void beforeAnyPriceShowsReceivedPositionProfit();
+    void zeroLotsRemovesTheDetail_data();
+    void zeroLotsRemovesTheDetail();
+    void secondRecordOfATradeUpdatesLotsAndProfitsOnly();
+    void nonPositivePricesAreIgnored();
+    void unknownContractKeepsReceivedProfit();
+    void unusableRecordsAreIgnored_data();
+    void unusableRecordsAreIgnored();
+    void incomingRecordAndCloseProfitAreAnnounced();
+    void storedNumbersKeepEveryDigit();
+    void rowClickFillsTheTicket_data();
+    void rowClickFillsTheTicket();
+
+private:
+    QTemporaryDir* m_dir = nullptr;
+};
+
+void PositionDetailTest::init()
+{
+    InstrumentConfig::instance()->resetForTesting();
+    m_dir = new QTemporaryDir;
+    QVERIFY(m_dir->isValid());
+    QVERIFY2(loadTestCatalogue(*m_dir), "test catalogue did not load");
+}
+
+void PositionDetailTest::cleanup()
+{
+    delete m_dir;
+    m_dir = nullptr;
+    InstrumentConfig::instance()->resetForTesting();
+}
+
+void PositionDetailTest::profitsFollowThePrice_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<QString>("profitText");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("long, price above open") << "0" << 3510.0 << "200" << kRed;
+    QTest::newRow("long, price below open") << "0" << 3490.0 << "-200" << kGreen;
+    QTest::newRow("short, price below open") << "1" << 3490.0 << "200" << kRed;
+    QTest::newRow("short, price above open") << "1" << 3510.0 << "-200" << kGreen;
+    QTest::newRow("price at open") << "0" << 3500.0 << "0" << kBlack;
+}
+
+void PositionDetailTest::profitsFollowThePrice()
+{
+    QFETCH(QString, direction);
+    QFETCH(double, price);
+    QFETCH(QString, profitText);
+    QFETCH(QColor, colour);
+
+    positionGridDetail grid;
+    Detail detail;
+    detail.tradeId = QStringLiteral("T1");
+    detail.contract = QStringLiteral("rb2510");
+    detail.direction = direction;
+    detail.volume = 2;
+    detail.openPrice = 3500;
+    grid.updatePositionDetail(detailRecord(detail));
+
+    QSignalSpy updated(&grid, &positionGridDetail::positionDetailUpdated);
+    grid.updateLatestPrices({{QStringLiteral("rb2510"), price}, {QStringLiteral("m2601"), 3000.0}});
+
+    QTableWidget* table = grid.table();
+    QCOMPARE(table->rowCount(), 1);
+    for (int column : {FloatCol, PositionCol}) {
+        QCOMPARE(table->item(0, column)->text(), profitText);
+        QCOMPARE(table->item(0, column)->foreground().color(), colour);
+    }
+    QVERIFY(table->item(0, FloatCol)->font().bold());
+    QVERIFY(!table->item(0, PositionCol)->font().bold());
+
+    QCOMPARE(updated.count(), 1); // only the detail of the priced contract
+    const auto stored = updated.at(0).at(0).value<QMap<QString, QString>>();
+    QCOMPARE(stored.value(QStringLiteral("floatProfit")).toDouble(), profitText.toDouble());
+    QCOMPARE(stored.value(QStringLiteral("positionProfit")).toDouble(), profitText.toDouble());
+}
+
+void PositionDetailTest::yesterdayDetailIsMarkedFromSettlement()
+{
+    positionGridDetail grid;
+    grid.updateLatestPrices({{QStringLiteral("rb2510"), 3510.0}});
+    Detail detail;
+    detail.tradeId = QStringLiteral("T7");
+    detail.contract = QStringLiteral("rb2510");
+    detail.volume = 2;
+    detail.openPrice = 3500;
+    detail.yesterday = true;
+    detail.settlementPrice = 3480;
+
+    QSignalSpy updated(&grid, &positionGridDetail::positionDetailUpdated);
+    grid.updatePositionDetail(detailRecord(detail));
+
+    QCOMPARE(rowText(grid.table(), 0),
+             QStringLiteral("T7 | rb2510 | 螺纹钢2510 | 买 | 2 | 3500 | 200 | 3480 | 600 | 昨仓 | 投机 | 20250102 | 上期所"));
+    QCOMPARE(updated.count(), 1);
+    const auto stored = updated.at(0).at(0).value<QMap<QString, QString>>();
+    QCOMPARE(stored.value(QStringLiteral("settlementPrice")), QStringLiteral("3480"));
+    QCOMPARE(stored.value(QStringLiteral("floatProfit")), QStringLiteral("200"));
+    QCOMPARE(stored.value(QStringLiteral("positionProfit")), QStringLiteral("600"));
+
+    // Today's detail of the same price: the basis is its open price.
+    detail.tradeId = QStringLiteral("T8");
+    detail.yesterday = false;
+    grid.updatePositionDetail(detailRecord(detail));
+    const int row = rowWith(grid.table(), TradeIdCol, QStringLiteral("T8"));
+    QCOMPARE(grid.table()->item(row, BasisCol)->text(), QStringLiteral("3500"));
+    QCOMPARE(grid.table()->item(row, PositionCol)->text(), QStringLiteral("200"));
+}
+
+void PositionDetailTest::beforeAnyPriceShowsReceivedPositionProfit()
+{
+    positionGridDetail grid;
+    Detail detail;
+    detail.tradeId = QStringLiteral("T1");
+    detail.contract = QStringLiteral("rb2510");
+    detail.volume = 3;
+    detail.openPrice = 3500;
+    detail.positionProfit = -12345.6;
+    grid.updatePositionDetail(detailRecord(detail));
+
+    QCOMPARE(grid.table()->item(0, FloatCol)->text(), QStringLiteral("0"));
+    QCOMPARE(grid.table()->item(0, FloatCol)->foreground().color(), kBlack);
+    QCOMPARE(grid.table()->item(0, PositionCol)->text(), QStringLiteral("-12,346"));
+    QCOMPARE(grid.table()->item(0, PositionCol)->foreground().color(), kGreen);
+    QCOMPARE(grid.positionDetails().value(QStringLiteral("T1")).value(QStringLiteral("positionProfit")).toDouble(),
+             -12345.6);
+}
+
+void PositionDetailTest::zeroLotsRemovesTheDetail_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QString>("directionText");
+    QTest::newRow("long detail") << "0" << "买";
+    QTest::newRow("short detail") << "1" << "卖";
+}
+
+void PositionDetailTest::zeroLotsRemovesTheDetail()
+{
+    QFETCH(QString, direction);
+    QFETCH(QString, directionText);
+
+    positionGridDetail grid;
+    Detail detail;
+    detail.tradeId = QStringLiteral("T1");
+    detail.contract = QStringLiteral("rb2510");
+    detail.direction = direction;
+    detail.volume = 2;
+    detail.openPrice = 3500;
+    grid.updatePositionDetail(detailRecord(detail));
+    detail.tradeId = QStringLiteral("T2");
+    grid.updatePositionDetail(detailRecord(detail));
+    QCOMPARE(grid.table()->rowCount(), 2);
+
+    QSignalSpy removed(&grid, &positionGridDetail::positionDetailRemoved);
+    QSignalSpy updated(&grid, &positionGridDetail::positionDetailUpdated);
+    detail.tradeId = QStringLiteral("T1");
+    detail.volume = 0;
+    grid.updatePositionDetail(detailRecord(detail));
+
+    QCOMPARE(grid.table()->rowCount(), 1);
+    QCOMPARE(grid.table()->item(0, TradeIdCol)->text(), QStringLiteral("T2"));
+    QVERIFY(!grid.positionDetails().contains(QStringLiteral("T1")));
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(removed.at(0), QVariantList({QStringLiteral("rb2510"), directionText, QStringLiteral("T1")}));
+    QCOMPARE(updated.count(), 0);
+}
+
+void PositionDetailTest::secondRecordOfATradeUpdatesLotsAndProfitsOnly()
+{
+    positionGridDetail grid;
+    grid.updateLatestPrices({{QStringLiteral("rb2510"), 3510.0}});
+    Detail detail;
+    detail.tradeId = QStringLiteral("T1");
+    detail.contract = QStringLiteral("rb2510");
+    detail.volume = 2;
+    detail.openPrice = 3500;
+    grid.updatePositionDetail(detailRecord(detail));
+    const QString before = rowText(grid.table(), 0);
+
+    QStringList order;
+    connect(&grid, &positionGridDetail::positionDetailRemoved, this,
+            [&](const QString& contract, const QString& direction, const QString& tradeId) {
+                order << QStringLiteral("removed %1 %2 %3").arg(contract, direction, tradeId);
+            });
+    connect(&grid, &positionGridDetail::positionDetailUpdated, this, [&](const QMap<QString, QString>& record) {
+        order << QStringLiteral("updated %1 %2").arg(record.value(QStringLiteral("TradeID")),
+                                                     record.value(QStringLiteral("Volume")));
+    });
+
+    detail.volume = 1;
+    detail.openPrice = 3400; // a changed open price is stored but the row keeps its first one
+    grid.updatePositionDetail(detailRecord(detail));
+
+    QCOMPARE(order, QStringList({QStringLiteral("removed rb2510 买 T1"), QStringLiteral("updated T1 1")}));
+    QCOMPARE(grid.table()->rowCount(), 1);
+    QCOMPARE(before, QStringLiteral("T1 | rb2510 | 螺纹钢2510 | 买 | 2 | 3500 | 200 | 3500 | 200 | 今仓 | 投机 | 20250103 | 上期所"));
+    QCOMPARE(rowText(grid.table(), 0),
+             QStringLiteral("T1 | rb2510 | 螺纹钢2510 | 买 | 1 | 3500 | 1,100 | 3500 | 1,100 | 今仓 | 投机 | 20250103 | 上期所"));
+}
+
+void PositionDetailTest::nonPositivePricesAreIgnored()
+{
+    positionGridDetail grid;
+    grid.updateLatestPrices({{QStringLiteral("rb2510"), 3510.0}});
+    Detail detail;
+    detail.tradeId = QStringLiteral("T1");
+    detail.contract = QStringLiteral("rb2510");
+    detail.volume = 2;
+    detail.openPrice = 3500;
+    grid.updatePositionDetail(detailRecord(detail));
+
+    QSignalSpy updated(&grid, &positionGridDetail::positionDetailUpdated);
+    grid.updateLatestPrices({{QStringLiteral("rb2510"), 0.0}});
+    grid.updateLatestPrices({{QStringLiteral("rb2510"), -5.0}});
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(grid.table()->item(0, FloatCol)->text(), QStringLiteral("200"));
+
+    // The stored price is still 3510: a new detail is marked from it.
+    detail.tradeId = QStringLiteral("T2");
+    detail.volume = 1;
+    grid.updatePositionDetail(detailRecord(detail));
+    const int row = rowWith(grid.table(), TradeIdCol, QStringLiteral("T2"));
+    QCOMPARE(grid.table()->item(row, FloatCol)->text(), QStringLiteral("100"));
+}
+
+void PositionDetailTest::unknownContractKeepsReceivedProfit()
+{
+    positionGridDetail grid;
+    Detail detail;
+    detail.tradeId = QStringLiteral("T9");
+    detail.contract = QStringLiteral("zz2601");
+    detail.direction = QStringLiteral("1");
+    detail.volume = 2;
+    detail.openPrice = 3500;
+    detail.positionProfit = 420;
+    grid.updateLatestPrices({{QStringLiteral("zz2601"), 3400.0}});
+    grid.updatePositionDetail(detailRecord(detail));
+
+    QCOMPARE(rowText(grid.table(), 0),
+             QStringLiteral("T9 | zz2601 | zz2601 | 卖 | 2 | 3500.00 | 0 | 3500.00 | 420 | 今仓 | 投机 | 20250103 | "));
+
+    // Without a multiplier a price batch cannot mark it: the broker's figure stays.
+    QSignalSpy updated(&grid, &positionGridDetail::positionDetailUpdated);
+    grid.updateLatestPrices({{QStringLiteral("zz2601"), 3300.0}});
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(grid.table()->item(0, PositionCol)->text(), QStringLiteral("420"));
+    QCOMPARE(grid.positionDetails().value(QStringLiteral("T9")).value(QStringLiteral("positionProfit")),
+             QStringLiteral("420"));
+}
+
+void PositionDetailTest::unusableRecordsAreIgnored_data()
+{
+    QTest::addColumn<QString>("tradeId");
+    QTest::addColumn<int>("volume");
+    QTest::newRow("no TradeID") << QString() << 2;
+    QTest::newRow("negative lots") << QStringLiteral("T1") << -2;
+}
+
+void PositionDetailTest::unusableRecordsAreIgnored()
+{
+    QFETCH(QString, tradeId);
+    QFETCH(int, volume);
+
+    positionGridDetail grid;
+    QSignalSpy updated(&grid, &positionGridDetail::positionDetailUpdated);
+    QSignalSpy removed(&grid, &positionGridDetail::positionDetailRemoved);
+    Detail detail;
+    detail.tradeId = tradeId;
+    detail.contract = QStringLiteral("rb2510");
+    detail.volume = volume;
+    detail.openPrice = 3500;
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^持仓明细")));
+    grid.updatePositionDetail(detailRecord(detail));
+
+    QCOMPARE(grid.table()->rowCount(), 0);
+    QVERIFY(grid.positionDetails().isEmpty());
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(removed.count(), 0);
+}
+
+void PositionDetailTest::incomingRecordAndCloseProfitAreAnnounced()
+{
+    positionGridDetail grid;
+    QStringList order;
+    connect(&grid, &positionGridDetail::positionDetailUpdatedProfit, this,
+            [&](const QMap<QString, QString>& record) {
+                order << QStringLiteral("incoming ") + record.value(QStringLiteral("OpenPrice"));
+            });
+    connect(&grid, &positionGridDetail::closeProfitByTradeUpdated, this,
+            [&](double value) { order << QStringLiteral("closeProfit %1").arg(value); });
+    connect(&grid, &positionGridDetail::positionDetailUpdated, this, [&](const QMap<QString, QString>& record) {
+        order << QStringLiteral("updated ") + record.value(QStringLiteral("OpenPrice"));
+    });
+
+    Detail detail;
+    detail.tradeId = QStringLiteral("T1");
+    detail.contract = QStringLiteral("rb2510");
+    detail.volume = 2;
+    detail.openPrice = 3500;
+    detail.closeProfitByTrade = -40.5;
+    grid.updatePositionDetail(detailRecord(detail));
+    detail.volume = 0;
+    grid.updatePositionDetail(detailRecord(detail));
+
+    // The incoming record as received, the stored one re-written; a closed detail sends no close profit.
+    QCOMPARE(order, QStringList({QStringLiteral("incoming 3500.0000"), QStringLiteral("closeProfit -40.5"),
+                                 QStringLiteral("updated 3500"), QStringLiteral("incoming 3500.0000")}));
+}
+
+void PositionDetailTest::storedNumbersKeepEveryDigit()
+{
+    positionGridDetail grid;
+    Detail detail;
+    detail.tradeId = QStringLiteral("T1");
+    detail.contract = QStringLiteral("IF2509");
+    detail.volume = 7;
+    detail.openPrice = 4123.4;
+    detail.positionProfit = 1234567.5;
+    grid.updatePositionDetail(detailRecord(detail));
+    const auto stored = grid.positionDetails().value(QStringLiteral("T1"));
+    QCOMPARE(stored.value(QStringLiteral("positionProfit")), QStringLiteral("1234567.5"));
+    QCOMPARE(stored.value(QStringLiteral("OpenPrice")), QStringLiteral("4123.4"));
+    QCOMPARE(grid.table()->item(0, OpenCol)->text(), QStringLiteral("4123.4"));
+    QCOMPARE(grid.table()->item(0, PositionCol)->text(), QStringLiteral("1,234,568"));
+
+    grid.updateLatestPrices({{QStringLiteral("IF2509"), 4711.8}});
+    // (4711.8 - 4123.4) x 300 x 7 = 1,235,640
+    QCOMPARE(grid.positionDetails().value(QStringLiteral("T1")).value(QStringLiteral("floatProfit")).toDouble(),
+             (4711.8 - 4123.4) * 300 * 7);
+    QCOMPARE(grid.table()->item(0, FloatCol)->text(), QStringLiteral("1,235,640"));
+}
+
+void PositionDetailTest::rowClickFillsTheTicket_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QString>("buySell");
+    QTest::newRow("long row") << "0" << "买入";
+    QTest::newRow("short row") << "1" << "卖出";
+}
+
+void PositionDetailTest::rowClickFillsTheTicket()
+{
+    QFETCH(QString, direction);
+    QFETCH(QString, buySell);
+
+    positionGridDetail grid;
+    Detail detail;
+    detail.tradeId = QStringLiteral("T1");
+    detail.contract = QStringLiteral("m2601");
+    detail.direction = direction;
+    detail.volume = 4;
+    detail.openPrice = 3000;
+    grid.updatePositionDetail(detailRecord(detail));
+
+    QSignalSpy clicked(&grid, &positionGridDetail::positionClicked);
+    emit grid.table()->cellClicked(0, 7);
+    QCOMPARE(clicked.count(), 1);
+    QCOMPARE(clicked.at(0), QVariantList({QStringLiteral("m2601"), 4, buySell}));
+}
+
+QTEST_MAIN(PositionDetailTest)
+#include "tst_positionDetail.moc"
