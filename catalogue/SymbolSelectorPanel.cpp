@@ -1,0 +1,254 @@
+#include "catalogue/SymbolSelectorPanel.h"
+
+#include "catalogue/InstrumentConfig.h"
+
+#include <QDebug>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QScrollArea>
+#include <QSet>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+constexpr int kCategoriesPerRow = 4;
+
+const QString& categoryButtonStyle()
+{
+    static const QString style =
+        QStringLiteral("QPushButton { background-color: white; border: 1px solid #C0C0C0; font-size: 14px; "
+                       "font-weight: normal; color: #333333; padding: 0px; }"
+                       "QPushButton:hover { background-color: #3498DB; border-color: #3399FF; color: white; }");
+    return style;
+}
+
+const QString& backButtonStyle()
+{
+    static const QString style =
+        QStringLiteral("QPushButton { background-color: #E8E8E8; border: 1px solid #C0C0C0; font-size: 14px; "
+                       "font-weight: bold; text-align: left; padding-left: 8px; }"
+                       "QPushButton:hover { background-color: #D0D0D0; }");
+    return style;
+}
+
+const QString& contractButtonStyle()
+{
+    static const QString style =
+        QStringLiteral("QPushButton { background-color: white; border: 1px solid #C0C0C0; font-size: 14px; "
+                       "text-align: left; padding-left: 8px; }"
+                       "QPushButton:hover { background-color: #3498DB; border-color: #3399FF; color: white; }");
+    return style;
+}
+} // namespace
+
+SymbolSelectorPanel::SymbolSelectorPanel(QWidget* parent)
+    : QWidget(parent, Qt::Popup | Qt::FramelessWindowHint), m_config(InstrumentConfig::instance())
+{
+    setObjectName(QStringLiteral("SymbolSelectorPanel"));
+    setAttribute(Qt::WA_StyledBackground, true);
+    setFixedSize(501, 370);
+    setStyleSheet(QStringLiteral("SymbolSelectorPanel { background-color: #F5F5F5; border: 1px solid #999999; }"));
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(2, 2, 2, 2);
+
+    m_scrollArea = new QScrollArea(this);
+    m_scrollArea->setWidgetResizable(true);
+    m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_scrollArea->setFrameShape(QFrame::NoFrame);
+    m_scrollArea->setStyleSheet(QStringLiteral("QScrollArea { border: none; background-color: #F5F5F5; }"));
+
+    m_contentWidget = new QWidget(m_scrollArea);
+    m_contentWidget->setObjectName(QStringLiteral("symbolSelectorContent"));
+    m_contentWidget->setStyleSheet(QStringLiteral("#symbolSelectorContent { background-color: #F5F5F5; }"));
+    m_gridLayout = new QGridLayout(m_contentWidget);
+    m_gridLayout->setSpacing(1);
+    m_gridLayout->setContentsMargins(2, 2, 2, 2);
+    m_gridLayout->setAlignment(Qt::AlignTop);
+    m_scrollArea->setWidget(m_contentWidget);
+    layout->addWidget(m_scrollArea);
+
+    hide();
+}
+
+QStringList SymbolSelectorPanel::filteredCategories() const
+{
+    return filterCategories(m_config->categories());
+}
+
+QStringList SymbolSelectorPanel::filterCategories(const QStringList& categories)
+{
+    static const QSet<QString> excluded = {
+        QStringLiteral("IF"), QStringLiteral("IC"),        QStringLiteral("IH"),      QStringLiteral("IM"),
+        QStringLiteral("T"),  QStringLiteral("TF"),        QStringLiteral("TS"),      QStringLiteral("TL"),
+        QStringLiteral("PL"), QStringLiteral("SCFIS欧线"), QStringLiteral("bc"),      QStringLiteral("bz"),
+        QStringLiteral("ad"), QStringLiteral("生猪9999"),  QStringLiteral("烧碱999"),
+    };
+    // Any decimal digit counts, not only ASCII ones.
+    static const QRegularExpression trailingDigits(QStringLiteral("\\d{3,4}$"),
+                                                   QRegularExpression::UseUnicodePropertiesOption);
+    static const QRegularExpression latinCode(QStringLiteral("^[A-Za-z]{1,4}$"));
+
+    QStringList kept;
+    for (const QString& name : categories) {
+        if (excluded.contains(name) || trailingDigits.match(name).hasMatch() || latinCode.match(name).hasMatch())
+            continue;
+        kept.append(name);
+    }
+    std::sort(kept.begin(), kept.end());
+    return kept;
+}
+
+QString SymbolSelectorPanel::deliveryDigits(const QString& code)
+{
+    QString digits;
+    for (const QChar ch : code) {
+        if (ch.isDigit())
+            digits.append(ch);
+    }
+    if (digits.size() == 3)
+        digits.prepend(QLatin1Char('2'));
+    return digits;
+}
+
+QVector<SymbolSelectorPanel::ContractEntry> SymbolSelectorPanel::contractEntries(const QString& category,
+                                                                                 const QStringList& contracts)
+{
+    QVector<ContractEntry> entries;
+    entries.reserve(contracts.size());
+    for (const QString& code : contracts)
+        entries.append({code, category + deliveryDigits(code)});
+    std::sort(entries.begin(), entries.end(),
+              [](const ContractEntry& a, const ContractEntry& b) { return a.first < b.first; });
+    return entries;
+}
+
+QPoint SymbolSelectorPanel::placeBelow(const QRect& anchorGlobal, const QSize& panelSize, const QRect& available)
+{
+    QPoint pos(anchorGlobal.left(), anchorGlobal.bottom() + 1);
+    const int availableRight = available.x() + available.width();
+    const int availableBottom = available.y() + available.height();
+    if (pos.x() + panelSize.width() > availableRight)
+        pos.setX(availableRight - panelSize.width());
+    if (pos.y() + panelSize.height() > availableBottom)
+        pos.setY(anchorGlobal.top() - panelSize.height());
+    return pos;
+}
+
+void SymbolSelectorPanel::reloadFromCatalogue()
+{
+    m_categoryProduct.clear();
+    m_categoryEntries.clear();
+    for (const QString& category : filteredCategories()) {
+        const QString product = m_config->productOfCategory(category);
+        if (product.isEmpty())
+            continue;
+        m_categoryProduct.insert(category, product);
+        m_categoryEntries.insert(category, contractEntries(category, m_config->contractsOf(category)));
+    }
+    showCategories();
+}
+
+void SymbolSelectorPanel::clearGrid()
+{
+    // The clicked button may be among these, so they go on the next turn of the event loop.
+    while (QLayoutItem* item = m_gridLayout->takeAt(0)) {
+        if (QWidget* widget = item->widget()) {
+            widget->hide();
+            widget->deleteLater();
+        }
+        delete item;
+    }
+}
+
+void SymbolSelectorPanel::showCategories()
+{
+    clearGrid();
+    if (m_categoryProduct.isEmpty()) {
+        auto* label = new QLabel(QStringLiteral("无数据"), m_contentWidget);
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("color: red; font-size: 12px;"));
+        m_gridLayout->addWidget(label, 0, 0, Qt::AlignCenter);
+        return;
+    }
+    int index = 0;
+    for (auto it = m_categoryProduct.constBegin(); it != m_categoryProduct.constEnd(); ++it, ++index) {
+        const QString category = it.key();
+        auto* button = new QPushButton(category, m_contentWidget);
+        button->setFixedSize(118, 28);
+        button->setStyleSheet(categoryButtonStyle());
+        connect(button, &QPushButton::clicked, this, [this, category] { showContracts(category); });
+        m_gridLayout->addWidget(button, index / kCategoriesPerRow, index % kCategoriesPerRow);
+    }
+}
+
+void SymbolSelectorPanel::showContracts(const QString& category)
+{
+    clearGrid();
+    auto* back = new QPushButton(QStringLiteral("← 返回"), m_contentWidget);
+    back->setFixedHeight(30);
+    back->setStyleSheet(backButtonStyle());
+    connect(back, &QPushButton::clicked, this, &SymbolSelectorPanel::onBackToCategory);
+    m_gridLayout->addWidget(back, 0, 0);
+
+    const auto found = m_categoryEntries.constFind(category);
+    if (found == m_categoryEntries.constEnd()) {
+        qDebug() << "Category not found:" << category;
+        auto* label = new QLabel(QStringLiteral("无合约数据"), m_contentWidget);
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(QStringLiteral("color: blue; font-size: 12px; padding: 10px;"));
+        m_gridLayout->addWidget(label, 1, 0, Qt::AlignCenter);
+        return;
+    }
+    int row = 1;
+    for (const ContractEntry& entry : *found) {
+        const QString code = entry.first;
+        const QString text = entry.second;
+        auto* button = new QPushButton(code, m_contentWidget);
+        button->setToolTip(text);
+        button->setFixedHeight(25);
+        button->setStyleSheet(contractButtonStyle());
+        connect(button, &QPushButton::clicked, this, [this, code, text] { onContractClicked(code, text); });
+        m_gridLayout->addWidget(button, row++, 0);
+    }
+}
+
+void SymbolSelectorPanel::onCategoryClicked(const QString& category)
+{
+    showContracts(category);
+}
+
+void SymbolSelectorPanel::onContractClicked(const QString& symbol, const QString& name)
+{
+    emit symbolSelected(symbol, name);
+    close();
+}
+
+void SymbolSelectorPanel::onBackToCategory()
+{
+    showCategories();
+}
+
+void SymbolSelectorPanel::showBelow(QWidget* widget)
+{
+    reloadFromCatalogue();
+    if (!widget)
+        return;
+    const QRect anchor(widget->mapToGlobal(QPoint(0, 0)), widget->size());
+    QRect available;
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        available = screen->availableGeometry();
+    const QPoint pos =
+        available.isValid() ? placeBelow(anchor, size(), available) : QPoint(anchor.left(), anchor.bottom() + 1);
+    move(pos);
+    show();
+    raise();
+    activateWindow();
+}

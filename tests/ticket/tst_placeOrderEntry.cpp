@@ -1,0 +1,370 @@
+// Contract entry: typing, Return, the picker, quote-board and position clicks.
+#include "TicketTestSupport.h"
+
+#include "catalogue/SymbolSelectorPanel.h"
+#include "ticket/placeOrder.h"
+
+#include <QDoubleSpinBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QSpinBox>
+
+#include <memory>
+
+using namespace TicketTest;
+
+using RecordList = QList<QMap<QString, QString>>;
+
+class PlaceOrderEntryTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void typingSubmitsOnceAtTheLastKey();
+    void withoutSessionNoPlaceholder();
+    void lowerCaseCzceCodeBecomesUpperCase();
+    void upperCaseShfeCodeIsRespelledOnReturn();
+    void deletingTheCodeClears();
+    void returnOnUnknownCodeEmitsNothing();
+    void sameExchangeNeedsReturn();
+    void rateRequestRunsOnTheWorkerThread();
+    void sidesResetOnlyWithoutPosition();
+    void pickerChoiceFillsTheTicket();
+    void fillFromPositionTakesTheClosingSide_data();
+    void fillFromPositionTakesTheClosingSide();
+    void positionClickCloseTodayWithoutTodayLots();
+    void positionClickOffsetFallbacks_data();
+    void positionClickOffsetFallbacks();
+    void offsetVolumeFollowUpOnlyForThatContract();
+
+private:
+    template <typename T> T* child(const char* name) const
+    {
+        T* found = m_ticket->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("missing child %s", name);
+        return found;
+    }
+    QLineEdit* edit() const { return child<QLineEdit>("m_symbolEdit"); }
+    bool checked(const char* name) const { return child<QRadioButton>(name)->isChecked(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeOrderEntry> m_worker;
+    std::unique_ptr<placeOrder> m_ticket;
+    std::unique_ptr<SeamRecorder> m_seams;
+};
+
+void PlaceOrderEntryTest::initTestCase()
+{
+    qRegisterMetaType<RecordList>();
+}
+
+void PlaceOrderEntryTest::init()
+{
+    InstrumentConfig::instance()->resetForTesting();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(loadCatalogue(*m_dir, standardRows()));
+    m_seams = std::make_unique<SeamRecorder>();
+    m_worker = std::make_unique<FakeOrderEntry>();
+    m_worker->sessionActive = true;
+    m_ticket = std::make_unique<placeOrder>();
+    m_ticket->setTradeWorker(m_worker.get());
+    m_ticket->show();
+}
+
+void PlaceOrderEntryTest::cleanup()
+{
+    m_ticket.reset();
+    m_worker.reset();
+    m_seams.reset();
+    m_dir.reset();
+    InstrumentConfig::instance()->resetForTesting();
+}
+
+void PlaceOrderEntryTest::typingSubmitsOnceAtTheLastKey()
+{
+    // Start from a DCE contract, which leaves 平今 disabled.
+    edit()->setText(QStringLiteral("m2509"));
+    edit()->clear();
+    QVERIFY(!child<QRadioButton>("m_closeTodayRadio")->isEnabled());
+
+    QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
+    QSignalSpy quick(m_ticket.get(), &placeOrder::marketDataReadyQuick);
+    edit()->setFocus();
+    for (const QString& key :
+         {QStringLiteral("r"), QStringLiteral("b"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("1")}) {
+        QTest::keyClicks(edit(), key);
+        QCOMPARE(selected.count(), 0);
+        QCOMPARE(quick.count(), 0);
+        QCOMPARE(m_ticket->currentExchange(), QString());
+    }
+    QTest::keyClicks(edit(), QStringLiteral("0"));
+    QCOMPARE(edit()->text(), QStringLiteral("rb2510"));
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected[0][0].toString(), QStringLiteral("rb2510"));
+    QCOMPARE(selected[0][1].toString(), QString());
+    QCOMPARE(m_ticket->currentExchange(), QStringLiteral("SHFE"));
+    QVERIFY(child<QRadioButton>("m_closeTodayRadio")->isEnabled());
+    QCOMPARE(child<QLabel>("m_contractInfoLabel")->text(), QStringLiteral("rb2510 每跳1价值10元"));
+
+    QCOMPARE(quick.count(), 1);
+    const RecordList rows = quick[0][0].value<RecordList>();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0].value(QStringLiteral("contract")), QStringLiteral("rb2510"));
+    QCOMPARE(rows[0].value(QStringLiteral("contractName")), QStringLiteral("螺纹钢2510"));
+    QCOMPARE(rows[0].size(), 2 + 21 + 16); // contract, name, the quote keys and levels 2 to 5
+    for (const char* key : {"lastPrice", "askVolume5", "openInterestChange", "bidPrice2"}) {
+        QVERIFY2(rows[0].contains(QString::fromLatin1(key)), key);
+        QCOMPARE(rows[0].value(QString::fromLatin1(key)), QString());
+    }
+
+    // One request per matched contract: m2509 at the start, then rb2510 only at the last key.
+    QTRY_COMPARE(m_worker->rateQueries(), QStringList({QStringLiteral("m2509"), QStringLiteral("rb2510")}));
+}
+
+void PlaceOrderEntryTest::withoutSessionNoPlaceholder()
+{
+    m_worker->sessionActive = false;
+    QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
+    QSignalSpy quick(m_ticket.get(), &placeOrder::marketDataReadyQuick);
+    edit()->setText(QStringLiteral("rb2510"));
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(quick.count(), 0);
+    QTRY_COMPARE(m_worker->rateQueries(), QStringList{QStringLiteral("rb2510")});
+}
+
+void PlaceOrderEntryTest::lowerCaseCzceCodeBecomesUpperCase()
+{
+    QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
+    QSignalSpy quick(m_ticket.get(), &placeOrder::marketDataReadyQuick);
+    edit()->setFocus();
+    QTest::keyClicks(edit(), QStringLiteral("sr601"));
+    QCOMPARE(edit()->text(), QStringLiteral("SR601"));
+    QCOMPARE(m_ticket->currentExchange(), QStringLiteral("CZCE"));
+    QCOMPARE(child<QLabel>("m_contractInfoLabel")->text(), QStringLiteral("SR601 每跳1价值10元"));
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected[0][0].toString(), QStringLiteral("SR601"));
+    // One placeholder row and one rate request for the respelled code.
+    QCOMPARE(quick.count(), 1);
+    QTest::qWait(30);
+    QCOMPARE(m_worker->rateQueries(), QStringList{QStringLiteral("SR601")});
+}
+
+void PlaceOrderEntryTest::upperCaseShfeCodeIsRespelledOnReturn()
+{
+    QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
+    edit()->setFocus();
+    QTest::keyClicks(edit(), QStringLiteral("RB2510"));
+    QCOMPARE(selected.count(), 0);
+    QTest::keyClick(edit(), Qt::Key_Return);
+    QCOMPARE(edit()->text(), QStringLiteral("rb2510"));
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected[0][0].toString(), QStringLiteral("rb2510"));
+    QCOMPARE(m_ticket->currentExchange(), QStringLiteral("SHFE"));
+    QVERIFY(child<QRadioButton>("m_closeTodayRadio")->isEnabled());
+}
+
+void PlaceOrderEntryTest::deletingTheCodeClears()
+{
+    MarginRate margin;
+    margin.longByMoney = 0.1;
+    InstrumentConfig::instance()->addMarginRate(QStringLiteral("rb2510"), margin);
+    InstrumentConfig::instance()->setCommissionRate(QStringLiteral("rb2510"), CommissionRate());
+    edit()->setText(QStringLiteral("rb2510"));
+    m_ticket->onMarketDataReady({quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"),
+                                       QStringLiteral("3501"), QStringLiteral("3800"), QStringLiteral("3200"))});
+    QCOMPARE(child<QLabel>("m_marginValue")->text(), QStringLiteral("3500"));
+    QCOMPARE(child<QLabel>("m_buyPrice_0")->text(), QStringLiteral("3499"));
+
+    edit()->setFocus();
+    edit()->selectAll();
+    QTest::keyClick(edit(), Qt::Key_Backspace);
+    QCOMPARE(edit()->text(), QString());
+    for (const char* name : {"m_buyPrice_0", "m_sellPrice_0", "m_sellPrice_5", "m_buyVolume_0", "m_lastPriceLabel",
+                             "m_contractInfoLabel", "m_marginValue", "m_feeValue"})
+        QVERIFY2(child<QLabel>(name)->text().isEmpty(), name);
+    QCOMPARE(child<QDoubleSpinBox>("m_priceSpin")->value(), 0.0);
+    QCOMPARE(m_ticket->currentExchange(), QString());
+}
+
+void PlaceOrderEntryTest::returnOnUnknownCodeEmitsNothing()
+{
+    QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
+    edit()->setFocus();
+    QTest::keyClicks(edit(), QStringLiteral("zz2510"));
+    QTest::ignoreMessage(QtDebugMsg, "合约代码为空");
+    QTest::keyClick(edit(), Qt::Key_Return);
+    QCOMPARE(selected.count(), 0);
+    QCOMPARE(edit()->text(), QStringLiteral("zz2510"));
+}
+
+void PlaceOrderEntryTest::sameExchangeNeedsReturn()
+{
+    edit()->setText(QStringLiteral("rb2510"));
+    QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
+    edit()->setText(QStringLiteral("au2512"));
+    QCOMPARE(selected.count(), 0);
+    QCOMPARE(child<QLabel>("m_contractInfoLabel")->text(), QStringLiteral("au2512 每跳0.02价值20元"));
+    m_ticket->onSymbolSubmitted();
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(selected[0][0].toString(), QStringLiteral("au2512"));
+}
+
+void PlaceOrderEntryTest::rateRequestRunsOnTheWorkerThread()
+{
+    QThread tradeThread;
+    m_worker->moveToThread(&tradeThread);
+    tradeThread.start();
+    edit()->setText(QStringLiteral("IF2509"));
+    QTRY_COMPARE(m_worker->rateQueries(), QStringList{QStringLiteral("IF2509")});
+    QCOMPARE(m_worker->rateQueryThreads(), QVector<QThread*>{&tradeThread});
+    // Back to this thread (only the owning thread may hand it over) for the cleanup.
+    QThread* testThread = QThread::currentThread();
+    QMetaObject::invokeMethod(
+        m_worker.get(), [this, testThread] { m_worker->moveToThread(testThread); }, Qt::BlockingQueuedConnection);
+    tradeThread.quit();
+    QVERIFY(tradeThread.wait(5000));
+}
+
+void PlaceOrderEntryTest::sidesResetOnlyWithoutPosition()
+{
+    PositionSummaryMap snapshot;
+    snapshot.insert(QStringLiteral("m2509_买"), PositionSummary());
+    InstrumentConfig::instance()->setPositionSnapshot(snapshot);
+
+    child<QRadioButton>("m_sellRadio")->click();
+    child<QRadioButton>("m_closeRadio")->click();
+    edit()->setText(QStringLiteral("m2509"));
+    QVERIFY(checked("m_sellRadio"));
+    QVERIFY(checked("m_closeRadio"));
+
+    edit()->setText(QStringLiteral("rb2510"));
+    QVERIFY(checked("m_buyRadio"));
+    QVERIFY(checked("m_openRadio"));
+    QVERIFY(child<QRadioButton>("m_buyRadio")->styleSheet().contains(QLatin1String("#E74C3C")));
+    QVERIFY(child<QRadioButton>("m_openRadio")->styleSheet().contains(QLatin1String("#F1C40F")));
+}
+
+void PlaceOrderEntryTest::pickerChoiceFillsTheTicket()
+{
+    SymbolSelectorPanel* picker = m_ticket->symbolSelector();
+    QVERIFY(picker);
+    QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
+    child<QPushButton>("m_symbolButton")->click();
+    QVERIFY(picker->isVisible());
+    picker->showContracts(QStringLiteral("白糖"));
+    QGridLayout* grid = picker->gridLayout();
+    auto* button = qobject_cast<QPushButton*>(grid->itemAtPosition(1, 0)->widget());
+    QVERIFY(button);
+    QCOMPARE(button->text(), QStringLiteral("SR601"));
+    button->click();
+    QVERIFY(!picker->isVisible());
+    QCOMPARE(edit()->text(), QStringLiteral("SR601"));
+    QCOMPARE(m_ticket->currentExchange(), QStringLiteral("CZCE"));
+    QVERIFY(selected.count() >= 1);
+    QCOMPARE(selected.last()[0].toString(), QStringLiteral("SR601"));
+}
+
+void PlaceOrderEntryTest::fillFromPositionTakesTheClosingSide_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QString>("checkedRadio");
+    QTest::newRow("long position sells") << "买入"
+                                         << "m_sellRadio";
+    QTest::newRow("short word") << "卖"
+                                << "m_buyRadio";
+    QTest::newRow("long word") << "买"
+                               << "m_sellRadio";
+    QTest::newRow("short position buys") << "卖出"
+                                         << "m_buyRadio";
+}
+
+void PlaceOrderEntryTest::fillFromPositionTakesTheClosingSide()
+{
+    QFETCH(QString, direction);
+    QFETCH(QString, checkedRadio);
+    QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
+    m_ticket->fillFromPosition(QStringLiteral("rb2510"), 4, direction);
+    QCOMPARE(edit()->text(), QStringLiteral("rb2510"));
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 4);
+    QVERIFY(m_ticket->findChild<QRadioButton*>(checkedRadio)->isChecked());
+    QVERIFY(checked("m_openRadio")); // offsets are not touched
+    QVERIFY(selected.count() >= 1);
+    QCOMPARE(selected.last()[0].toString(), QStringLiteral("rb2510"));
+
+    // Zero lots and an unknown direction leave volume and side.
+    m_ticket->fillFromPosition(QStringLiteral("rb2510"), 0, QStringLiteral("?"));
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 4);
+    QVERIFY(m_ticket->findChild<QRadioButton*>(checkedRadio)->isChecked());
+}
+
+void PlaceOrderEntryTest::positionClickCloseTodayWithoutTodayLots()
+{
+    m_ticket->onPositionClickedWithOffsetInfo(QStringLiteral("m2509"), 3, QStringLiteral("卖出"), 2, false, true, 0, 7);
+    QVERIFY(checked("m_closeRadio"));
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 7);
+    QVERIFY(checked("m_sellRadio"));
+    QVERIFY(!child<QRadioButton>("m_closeTodayRadio")->isEnabled());
+    QCOMPARE(child<QRadioButton>("m_closeTodayRadio")->toolTip(), QStringLiteral("当前合约不支持平今或没有今仓"));
+    QVERIFY(child<QRadioButton>("m_closeRadio")->isEnabled());
+    QCOMPARE(child<QRadioButton>("m_closeRadio")->toolTip(), QString());
+    QCOMPARE(m_ticket->currentExchange(), QStringLiteral("DCE"));
+    QVERIFY(child<QRadioButton>("m_closeRadio")->styleSheet().contains(QLatin1String("#F1C40F")));
+}
+
+void PlaceOrderEntryTest::positionClickOffsetFallbacks_data()
+{
+    QTest::addColumn<int>("offsetMode");
+    QTest::addColumn<bool>("closeTodayEnabled");
+    QTest::addColumn<bool>("closeEnabled");
+    QTest::addColumn<QString>("checkedRadio");
+    QTest::addColumn<int>("volume");
+    QTest::newRow("close, allowed: old lots") << 1 << true << true << "m_closeRadio" << 7;
+    QTest::newRow("close not allowed: close today") << 1 << true << false << "m_closeTodayRadio" << 2;
+    // Checking 平仓 first already brought in the old lots.
+    QTest::newRow("close, neither allowed: open") << 1 << false << false << "m_openRadio" << 7;
+    QTest::newRow("close today, allowed: today lots") << 2 << true << true << "m_closeTodayRadio" << 2;
+    QTest::newRow("close today, neither allowed: open") << 2 << false << false << "m_openRadio" << 2;
+    QTest::newRow("open mode keeps the clicked lots") << 0 << true << true << "m_openRadio" << 3;
+}
+
+void PlaceOrderEntryTest::positionClickOffsetFallbacks()
+{
+    QFETCH(int, offsetMode);
+    QFETCH(bool, closeTodayEnabled);
+    QFETCH(bool, closeEnabled);
+    QFETCH(QString, checkedRadio);
+    QFETCH(int, volume);
+    m_ticket->onPositionClickedWithOffsetInfo(QStringLiteral("rb2510"), 3, QStringLiteral("买入"), offsetMode,
+                                              closeTodayEnabled, closeEnabled, 2, 7);
+    QVERIFY(m_ticket->findChild<QRadioButton*>(checkedRadio)->isChecked());
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), volume);
+    QVERIFY(checked("m_buyRadio"));
+}
+
+void PlaceOrderEntryTest::offsetVolumeFollowUpOnlyForThatContract()
+{
+    m_ticket->onPositionClickedWithOffsetInfo(QStringLiteral("rb2510"), 3, QStringLiteral("卖出"), 0, true, true, 2, 7);
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 3);
+    child<QRadioButton>("m_closeRadio")->click();
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 7);
+    child<QRadioButton>("m_closeTodayRadio")->click();
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 2);
+
+    // Another contract: the clicked position's lots are not its lots.
+    edit()->setText(QStringLiteral("rb2601"));
+    child<QRadioButton>("m_openRadio")->click();
+    child<QSpinBox>("m_volumeSpin")->setValue(1);
+    child<QRadioButton>("m_closeRadio")->click();
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 1);
+}
+
+QTEST_MAIN(PlaceOrderEntryTest)
+#include "tst_placeOrderEntry.moc"

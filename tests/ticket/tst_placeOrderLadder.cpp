@@ -1,0 +1,447 @@
+// The ticket's ladder, price types, price fill, ladder clicks and the margin
+// and fee figures.
+#include "TicketTestSupport.h"
+
+#include "ticket/placeOrder.h"
+#include "ticket/placeOrderTab.h"
+
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+
+#include <cfloat>
+#include <memory>
+
+using namespace TicketTest;
+
+class PlaceOrderLadderTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void tabHoldsTheTicket();
+    void ladderRowsCarryNamesAndProperties();
+    void batchWithoutTheContractChangesNothing();
+    void farLevelsHideHugeValues();
+    void limitTakesFirstLastPriceThenKeepsUsers();
+    void lastPriceFollowsEveryUpdate();
+    void marketPriceOutsideCffexStaysZero();
+    void marketPriceOnCffexTakesLimits();
+    void queueAndOpponentFollowDirection();
+    void cacheFillsLadderWithoutLastRow();
+    void quoteBoardClickFillsTicket();
+    void ladderClickSwitchesToLimit();
+    void ladderClickIgnoresEmptyZeroAndNames_data();
+    void ladderClickIgnoresEmptyZeroAndNames();
+    void feeTexts_data();
+    void feeTexts();
+    void marginUsesLastPriceOrPriceBox();
+    void commissionWithoutMarginShowsDashes();
+    void offsetLabelToggles();
+
+private:
+    template <typename T> T* child(const char* name) const
+    {
+        T* found = m_ticket->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("missing child %s", name);
+        return found;
+    }
+    QString text(const char* labelName) const { return child<QLabel>(labelName)->text(); }
+    void enter(const QString& code) { child<QLineEdit>("m_symbolEdit")->setText(code); }
+    double price() const { return child<QDoubleSpinBox>("m_priceSpin")->value(); }
+    void feed(const QMap<QString, QString>& record) { m_ticket->onMarketDataReady({record}); }
+    QString ladderText() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<placeOrder> m_ticket;
+};
+
+void PlaceOrderLadderTest::init()
+{
+    InstrumentConfig::instance()->resetForTesting();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(loadCatalogue(*m_dir, standardRows()));
+    m_ticket = std::make_unique<placeOrder>();
+    m_ticket->show();
+}
+
+void PlaceOrderLadderTest::cleanup()
+{
+    m_ticket.reset();
+    m_dir.reset();
+    InstrumentConfig::instance()->resetForTesting();
+}
+
+QString PlaceOrderLadderTest::ladderText() const
+{
+    QStringList parts;
+    for (const char* side : {"sell", "buy"}) {
+        for (int i = 0; i < 6; ++i) {
+            parts
+                << m_ticket->findChild<QLabel*>(QStringLiteral("m_%1Price_%2").arg(QLatin1String(side)).arg(i))->text()
+                << m_ticket->findChild<QLabel*>(QStringLiteral("m_%1Volume_%2").arg(QLatin1String(side)).arg(i))
+                       ->text();
+        }
+    }
+    parts << text("m_lastPriceLabel") << QString::number(price());
+    return parts.join(QLatin1Char('|'));
+}
+
+void PlaceOrderLadderTest::tabHoldsTheTicket()
+{
+    placeOrderTab tab;
+    QCOMPARE(tab.count(), 1);
+    QCOMPARE(tab.tabText(0), QStringLiteral("标准下单板"));
+    QVERIFY(tab.placeOrderWidget());
+    QCOMPARE(tab.widget(0), static_cast<QWidget*>(tab.placeOrderWidget()));
+}
+
+void PlaceOrderLadderTest::ladderRowsCarryNamesAndProperties()
+{
+    for (const char* side : {"sell", "buy"}) {
+        for (int i = 0; i < 6; ++i) {
+            auto* label = m_ticket->findChild<QLabel*>(QStringLiteral("m_%1Price_%2").arg(QLatin1String(side)).arg(i));
+            QVERIFY2(label, side);
+            QCOMPARE(label->property("priceType").toString(), QString::fromLatin1(side));
+            QVERIFY(label->property("level").isValid());
+            QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
+        }
+    }
+    // Initial state: buy, open, 对手价 checked while the button still reads 限价.
+    QVERIFY(child<QRadioButton>("m_buyRadio")->isChecked());
+    QVERIFY(child<QRadioButton>("m_openRadio")->isChecked());
+    QVERIFY(child<QRadioButton>("m_opponentRadio")->isChecked());
+    QCOMPARE(child<QPushButton>("m_priceTypeButton")->text(), QStringLiteral("限价"));
+    QVERIFY(child<QRadioButton>("m_marketRadio")->isEnabled());
+
+    InstrumentConfig::instance()->setSimulation(true);
+    placeOrder simulated;
+    QVERIFY(!simulated.findChild<QRadioButton*>(QStringLiteral("m_marketRadio"))->isEnabled());
+}
+
+void PlaceOrderLadderTest::batchWithoutTheContractChangesNothing()
+{
+    enter(QStringLiteral("rb2510"));
+    feed(quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"), QStringLiteral("3501"),
+               QStringLiteral("3800"), QStringLiteral("3200")));
+    const QString before = ladderText();
+    QVERIFY(before.contains(QLatin1String("3500")));
+
+    m_ticket->onMarketDataReady({quote(QStringLiteral("rb2601"), QStringLiteral("3600"), QStringLiteral("3599"),
+                                       QStringLiteral("3601"), QStringLiteral("3900"), QStringLiteral("3300")),
+                                 quote(QStringLiteral("RB2510"), QStringLiteral("3700"), QStringLiteral("3699"),
+                                       QStringLiteral("3701"), QStringLiteral("3900"), QStringLiteral("3300"))});
+    QCOMPARE(ladderText(), before);
+}
+
+void PlaceOrderLadderTest::farLevelsHideHugeValues()
+{
+    enter(QStringLiteral("rb2510"));
+    const QString huge = QStringLiteral("1.7976931348623157e+308");
+    auto record = quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"), huge,
+                        QStringLiteral("3800"), QStringLiteral("3200"));
+    record.insert(QStringLiteral("askPrice3"), huge);
+    record.insert(QStringLiteral("askVolume3"), QStringLiteral("0"));
+    record.insert(QStringLiteral("bidPrice5"), QStringLiteral("3495"));
+    feed(record);
+    QCOMPARE(text("m_sellPrice_2"), QStringLiteral("0")); // 卖3
+    QCOMPARE(text("m_sellVolume_2"), QStringLiteral("0"));
+    QCOMPARE(text("m_sellPrice_0"), huge);                   // 卖1 shows what comes
+    QCOMPARE(text("m_buyPrice_4"), QStringLiteral("3495"));  // 买5
+    QCOMPARE(text("m_sellPrice_5"), QStringLiteral("3800")); // limit up
+    QCOMPARE(text("m_buyPrice_5"), QStringLiteral("3200"));  // limit down
+    QCOMPARE(text("m_sellVolume_5"), QString());
+    QCOMPARE(text("m_lastPriceLabel"), QStringLiteral("3500"));
+}
+
+void PlaceOrderLadderTest::limitTakesFirstLastPriceThenKeepsUsers()
+{
+    // Until a price type is clicked the button's 限价 rule applies, though 对手价 is checked.
+    enter(QStringLiteral("au2512"));
+    feed(quote(QStringLiteral("au2512"), QStringLiteral("780.5"), QStringLiteral("780.48"), QStringLiteral("780.52"),
+               QStringLiteral("850"), QStringLiteral("700")));
+    QCOMPARE(price(), 780.5);
+    QCOMPARE(child<QDoubleSpinBox>("m_priceSpin")->decimals(), 2);
+    QCOMPARE(child<QDoubleSpinBox>("m_priceSpin")->singleStep(), 0.02);
+
+    child<QDoubleSpinBox>("m_priceSpin")->setValue(779.0);
+    feed(quote(QStringLiteral("au2512"), QStringLiteral("781.2"), QStringLiteral("781.1"), QStringLiteral("781.3"),
+               QStringLiteral("850"), QStringLiteral("700")));
+    QCOMPARE(price(), 779.0);
+
+    // A new contract takes its first last price again.
+    enter(QStringLiteral("rb2510"));
+    feed(quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"), QStringLiteral("3501"),
+               QStringLiteral("3800"), QStringLiteral("3200")));
+    QCOMPARE(price(), 3500.0);
+}
+
+void PlaceOrderLadderTest::lastPriceFollowsEveryUpdate()
+{
+    enter(QStringLiteral("rb2510"));
+    child<QRadioButton>("m_lastRadio")->click();
+    QCOMPARE(child<QPushButton>("m_priceTypeButton")->text(), QStringLiteral("最新价"));
+    QVERIFY(!child<QDoubleSpinBox>("m_priceSpin")->isEnabled());
+    for (const char* last : {"3500", "3512", "3490"}) {
+        feed(quote(QStringLiteral("rb2510"), QString::fromLatin1(last), QStringLiteral("3400"), QStringLiteral("3600"),
+                   QStringLiteral("3800"), QStringLiteral("3200")));
+        QCOMPARE(price(), QString::fromLatin1(last).toDouble());
+    }
+}
+
+void PlaceOrderLadderTest::marketPriceOutsideCffexStaysZero()
+{
+    enter(QStringLiteral("rb2510"));
+    child<QRadioButton>("m_marketRadio")->click();
+    QCOMPARE(child<QPushButton>("m_priceTypeButton")->text(), QStringLiteral("市价"));
+    for (const char* last : {"3500", "3512"}) {
+        feed(quote(QStringLiteral("rb2510"), QString::fromLatin1(last), QStringLiteral("3499"), QStringLiteral("3501"),
+                   QStringLiteral("3800"), QStringLiteral("3200")));
+        QCOMPARE(price(), 0.0);
+    }
+    child<QRadioButton>("m_sellRadio")->click();
+    QCOMPARE(price(), 0.0);
+}
+
+void PlaceOrderLadderTest::marketPriceOnCffexTakesLimits()
+{
+    enter(QStringLiteral("IF2509"));
+    feed(quote(QStringLiteral("IF2509"), QStringLiteral("3820.4"), QStringLiteral("3820.2"), QStringLiteral("3820.6"),
+               QStringLiteral("4202.4"), QStringLiteral("3438.4")));
+    child<QRadioButton>("m_marketRadio")->click();
+    QVERIFY(child<QDoubleSpinBox>("m_priceSpin")->isReadOnly());
+    QCOMPARE(price(), 4202.4);
+    child<QRadioButton>("m_sellRadio")->click();
+    QCOMPARE(price(), 3438.4);
+    child<QRadioButton>("m_buyRadio")->click();
+    QCOMPARE(price(), 4202.4);
+}
+
+void PlaceOrderLadderTest::queueAndOpponentFollowDirection()
+{
+    enter(QStringLiteral("rb2510"));
+    feed(quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"), QStringLiteral("3501"),
+               QStringLiteral("3800"), QStringLiteral("3200")));
+    child<QRadioButton>("m_queueRadio")->click();
+    QVERIFY(!child<QDoubleSpinBox>("m_priceSpin")->isEnabled());
+    QCOMPARE(price(), 3499.0); // buy queues on the bid
+    child<QRadioButton>("m_sellRadio")->click();
+    QCOMPARE(price(), 3501.0);
+
+    child<QRadioButton>("m_opponentRadio")->click();
+    QCOMPARE(child<QPushButton>("m_priceTypeButton")->text(), QStringLiteral("对手价"));
+    QCOMPARE(price(), 3499.0); // a sell takes the bid
+    child<QRadioButton>("m_buyRadio")->click();
+    QCOMPARE(price(), 3501.0);
+    // The button and the radios' own styles follow the direction.
+    QVERIFY(child<QRadioButton>("m_buyRadio")->styleSheet().contains(QLatin1String("#E74C3C")));
+    QVERIFY(!child<QRadioButton>("m_sellRadio")->styleSheet().contains(QLatin1String("#27AE60")));
+
+    feed(quote(QStringLiteral("rb2510"), QStringLiteral("3505"), QStringLiteral("3504"), QStringLiteral("3506"),
+               QStringLiteral("3800"), QStringLiteral("3200")));
+    QCOMPARE(price(), 3506.0);
+
+    child<QRadioButton>("m_limitRadio")->click();
+    QVERIFY(child<QDoubleSpinBox>("m_priceSpin")->isEnabled());
+    QVERIFY(!child<QDoubleSpinBox>("m_priceSpin")->isReadOnly());
+}
+
+void PlaceOrderLadderTest::cacheFillsLadderWithoutLastRow()
+{
+    InstrumentConfig::instance()->storeTick(quote(QStringLiteral("rb2510"), QStringLiteral("3500"),
+                                                  QStringLiteral("3499"), QStringLiteral("3501"),
+                                                  QStringLiteral("3800"), QStringLiteral("3200")));
+    enter(QStringLiteral("rb2510"));
+    QCOMPARE(text("m_buyPrice_0"), QStringLiteral("3499"));
+    QCOMPARE(text("m_sellPrice_0"), QStringLiteral("3501"));
+    QCOMPARE(text("m_sellPrice_5"), QStringLiteral("3800"));
+    QCOMPARE(text("m_lastPriceLabel"), QString());
+    QCOMPARE(price(), 3500.0);
+    QCOMPARE(text("m_contractInfoLabel"), QStringLiteral("rb2510 每跳1价值10元"));
+}
+
+void PlaceOrderLadderTest::quoteBoardClickFillsTicket()
+{
+    m_ticket->onContractSelected(QStringLiteral("au2512"), QStringLiteral("850.00"), QStringLiteral("700.00"),
+                                 QStringLiteral("780.52"), QStringLiteral("780.50"), QStringLiteral("3"),
+                                 QStringLiteral("780.54"), QStringLiteral("4"));
+    QCOMPARE(child<QLineEdit>("m_symbolEdit")->text(), QStringLiteral("au2512"));
+    QCOMPARE(text("m_sellPrice_5"), QStringLiteral("850.00"));
+    QCOMPARE(text("m_buyPrice_5"), QStringLiteral("700.00"));
+    QCOMPARE(text("m_buyPrice_0"), QStringLiteral("780.50"));
+    QCOMPARE(text("m_buyVolume_0"), QStringLiteral("3"));
+    QCOMPARE(text("m_sellPrice_0"), QStringLiteral("780.54"));
+    QCOMPARE(text("m_sellVolume_0"), QStringLiteral("4"));
+    QCOMPARE(price(), 780.52);
+
+    // A last price that is no number leaves the price box alone.
+    m_ticket->onContractSelected(QStringLiteral("au2512"), QStringLiteral("850.00"), QStringLiteral("700.00"),
+                                 QStringLiteral("--"), QStringLiteral("780.50"), QStringLiteral("3"),
+                                 QStringLiteral("780.54"), QStringLiteral("4"));
+    QCOMPARE(price(), 780.52);
+}
+
+void PlaceOrderLadderTest::ladderClickSwitchesToLimit()
+{
+    enter(QStringLiteral("rb2510"));
+    auto record = quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"),
+                        QStringLiteral("3501"), QStringLiteral("3800"), QStringLiteral("3200"));
+    record.insert(QStringLiteral("bidPrice2"), QStringLiteral("3498"));
+    feed(record);
+    child<QRadioButton>("m_opponentRadio")->click();
+    QCOMPARE(price(), 3501.0);
+
+    QTest::mousePress(child<QLabel>("m_buyPrice_1"), Qt::LeftButton);
+    QCOMPARE(child<QPushButton>("m_priceTypeButton")->text(), QStringLiteral("限价"));
+    QVERIFY(child<QRadioButton>("m_limitRadio")->isChecked());
+    QCOMPARE(price(), 3498.0);
+    QVERIFY(child<QDoubleSpinBox>("m_priceSpin")->isEnabled());
+    QVERIFY(child<QDoubleSpinBox>("m_priceSpin")->isReadOnly()); // stays as 对手价 left it
+
+    // The 限价 rule now keeps the clicked price on later updates.
+    feed(quote(QStringLiteral("rb2510"), QStringLiteral("3510"), QStringLiteral("3509"), QStringLiteral("3511"),
+               QStringLiteral("3800"), QStringLiteral("3200")));
+    QCOMPARE(price(), 3498.0);
+}
+
+void PlaceOrderLadderTest::ladderClickIgnoresEmptyZeroAndNames_data()
+{
+    QTest::addColumn<QString>("labelName");
+    QTest::addColumn<QString>("labelText");
+    QTest::newRow("empty price label") << "m_buyPrice_3"
+                                       << "";
+    QTest::newRow("zero price") << "m_sellPrice_2"
+                                << "0";
+    QTest::newRow("name in a price label") << "m_sellPrice_5"
+                                           << "涨停";
+    QTest::newRow("name column") << ""
+                                 << "";
+}
+
+void PlaceOrderLadderTest::ladderClickIgnoresEmptyZeroAndNames()
+{
+    QFETCH(QString, labelName);
+    QFETCH(QString, labelText);
+    enter(QStringLiteral("rb2510"));
+    feed(quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"), QStringLiteral("3501"),
+               QStringLiteral("3800"), QStringLiteral("3200")));
+    child<QRadioButton>("m_opponentRadio")->click();
+    const double before = price();
+
+    QLabel* target = nullptr;
+    if (labelName.isEmpty()) {
+        const auto labels = m_ticket->findChildren<QLabel*>();
+        for (QLabel* label : labels) {
+            if (label->text() == QStringLiteral("买1"))
+                target = label;
+        }
+    } else {
+        target = m_ticket->findChild<QLabel*>(labelName);
+        target->setText(labelText);
+    }
+    QVERIFY(target);
+    QTest::mousePress(target, Qt::LeftButton);
+    QCOMPARE(child<QPushButton>("m_priceTypeButton")->text(), QStringLiteral("对手价"));
+    QVERIFY(child<QRadioButton>("m_opponentRadio")->isChecked());
+    QCOMPARE(price(), before);
+}
+
+void PlaceOrderLadderTest::feeTexts_data()
+{
+    QTest::addColumn<double>("openFee");
+    QTest::addColumn<double>("closeFee");
+    QTest::addColumn<double>("closeTodayFee");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("3/3/0") << 3.0 << 3.0 << 0.0 << "开平仓3.00 平今0.00";
+    QTest::newRow("2/2/2") << 2.0 << 2.0 << 2.0 << "2.00";
+    QTest::newRow("3/1/1") << 3.0 << 1.0 << 1.0 << "开仓3.00  平仓1.00  平今1.00";
+}
+
+void PlaceOrderLadderTest::feeTexts()
+{
+    QFETCH(double, openFee);
+    QFETCH(double, closeFee);
+    QFETCH(double, closeTodayFee);
+    QFETCH(QString, text);
+    MarginRate margin;
+    margin.longByMoney = 0.1;
+    InstrumentConfig::instance()->addMarginRate(QStringLiteral("rb2510"), margin);
+    CommissionRate commission;
+    commission.openByVolume = openFee;
+    commission.closeByVolume = closeFee;
+    commission.closeTodayByVolume = closeTodayFee;
+    InstrumentConfig::instance()->setCommissionRate(QStringLiteral("rb2510"), commission);
+
+    enter(QStringLiteral("rb2510"));
+    feed(quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"), QStringLiteral("3501"),
+               QStringLiteral("3800"), QStringLiteral("3200")));
+    QCOMPARE(this->text("m_feeValue"), text);
+    QCOMPARE(this->text("m_feeCaption"), QStringLiteral("rb2510 手续费"));
+    QCOMPARE(this->text("m_marginValue"), QStringLiteral("3500"));
+    QCOMPARE(this->text("m_marginCaption"), QStringLiteral("rb2510 保证金"));
+}
+
+void PlaceOrderLadderTest::marginUsesLastPriceOrPriceBox()
+{
+    MarginRate margin;
+    margin.longByMoney = 0.08;
+    margin.longByVolume = 5;
+    InstrumentConfig::instance()->addMarginRate(QStringLiteral("au2512"), margin);
+    CommissionRate commission;
+    commission.openByMoney = 0.0001;
+    commission.closeByMoney = 0.0001;
+    commission.closeTodayByMoney = 0.0001;
+    InstrumentConfig::instance()->setCommissionRate(QStringLiteral("au2512"), commission);
+
+    enter(QStringLiteral("au2512"));
+    feed(quote(QStringLiteral("au2512"), QStringLiteral("780.5"), QStringLiteral("780.48"), QStringLiteral("780.52"),
+               QStringLiteral("850"), QStringLiteral("700")));
+    // 0.08 x 780.5 x 1000 + 5; fee on the price box, 0.0001 x 780.5 x 1000
+    QCOMPARE(text("m_marginValue"), QStringLiteral("62445"));
+    QCOMPARE(text("m_feeValue"), QStringLiteral("78.05"));
+
+    // Without a last price the shown price box value counts.
+    child<QDoubleSpinBox>("m_priceSpin")->setValue(800.0);
+    m_ticket->updateMarginAndFeeDisplay(QStringLiteral("au2512"), QString());
+    QCOMPARE(text("m_marginValue"), QStringLiteral("64005"));
+    QCOMPARE(text("m_feeValue"), QStringLiteral("80.00"));
+
+    // Figures for a contract other than the ticket's are ignored.
+    m_ticket->updateMarginAndFeeDisplay(QStringLiteral("rb2510"), QStringLiteral("3500"));
+    QCOMPARE(text("m_marginCaption"), QStringLiteral("au2512 保证金"));
+}
+
+void PlaceOrderLadderTest::commissionWithoutMarginShowsDashes()
+{
+    CommissionRate commission;
+    commission.openByVolume = 3;
+    InstrumentConfig::instance()->setCommissionRate(QStringLiteral("rb2510"), commission);
+    enter(QStringLiteral("rb2510"));
+    feed(quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"), QStringLiteral("3501"),
+               QStringLiteral("3800"), QStringLiteral("3200")));
+    QCOMPARE(text("m_feeValue"), QStringLiteral("--"));
+    QCOMPARE(text("m_feeCaption"), QStringLiteral("手续费"));
+    QCOMPARE(text("m_marginValue"), QStringLiteral("--"));
+    QCOMPARE(text("m_marginCaption"), QStringLiteral("保证金"));
+}
+
+void PlaceOrderLadderTest::offsetLabelToggles()
+{
+    auto* button = child<QPushButton>("m_offsetButton");
+    QCOMPARE(button->text(), QStringLiteral("开平"));
+    button->click();
+    QCOMPARE(button->text(), QStringLiteral("自动"));
+    QVERIFY(button->styleSheet().contains(QLatin1String("red")));
+    QVERIFY(child<QRadioButton>("m_openRadio")->isChecked());
+    button->click();
+    QCOMPARE(button->text(), QStringLiteral("开平"));
+}
+
+QTEST_MAIN(PlaceOrderLadderTest)
+#include "tst_placeOrderLadder.moc"

@@ -1,0 +1,397 @@
+// Submission: the checks, the threshold warning, the choice among the six
+// order functions, the codes, result handling, the order-type menu and the
+// exchange rules.
+#include "TicketTestSupport.h"
+
+#include "ticket/placeOrder.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+
+#include <memory>
+
+using namespace TicketTest;
+
+class PlaceOrderSubmitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void withoutWorkerNothingIsSent();
+    void emptyContractIsRefused();
+    void thresholdWarnsThenGoesOn();
+    void belowThresholdNoWarning();
+    void routing_data();
+    void routing();
+    void codes_data();
+    void codes();
+    void zeroLimitPriceIsRefused();
+    void results_data();
+    void results();
+    void orderTypeMenuPopsUpWithoutBlocking();
+    void fokClearedOnCzceAndNotRestored();
+    void closeTodayFollowsExchange();
+    void disabledCheckedCloseTodayKeepsItsCode();
+
+private:
+    template <typename T> T* child(const char* name) const
+    {
+        T* found = m_ticket->findChild<T*>(QString::fromLatin1(name));
+        if (!found)
+            qFatal("missing child %s", name);
+        return found;
+    }
+    void enter(const QString& code) { child<QLineEdit>("m_symbolEdit")->setText(code); }
+    void submit() { child<QPushButton>("m_submitButton")->click(); }
+    QMenu* openOrderTypeMenu();
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeOrderEntry> m_worker;
+    std::unique_ptr<placeOrder> m_ticket;
+    std::unique_ptr<SeamRecorder> m_seams;
+};
+
+void PlaceOrderSubmitTest::init()
+{
+    InstrumentConfig::instance()->resetForTesting();
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    QVERIFY(loadCatalogue(*m_dir, standardRows()));
+    // Above the count, so that only the threshold tests see the warning.
+    InstrumentConfig::instance()->setOrderCountLimit(100);
+    m_seams = std::make_unique<SeamRecorder>();
+    m_worker = std::make_unique<FakeOrderEntry>();
+    m_ticket = std::make_unique<placeOrder>();
+    m_ticket->setTradeWorker(m_worker.get());
+    m_ticket->show();
+}
+
+void PlaceOrderSubmitTest::cleanup()
+{
+    m_ticket.reset();
+    m_worker.reset();
+    m_seams.reset();
+    m_dir.reset();
+    InstrumentConfig::instance()->resetForTesting();
+}
+
+QMenu* PlaceOrderSubmitTest::openOrderTypeMenu()
+{
+    QTest::mousePress(child<QLineEdit>("m_orderTypeEdit"), Qt::LeftButton);
+    // A replaced menu lingers until its deferred deletion; the open one is the answer.
+    const auto menus = m_ticket->findChildren<QMenu*>(QStringLiteral("m_orderTypeMenu"));
+    for (QMenu* menu : menus) {
+        if (menu->isVisible())
+            return menu;
+    }
+    return nullptr;
+}
+
+void PlaceOrderSubmitTest::withoutWorkerNothingIsSent()
+{
+    placeOrder ticket;
+    ticket.findChild<QLineEdit*>(QStringLiteral("m_symbolEdit"))->setText(QStringLiteral("rb2510"));
+    ticket.findChild<QDoubleSpinBox*>(QStringLiteral("m_priceSpin"))->setValue(3500);
+    ticket.onSubmitOrderClicked();
+    QVERIFY(m_seams->events.isEmpty());
+
+    // A worker that has gone away counts as none.
+    auto gone = std::make_unique<FakeOrderEntry>();
+    ticket.setTradeWorker(gone.get());
+    gone.reset();
+    ticket.onSubmitOrderClicked();
+    QVERIFY(m_seams->events.isEmpty());
+}
+
+void PlaceOrderSubmitTest::emptyContractIsRefused()
+{
+    enter(QStringLiteral("   "));
+    submit();
+    QCOMPARE(m_seams->events, QStringList{QStringLiteral("box:报单失败|合约不能为空")});
+    QVERIFY(m_worker->calls().isEmpty());
+}
+
+void PlaceOrderSubmitTest::thresholdWarnsThenGoesOn()
+{
+    InstrumentConfig::instance()->setOrderCountLimit(0);
+    enter(QStringLiteral("rb2510"));
+    child<QDoubleSpinBox>("m_priceSpin")->setValue(3500);
+    submit();
+    submit();
+    QCOMPARE(m_seams->boxes(), QStringList({QStringLiteral("报单笔数超过阈值|报单笔数已超过阈值0"),
+                                            QStringLiteral("报单笔数超过阈值|报单笔数已超过阈值0")}));
+    QCOMPARE(m_worker->calls().size(), 2);
+    QCOMPARE(m_seams->sounds(),
+             QStringList({QStringLiteral(":/korvelApp/ok.wav"), QStringLiteral(":/korvelApp/ok.wav")}));
+
+    // The warning comes before the order goes out.
+    QCOMPARE(m_seams->events.first(), QStringLiteral("box:报单笔数超过阈值|报单笔数已超过阈值0"));
+}
+
+void PlaceOrderSubmitTest::belowThresholdNoWarning()
+{
+    InstrumentConfig::instance()->setOrderCountLimit(2);
+    InstrumentConfig::instance()->countOrderCallback(QStringLiteral("1001"), QStringLiteral("3"));
+    enter(QStringLiteral("rb2510"));
+    child<QDoubleSpinBox>("m_priceSpin")->setValue(3500);
+    submit();
+    QVERIFY(m_seams->boxes().isEmpty());
+    InstrumentConfig::instance()->countOrderCallback(QStringLiteral("1002"), QStringLiteral("3"));
+    submit();
+    QCOMPARE(m_seams->boxes(), QStringList{QStringLiteral("报单笔数超过阈值|报单笔数已超过阈值2")});
+    QCOMPARE(m_worker->calls().size(), 2);
+}
+
+void PlaceOrderSubmitTest::routing_data()
+{
+    QTest::addColumn<QString>("contract");
+    QTest::addColumn<bool>("market");
+    QTest::addColumn<QString>("orderType");
+    QTest::addColumn<QString>("function");
+    QTest::addColumn<bool>("hasPrice");
+    QTest::addColumn<double>("price");
+    QTest::newRow("CFFEX market FAK goes as limit FAK at limit up") << "IF2509" << true << "FAK"
+                                                                    << "sendOrderLimitFAK" << true << 4202.4;
+    QTest::newRow("SHFE market FAK passes no price") << "rb2510" << true << "FAK"
+                                                     << "sendOrderMarketFAK" << false << 0.0;
+    QTest::newRow("SHFE market FOK") << "rb2510" << true << "FOK"
+                                     << "sendOrderMarketFOK" << false << 0.0;
+    QTest::newRow("SHFE market day order") << "rb2510" << true << ""
+                                           << "sendOrderMarket" << false << 0.0;
+    QTest::newRow("SHFE limit day order") << "rb2510" << false << ""
+                                          << "sendOrderLimit" << true << 3500.0;
+    QTest::newRow("SHFE limit FAK") << "rb2510" << false << "FAK"
+                                    << "sendOrderLimitFAK" << true << 3500.0;
+    QTest::newRow("DCE limit FOK") << "m2509" << false << "FOK"
+                                   << "sendOrderLimitFOK" << true << 3500.0;
+    QTest::newRow("CFFEX market day order goes as limit") << "IF2509" << true << ""
+                                                          << "sendOrderLimit" << true << 4202.4;
+}
+
+void PlaceOrderSubmitTest::routing()
+{
+    QFETCH(QString, contract);
+    QFETCH(bool, market);
+    QFETCH(QString, orderType);
+    QFETCH(QString, function);
+    QFETCH(bool, hasPrice);
+    QFETCH(double, price);
+
+    enter(contract);
+    m_ticket->onMarketDataReady({quote(contract, QStringLiteral("3820.4"), QStringLiteral("3820.2"),
+                                       QStringLiteral("3820.6"), QStringLiteral("4202.4"), QStringLiteral("3438.4"))});
+    if (market) {
+        child<QRadioButton>("m_marketRadio")->click();
+    } else {
+        child<QRadioButton>("m_limitRadio")->click();
+        child<QDoubleSpinBox>("m_priceSpin")->setValue(3500);
+    }
+    child<QLineEdit>("m_orderTypeEdit")->setText(orderType);
+    child<QSpinBox>("m_volumeSpin")->setValue(3);
+    submit();
+
+    const auto calls = m_worker->calls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].function, function);
+    QCOMPARE(calls[0].contract, contract);
+    QCOMPARE(calls[0].hasPrice, hasPrice);
+    if (hasPrice)
+        QCOMPARE(calls[0].price, price);
+    QCOMPARE(calls[0].volume, 3);
+    QCOMPARE(calls[0].orderRef, QString());
+    QCOMPARE(m_seams->events, QStringList{QStringLiteral("sound::/korvelApp/ok.wav")});
+}
+
+void PlaceOrderSubmitTest::codes_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<bool>("hedge");
+    QTest::addColumn<char>("buySell");
+    QTest::addColumn<char>("openClose");
+    QTest::addColumn<char>("hedgeCode");
+    QTest::newRow("buy open speculation") << "m_buyRadio"
+                                          << "m_openRadio" << false << '0' << '0' << '1';
+    QTest::newRow("sell close hedge") << "m_sellRadio"
+                                      << "m_closeRadio" << true << '1' << '1' << '0';
+    QTest::newRow("sell close today") << "m_sellRadio"
+                                      << "m_closeTodayRadio" << false << '1' << '3' << '1';
+}
+
+void PlaceOrderSubmitTest::codes()
+{
+    QFETCH(QString, direction);
+    QFETCH(QString, offset);
+    QFETCH(bool, hedge);
+    QFETCH(char, buySell);
+    QFETCH(char, openClose);
+    QFETCH(char, hedgeCode);
+    enter(QStringLiteral("rb2510"));
+    m_ticket->findChild<QRadioButton*>(direction)->click();
+    m_ticket->findChild<QRadioButton*>(offset)->click();
+    child<QCheckBox>("m_hedgeCheck")->setChecked(hedge);
+    child<QDoubleSpinBox>("m_priceSpin")->setValue(3500);
+    submit();
+    const auto calls = m_worker->calls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].buySell, buySell);
+    QCOMPARE(calls[0].openClose, openClose);
+    QCOMPARE(calls[0].hedge, hedgeCode);
+}
+
+void PlaceOrderSubmitTest::zeroLimitPriceIsRefused()
+{
+    enter(QStringLiteral("rb2510"));
+    QCOMPARE(child<QDoubleSpinBox>("m_priceSpin")->value(), 0.0);
+    submit();
+    QCOMPARE(m_seams->events, QStringList{QStringLiteral("box:报单失败|价格无效：0")});
+    QVERIFY(m_worker->calls().isEmpty());
+
+    // A CFFEX market order without a limit-up price is a limit order at 0: refused too.
+    enter(QStringLiteral("IF2509"));
+    child<QRadioButton>("m_marketRadio")->click();
+    submit();
+    QCOMPARE(m_seams->boxes().size(), 2);
+    QVERIFY(m_worker->calls().isEmpty());
+}
+
+void PlaceOrderSubmitTest::results_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("contract");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("accepted") << 0 << "rb2510" << 3456.0 << 1 << QStringList{"sound::/korvelApp/ok.wav"};
+    QTest::newRow("price off the tick") << -100 << "rb2510" << 3456.5 << 1
+                                        << QStringList{"sound::/korvelApp/stops.wav",
+                                                       "box:报单失败|rb2510报单价格精度3456.5 不符合最小变动价位1"};
+    QTest::newRow("unknown contract tick is 0.01")
+        << -100 << "xx9999" << 12.345 << 1
+        << QStringList{"sound::/korvelApp/stops.wav", "box:报单失败|xx9999报单价格精度12.345 不符合最小变动价位0.01"};
+    QTest::newRow("too many lots") << -101 << "rb2510" << 3456.0 << 5000
+                                   << QStringList{"sound::/korvelApp/stops.wav",
+                                                  "box:报单失败|rb2510报单失败，委托手数5000 超过限制"};
+    QTest::newRow("no such contract") << -102 << "rb2510" << 3456.0 << 1
+                                      << QStringList{"sound::/korvelApp/stops.wav",
+                                                     "box:报单失败|报单失败，没有该上市合约rb2510"};
+    QTest::newRow("other error: sound only")
+        << -3 << "rb2510" << 3456.0 << 1 << QStringList{"sound::/korvelApp/stops.wav"};
+}
+
+void PlaceOrderSubmitTest::results()
+{
+    QFETCH(int, result);
+    QFETCH(QString, contract);
+    QFETCH(double, price);
+    QFETCH(int, volume);
+    QFETCH(QStringList, events);
+    m_ticket->onOrderResult(result, contract, price, volume);
+    QCOMPARE(m_seams->events, events);
+}
+
+void PlaceOrderSubmitTest::orderTypeMenuPopsUpWithoutBlocking()
+{
+    enter(QStringLiteral("rb2510"));
+    QMenu* menu = openOrderTypeMenu();
+    QVERIFY(menu);
+    QVERIFY(menu->isVisible()); // popped up, and this test goes on
+    const auto actions = menu->actions();
+    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions[0]->text(), QStringLiteral("FAK:不成即撤"));
+    QCOMPARE(actions[1]->text(), QStringLiteral("FOK:全成或全撤"));
+    QVERIFY(actions[1]->isEnabled());
+    actions[0]->trigger();
+    QCOMPARE(child<QLineEdit>("m_orderTypeEdit")->text(), QStringLiteral("FAK"));
+
+    // A second press replaces the menu.
+    menu->hide();
+    QPointer<QMenu> first = menu;
+    QMenu* second = openOrderTypeMenu();
+    QVERIFY(second);
+    QVERIFY(second != first.data());
+    QTRY_VERIFY(first.isNull());
+    second->actions()[1]->trigger();
+    QCOMPARE(child<QLineEdit>("m_orderTypeEdit")->text(), QStringLiteral("FOK"));
+    second->hide();
+
+    // On CZCE the menu offers no FOK.
+    enter(QStringLiteral("SR601"));
+    QCOMPARE(child<QLineEdit>("m_orderTypeEdit")->text(), QString());
+    QVERIFY(!second->actions()[1]->isEnabled());
+    QMenu* third = openOrderTypeMenu();
+    QVERIFY(!third->actions()[1]->isEnabled());
+    QCOMPARE(third->actions()[1]->toolTip(), QStringLiteral("当前交易所不支持FOK指令"));
+    third->hide();
+}
+
+void PlaceOrderSubmitTest::fokClearedOnCzceAndNotRestored()
+{
+    enter(QStringLiteral("m2509"));
+    QMenu* menu = openOrderTypeMenu();
+    menu->actions()[1]->trigger();
+    menu->hide();
+    QCOMPARE(child<QLineEdit>("m_orderTypeEdit")->text(), QStringLiteral("FOK"));
+
+    enter(QStringLiteral("SR601"));
+    QCOMPARE(m_ticket->currentExchange(), QStringLiteral("CZCE"));
+    QCOMPARE(child<QLineEdit>("m_orderTypeEdit")->text(), QString());
+    enter(QStringLiteral("m2509"));
+    QCOMPARE(m_ticket->currentExchange(), QStringLiteral("DCE"));
+    QCOMPARE(child<QLineEdit>("m_orderTypeEdit")->text(), QString());
+
+    // FAK is left alone by CZCE.
+    menu = openOrderTypeMenu();
+    menu->actions()[0]->trigger();
+    menu->hide();
+    enter(QStringLiteral("SR601"));
+    QCOMPARE(child<QLineEdit>("m_orderTypeEdit")->text(), QStringLiteral("FAK"));
+}
+
+void PlaceOrderSubmitTest::closeTodayFollowsExchange()
+{
+    auto* closeToday = child<QRadioButton>("m_closeTodayRadio");
+    enter(QStringLiteral("m2509"));
+    QVERIFY(!closeToday->isEnabled());
+    QTest::mouseClick(closeToday, Qt::LeftButton);
+    QVERIFY(!closeToday->isChecked());
+    QVERIFY(child<QRadioButton>("m_openRadio")->isChecked());
+
+    enter(QStringLiteral("rb2510"));
+    QVERIFY(closeToday->isEnabled());
+    enter(QStringLiteral("sc2510"));
+    QVERIFY(closeToday->isEnabled());
+    enter(QStringLiteral("IF2509"));
+    QVERIFY(!closeToday->isEnabled());
+}
+
+void PlaceOrderSubmitTest::disabledCheckedCloseTodayKeepsItsCode()
+{
+    // A position on m2509 keeps the sides when the contract is matched.
+    PositionSummaryMap snapshot;
+    snapshot.insert(QStringLiteral("m2509_买"), PositionSummary());
+    InstrumentConfig::instance()->setPositionSnapshot(snapshot);
+
+    enter(QStringLiteral("rb2510"));
+    child<QRadioButton>("m_closeTodayRadio")->click();
+    enter(QStringLiteral("m2509"));
+    auto* closeToday = child<QRadioButton>("m_closeTodayRadio");
+    QVERIFY(!closeToday->isEnabled());
+    QVERIFY(closeToday->isChecked());
+    child<QDoubleSpinBox>("m_priceSpin")->setValue(3000);
+    submit();
+    const auto calls = m_worker->calls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].contract, QStringLiteral("m2509"));
+    QCOMPARE(calls[0].openClose, '3');
+}
+
+QTEST_MAIN(PlaceOrderSubmitTest)
+#include "tst_placeOrderSubmit.moc"

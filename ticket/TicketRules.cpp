@@ -1,0 +1,199 @@
+#include "ticket/TicketRules.h"
+
+namespace TicketRules {
+
+QString levelPriceText(const QString& text)
+{
+    bool isInteger = false;
+    const qlonglong asInteger = text.toLongLong(&isInteger);
+    if ((isInteger && asInteger > 10000000) || text.size() > 8)
+        return QStringLiteral("0");
+    return text;
+}
+
+QString generalNumber(double value)
+{
+    return QString::number(value, 'g', 6);
+}
+
+std::optional<double> numberOf(const QString& text)
+{
+    bool ok = false;
+    const double value = text.trimmed().toDouble(&ok);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> positiveNumberOf(const QString& text)
+{
+    const auto value = numberOf(text);
+    if (!value || *value <= 0.0)
+        return std::nullopt;
+    return value;
+}
+
+QString contractInfoText(const QString& symbol, double tick, int multiplier)
+{
+    return symbol + QStringLiteral(" 每跳") + generalNumber(tick) + QStringLiteral("价值") +
+           generalNumber(multiplier * tick) + QStringLiteral("元");
+}
+
+QString marginText(const MarginRate& rate, double price, int multiplier)
+{
+    return QString::number(rate.longByMoney * price * multiplier + rate.longByVolume, 'f', 0);
+}
+
+Fees feesOf(const CommissionRate& rate, double price, int multiplier)
+{
+    Fees fees;
+    fees.open = rate.openByMoney * price * multiplier + rate.openByVolume;
+    fees.close = rate.closeByMoney * price * multiplier + rate.closeByVolume;
+    fees.closeToday = rate.closeTodayByMoney * price * multiplier + rate.closeTodayByVolume;
+    return fees;
+}
+
+QString feeText(const Fees& fees)
+{
+    // Compared as shown, so that figures equal to the cent read as one.
+    const QString open = QString::number(fees.open, 'f', 2);
+    const QString close = QString::number(fees.close, 'f', 2);
+    const QString closeToday = QString::number(fees.closeToday, 'f', 2);
+    if (open == close && close == closeToday)
+        return open;
+    if (open == close)
+        return QStringLiteral("开平仓%1 平今%2").arg(open, closeToday);
+    return QStringLiteral("开仓%1  平仓%2  平今%3").arg(open, close, closeToday);
+}
+
+char buySellCode(bool buyChecked)
+{
+    return buyChecked ? '0' : '1';
+}
+
+char offsetCode(bool openChecked, bool closeChecked)
+{
+    if (openChecked)
+        return '0';
+    if (closeChecked)
+        return '1';
+    return '3';
+}
+
+char hedgeCode(bool hedgeChecked)
+{
+    return hedgeChecked ? '0' : '1';
+}
+
+QString directionWord(char buySell)
+{
+    return buySell == '0' ? QStringLiteral("买入") : QStringLiteral("卖出");
+}
+
+QString offsetWord(char openClose)
+{
+    if (openClose == '0')
+        return QStringLiteral("开仓");
+    if (openClose == '1')
+        return QStringLiteral("平仓");
+    return QStringLiteral("平今");
+}
+
+QString hedgeWord(char hedge)
+{
+    return hedge == '0' ? QStringLiteral("套保") : QStringLiteral("投机");
+}
+
+QString orderTypeOf(const QString& boxText)
+{
+    return boxText.isEmpty() ? QStringLiteral("GFD") : boxText;
+}
+
+QString orderSummaryLine(const OrderSummary& order)
+{
+    return QStringLiteral(" 合约:") + order.contract + QLatin1Char(' ') + directionWord(order.buySell) +
+           QLatin1Char(' ') + offsetWord(order.openClose) + QLatin1Char(' ') + order.priceWord + QLatin1Char(':') +
+           generalNumber(order.price) + QStringLiteral(" 手数:") + QString::number(order.volume) +
+           QStringLiteral(" 保值:") + hedgeWord(order.hedge) + QStringLiteral(" 订单类型:") + order.orderType;
+}
+
+OrderCall chooseOrderCall(bool marketMode, const QString& exchange, const QString& orderType)
+{
+    const bool limitPath = !marketMode || exchange == QLatin1String("CFFEX");
+    if (orderType == QLatin1String("FAK"))
+        return limitPath ? OrderCall::LimitFAK : OrderCall::MarketFAK;
+    if (orderType == QLatin1String("FOK"))
+        return limitPath ? OrderCall::LimitFOK : OrderCall::MarketFOK;
+    return limitPath ? OrderCall::Limit : OrderCall::Market;
+}
+
+bool isLimitCall(OrderCall call)
+{
+    return call == OrderCall::Limit || call == OrderCall::LimitFAK || call == OrderCall::LimitFOK;
+}
+
+QString orderCallName(OrderCall call)
+{
+    switch (call) {
+    case OrderCall::Limit:
+        return QStringLiteral("sendOrderLimit");
+    case OrderCall::LimitFAK:
+        return QStringLiteral("sendOrderLimitFAK");
+    case OrderCall::LimitFOK:
+        return QStringLiteral("sendOrderLimitFOK");
+    case OrderCall::Market:
+        return QStringLiteral("sendOrderMarket");
+    case OrderCall::MarketFAK:
+        return QStringLiteral("sendOrderMarketFAK");
+    case OrderCall::MarketFOK:
+        return QStringLiteral("sendOrderMarketFOK");
+    }
+    return QString();
+}
+
+QString refusalText(int result, const QString& contract, double price, int volume, double tick)
+{
+    switch (result) {
+    case -100:
+        return contract + QStringLiteral("报单价格精度") + generalNumber(price) +
+               QStringLiteral(" 不符合最小变动价位") + generalNumber(tick);
+    case -101:
+        return contract + QStringLiteral("报单失败，委托手数") + QString::number(volume) + QStringLiteral(" 超过限制");
+    case -102:
+        return QStringLiteral("报单失败，没有该上市合约") + contract;
+    default:
+        return QString();
+    }
+}
+
+bool fokAllowed(const QString& exchange)
+{
+    return exchange != QLatin1String("CZCE");
+}
+
+bool closeTodayAllowed(const QString& exchange)
+{
+    return exchange == QLatin1String("SHFE") || exchange == QLatin1String("INE");
+}
+
+std::optional<double> marketFillPrice(const QString& exchange, bool buyChecked, const QString& upperLimitText,
+                                      const QString& lowerLimitText)
+{
+    if (exchange != QLatin1String("CFFEX"))
+        return 0.0;
+    const QString text = buyChecked ? upperLimitText : lowerLimitText;
+    if (text == QStringLiteral("涨停") || text == QStringLiteral("跌停"))
+        return std::nullopt;
+    return positiveNumberOf(text);
+}
+
+bool hasPosition(const PositionSummaryMap& snapshot, const QString& contract)
+{
+    for (auto it = snapshot.constBegin(); it != snapshot.constEnd(); ++it) {
+        if (it.key().section(QLatin1Char('_'), 0, 0) == contract)
+            return true;
+    }
+    return false;
+}
+
+} // namespace TicketRules

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "catalogue/PositionSummary.h"
+#include "catalogue/RateRecords.h"
+
+#include <QString>
+
+#include <optional>
+
+// The order ticket's arithmetic and texts, kept free of widgets so that every
+// rule can be checked without a window.
+namespace TicketRules {
+
+// A price of depth levels 2 to 5: the feed marks an empty level with a huge
+// value (for example DBL_MAX), which must not reach the ladder as a number.
+QString levelPriceText(const QString& text);
+
+// General format with 6 significant digits, as every price in the ticket's messages.
+QString generalNumber(double value);
+
+// The value of a text that reads as a number; nullopt otherwise.
+std::optional<double> numberOf(const QString& text);
+// The value of a text that reads as a number greater than 0.
+std::optional<double> positiveNumberOf(const QString& text);
+
+// "rb2510 每跳1价值10元".
+QString contractInfoText(const QString& symbol, double tick, int multiplier);
+
+// Margin of one lot; the long-side ratios serve both directions.
+QString marginText(const MarginRate& rate, double price, int multiplier);
+
+struct Fees {
+    double open = 0.0;
+    double close = 0.0;
+    double closeToday = 0.0;
+};
+Fees feesOf(const CommissionRate& rate, double price, int multiplier);
+// One figure when all three agree, two when only closing today differs, else three.
+QString feeText(const Fees& fees);
+
+// Order codes of the trading library.
+char buySellCode(bool buyChecked);
+char offsetCode(bool openChecked, bool closeChecked);
+char hedgeCode(bool hedgeChecked);
+QString directionWord(char buySell);
+QString offsetWord(char openClose);
+QString hedgeWord(char hedge);
+// The order type of the order-type box; the empty box is the plain day order.
+QString orderTypeOf(const QString& boxText);
+
+struct OrderSummary {
+    QString contract;
+    char buySell = '0';
+    char openClose = '0';
+    QString priceWord;
+    double price = 0.0;
+    int volume = 0;
+    char hedge = '1';
+    QString orderType;
+};
+// The one line that describes an order before it is sent.
+QString orderSummaryLine(const OrderSummary& order);
+
+enum class OrderCall { Limit, LimitFAK, LimitFOK, Market, MarketFAK, MarketFOK };
+// A CFFEX market order goes out as a limit order at the price the market type
+// filled in (limit-up for a buy, limit-down for a sell).
+OrderCall chooseOrderCall(bool marketMode, const QString& exchange, const QString& orderType);
+bool isLimitCall(OrderCall call);
+// "sendOrderLimitFAK" and so on: the name of the trade worker function.
+QString orderCallName(OrderCall call);
+
+// The warning text for the three refusals the user can act on; empty for any
+// other result (0 included).
+QString refusalText(int result, const QString& contract, double price, int volume, double tick);
+
+// Exchange rules of the ticket.
+bool fokAllowed(const QString& exchange);
+bool closeTodayAllowed(const QString& exchange);
+
+// The price box value of the market type; 0 on exchanges without market
+// orders, nullopt when the limit row holds nothing usable.
+std::optional<double> marketFillPrice(const QString& exchange, bool buyChecked, const QString& upperLimitText,
+                                      const QString& lowerLimitText);
+
+// True when a summary key "contract_direction" belongs to the contract.
+bool hasPosition(const PositionSummaryMap& snapshot, const QString& contract);
+
+} // namespace TicketRules

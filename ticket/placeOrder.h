@@ -1,0 +1,155 @@
+#pragma once
+
+#include "widgets/baseWidget.h"
+
+#include <QList>
+#include <QMap>
+#include <QPointer>
+#include <QString>
+
+class InstrumentConfig;
+class OrderEntry;
+class SymbolSelectorPanel;
+class QButtonGroup;
+class QCheckBox;
+class QDoubleSpinBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+
+// The order ticket: contract, direction, offset, volume and price on the left,
+// a five-level depth ladder on the right. Places orders by calling the trade
+// worker's order functions synchronously (user-interface thread only).
+class placeOrder : public baseWidget {
+    Q_OBJECT
+public:
+    explicit placeOrder(QWidget* parent = nullptr);
+
+    // The trade worker, seen through the interface the ticket needs of it.
+    // Called once by the main window after both exist.
+    void setTradeWorker(OrderEntry* worker);
+
+    // The ticket's contract picker (its symbolSelected also feeds the quote board).
+    SymbolSelectorPanel* symbolSelector() const { return m_symbolSelector; }
+
+    // A quote-board click: the eight texts of marketWatch::contractSelected.
+    void onContractSelected(const QString& contract, const QString& upperLimit, const QString& lowerLimit,
+                            const QString& lastPrice, const QString& buy1Price, const QString& buy1Volume,
+                            const QString& sell1Price, const QString& sell1Volume);
+
+    void applyExchangeRules(const QString& exchange);
+    void matchSymbol(const QString& symbol);
+    void emitPlaceholderQuote(const QString& contract);
+    void resetSidesWithoutPosition(const QString& contract);
+    void refreshLadderFromCache();
+
+    QString currentExchange() const { return m_currentExchange; }
+
+signals:
+    void symbolSelected(QString symbol, QString name);
+    void marketDataReadyQuick(QList<QMap<QString, QString>> data);
+    // Declared for the window's wiring to the trade worker; orders go out by
+    // direct calls (see onSubmitOrderClicked), never through this signal.
+    void sendOrderLimit(QString instrumentId, char buySell, char openClose, double price, int volume, QString orderRef,
+                        char hedge);
+
+public slots:
+    void onMarketDataReady(const QList<QMap<QString, QString>>& data);
+    void updateMarginAndFeeDisplay(const QString& symbol, const QString& lastPrice);
+    void onPriceTypeChanged(int id);
+    void updateQueuePrice();
+    void updateOpponentPrice();
+    void updateMarketPrice();
+    void clearAll();
+    void onOffsetLabelClicked();
+
+    void onSymbolEditClicked();
+    void onSymbolTextChanged(const QString& text);
+    void onSymbolSubmitted();
+    void onSymbolSelected(const QString& symbol, const QString& name);
+    void fillFromPosition(const QString& symbol, int volume, const QString& direction);
+    void onPositionClickedWithOffsetInfo(const QString& contract, int volume, const QString& buySell, int offsetMode,
+                                         bool closeTodayEnabled, bool closeEnabled, int todayVolume, int oldVolume);
+
+    void onSubmitOrderClicked();
+    void onOrderResult(int result, const QString& symbol, double price, int volume);
+    void onOrderTypeClicked();
+
+    void updateSideStyles();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void buildForm();
+    void buildLadder();
+    void connectControls();
+    QWidget* buildFormColumn();
+    QWidget* buildLadderColumn();
+
+    // fromMarketWorker: only a live batch moves the last-price row.
+    void applyMarketRecord(const QMap<QString, QString>& record, bool fromMarketWorker);
+    void applyDecimalsAndStep(const QString& symbol);
+    void setPriceTypeButton(const QString& text, const QString& color);
+    void onDirectionToggled(bool checked);
+    void onCloseTodayToggled(bool checked);
+    void onCloseToggled(bool checked);
+    OrderEntry* tradeWorker() const;
+
+    InstrumentConfig* m_config = nullptr;
+    OrderEntry* m_tradeWorker = nullptr;
+    QPointer<QObject> m_tradeWorkerObject; // tells a worker that has gone away
+
+    QLineEdit* m_symbolEdit = nullptr;
+    QPushButton* m_symbolButton = nullptr;
+    SymbolSelectorPanel* m_symbolSelector = nullptr;
+    QCheckBox* m_hedgeCheck = nullptr;
+    QLineEdit* m_orderTypeEdit = nullptr;
+    QPointer<QMenu> m_orderTypeMenu;
+
+    QLabel* m_directionLabel = nullptr;
+    QRadioButton* m_buyRadio = nullptr;
+    QRadioButton* m_sellRadio = nullptr;
+    QButtonGroup* m_directionGroup = nullptr;
+
+    QPushButton* m_offsetButton = nullptr;
+    QRadioButton* m_openRadio = nullptr;
+    QRadioButton* m_closeTodayRadio = nullptr;
+    QRadioButton* m_closeRadio = nullptr;
+    QButtonGroup* m_offsetGroup = nullptr;
+
+    QSpinBox* m_volumeSpin = nullptr;
+    QPushButton* m_priceTypeButton = nullptr;
+    QDoubleSpinBox* m_priceSpin = nullptr;
+    QRadioButton* m_limitRadio = nullptr;
+    QRadioButton* m_queueRadio = nullptr;
+    QRadioButton* m_lastRadio = nullptr;
+    QRadioButton* m_opponentRadio = nullptr;
+    QRadioButton* m_marketRadio = nullptr;
+    QButtonGroup* m_priceTypeGroup = nullptr;
+
+    QPushButton* m_submitButton = nullptr;
+    QLabel* m_marginCaption = nullptr;
+    QLabel* m_marginValue = nullptr;
+    QLabel* m_feeCaption = nullptr;
+    QLabel* m_feeValue = nullptr;
+
+    QLabel* m_contractInfoLabel = nullptr;
+    QLabel* m_lastPriceLabel = nullptr;
+    QList<QLabel*> m_sellPriceLabels; // 0 limit-up, 1..5 = 卖5..卖1
+    QList<QLabel*> m_sellVolumeLabels;
+    QList<QLabel*> m_buyPriceLabels; // 0..4 = 买1..买5, 5 limit-down
+    QList<QLabel*> m_buyVolumeLabels;
+
+    bool m_priceFilled = false;
+    QString m_ladderSymbol;
+    QString m_currentExchange;
+    QString m_positionContract;
+    int m_todayVolume = 0;
+    int m_oldVolume = 0;
+
+    bool m_submittingSymbol = false; // a submission is respelling the code box
+};
