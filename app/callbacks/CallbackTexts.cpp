@@ -1,23 +1,13 @@
 #include "app/callbacks/CallbackTexts.h"
 
-#include "catalogue/InstrumentConfig.h"
-
-#include <QLocale>
+#include "catalogue/PriceFormat.h"
 
 namespace {
 
-// Price with the contract's decimals and no group separator.
-QString contractPriceText(const QString& contract, double price)
-{
-    const int decimals = InstrumentConfig::instance()->priceDecimals(contract);
-    QString text = QLocale(QLocale::Chinese, QLocale::China).toString(price, 'f', decimals);
-    text.remove(QLatin1Char(','));
-    return text;
-}
-
+// A price field that is not a number reads as 0, like every number of a datagram.
 QString priceOf(const QString& contract, const QString& priceField)
 {
-    return contractPriceText(contract, callbackNumber(priceField));
+    return priceText(contract, callbackNumber(priceField));
 }
 
 } // namespace

@@ -1,0 +1,230 @@
+#include "app/callbacks/CallbackDispatcher.h"
+
+#include "app/callbacks/CallbackTexts.h"
+#include "catalogue/InstrumentConfig.h"
+#include "widgets/Clock.h"
+#include "widgets/SoundSeam.h"
+
+#include <QDebug>
+#include <QObject>
+#include <QTimer>
+
+namespace {
+
+const QString kOkSound = QStringLiteral(":/korvelApp/ok.wav");
+const QString kStopsSound = QStringLiteral(":/korvelApp/stops.wav");
+
+QString withoutColons(QString text)
+{
+    text.remove(QLatin1Char(':'));
+    return text;
+}
+
+// Statuses that the working-orders grid is told about. "1" and "2" belong
+// here too: a partial fill must update the row's pending lots, and an order
+// that ends partly traded must leave the grid. "a" has no order number yet.
+bool reachesWorkingOrders(const QString& status)
+{
+    static const QStringList statuses = {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"),
+                                         QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("5")};
+    return statuses.contains(status);
+}
+
+} // namespace
+
+CallbackDispatcher::CallbackDispatcher() = default;
+
+CallbackDispatcher::CallbackDispatcher(Targets targets) : m_targets(std::move(targets)) {}
+
+void CallbackDispatcher::setTargets(Targets targets) { m_targets = std::move(targets); }
+
+void CallbackDispatcher::setScheduler(Scheduler scheduler) { m_scheduler = std::move(scheduler); }
+
+void CallbackDispatcher::processDatagram(const QByteArray& datagram)
+{
+    qDebug() << "process Udp Data:" << datagram;
+    // Read once, so that one datagram sees one state of the order query.
+    const QString queryTime = InstrumentConfig::instance()->lastOrderQueryTime();
+    const CallbackDatagram d = decodeCallbackDatagram(datagram, !queryTime.isEmpty());
+    if (!d.diagnostic.isEmpty())
+        qDebug().noquote() << d.diagnostic;
+    if (!d.usable)
+        return;
+
+    switch (d.type) {
+    case CallbackMessageType::PositionDetail:
+        handlePositionDetail(d);
+        break;
+    case CallbackMessageType::TradingAccount:
+        handleTradingAccount(d);
+        break;
+    case CallbackMessageType::MarginRate:
+        handleMarginRate(d);
+        break;
+    case CallbackMessageType::CommissionRate:
+        handleCommissionRate(d);
+        break;
+    case CallbackMessageType::Trade:
+        handleTrade(d, queryTime);
+        break;
+    case CallbackMessageType::Order:
+        handleOrder(d, queryTime);
+        break;
+    case CallbackMessageType::OrderInsertError:
+    case CallbackMessageType::OrderActionError:
+        handleOrderError(d, queryTime);
+        break;
+    case CallbackMessageType::Unknown:
+        break;
+    }
+}
+
+void CallbackDispatcher::handlePositionDetail(const CallbackDatagram& d)
+{
+    qDebug().noquote() << d.text;
+    if (m_targets.updatePositionDetail)
+        m_targets.updatePositionDetail(d.record);
+
+    const QString contract = d.record.value(QStringLiteral("InstrumentID"));
+    // A detail without a contract names nothing the board could subscribe.
+    if (contract.isEmpty()) {
+        qDebug() << "持仓明细合约为空，不订阅行情";
+    } else if (m_targets.subscribeContract && !(m_targets.isIgnored && m_targets.isIgnored(contract))) {
+        m_targets.subscribeContract(contract);
+    }
+
+    const double closeProfitByTrade = callbackNumber(d.record.value(QStringLiteral("closeProfitByTrade")));
+    if (closeProfitByTrade != 0.0 && m_targets.addCloseProfitByTrade)
+        m_targets.addCloseProfitByTrade(closeProfitByTrade);
+    if (d.lastDetailOfAnswer && m_targets.commitCloseProfitByTrade)
+        m_targets.commitCloseProfitByTrade();
+}
+
+void CallbackDispatcher::handleTradingAccount(const CallbackDatagram& d)
+{
+    const AccountFigures& a = d.account;
+    if (m_targets.setStaticEquity)
+        m_targets.setStaticEquity(a.staticEquity);
+    if (m_targets.setCloseProfit)
+        m_targets.setCloseProfit(a.closeProfit);
+    if (m_targets.setMargin)
+        m_targets.setMargin(a.margin);
+    if (m_targets.setCommission)
+        m_targets.setCommission(a.commission);
+    if (m_targets.setFrozenMargin)
+        m_targets.setFrozenMargin(a.frozenCommission + a.frozenMargin);
+}
+
+void CallbackDispatcher::handleMarginRate(const CallbackDatagram& d)
+{
+    // The first answer for a contract stays until the caches are cleared.
+    if (InstrumentConfig::instance()->addMarginRate(d.rateContract, d.marginRate)) {
+        qDebug().noquote() << QStringLiteral("保存保证金率 - 合约:") << d.rateContract << QStringLiteral("多头率:")
+                           << d.fields.value(5) << QStringLiteral("空头率:") << d.fields.value(7);
+    } else {
+        qDebug().noquote() << QStringLiteral("保证金率已存在，保留原值 - 合约:") << d.rateContract;
+    }
+}
+
+void CallbackDispatcher::handleCommissionRate(const CallbackDatagram& d)
+{
+    InstrumentConfig::instance()->setCommissionRate(d.rateContract, d.commissionRate);
+    qDebug().noquote() << QStringLiteral("保存手续费率 - 合约:") << d.rateContract << QStringLiteral("开仓:")
+                       << d.fields.value(5) << QStringLiteral("元/手") << QStringLiteral("平仓:") << d.fields.value(7)
+                       << QStringLiteral("元/手") << QStringLiteral("平今:") << d.fields.value(9)
+                       << QStringLiteral("元/手");
+}
+
+void CallbackDispatcher::handleTrade(const CallbackDatagram& d, const QString& queryTime)
+{
+    qDebug().noquote() << QStringLiteral("OnRtnTrade - 原始数据:") << d.text;
+    qDebug().noquote() << CallbackTexts::tradeDiagnosticLine(d.record);
+    if (m_targets.updateFillRecord)
+        m_targets.updateFillRecord(d.record);
+    if (!queryTime.isEmpty()) {
+        const qint64 now = Clock::currentMSecsSinceEpoch();
+        m_accountRequeryMarkMs = now;
+        m_positionRequeryMarkMs = now;
+    }
+    showStatus(CallbackTexts::tradeMessage(d.record), false);
+}
+
+void CallbackDispatcher::handleOrder(const CallbackDatagram& d, const QString& queryTime)
+{
+    const Record& r = d.record;
+    const QString orderSysId = r.value(QStringLiteral("OrderSysID"));
+    const QString status = r.value(QStringLiteral("OrderStatus"));
+    InstrumentConfig* config = InstrumentConfig::instance();
+
+    // Before the first order query the callbacks replay the day: count only.
+    if (queryTime.isEmpty()) {
+        config->countOrderCallback(orderSysId, status);
+        return;
+    }
+
+    qDebug().noquote() << CallbackTexts::orderDiagnosticLine(r);
+
+    const QString date = r.value(QStringLiteral("InsertDate"));
+    const QString insertStamp = date + withoutColons(r.value(QStringLiteral("InsertTime")));
+    const QString updateStamp = date + withoutColons(r.value(QStringLiteral("UpdateTime")));
+    const QString cancelStamp = date + withoutColons(r.value(QStringLiteral("CancelTime")));
+    const bool newer = config->isSimulation() || queryTime < insertStamp || queryTime < updateStamp
+        || queryTime < cancelStamp;
+
+    if (newer && reachesWorkingOrders(status) && m_targets.updateOrder)
+        m_targets.updateOrder(r);
+    if (newer && (status != QLatin1String("a") || r.value(QStringLiteral("Offset")) == QLatin1String("1"))
+        && m_targets.addOrderRecord)
+        m_targets.addOrderRecord(r);
+    if (status == QLatin1String("3"))
+        m_accountRequeryMarkMs = Clock::currentMSecsSinceEpoch();
+
+    showStatus(CallbackTexts::orderMessage(r), false);
+    SoundSeam::play(kOkSound);
+    config->countOrderCallback(orderSysId, status);
+}
+
+void CallbackDispatcher::handleOrderError(const CallbackDatagram& d, const QString& queryTime)
+{
+    if (queryTime.isEmpty())
+        return;
+    const QString message = d.type == CallbackMessageType::OrderInsertError
+        ? CallbackTexts::insertErrorMessage(d.error)
+        : CallbackTexts::actionErrorMessage(d.error);
+    showStatus(message, true);
+    SoundSeam::play(kStopsSound);
+}
+
+void CallbackDispatcher::showStatus(const QString& message, bool isError)
+{
+    if (m_targets.showStatusMessage)
+        m_targets.showStatusMessage(message, isError);
+}
+
+void CallbackDispatcher::onRequestQueryAccountPositionDetail()
+{
+    if (InstrumentConfig::instance()->lastOrderQueryTime().isEmpty())
+        return;
+    const qint64 now = Clock::currentMSecsSinceEpoch();
+    // The marks stay: with ticks a second apart each mark is seen by one tick.
+    if (now - m_accountRequeryMarkMs <= kRequeryWindowMs)
+        schedule(kAccountQueryDelayMs, m_targets.queryAccount);
+    if (now - m_positionRequeryMarkMs <= kRequeryWindowMs)
+        schedule(kPositionQueryDelayMs, m_targets.queryPositionDetail);
+}
+
+void CallbackDispatcher::schedule(int delayMs, const std::function<void()>& work)
+{
+    if (!work)
+        return;
+    if (!m_targets.tradeContext) {
+        // Without the worker as context the query would run on this thread.
+        qDebug() << "no trade worker to run the follow-up query on";
+        return;
+    }
+    if (m_scheduler) {
+        m_scheduler(delayMs, m_targets.tradeContext, work);
+        return;
+    }
+    QTimer::singleShot(delayMs, m_targets.tradeContext, work);
+}

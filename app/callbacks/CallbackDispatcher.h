@@ -1,0 +1,89 @@
+#pragma once
+
+#include "app/callbacks/CallbackDatagram.h"
+
+#include <QByteArray>
+#include <QMap>
+#include <QString>
+
+#include <functional>
+
+class QObject;
+
+// What one trade callback datagram changes: grids, the account calculator,
+// the catalogue's rate caches and counters, the status message with its
+// sound, and the follow-up account and position-detail queries. Owned by the
+// main window and used on the user-interface thread only; it reaches the
+// panels through the hooks of Targets, so it runs without a window.
+class CallbackDispatcher {
+public:
+    using Record = QMap<QString, QString>;
+
+    struct Targets {
+        // position detail grid
+        std::function<void(const Record&)> updatePositionDetail;
+        // quote board
+        std::function<bool(const QString& contract)> isIgnored;
+        std::function<void(const QString& contract)> subscribeContract;
+        // order views
+        std::function<void(const Record&)> updateFillRecord;
+        std::function<void(const Record&)> updateOrder;     // working orders
+        std::function<void(const Record&)> addOrderRecord;  // order history
+        // status bar and log grid
+        std::function<void(const QString& message, bool isError)> showStatusMessage;
+        // account calculator
+        std::function<void(double)> setStaticEquity;
+        std::function<void(double)> setCloseProfit;
+        std::function<void(double)> setMargin;
+        std::function<void(double)> setCommission;
+        std::function<void(double)> setFrozenMargin;
+        std::function<void(double)> addCloseProfitByTrade;
+        std::function<void()> commitCloseProfitByTrade;
+        // Follow-up queries: run on the thread of tradeContext (the trade worker).
+        QObject* tradeContext = nullptr;
+        std::function<void()> queryAccount;
+        std::function<void()> queryPositionDetail;
+    };
+
+    // Runs work on context's thread after delayMs. The default is a
+    // single-shot timer with context as its context object.
+    using Scheduler = std::function<void(int delayMs, QObject* context, std::function<void()> work)>;
+
+    static constexpr int kAccountQueryDelayMs = 100;
+    static constexpr int kPositionQueryDelayMs = 300;
+    // A mark younger than this at a timer tick asks for its query.
+    static constexpr qint64 kRequeryWindowMs = 1000;
+
+    CallbackDispatcher();
+    explicit CallbackDispatcher(Targets targets);
+
+    void setTargets(Targets targets);
+    const Targets& targets() const { return m_targets; }
+    // Empty scheduler: back to the single-shot timer.
+    void setScheduler(Scheduler scheduler);
+
+    // Decodes and dispatches one datagram (the window's processUdpData).
+    void processDatagram(const QByteArray& datagram);
+    // One tick of the window's 1000 ms follow-up timer.
+    void onRequestQueryAccountPositionDetail();
+
+    qint64 accountRequeryMarkMs() const { return m_accountRequeryMarkMs; }
+    qint64 positionRequeryMarkMs() const { return m_positionRequeryMarkMs; }
+
+private:
+    void handlePositionDetail(const CallbackDatagram& d);
+    void handleTradingAccount(const CallbackDatagram& d);
+    void handleMarginRate(const CallbackDatagram& d);
+    void handleCommissionRate(const CallbackDatagram& d);
+    void handleTrade(const CallbackDatagram& d, const QString& queryTime);
+    void handleOrder(const CallbackDatagram& d, const QString& queryTime);
+    void handleOrderError(const CallbackDatagram& d, const QString& queryTime);
+
+    void showStatus(const QString& message, bool isError);
+    void schedule(int delayMs, const std::function<void()>& work);
+
+    Targets m_targets;
+    Scheduler m_scheduler;
+    qint64 m_accountRequeryMarkMs = 0;
+    qint64 m_positionRequeryMarkMs = 0;
+};

@@ -1,0 +1,154 @@
+#include "orders/fillGrid.h"
+
+#include "catalogue/DisplayNames.h"
+#include "catalogue/InstrumentConfig.h"
+#include "orders/OrderCells.h"
+
+#include <QDebug>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+using OrderCells::Column;
+
+const QVector<Column>& columns()
+{
+    static const QVector<Column> table = {
+        {QStringLiteral("成交编号"), 160, true},
+        {QStringLiteral("合约"), 70, false},
+        {QStringLiteral("名称"), 140, false},
+        {QStringLiteral("买卖"), 65, false},
+        {QStringLiteral("开平"), 65, false},
+        {QStringLiteral("成交价格"), 100, true},
+        {QStringLiteral("成交手数"), 100, true},
+        {QStringLiteral("手续费"), 80, true},
+        {QStringLiteral("盯市平仓盈亏"), 120, true},
+        {QStringLiteral("逐笔盈亏"), 100, true},
+        {QStringLiteral("投保"), 65, false},
+        {QStringLiteral("成交时间"), 100, false},
+        {QStringLiteral("成交类型"), 100, false},
+        {QStringLiteral("交易所"), 100, false},
+    };
+    return table;
+}
+
+enum Col { TradeId = 0, Contract, Name, Direction, Offset, Price, Volume, Fee, CloseProfit, TradeProfit,
+           Hedge, TradeTime, TradeKind, Exchange };
+
+QString directionTextOf(const QString& code)
+{
+    if (code == QLatin1String("0"))
+        return QStringLiteral("买");
+    if (code == QLatin1String("1"))
+        return QStringLiteral("卖");
+    return code;
+}
+
+QString offsetTextOf(const QString& code)
+{
+    if (code == QLatin1String("0"))
+        return QStringLiteral("开仓");
+    if (code == QLatin1String("1"))
+        return QStringLiteral("平仓");
+    if (code == QLatin1String("3"))
+        return QStringLiteral("平今");
+    if (code == QLatin1String("4"))
+        return QStringLiteral("平昨");
+    return code;
+}
+
+} // namespace
+
+fillGrid::fillGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentConfig::instance())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_tableWidget = new QTableWidget(this);
+    OrderCells::setupColumns(m_tableWidget, columns());
+    m_tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tableWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableWidget->verticalHeader()->setVisible(false);
+    m_tableWidget->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_tableWidget->setAlternatingRowColors(true);
+    m_tableWidget->setColumnHidden(Fee, true);
+    m_tableWidget->setColumnHidden(CloseProfit, true);
+    m_tableWidget->setColumnHidden(TradeProfit, true);
+    layout->addWidget(m_tableWidget);
+
+    applyTableStyle(m_tableWidget);
+    installSelectionClearing(m_tableWidget);
+    enableHeaderSort(m_tableWidget);
+}
+
+int fillGrid::findRowByTradeId(const QString& tradeId) const
+{
+    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+        const QTableWidgetItem* item = m_tableWidget->item(row, TradeId);
+        if (item && item->text() == tradeId)
+            return row;
+    }
+    return -1;
+}
+
+void fillGrid::updateFillRecord(const QMap<QString, QString>& tradeRecord)
+{
+    if (tradeRecord.isEmpty())
+        return;
+    const QString tradeId = tradeRecord.value(QStringLiteral("TradeID"));
+    if (tradeId.isEmpty()) {
+        qDebug() << "fillGrid::updateFillRecord - TradeID为空，跳过";
+        return;
+    }
+
+    const bool sorting = m_tableWidget->isSortingEnabled();
+    m_tableWidget->setSortingEnabled(false);
+
+    int row = findRowByTradeId(tradeId);
+    if (row < 0) {
+        // Rows are in the last sort order here, so the bottom row is the oldest fill.
+        m_tableWidget->insertRow(0);
+        while (m_tableWidget->rowCount() > m_rowLimit)
+            m_tableWidget->removeRow(m_tableWidget->rowCount() - 1);
+        row = 0;
+    }
+    fillRow(row, tradeRecord);
+
+    if (sorting) {
+        m_tableWidget->setSortingEnabled(true);
+        m_tableWidget->sortItems(TradeTime, Qt::DescendingOrder);
+        m_tableWidget->horizontalHeader()->setSortIndicator(TradeTime, Qt::DescendingOrder);
+    }
+}
+
+void fillGrid::fillRow(int row, const QMap<QString, QString>& r)
+{
+    const QString contract = r.value(QStringLiteral("InstrumentID"));
+    const QString direction = directionTextOf(r.value(QStringLiteral("Direction")));
+    const QString offset = offsetTextOf(r.value(QStringLiteral("Offset")));
+    const QString price = QString::number(OrderCells::priceNumber(r.value(QStringLiteral("Price"))), 'f',
+                                          m_config->priceDecimals(contract));
+    QString tradeTime = r.value(QStringLiteral("TradeTime"));
+    if (tradeTime.isEmpty())
+        tradeTime = r.value(QStringLiteral("InsertTime"));
+
+    const auto& cols = columns();
+    OrderCells::setCell(m_tableWidget, row, TradeId, cols, r.value(QStringLiteral("TradeID")));
+    OrderCells::setCell(m_tableWidget, row, Contract, cols, contract);
+    OrderCells::setCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
+    OrderCells::setCell(m_tableWidget, row, Direction, cols, direction, OrderCells::directionColor(direction));
+    OrderCells::setCell(m_tableWidget, row, Offset, cols, offset, OrderCells::offsetColor(offset));
+    OrderCells::setCell(m_tableWidget, row, Price, cols, price);
+    OrderCells::setCell(m_tableWidget, row, Volume, cols, r.value(QStringLiteral("Volume")));
+    OrderCells::setCell(m_tableWidget, row, Fee, cols, QStringLiteral("0.00"));
+    OrderCells::setCell(m_tableWidget, row, CloseProfit, cols, QStringLiteral("0"));
+    OrderCells::setCell(m_tableWidget, row, TradeProfit, cols, QStringLiteral("0.00"));
+    OrderCells::setCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
+    OrderCells::setCell(m_tableWidget, row, TradeTime, cols, tradeTime);
+    OrderCells::setCell(m_tableWidget, row, TradeKind, cols, QStringLiteral("普通成交"));
+    OrderCells::setCell(m_tableWidget, row, Exchange, cols, exchangeNameOfCode(r.value(QStringLiteral("ExchangeID"))));
+}

@@ -1,0 +1,233 @@
+#include "orders/orderGrid.h"
+
+#include "catalogue/InstrumentConfig.h"
+#include "orders/OrderCells.h"
+#include "trading/RtnOrderRecord.h"
+
+#include <QDebug>
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+using OrderCells::Column;
+
+const QVector<Column>& columns()
+{
+    static const QVector<Column> table = {
+        {QStringLiteral("报单编号"), 140, true},
+        {QStringLiteral("合约"), 90, false},
+        {QStringLiteral("名称"), 140, false},
+        {QStringLiteral("买卖"), 65, false},
+        {QStringLiteral("开平"), 65, false},
+        {QStringLiteral("挂单状态"), 100, false},
+        {QStringLiteral("报单价格"), 110, true},
+        {QStringLiteral("报单手数"), 100, true},
+        {QStringLiteral("未成交手数"), 110, true},
+        {QStringLiteral("成交手数"), 100, true},
+        {QStringLiteral("成交均价"), 100, false},
+        {QStringLiteral("投保"), 65, false},
+        {QStringLiteral("详细状态"), 160, false},
+        {QStringLiteral("报单时间"), 160, false},
+        {QStringLiteral("成交时间"), 100, false},
+        {QStringLiteral("交易所"), 80, false},
+    };
+    return table;
+}
+
+enum Col { OrderSysId = 0, Contract, Name, Direction, Offset, Status, Price, Ordered, Pending, Traded,
+           AveragePrice, Hedge, StatusMsg, InsertTime, TradeTime, Exchange };
+
+const QString kNotTraded = QStringLiteral("未成交");
+
+struct StatusLook {
+    QString text;
+    QColor color;
+};
+
+StatusLook statusLook(const QString& code)
+{
+    if (code == QLatin1String("0"))
+        return {QStringLiteral("全部成交"), QColor(46, 204, 113)};
+    if (code == QLatin1String("1"))
+        return {QStringLiteral("部分成交"), QColor(230, 126, 34)};
+    if (code == QLatin1String("2") || code == QLatin1String("4") || code == QLatin1String("5"))
+        return {QStringLiteral("已撤单"), QColor(231, 76, 60)};
+    if (code == QLatin1String("3"))
+        return {kNotTraded, QColor(241, 196, 15)};
+    if (code == QLatin1String("a"))
+        return {QStringLiteral("已提交"), QColor(52, 152, 219)};
+    return {code, QColor(255, 255, 255)};
+}
+
+QString directionTextOf(const QString& code)
+{
+    if (code == QLatin1String("0"))
+        return QStringLiteral("买");
+    if (code == QLatin1String("1"))
+        return QStringLiteral("卖");
+    return code;
+}
+
+QString offsetTextOf(const QString& code)
+{
+    if (code == QLatin1String("0"))
+        return QStringLiteral("开仓");
+    if (code == QLatin1String("1"))
+        return QStringLiteral("平仓");
+    if (code == QLatin1String("3"))
+        return QStringLiteral("平今");
+    if (code == QLatin1String("4"))
+        return QStringLiteral("平昨");
+    return code;
+}
+
+} // namespace
+
+orderGrid::orderGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentConfig::instance())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(0);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_tableWidget = new QTableWidget(this);
+    OrderCells::setupColumns(m_tableWidget, columns());
+    m_tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tableWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableWidget->verticalHeader()->setVisible(false);
+    m_tableWidget->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_tableWidget->setAlternatingRowColors(true);
+    layout->addWidget(m_tableWidget);
+
+    applyTableStyle(m_tableWidget);
+    installSelectionClearing(m_tableWidget);
+    enableHeaderSort(m_tableWidget);
+    m_tableWidget->sortItems(InsertTime, Qt::DescendingOrder);
+    m_tableWidget->horizontalHeader()->setSortIndicator(InsertTime, Qt::DescendingOrder);
+}
+
+int orderGrid::findRowByOrderSysId(const QString& orderSysId) const
+{
+    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+        const QTableWidgetItem* item = m_tableWidget->item(row, OrderSysId);
+        if (item && item->text() == orderSysId)
+            return row;
+    }
+    return -1;
+}
+
+void orderGrid::addOrderRecord(const QMap<QString, QString>& orderData)
+{
+    if (!m_tableWidget) {
+        qDebug() << "orderGrid::addOrderRecord - m_tableWidget 为空";
+        return;
+    }
+    if (orderData.isEmpty()) {
+        qDebug() << "orderGrid::addOrderRecord - 数据为空";
+        return;
+    }
+    const QString orderSysId = orderData.value(QStringLiteral("OrderSysID"));
+    if (orderSysId.isEmpty()) {
+        qDebug() << "orderGrid::addOrderRecord - OrderSysID为空，跳过";
+        return;
+    }
+    runWithSortingSuspended(m_tableWidget, [&] {
+        int row = findRowByOrderSysId(orderSysId);
+        if (row < 0) {
+            m_tableWidget->insertRow(0);
+            row = 0;
+        }
+        updateOrderRow(row, orderData);
+    });
+}
+
+void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
+{
+    if (!m_tableWidget) {
+        qDebug() << "orderGrid::updateOrderRow - m_tableWidget 为空";
+        return;
+    }
+    if (row < 0 || row >= m_tableWidget->rowCount()) {
+        qDebug() << "orderGrid::updateOrderRow - 无效行号:" << row;
+        return;
+    }
+    if (r.isEmpty()) {
+        qDebug() << "orderGrid::updateOrderRow - 数据为空";
+        return;
+    }
+
+    QString orderSysId = r.value(QStringLiteral("OrderSysID"));
+    if (orderSysId.isEmpty())
+        orderSysId = r.value(QStringLiteral("OrderRef"));
+    const QString contract = r.value(QStringLiteral("InstrumentID"));
+    const QString direction = directionTextOf(r.value(QStringLiteral("Direction")));
+    const QString offset = offsetTextOf(r.value(QStringLiteral("Offset")));
+    const StatusLook status = statusLook(r.value(QStringLiteral("OrderStatus")));
+    const QString price = QString::number(OrderCells::priceNumber(r.value(QStringLiteral("LimitPrice"))), 'f',
+                                          m_config->priceDecimals(contract));
+    const QString ordered = r.value(QStringLiteral("VolumeTotalOriginal"));
+    const QString traded = r.value(QStringLiteral("VolumeTraded"));
+    const int pending = OrderCells::volumeNumber(ordered) - OrderCells::volumeNumber(traded);
+
+    const auto& cols = columns();
+    OrderCells::setCell(m_tableWidget, row, OrderSysId, cols, orderSysId);
+    OrderCells::setCell(m_tableWidget, row, Contract, cols, contract);
+    OrderCells::setCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
+    OrderCells::setCell(m_tableWidget, row, Direction, cols, direction, OrderCells::directionColor(direction));
+    OrderCells::setCell(m_tableWidget, row, Offset, cols, offset, OrderCells::offsetColor(offset));
+    OrderCells::setCell(m_tableWidget, row, Status, cols, status.text, status.color);
+    OrderCells::setCell(m_tableWidget, row, Price, cols, price);
+    OrderCells::setCell(m_tableWidget, row, Ordered, cols, ordered);
+    OrderCells::setCell(m_tableWidget, row, Pending, cols, QString::number(pending));
+    OrderCells::setCell(m_tableWidget, row, Traded, cols, traded);
+    OrderCells::setCell(m_tableWidget, row, AveragePrice, cols, QString());
+    OrderCells::setCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
+    OrderCells::setCell(m_tableWidget, row, StatusMsg, cols, r.value(QStringLiteral("StatusMsg")));
+    OrderCells::setCell(m_tableWidget, row, InsertTime, cols,
+                        r.value(QStringLiteral("InsertDate")) + QLatin1Char(' ') + r.value(QStringLiteral("InsertTime")));
+    OrderCells::setCell(m_tableWidget, row, TradeTime, cols, QString());
+    OrderCells::setCell(m_tableWidget, row, Exchange, cols, m_config->exchangeDisplayName(contract));
+    m_tableWidget->setColumnHidden(AveragePrice, true);
+    m_tableWidget->setColumnHidden(TradeTime, true);
+}
+
+void orderGrid::updateOrdersFromQuery(std::vector<mt5RtnOrder> rtnOrders)
+{
+    m_tableWidget->setRowCount(0);
+    for (const mt5RtnOrder& order : rtnOrders) {
+        const QMap<QString, QString> record = orderRecordFromRtnOrder(order);
+        qDebug() << "Processing order:" << record.value(QStringLiteral("InstrumentID"))
+                 << "OrderSysID:" << record.value(QStringLiteral("OrderSysID"))
+                 << "Status:" << record.value(QStringLiteral("OrderStatus"));
+        addOrderRecord(record);
+    }
+    qDebug() << "updateOrdersFromQuery completed, total orders:" << rtnOrders.size();
+
+    // Collected first: a receiver may reach back into this grid.
+    QList<QMap<QString, QString>> notTraded;
+    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+        const QTableWidgetItem* status = m_tableWidget->item(row, Status);
+        if (!status || status->text() != kNotTraded)
+            continue;
+        QMap<QString, QString> record;
+        const auto take = [&](const QString& key, int column) {
+            if (const QTableWidgetItem* item = m_tableWidget->item(row, column))
+                record.insert(key, item->text());
+        };
+        take(QStringLiteral("OrderSysID"), OrderSysId);
+        take(QStringLiteral("InstrumentID"), Contract);
+        take(QStringLiteral("Direction"), Direction);
+        take(QStringLiteral("Offset"), Offset);
+        take(QStringLiteral("LimitPrice"), Price);
+        take(QStringLiteral("VolumeTotalOriginal"), Ordered);
+        take(QStringLiteral("PendingVolume"), Pending);
+        take(QStringLiteral("InsertTime"), InsertTime);
+        take(QStringLiteral("StatusMsg"), StatusMsg);
+        record.insert(QStringLiteral("OrderStatus"), QStringLiteral("3"));
+        notTraded.append(record);
+    }
+    for (const auto& record : qAsConst(notTraded))
+        emit addPendingOrder(record);
+}

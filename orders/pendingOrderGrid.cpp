@@ -1,0 +1,458 @@
+#include "orders/pendingOrderGrid.h"
+
+#include "catalogue/InstrumentConfig.h"
+#include "orders/OrderCells.h"
+#include "widgets/MessageBoxSeam.h"
+
+#include <QDebug>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+#include <utility>
+
+namespace {
+
+using OrderCells::Column;
+
+const QVector<Column>& columns()
+{
+    static const QVector<Column> table = {
+        {QStringLiteral("报单编号"), 140, true},
+        {QStringLiteral("合约"), 90, false},
+        {QStringLiteral("名称"), 140, false},
+        {QStringLiteral("买卖"), 65, false},
+        {QStringLiteral("开平"), 65, false},
+        {QStringLiteral("报单手数"), 100, true},
+        {QStringLiteral("未成交手数"), 110, true},
+        {QStringLiteral("报单价格"), 100, true},
+        {QStringLiteral("报单时间"), 160, false},
+        {QStringLiteral("状态"), 65, false},
+        {QStringLiteral("投保"), 65, false},
+        {QStringLiteral("详细状态"), 100, false},
+    };
+    return table;
+}
+
+enum Col { OrderSysId = 0, Contract, Name, Direction, Offset, Ordered, Pending, Price, InsertTime, Status,
+           Hedge, StatusMsg };
+
+bool isOneOf(const QString& status, std::initializer_list<const char*> codes)
+{
+    for (const char* code : codes) {
+        if (status == QLatin1String(code))
+            return true;
+    }
+    return false;
+}
+
+bool isWorking(const QString& status) { return isOneOf(status, {"3", "1", "a"}); }
+
+QColor statusColor(const QString& status)
+{
+    if (status == QLatin1String("a"))
+        return QColor(52, 152, 219);
+    if (status == QLatin1String("3"))
+        return QColor(241, 196, 15);
+    if (status == QLatin1String("1"))
+        return QColor(230, 126, 34);
+    return QColor();
+}
+
+QString statusText(const QString& status)
+{
+    if (status == QLatin1String("a"))
+        return QStringLiteral("已提交");
+    if (status == QLatin1String("3"))
+        return QStringLiteral("未成交");
+    if (status == QLatin1String("1"))
+        return QStringLiteral("部分成交");
+    return status;
+}
+
+QString buttonStyle(const char* background, const char* hover, const char* pressed)
+{
+    return QStringLiteral("QPushButton { font-size: 14px; font-weight: bold; color: white; padding: 4px 12px; "
+                          "border-radius: 3px; background-color: %1; }"
+                          "QPushButton:hover { background-color: %2; }"
+                          "QPushButton:pressed { background-color: %3; }")
+        .arg(QLatin1String(background), QLatin1String(hover), QLatin1String(pressed));
+}
+
+} // namespace
+
+pendingOrderGrid::pendingOrderGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentConfig::instance())
+{
+    auto* layout = new QVBoxLayout(this);
+    layout->setSpacing(3);
+    layout->setContentsMargins(0, 0, 0, 0);
+
+    m_tableWidget = new QTableWidget(this);
+    OrderCells::setupColumns(m_tableWidget, columns());
+    m_tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_tableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_tableWidget->verticalHeader()->setVisible(false);
+    m_tableWidget->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    m_tableWidget->setAlternatingRowColors(true);
+    layout->addWidget(m_tableWidget);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(5, 0, 0, 0);
+    buttons->setSpacing(30);
+    m_cancelButton = new QPushButton(QStringLiteral("撤单"), this);
+    m_cancelAllButton = new QPushButton(QStringLiteral("全撤"), this);
+    m_cancelButton->setMinimumWidth(100);
+    m_cancelAllButton->setMinimumWidth(100);
+    m_cancelButton->setStyleSheet(buttonStyle("#1976D2", "#1565C0", "#0D47A1"));
+    m_cancelAllButton->setStyleSheet(buttonStyle("#42A5F5", "#1E88E5", "#1976D2"));
+    buttons->addWidget(m_cancelButton);
+    buttons->addWidget(m_cancelAllButton);
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    applyTableStyle(m_tableWidget);
+    installSelectionClearing(m_tableWidget);
+    enableHeaderSort(m_tableWidget);
+
+    connect(m_cancelButton, &QPushButton::clicked, this, &pendingOrderGrid::onCancelClicked);
+    connect(m_cancelAllButton, &QPushButton::clicked, this, &pendingOrderGrid::onCancelAllClicked);
+    connect(m_tableWidget, &QTableWidget::cellClicked, this, &pendingOrderGrid::onCellClicked);
+    connect(m_tableWidget->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
+            &pendingOrderGrid::onSortIndicatorChanged);
+}
+
+QString pendingOrderGrid::cellText(int row, int column) const
+{
+    const QTableWidgetItem* item = m_tableWidget->item(row, column);
+    return item ? item->text() : QString();
+}
+
+int pendingOrderGrid::findRowByOrderSysId(const QString& orderSysId) const
+{
+    if (orderSysId.isEmpty())
+        return -1;
+    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+        const QTableWidgetItem* item = m_tableWidget->item(row, OrderSysId);
+        if (item && item->text() == orderSysId)
+            return row;
+    }
+    return -1;
+}
+
+void pendingOrderGrid::fillRow(int row, const RowTexts& t)
+{
+    const auto& cols = columns();
+    OrderCells::setCell(m_tableWidget, row, OrderSysId, cols, t.orderSysId);
+    OrderCells::setCell(m_tableWidget, row, Contract, cols, t.contract);
+    OrderCells::setCell(m_tableWidget, row, Name, cols, m_config->displayName(t.contract));
+    OrderCells::setCell(m_tableWidget, row, Direction, cols, t.direction, OrderCells::directionColor(t.direction));
+    OrderCells::setCell(m_tableWidget, row, Offset, cols, t.offset, OrderCells::offsetColor(t.offset));
+    OrderCells::setCell(m_tableWidget, row, Ordered, cols, t.ordered);
+    OrderCells::setCell(m_tableWidget, row, Pending, cols, t.pending);
+    OrderCells::setCell(m_tableWidget, row, Price, cols, t.price);
+    OrderCells::setCell(m_tableWidget, row, InsertTime, cols, t.insertTime);
+    OrderCells::setCell(m_tableWidget, row, Status, cols, statusText(t.status), statusColor(t.status));
+    OrderCells::setCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
+    OrderCells::setCell(m_tableWidget, row, StatusMsg, cols, t.statusMsg);
+}
+
+void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
+{
+    m_tableWidget->setSortingEnabled(false);
+    const QString id = orderData.value(QStringLiteral("OrderSysID"));
+    const QString status = orderData.value(QStringLiteral("OrderStatus"));
+    const QString contract = orderData.value(QStringLiteral("InstrumentID"));
+    qDebug() << "更新订单:" << id << "状态:" << status << "合约:" << contract;
+
+    if (isOneOf(status, {"0", "2", "4", "5", "b"})) {
+        removeOrderRow(id);
+        emit removePendingOrder(id);
+        m_tableWidget->setSortingEnabled(true);
+        return;
+    }
+
+    if (isWorking(status)) {
+        if (id.isEmpty()) {
+            // No later record could ever match such a row.
+            qDebug() << "pendingOrderGrid::updateOrder - OrderSysID为空，跳过";
+        } else {
+            int row = findRowByOrderSysId(id);
+            if (row < 0) {
+                row = m_tableWidget->rowCount();
+                m_tableWidget->insertRow(row);
+            }
+            const QString directionCode = orderData.value(QStringLiteral("Direction"));
+            const QString offsetCode = orderData.value(QStringLiteral("Offset"));
+            const int pending = OrderCells::volumeNumber(orderData.value(QStringLiteral("VolumeTotalOriginal")))
+                - OrderCells::volumeNumber(orderData.value(QStringLiteral("VolumeTraded")));
+            const double price = OrderCells::priceNumber(orderData.value(QStringLiteral("LimitPrice")));
+
+            RowTexts t;
+            t.orderSysId = id;
+            t.contract = contract;
+            t.direction = directionCode == QLatin1String("0") ? QStringLiteral("买") : QStringLiteral("卖");
+            if (offsetCode == QLatin1String("0"))
+                t.offset = QStringLiteral("开仓");
+            else if (offsetCode == QLatin1String("1"))
+                t.offset = QStringLiteral("平仓");
+            else if (offsetCode == QLatin1String("3"))
+                t.offset = QStringLiteral("平今");
+            else
+                t.offset = QStringLiteral("平昨");
+            t.ordered = orderData.value(QStringLiteral("VolumeTotalOriginal"));
+            t.pending = QString::number(pending);
+            t.price = QString::number(price, 'f', m_config->priceDecimals(contract));
+            t.insertTime = orderData.value(QStringLiteral("InsertDate")) + QLatin1Char(' ')
+                + orderData.value(QStringLiteral("InsertTime"));
+            t.status = status;
+            t.statusMsg = orderData.value(QStringLiteral("StatusMsg"));
+            fillRow(row, t);
+            emit pendingOrderInfo(id, contract, price, pending, t.direction);
+        }
+    }
+
+    m_tableWidget->setSortingEnabled(true);
+    sortNewestFirst();
+}
+
+void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>& orderData)
+{
+    if (orderData.isEmpty()) {
+        qDebug() << "pendingOrderGrid::updatePendingOrderFromOrder - 数据为空";
+        return;
+    }
+    const QString id = orderData.value(QStringLiteral("OrderSysID"));
+    if (id.isEmpty()) {
+        qDebug() << "pendingOrderGrid::updatePendingOrderFromOrder - OrderSysID为空";
+        return;
+    }
+
+    const bool sorting = m_tableWidget->isSortingEnabled();
+    m_tableWidget->setSortingEnabled(false);
+
+    const QString contract = orderData.value(QStringLiteral("InstrumentID"));
+    const QString status = orderData.value(QStringLiteral("OrderStatus"), QStringLiteral("3"));
+    if (!isWorking(status)) {
+        if (findRowByOrderSysId(id) >= 0) {
+            removeOrderRow(id);
+            qDebug() << "订单状态已变更，从未成交单中移除:" << id << "状态:" << status;
+        }
+        m_tableWidget->setSortingEnabled(sorting);
+        return;
+    }
+
+    int row = findRowByOrderSysId(id);
+    if (row < 0) {
+        row = m_tableWidget->rowCount();
+        m_tableWidget->insertRow(row);
+        qDebug() << "添加新的未成交单:" << id << "合约:" << contract;
+    } else {
+        qDebug() << "更新已有未成交单:" << id << "合约:" << contract;
+    }
+
+    // The order history hands over its shown texts; codes are still mapped.
+    RowTexts t;
+    t.orderSysId = id;
+    t.contract = contract;
+    t.direction = orderData.value(QStringLiteral("Direction"));
+    if (t.direction == QLatin1String("0"))
+        t.direction = QStringLiteral("买");
+    else if (t.direction == QLatin1String("1"))
+        t.direction = QStringLiteral("卖");
+    t.offset = orderData.value(QStringLiteral("Offset"));
+    if (t.offset == QLatin1String("0"))
+        t.offset = QStringLiteral("开仓");
+    else if (t.offset == QLatin1String("1"))
+        t.offset = QStringLiteral("平仓");
+    else if (t.offset == QLatin1String("3"))
+        t.offset = QStringLiteral("平今");
+    else if (t.offset == QLatin1String("4"))
+        t.offset = QStringLiteral("平昨");
+    t.ordered = orderData.value(QStringLiteral("VolumeTotalOriginal"));
+    t.pending = orderData.value(QStringLiteral("PendingVolume"));
+    t.price = orderData.value(QStringLiteral("LimitPrice"));
+    t.insertTime = orderData.value(QStringLiteral("InsertTime"));
+    t.status = status;
+    t.statusMsg = orderData.value(QStringLiteral("StatusMsg"));
+    fillRow(row, t);
+
+    if (m_selectedOrderSysId.isEmpty() && row == m_tableWidget->rowCount() - 1) {
+        m_tableWidget->selectRow(row);
+        updateSelection(row);
+    }
+
+    m_tableWidget->setSortingEnabled(sorting);
+    if (m_needInitialSort)
+        sortNewestFirst();
+
+    emit pendingOrderInfo(id, contract, OrderCells::priceNumber(t.price), OrderCells::volumeNumber(t.pending), t.direction);
+    qDebug() << "未成交单已更新:" << id << "合约:" << contract << "未成交手数:" << t.pending;
+}
+
+void pendingOrderGrid::sortNewestFirst()
+{
+    QHeaderView* header = m_tableWidget->horizontalHeader();
+    const bool indicatorMoves = header->sortIndicatorSection() != InsertTime
+        || header->sortIndicatorOrder() != Qt::DescendingOrder;
+    m_tableWidget->sortItems(InsertTime, Qt::DescendingOrder);
+    m_needInitialSort = false;
+    // The header's indicator must agree with the rows, or the next switch of
+    // sorting re-sorts by another column. A moved indicator restores the
+    // selection through onSortIndicatorChanged.
+    if (indicatorMoves)
+        header->setSortIndicator(InsertTime, Qt::DescendingOrder);
+    else
+        restoreSelectionAfterSort();
+}
+
+void pendingOrderGrid::removeOrderRow(const QString& orderSysId)
+{
+    qDebug() << "尝试移除订单:" << orderSysId;
+    const int row = findRowByOrderSysId(orderSysId);
+    if (row < 0) {
+        qDebug() << "未找到订单:" << orderSysId;
+        return;
+    }
+    qDebug() << "找到订单在行:" << row << "正在移除";
+    m_tableWidget->removeRow(row);
+    qDebug() << "成功移除订单:" << orderSysId;
+
+    if (orderSysId != m_selectedOrderSysId)
+        return;
+    // The remembered selection passes to the order that took the row's place.
+    const int next = row < m_tableWidget->rowCount() ? row : m_tableWidget->rowCount() - 1;
+    if (next < 0)
+        return;
+    const QTableWidgetItem* idItem = m_tableWidget->item(next, OrderSysId);
+    const QTableWidgetItem* contractItem = m_tableWidget->item(next, Contract);
+    if (idItem && contractItem) {
+        m_selectedOrderSysId = idItem->text();
+        m_selectedInstrumentId = contractItem->text();
+    }
+}
+
+void pendingOrderGrid::updateSelection(int row)
+{
+    const QString id = row >= 0 && row < m_tableWidget->rowCount() ? cellText(row, OrderSysId) : QString();
+    const QString contract = row >= 0 && row < m_tableWidget->rowCount() ? cellText(row, Contract) : QString();
+    if (id.isEmpty() || contract.isEmpty()) {
+        clearSelectionMemory();
+        return;
+    }
+    m_selectedOrderSysId = id;
+    m_selectedInstrumentId = contract;
+    emit selectedOrderChanged(id, contract);
+    qDebug() << "选中订单 - 报单编号:" << id << "合约:" << contract << "行号:" << row;
+}
+
+void pendingOrderGrid::restoreSelectionAfterSort()
+{
+    if (m_selectedOrderSysId.isEmpty())
+        return;
+    const int row = findRowByOrderSysId(m_selectedOrderSysId);
+    if (row >= 0 && cellText(row, Contract) == m_selectedInstrumentId) {
+        m_tableWidget->selectRow(row);
+        qDebug() << "排序后刷新选中状态 - 报单编号:" << m_selectedOrderSysId << "新行号:" << row;
+        return;
+    }
+    qDebug() << "排序后找不到原订单，清除选中状态";
+    clearSelectionMemory();
+}
+
+bool pendingOrderGrid::validateSelection()
+{
+    if (m_selectedOrderSysId.isEmpty() || m_selectedInstrumentId.isEmpty()) {
+        qDebug() << "选中的订单ID为空";
+        return false;
+    }
+    const int row = findRowByOrderSysId(m_selectedOrderSysId);
+    if (row < 0) {
+        qDebug() << "选中的订单已不存在:" << m_selectedOrderSysId;
+        clearSelectionMemory();
+        return false;
+    }
+    const QTableWidgetItem* contractItem = m_tableWidget->item(row, Contract);
+    const QString listed = contractItem ? contractItem->text() : QStringLiteral("null");
+    if (!contractItem || listed != m_selectedInstrumentId) {
+        qDebug() << "合约不匹配，预期:" << m_selectedInstrumentId << "实际:" << listed;
+        clearSelectionMemory();
+        return false;
+    }
+    m_tableWidget->selectRow(row);
+    return true;
+}
+
+void pendingOrderGrid::clearSelectionMemory()
+{
+    m_selectedOrderSysId.clear();
+    m_selectedInstrumentId.clear();
+}
+
+void pendingOrderGrid::warnWhenOverCancelThreshold()
+{
+    const int limit = m_config->cancelCountLimit();
+    if (m_config->cancelCount() >= limit) {
+        MessageBoxSeam::warning(this, QStringLiteral("撤单笔数超过阈值"),
+                                QStringLiteral("撤单笔数已超过阈值") + QString::number(limit));
+    }
+}
+
+void pendingOrderGrid::onCancelClicked()
+{
+    if (!validateSelection()) {
+        qDebug() << "没有选中的有效订单";
+        return;
+    }
+    // Taken before the modal warning: callbacks may change the grid while it is open.
+    const QString id = m_selectedOrderSysId;
+    const QString contract = m_selectedInstrumentId;
+    warnWhenOverCancelThreshold();
+    const QString exchange = m_config->exchangeOf(contract);
+    emit cancelOrder(exchange, contract, id);
+    qDebug() << "撤单 - 编号:" << id << "合约:" << contract << "交易所:" << exchange;
+}
+
+void pendingOrderGrid::onCancelAllClicked()
+{
+    if (m_tableWidget->rowCount() == 0) {
+        qDebug() << "没有未成交单需要撤销";
+        return;
+    }
+    // The orders are listed before the first warning box: while a modal box is
+    // open, callbacks may remove rows, and walking live row indices would then
+    // skip or repeat orders.
+    QList<std::pair<QString, QString>> orders;
+    for (int row = m_tableWidget->rowCount() - 1; row >= 0; --row) {
+        const QString id = cellText(row, OrderSysId);
+        const QString contract = cellText(row, Contract);
+        if (!id.isEmpty() && !contract.isEmpty())
+            orders.append({id, contract});
+    }
+    int sent = 0;
+    for (const auto& order : qAsConst(orders)) {
+        warnWhenOverCancelThreshold();
+        const QString exchange = m_config->exchangeOf(order.second);
+        emit cancelOrder(exchange, order.second, order.first);
+        qDebug() << "全撤 - 编号:" << order.first << "合约:" << order.second;
+        ++sent;
+    }
+    if (sent > 0)
+        qDebug() << "全撤完成，共撤销订单:" << sent;
+    emit cancelAllOrders();
+}
+
+void pendingOrderGrid::onCellClicked(int row, int column)
+{
+    Q_UNUSED(column);
+    updateSelection(row);
+}
+
+void pendingOrderGrid::onSortIndicatorChanged(int logicalIndex, Qt::SortOrder order)
+{
+    Q_UNUSED(logicalIndex);
+    Q_UNUSED(order);
+    restoreSelectionAfterSort();
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include "widgets/baseWidget.h"
+
+#include <QMap>
+#include <QString>
+
+class InstrumentConfig;
+class QPushButton;
+class QTableWidget;
+
+// The "未成交单" tab: orders still working at the exchange, one row per
+// order number, with cancel and cancel-all. Fed by the callback dispatch
+// (updateOrder) and, after an order query, by the order history
+// (updatePendingOrderFromOrder). A row only goes when a final status arrives.
+class pendingOrderGrid : public baseWidget {
+    Q_OBJECT
+public:
+    explicit pendingOrderGrid(QWidget* parent = nullptr);
+
+    // Callback path, called by the dispatch on the user-interface thread.
+    void updateOrder(const QMap<QString, QString>& orderData);
+
+    int findRowByOrderSysId(const QString& orderSysId) const;
+    QString selectedOrderSysId() const { return m_selectedOrderSysId; }
+    QString selectedInstrumentId() const { return m_selectedInstrumentId; }
+    QTableWidget* table() const { return m_tableWidget; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
+    QPushButton* cancelAllButton() const { return m_cancelAllButton; }
+
+public slots:
+    // Query path: an order the order history shows as not traded.
+    void updatePendingOrderFromOrder(const QMap<QString, QString>& orderData);
+
+private slots:
+    void onCancelClicked();
+    void onCancelAllClicked();
+    void onCellClicked(int row, int column);
+    void onSortIndicatorChanged(int logicalIndex, Qt::SortOrder order);
+
+signals:
+    void cancelOrder(const QString& exchange, const QString& instrumentId, const QString& orderSysId);
+    void cancelAllOrders();
+    void pendingOrderInfo(const QString& OrderSysID, const QString& instrumentId, double price, int pendingVolume,
+                          const QString& direction);
+    void removePendingOrder(const QString& orderSysID);
+    void selectedOrderChanged(const QString& orderSysId, const QString& instrumentId);
+
+private:
+    struct RowTexts {
+        QString orderSysId, contract, direction, offset, ordered, pending, price, insertTime, status, statusMsg;
+    };
+
+    void fillRow(int row, const RowTexts& texts);
+    void removeOrderRow(const QString& orderSysId);
+    void updateSelection(int row);
+    void restoreSelectionAfterSort();
+    bool validateSelection();
+    void clearSelectionMemory();
+    void warnWhenOverCancelThreshold();
+    void sortNewestFirst();
+    QString cellText(int row, int column) const;
+
+    QTableWidget* m_tableWidget = nullptr;
+    QPushButton* m_cancelButton = nullptr;
+    QPushButton* m_cancelAllButton = nullptr;
+    InstrumentConfig* m_config = nullptr;
+    QString m_selectedOrderSysId;
+    QString m_selectedInstrumentId;
+    bool m_needInitialSort = true;
+};

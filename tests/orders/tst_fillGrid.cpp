@@ -1,0 +1,196 @@
+// The fills grid: one row per trade number, newest first, at most 100 rows.
+
+#include "OrdersTestSupport.h"
+#include "orders/fillGrid.h"
+
+#include <QHeaderView>
+#include <QtTest>
+
+using namespace OrdersTest;
+
+namespace {
+
+QMap<QString, QString> fill(const QString& tradeId, const QString& tradeTime)
+{
+    return {{"TradeID", tradeId}, {"InstrumentID", "IF2509"}, {"Direction", "0"}, {"Offset", "0"},
+            {"Price", "3521.4"},  {"Volume", "2"},            {"TradeTime", tradeTime}, {"ExchangeID", "CFFEX"},
+            {"OrderSysID", "1001"}};
+}
+
+} // namespace
+
+class tst_fillGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void rowContents();
+    void hundredAndFirstFillDropsOldest();
+    void repeatedTradeIdRewritesRow();
+    void missingTradeTimeUsesInsertTime();
+    void emptyRecords();
+    void exchangeNames_data();
+    void exchangeNames();
+    void directionAndOffset_data();
+    void directionAndOffset();
+    void priceDecimals_data();
+    void priceDecimals();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_fillGrid::init()
+{
+    InstrumentConfig::instance()->resetForTesting();
+    QVERIFY2(loadCatalogue(m_dir), "the test catalogue must load");
+}
+
+void tst_fillGrid::cleanup() { InstrumentConfig::instance()->resetForTesting(); }
+
+void tst_fillGrid::rowContents()
+{
+    fillGrid grid;
+    grid.updateFillRecord(fill("5001", "10:00:02"));
+    QCOMPARE(grid.table()->columnCount(), 14);
+    QCOMPARE(rowText(grid.table(), 0),
+             QStringLiteral("5001|IF2509|沪深300指数2509|买|开仓|3521.4|2|0.00|0|0.00|投机|10:00:02|普通成交|中金所"));
+    QVERIFY(grid.table()->isColumnHidden(7));
+    QVERIFY(grid.table()->isColumnHidden(8));
+    QVERIFY(grid.table()->isColumnHidden(9));
+    QVERIFY(!grid.table()->isColumnHidden(10));
+    QCOMPARE(grid.table()->item(0, 3)->foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(grid.table()->item(0, 4)->foreground().color(), QColor(0, 0, 139));
+    QCOMPARE(int(grid.table()->item(0, 5)->textAlignment()), int(Qt::AlignCenter));
+}
+
+void tst_fillGrid::hundredAndFirstFillDropsOldest()
+{
+    fillGrid grid;
+    const QTime start(9, 0, 0);
+    // Arrival order differs from time order: the oldest trade arrives second.
+    grid.updateFillRecord(fill("T-late", start.addSecs(200).toString("hh:mm:ss")));
+    grid.updateFillRecord(fill("T-oldest", start.toString("hh:mm:ss")));
+    for (int i = 1; i <= 98; ++i)
+        grid.updateFillRecord(fill(QString("T%1").arg(i), start.addSecs(i).toString("hh:mm:ss")));
+    QCOMPARE(grid.table()->rowCount(), 100);
+    QCOMPARE(cellText(grid.table(), 99, 0), QString("T-oldest"));
+
+    grid.updateFillRecord(fill("T-new", start.addSecs(300).toString("hh:mm:ss")));
+    QCOMPARE(grid.table()->rowCount(), 100);
+    const QStringList ids = columnTexts(grid.table(), 0);
+    QVERIFY(!ids.contains("T-oldest"));
+    QCOMPARE(ids.first(), QString("T-new"));
+    QCOMPARE(ids.at(1), QString("T-late"));
+    QCOMPARE(ids.last(), QString("T1"));
+}
+
+void tst_fillGrid::repeatedTradeIdRewritesRow()
+{
+    fillGrid grid;
+    grid.updateFillRecord(fill("5001", "10:00:02"));
+    grid.updateFillRecord(fill("5002", "10:00:03"));
+    QMap<QString, QString> again = fill("5001", "10:00:04");
+    again["Volume"] = "7";
+    grid.updateFillRecord(again);
+    QCOMPARE(columnTexts(grid.table(), 0), (QStringList{"5001", "5002"}));
+    QCOMPARE(cellText(grid.table(), 0, 6), QString("7"));
+    QCOMPARE(grid.table()->horizontalHeader()->sortIndicatorSection(), 11);
+}
+
+void tst_fillGrid::missingTradeTimeUsesInsertTime()
+{
+    fillGrid grid;
+    QMap<QString, QString> r = fill("5001", QString());
+    r["InsertTime"] = "09:59:59";
+    grid.updateFillRecord(r);
+    QCOMPARE(cellText(grid.table(), 0, 11), QString("09:59:59"));
+}
+
+void tst_fillGrid::emptyRecords()
+{
+    fillGrid grid;
+    grid.updateFillRecord({});
+    QTest::ignoreMessage(QtDebugMsg, "fillGrid::updateFillRecord - TradeID为空，跳过");
+    grid.updateFillRecord(fill(QString(), "10:00:00"));
+    QCOMPARE(grid.table()->rowCount(), 0);
+}
+
+void tst_fillGrid::exchangeNames_data()
+{
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("DCE") << "DCE" << QStringLiteral("大商所");
+    QTest::newRow("SHFE") << "SHFE" << QStringLiteral("上期所");
+    QTest::newRow("INE") << "INE" << QStringLiteral("上期能源");
+    QTest::newRow("GFEX") << "GFEX" << QStringLiteral("广期所");
+    QTest::newRow("CZCE") << "CZCE" << QStringLiteral("郑商所");
+    QTest::newRow("unknown code unchanged") << "XYZ" << "XYZ";
+    QTest::newRow("lower case is unknown") << "dce" << "dce";
+}
+
+void tst_fillGrid::exchangeNames()
+{
+    QFETCH(QString, code);
+    QFETCH(QString, shown);
+    fillGrid grid;
+    QMap<QString, QString> r = fill("1", "10:00:00");
+    r["ExchangeID"] = code;
+    grid.updateFillRecord(r);
+    QCOMPARE(cellText(grid.table(), 0, 13), shown);
+}
+
+void tst_fillGrid::directionAndOffset_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("texts");
+    QTest::newRow("sell close today") << "1" << "3" << QStringLiteral("卖|平今");
+    QTest::newRow("close yesterday") << "1" << "4" << QStringLiteral("卖|平昨");
+    QTest::newRow("close") << "0" << "1" << QStringLiteral("买|平仓");
+    QTest::newRow("other codes unchanged") << "x" << "y" << QStringLiteral("x|y");
+}
+
+void tst_fillGrid::directionAndOffset()
+{
+    QFETCH(QString, direction);
+    QFETCH(QString, offset);
+    QFETCH(QString, texts);
+    fillGrid grid;
+    QMap<QString, QString> r = fill("1", "10:00:00");
+    r["Direction"] = direction;
+    r["Offset"] = offset;
+    grid.updateFillRecord(r);
+    QCOMPARE(rowText(grid.table(), 0).section('|', 3, 4), texts);
+}
+
+void tst_fillGrid::priceDecimals_data()
+{
+    QTest::addColumn<QString>("contract");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("tick 0.5: one decimal") << "jm2601" << "12345.5" << "12345.5";
+    QTest::newRow("tick 5: none") << "zn2510" << "22345" << "22345";
+    QTest::newRow("unknown contract: two") << "XX999" << "7" << "7.00";
+    QTest::newRow("not a number reads 0") << "jm2601" << "n/a" << "0.0";
+    QTest::newRow("inf reads 0") << "jm2601" << "inf" << "0.0";
+}
+
+void tst_fillGrid::priceDecimals()
+{
+    QFETCH(QString, contract);
+    QFETCH(QString, price);
+    QFETCH(QString, shown);
+    fillGrid grid;
+    QMap<QString, QString> r = fill("1", "10:00:00");
+    r["InstrumentID"] = contract;
+    r["Price"] = price;
+    grid.updateFillRecord(r);
+    QCOMPARE(cellText(grid.table(), 0, 5), shown);
+    if (contract == QLatin1String("XX999"))
+        QCOMPARE(cellText(grid.table(), 0, 2), QString("XX999"));
+}
+
+QTEST_MAIN(tst_fillGrid)
+#include "tst_fillGrid.moc"

@@ -1,0 +1,340 @@
+// The order history grid, the order-query record it is built from, and the
+// tab container that holds the order views.
+
+#include "OrdersTestSupport.h"
+#include "orders/fillGrid.h"
+#include "orders/orderGrid.h"
+#include "orders/orderTab.h"
+#include "orders/pendingOrderGrid.h"
+#include "trading/RtnOrderRecord.h"
+#include "trading/TradeMetaTypes.h"
+#include "widgets/logGrid.h"
+
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include <cstring>
+
+using namespace OrdersTest;
+
+namespace {
+
+template <std::size_t N>
+void putText(char (&field)[N], const QByteArray& text)
+{
+    std::memset(field, 0, N);
+    std::memcpy(field, text.constData(), std::min<std::size_t>(N - 1, std::size_t(text.size())));
+}
+
+mt5RtnOrder rtnOrder(const QByteArray& orderSysId, char status, const QByteArray& insertTime, int ordered = 3,
+                     int traded = 0, const QByteArray& contract = "IF2509")
+{
+    mt5RtnOrder o;
+    std::memset(&o, 0, sizeof o);
+    putText(o.OrderRef, "  12 ");
+    o.Direction = '0';
+    putText(o.CombOffsetFlag, "0");
+    o.LimitPrice = 3521.4;
+    o.VolumeTotalOriginal = ordered;
+    putText(o.ExchangeID, "CFFEX");
+    putText(o.OrderSysID, orderSysId);
+    o.OrderStatus = status;
+    o.VolumeTraded = traded;
+    putText(o.InsertDate, "20240102");
+    putText(o.InsertTime, insertTime);
+    o.FrontID = 1;
+    o.SessionID = -7;
+    putText(o.StatusMsg, gbk(QStringLiteral("未成交")));
+    putText(o.InstrumentID, contract);
+    return o;
+}
+
+QMap<QString, QString> callbackRecord(const QString& id, const QString& status)
+{
+    return {{"OrderSysID", id},   {"OrderStatus", status}, {"InstrumentID", "IF2509"}, {"Direction", "1"},
+            {"Offset", "3"},      {"LimitPrice", "3456.2"}, {"VolumeTotalOriginal", "4"}, {"VolumeTraded", "1"},
+            {"InsertDate", "20240102"}, {"InsertTime", "10:00:01"}, {"StatusMsg", QStringLiteral("部分成交")}};
+}
+
+} // namespace
+
+class tst_orderGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void queryRecordConversion();
+    void queryRecordEdgeCases();
+
+    void queryAnswerGivesOnePendingOrder();
+    void queryAnswerReplacesRows();
+    void queuedQueryAnswer();
+    void callbackRewritesRowInPlace();
+    void emptyOrderNumberIsSkipped();
+    void statusTextsAndColours_data();
+    void statusTextsAndColours();
+    void offsetTexts_data();
+    void offsetTexts();
+    void priceDecimals_data();
+    void priceDecimals();
+    void orderNumbersSortByValue();
+    void hiddenColumns();
+    void tabs();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_orderGrid::initTestCase()
+{
+    registerTradeMetaTypes();
+    qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
+}
+
+void tst_orderGrid::init()
+{
+    InstrumentConfig::instance()->resetForTesting();
+    QVERIFY2(loadCatalogue(m_dir), "the test catalogue must load");
+}
+
+void tst_orderGrid::cleanup() { InstrumentConfig::instance()->resetForTesting(); }
+
+void tst_orderGrid::queryRecordConversion()
+{
+    const QMap<QString, QString> expected = {
+        {"ExchangeId", "CFFEX"},      {"InstrumentID", "IF2509"},   {"OrderRef", "12"},
+        {"Direction", "0"},           {"Offset", "0"},              {"LimitPrice", "3521.4"},
+        {"VolumeTotalOriginal", "3"}, {"VolumeTraded", "1"},        {"OrderSysID", "1001"},
+        {"OrderStatus", "1"},         {"StatusMsg", QStringLiteral("未成交")}, {"InsertDate", "20240102"},
+        {"InsertTime", "10:00:01"},   {"CancelTime", ""},           {"FrontId", "1"},
+        {"SessionId", "-7"}};
+    QCOMPARE(orderRecordFromRtnOrder(rtnOrder("  1001", '1', "10:00:01", 3, 1)), expected);
+}
+
+void tst_orderGrid::queryRecordEdgeCases()
+{
+    mt5RtnOrder o = rtnOrder("      ", 'x', "10:00:01");
+    o.LimitPrice = 1234567;
+    // A text that fills its field without a NUL ends at the field's edge.
+    std::memset(o.InsertTime, '9', sizeof o.InsertTime);
+    const QMap<QString, QString> r = orderRecordFromRtnOrder(o);
+    QCOMPARE(r.value("OrderSysID"), QString());
+    QCOMPARE(r.value("LimitPrice"), QString("1.23457e+06"));
+    QCOMPARE(r.value("OrderStatus"), QString("x"));
+    QCOMPARE(r.value("InsertTime"), QString(9, QLatin1Char('9')));
+
+    orderGrid grid;
+    QSignalSpy pending(&grid, &orderGrid::addPendingOrder);
+    grid.updateOrdersFromQuery({o});
+    QCOMPARE(grid.table()->rowCount(), 0); // no order number yet: skipped
+    QCOMPARE(pending.size(), 0);
+}
+
+void tst_orderGrid::queryAnswerGivesOnePendingOrder()
+{
+    orderGrid history;
+    pendingOrderGrid working;
+    connect(&history, &orderGrid::addPendingOrder, &working, &pendingOrderGrid::updatePendingOrderFromOrder);
+    QSignalSpy pending(&history, &orderGrid::addPendingOrder);
+
+    history.updateOrdersFromQuery({rtnOrder("101", '0', "09:30:00"), rtnOrder("102", '3', "10:15:00", 5, 2),
+                                   rtnOrder("103", '5', "09:45:00")});
+    QCOMPARE(columnTexts(history.table(), 0), (QStringList{"102", "103", "101"}));
+    QCOMPARE(columnTexts(history.table(), 5),
+             (QStringList{QStringLiteral("未成交"), QStringLiteral("已撤单"), QStringLiteral("全部成交")}));
+    QCOMPARE(pending.size(), 1);
+    const QMap<QString, QString> handed = pending.first().at(0).value<QMap<QString, QString>>();
+    const QMap<QString, QString> expected = {
+        {"OrderSysID", "102"},      {"InstrumentID", "IF2509"},   {"Direction", QStringLiteral("买")},
+        {"Offset", QStringLiteral("开仓")}, {"LimitPrice", "3521.4"}, {"VolumeTotalOriginal", "5"},
+        {"PendingVolume", "3"},     {"InsertTime", "20240102 10:15:00"}, {"StatusMsg", QStringLiteral("未成交")},
+        {"OrderStatus", "3"}};
+    QCOMPARE(handed, expected);
+
+    QCOMPARE(working.table()->rowCount(), 1);
+    QCOMPARE(rowText(working.table(), 0),
+             QStringLiteral("102|IF2509|沪深300指数2509|买|开仓|5|3|3521.4|20240102 10:15:00|未成交|投机|未成交"));
+    QCOMPARE(working.selectedOrderSysId(), QString("102"));
+}
+
+void tst_orderGrid::queryAnswerReplacesRows()
+{
+    orderGrid grid;
+    grid.addOrderRecord(callbackRecord("900", "3"));
+    grid.updateOrdersFromQuery({rtnOrder("101", '0', "09:30:00")});
+    QCOMPARE(columnTexts(grid.table(), 0), QStringList{"101"});
+    grid.updateOrdersFromQuery({});
+    QCOMPARE(grid.table()->rowCount(), 0);
+}
+
+void tst_orderGrid::queuedQueryAnswer()
+{
+    // The answer crosses threads as a queued copy of the vector.
+    orderGrid grid;
+    QObject sender;
+    const bool invoked = QMetaObject::invokeMethod(
+        &grid, "updateOrdersFromQuery", Qt::QueuedConnection,
+        Q_ARG(std::vector<mt5RtnOrder>, std::vector<mt5RtnOrder>{rtnOrder("101", '3', "09:30:00")}));
+    QVERIFY(invoked);
+    QCOMPARE(grid.table()->rowCount(), 0);
+    QTRY_COMPARE(grid.table()->rowCount(), 1);
+}
+
+void tst_orderGrid::callbackRewritesRowInPlace()
+{
+    orderGrid grid;
+    grid.addOrderRecord(callbackRecord("1001", "3"));
+    grid.addOrderRecord(callbackRecord("1002", "3"));
+    grid.addOrderRecord(callbackRecord("1001", "1"));
+    QCOMPARE(grid.table()->rowCount(), 2);
+    const int row = columnTexts(grid.table(), 0).indexOf("1001");
+    QCOMPARE(rowText(grid.table(), row),
+             QStringLiteral("1001|IF2509|沪深300指数2509|卖|平今|部分成交|3456.2|4|3|1||投机|部分成交|20240102 10:00:01||")
+                 + InstrumentConfig::instance()->exchangeDisplayName("IF2509"));
+}
+
+void tst_orderGrid::emptyOrderNumberIsSkipped()
+{
+    orderGrid grid;
+    QTest::ignoreMessage(QtDebugMsg, "orderGrid::addOrderRecord - OrderSysID为空，跳过");
+    grid.addOrderRecord(callbackRecord("", "3"));
+    QTest::ignoreMessage(QtDebugMsg, "orderGrid::addOrderRecord - 数据为空");
+    grid.addOrderRecord({});
+    QCOMPARE(grid.table()->rowCount(), 0);
+    QTest::ignoreMessage(QtDebugMsg, "orderGrid::updateOrderRow - 无效行号: 0");
+    grid.updateOrderRow(0, callbackRecord("1", "3"));
+}
+
+void tst_orderGrid::statusTextsAndColours_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QColor>("colour");
+    QTest::newRow("0") << "0" << QStringLiteral("全部成交") << QColor(46, 204, 113);
+    QTest::newRow("1") << "1" << QStringLiteral("部分成交") << QColor(230, 126, 34);
+    QTest::newRow("2") << "2" << QStringLiteral("已撤单") << QColor(231, 76, 60);
+    QTest::newRow("4") << "4" << QStringLiteral("已撤单") << QColor(231, 76, 60);
+    QTest::newRow("5") << "5" << QStringLiteral("已撤单") << QColor(231, 76, 60);
+    QTest::newRow("3") << "3" << QStringLiteral("未成交") << QColor(241, 196, 15);
+    QTest::newRow("a") << "a" << QStringLiteral("已提交") << QColor(52, 152, 219);
+    QTest::newRow("b is shown as itself in white") << "b" << QStringLiteral("b") << QColor(255, 255, 255);
+}
+
+void tst_orderGrid::statusTextsAndColours()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, text);
+    QFETCH(QColor, colour);
+    orderGrid grid;
+    grid.addOrderRecord(callbackRecord("1", status));
+    QCOMPARE(cellText(grid.table(), 0, 5), text);
+    QCOMPARE(grid.table()->item(0, 5)->foreground().color(), colour);
+}
+
+void tst_orderGrid::offsetTexts_data()
+{
+    QTest::addColumn<QString>("direction");
+    QTest::addColumn<QString>("offset");
+    QTest::addColumn<QString>("texts");
+    QTest::addColumn<QColor>("directionColour");
+    QTest::addColumn<QColor>("offsetColour");
+    QTest::newRow("buy open") << "0" << "0" << QStringLiteral("买|开仓") << QColor(255, 0, 0) << QColor(0, 0, 139);
+    QTest::newRow("sell close") << "1" << "1" << QStringLiteral("卖|平仓") << QColor(0, 128, 0) << QColor(255, 165, 0);
+    QTest::newRow("close yesterday") << "1" << "4" << QStringLiteral("卖|平昨") << QColor(0, 128, 0)
+                                     << QColor(255, 165, 0);
+    QTest::newRow("other codes as themselves") << "7" << "8" << QStringLiteral("7|8") << QColor() << QColor();
+    QTest::newRow("shown words keep their colours") << QStringLiteral("买") << QStringLiteral("强平")
+                                                    << QStringLiteral("买|强平") << QColor(255, 0, 0)
+                                                    << QColor(255, 165, 0);
+}
+
+void tst_orderGrid::offsetTexts()
+{
+    QFETCH(QString, direction);
+    QFETCH(QString, offset);
+    QFETCH(QString, texts);
+    QFETCH(QColor, directionColour);
+    QFETCH(QColor, offsetColour);
+    orderGrid grid;
+    QMap<QString, QString> r = callbackRecord("1", "3");
+    r["Direction"] = direction;
+    r["Offset"] = offset;
+    grid.addOrderRecord(r);
+    QCOMPARE(rowText(grid.table(), 0).section('|', 3, 4), texts);
+    const QBrush defaultBrush = QTableWidgetItem().foreground();
+    const auto colourOf = [&](int column) {
+        const QBrush brush = grid.table()->item(0, column)->foreground();
+        return brush == defaultBrush ? QColor() : brush.color();
+    };
+    QCOMPARE(colourOf(3), directionColour);
+    QCOMPARE(colourOf(4), offsetColour);
+}
+
+void tst_orderGrid::priceDecimals_data()
+{
+    QTest::addColumn<QString>("contract");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QString>("exchange");
+    QTest::newRow("tick 0.2: one decimal") << "IF2509" << "3456.2" << "3456.2" << "CFFEX";
+    QTest::newRow("unknown contract: two decimals") << "XX999" << "3456.2" << "3456.20" << "";
+    QTest::newRow("tick 5: none, no grouping") << "zn2510" << "22345" << "22345" << "SHFE";
+}
+
+void tst_orderGrid::priceDecimals()
+{
+    QFETCH(QString, contract);
+    QFETCH(QString, price);
+    QFETCH(QString, shown);
+    QFETCH(QString, exchange);
+    orderGrid grid;
+    QMap<QString, QString> r = callbackRecord("1", "3");
+    r["InstrumentID"] = contract;
+    r["LimitPrice"] = price;
+    grid.addOrderRecord(r);
+    QCOMPARE(cellText(grid.table(), 0, 6), shown);
+    // The exchange column shows the catalogue's exchange display name.
+    QCOMPARE(cellText(grid.table(), 0, 15), InstrumentConfig::instance()->exchangeDisplayName(contract));
+    QCOMPARE(InstrumentConfig::instance()->exchangeOf(contract), exchange);
+}
+
+void tst_orderGrid::orderNumbersSortByValue()
+{
+    orderGrid grid;
+    for (const char* id : {"10", "9", "100"})
+        grid.addOrderRecord(callbackRecord(QLatin1String(id), "3"));
+    grid.table()->sortItems(0, Qt::AscendingOrder);
+    QCOMPARE(columnTexts(grid.table(), 0), (QStringList{"9", "10", "100"}));
+}
+
+void tst_orderGrid::hiddenColumns()
+{
+    orderGrid grid;
+    QCOMPARE(grid.table()->columnCount(), 16);
+    QVERIFY(!grid.table()->isColumnHidden(10));
+    QVERIFY(!grid.table()->isColumnHidden(14));
+    grid.addOrderRecord(callbackRecord("1", "3"));
+    QVERIFY(grid.table()->isColumnHidden(10));
+    QVERIFY(grid.table()->isColumnHidden(14));
+    QCOMPARE(grid.table()->horizontalHeader()->sortIndicatorSection(), 13);
+}
+
+void tst_orderGrid::tabs()
+{
+    orderTab tab;
+    QCOMPARE(tab.count(), 4);
+    QCOMPARE(tab.tabText(0), QStringLiteral("未成交单"));
+    QCOMPARE(tab.tabText(1), QStringLiteral("所有委托单"));
+    QCOMPARE(tab.tabText(2), QStringLiteral("成交"));
+    QCOMPARE(tab.tabText(3), QStringLiteral("日志"));
+    QCOMPARE(tab.widget(0), static_cast<QWidget*>(tab.pendingOrders()));
+    QCOMPARE(tab.widget(1), static_cast<QWidget*>(tab.orderHistory()));
+    QCOMPARE(tab.widget(2), static_cast<QWidget*>(tab.fills()));
+    QCOMPARE(tab.widget(3), static_cast<QWidget*>(tab.logPanel()));
+}
+
+QTEST_MAIN(tst_orderGrid)
+#include "tst_orderGrid.moc"

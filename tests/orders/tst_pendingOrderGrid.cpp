@@ -1,0 +1,467 @@
+// The working orders grid: both update paths, the remembered selection,
+// cancel and cancel-all with the threshold box.
+
+#include "OrdersTestSupport.h"
+#include "app/callbacks/CallbackDispatcher.h"
+#include "orders/orderGrid.h"
+#include "orders/pendingOrderGrid.h"
+#include "widgets/MessageBoxSeam.h"
+#include "widgets/SoundSeam.h"
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace OrdersTest;
+
+namespace {
+
+struct Box {
+    QString title;
+    QString text;
+};
+
+QMap<QString, QString> callbackOrder(const QString& id, const QString& status, const QString& insertTime,
+                                     const QString& contract = QStringLiteral("IF2509"))
+{
+    return {{"OrderSysID", id},           {"OrderStatus", status},      {"InstrumentID", contract},
+            {"Direction", "0"},           {"Offset", "0"},              {"LimitPrice", "3521.4"},
+            {"VolumeTotalOriginal", "2"}, {"VolumeTraded", "0"},        {"InsertDate", "20240102"},
+            {"InsertTime", insertTime},   {"StatusMsg", QStringLiteral("未成交")}};
+}
+
+QStringList cancelArguments(const QSignalSpy& spy)
+{
+    QStringList sent;
+    for (const QList<QVariant>& args : spy)
+        sent.append(args.at(0).toString() + "/" + args.at(1).toString() + "/" + args.at(2).toString());
+    return sent;
+}
+
+} // namespace
+
+class tst_pendingOrderGrid : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void statusFlowThroughDispatch();
+    void finalStatusRemovesRow_data();
+    void finalStatusRemovesRow();
+    void finalStatusForUnlistedOrder();
+    void emptyOrderNumberIsSkipped();
+    void callbackPathSortsNewestFirst();
+    void cellColours();
+    void queryPathSelectsLastRow();
+    void queryPathRemovesFinishedOrder();
+    void queryPathIgnoresEmptyRecords();
+    void selectionFollowsHeaderSort();
+    void selectionAfterRemoval();
+    void cancelWithNothingRemembered();
+    void cancelSelected_data();
+    void cancelSelected();
+    void cancelAllBottomRowFirst();
+    void cancelAllOverEmptyGrid();
+    void cancelAllWhileCallbacksArrive();
+    void unknownContract();
+
+private:
+    void click(pendingOrderGrid& grid, int row);
+
+    QTemporaryDir m_dir;
+    QList<Box> m_boxes;
+    std::function<void()> m_onBox;
+};
+
+void tst_pendingOrderGrid::init()
+{
+    InstrumentConfig::instance()->resetForTesting();
+    QVERIFY2(loadCatalogue(m_dir), "the test catalogue must load");
+    InstrumentConfig::instance()->setLastOrderQueryTime(QStringLiteral("20240102100000"));
+    m_boxes.clear();
+    m_onBox = nullptr;
+    MessageBoxSeam::setHandler([this](QWidget*, QMessageBox::Icon, const QString& title, const QString& text,
+                                      QMessageBox::StandardButtons) {
+        m_boxes.append({title, text});
+        if (m_onBox)
+            m_onBox();
+        return QMessageBox::Ok;
+    });
+    SoundSeam::setHandler([](const QString&) {});
+}
+
+void tst_pendingOrderGrid::cleanup()
+{
+    MessageBoxSeam::setHandler({});
+    SoundSeam::setHandler({});
+    InstrumentConfig::instance()->resetForTesting();
+}
+
+void tst_pendingOrderGrid::click(pendingOrderGrid& grid, int row)
+{
+    QTableWidget* table = grid.table();
+    const QRect rect = table->visualItemRect(table->item(row, 1));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void tst_pendingOrderGrid::statusFlowThroughDispatch()
+{
+    pendingOrderGrid pending;
+    orderGrid history;
+    CallbackDispatcher::Targets targets;
+    targets.updateOrder = [&](const QMap<QString, QString>& r) { pending.updateOrder(r); };
+    targets.addOrderRecord = [&](const QMap<QString, QString>& r) { history.addOrderRecord(r); };
+    CallbackDispatcher dispatcher(targets);
+    QSignalSpy removed(&pending, &pendingOrderGrid::removePendingOrder);
+    QSignalSpy info(&pending, &pendingOrderGrid::pendingOrderInfo);
+
+    Order order;
+    order.volume = "3";
+    dispatcher.processDatagram(order.bytes());
+    QCOMPARE(pending.table()->rowCount(), 1);
+    QCOMPARE(rowText(pending.table(), 0),
+             QStringLiteral("1001|IF2509|沪深300指数2509|买|开仓|3|3|3521.4|20240102 10:00:01|未成交|投机|未成交"));
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(info.first().at(3).toInt(), 3);
+
+    order.status = "1";
+    order.traded = "1";
+    order.statusMsg = QStringLiteral("部分成交");
+    dispatcher.processDatagram(order.bytes());
+    QCOMPARE(pending.table()->rowCount(), 1);
+    QCOMPARE(rowText(pending.table(), 0),
+             QStringLiteral("1001|IF2509|沪深300指数2509|买|开仓|3|2|3521.4|20240102 10:00:01|部分成交|投机|部分成交"));
+    QCOMPARE(cellText(history.table(), 0, 5), QStringLiteral("部分成交"));
+    QCOMPARE(history.table()->rowCount(), 1);
+
+    order.status = "5";
+    order.statusMsg = QStringLiteral("已撤单");
+    dispatcher.processDatagram(order.bytes());
+    QCOMPARE(pending.table()->rowCount(), 0);
+    QCOMPARE(removed.size(), 1);
+    QCOMPARE(removed.first().at(0).toString(), QString("1001"));
+    QCOMPARE(cellText(history.table(), 0, 5), QStringLiteral("已撤单"));
+    QVERIFY(pending.table()->isSortingEnabled());
+}
+
+void tst_pendingOrderGrid::finalStatusRemovesRow_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::newRow("0 all traded") << "0";
+    QTest::newRow("2 partly traded, no longer queueing") << "2";
+    QTest::newRow("4 not traded, no longer queueing") << "4";
+    QTest::newRow("5 cancelled") << "5";
+    QTest::newRow("b") << "b";
+}
+
+void tst_pendingOrderGrid::finalStatusRemovesRow()
+{
+    QFETCH(QString, status);
+    pendingOrderGrid grid;
+    grid.updateOrder(callbackOrder("1001", "3", "10:00:01"));
+    grid.updateOrder(callbackOrder("1002", "3", "10:00:02"));
+    QSignalSpy removed(&grid, &pendingOrderGrid::removePendingOrder);
+    grid.updateOrder(callbackOrder("1001", status, "10:00:01"));
+    QCOMPARE(columnTexts(grid.table(), 0), QStringList{"1002"});
+    QCOMPARE(removed.size(), 1);
+    QVERIFY(grid.table()->isSortingEnabled());
+}
+
+void tst_pendingOrderGrid::finalStatusForUnlistedOrder()
+{
+    pendingOrderGrid grid;
+    grid.updateOrder(callbackOrder("1001", "3", "10:00:01"));
+    QSignalSpy removed(&grid, &pendingOrderGrid::removePendingOrder);
+    grid.updateOrder(callbackOrder("2002", "0", "10:00:05"));
+    QCOMPARE(columnTexts(grid.table(), 0), QStringList{"1001"});
+    QCOMPARE(removed.size(), 1); // emitted listed or not
+    QCOMPARE(removed.first().at(0).toString(), QString("2002"));
+    QVERIFY(grid.table()->isSortingEnabled());
+}
+
+void tst_pendingOrderGrid::emptyOrderNumberIsSkipped()
+{
+    pendingOrderGrid grid;
+    QSignalSpy info(&grid, &pendingOrderGrid::pendingOrderInfo);
+    grid.updateOrder(callbackOrder("", "3", "10:00:01"));
+    grid.updateOrder(callbackOrder("", "a", "10:00:02"));
+    QCOMPARE(grid.table()->rowCount(), 0);
+    QCOMPARE(info.size(), 0);
+    QVERIFY(grid.table()->isSortingEnabled());
+}
+
+void tst_pendingOrderGrid::callbackPathSortsNewestFirst()
+{
+    pendingOrderGrid grid;
+    grid.updateOrder(callbackOrder("9", "3", "10:00:02"));
+    grid.updateOrder(callbackOrder("10", "a", "10:00:03"));
+    grid.updateOrder(callbackOrder("11", "1", "10:00:01"));
+    QCOMPARE(columnTexts(grid.table(), 0), (QStringList{"10", "9", "11"}));
+    QCOMPARE(grid.table()->horizontalHeader()->sortIndicatorSection(), 8);
+    QCOMPARE(grid.table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    // An unknown status changes no row but still re-sorts.
+    grid.table()->sortItems(0, Qt::AscendingOrder);
+    grid.updateOrder(callbackOrder("9", "x", "10:00:02"));
+    QCOMPARE(columnTexts(grid.table(), 0), (QStringList{"10", "9", "11"}));
+}
+
+void tst_pendingOrderGrid::cellColours()
+{
+    pendingOrderGrid grid;
+    QMap<QString, QString> sell = callbackOrder("1", "a", "10:00:01");
+    sell["Direction"] = "1";
+    sell["Offset"] = "3";
+    grid.updateOrder(sell);
+    QMap<QString, QString> buy = callbackOrder("2", "1", "10:00:00");
+    buy["Offset"] = "9"; // any other code shows 平昨
+    grid.updateOrder(buy);
+    QTableWidget* t = grid.table();
+    QCOMPARE(rowText(t, 0).section('|', 3, 4), QStringLiteral("卖|平今"));
+    QCOMPARE(t->item(0, 3)->foreground().color(), QColor(0, 128, 0));
+    QCOMPARE(t->item(0, 4)->foreground().color(), QColor(255, 165, 0));
+    QCOMPARE(t->item(0, 9)->text(), QStringLiteral("已提交"));
+    QCOMPARE(t->item(0, 9)->foreground().color(), QColor(52, 152, 219));
+    QCOMPARE(rowText(t, 1).section('|', 3, 4), QStringLiteral("买|平昨"));
+    QCOMPARE(t->item(1, 3)->foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(t->item(1, 9)->foreground().color(), QColor(230, 126, 34));
+    grid.updateOrder(callbackOrder("3", "3", "09:00:00"));
+    QCOMPARE(t->item(2, 4)->foreground().color(), QColor(0, 0, 139));
+    QCOMPARE(t->item(2, 9)->foreground().color(), QColor(241, 196, 15));
+    QCOMPARE(int(t->item(2, 0)->textAlignment()), int(Qt::AlignCenter));
+}
+
+void tst_pendingOrderGrid::queryPathSelectsLastRow()
+{
+    pendingOrderGrid grid;
+    QSignalSpy selected(&grid, &pendingOrderGrid::selectedOrderChanged);
+    QSignalSpy info(&grid, &pendingOrderGrid::pendingOrderInfo);
+    const QMap<QString, QString> shown = {
+        {"OrderSysID", "1001"},         {"InstrumentID", "IF2509"},        {"Direction", QStringLiteral("买")},
+        {"Offset", QStringLiteral("开仓")}, {"LimitPrice", "3521.4"},          {"VolumeTotalOriginal", "3"},
+        {"PendingVolume", "2"},         {"InsertTime", "20240102 10:00:01"}, {"StatusMsg", QStringLiteral("未成交")},
+        {"OrderStatus", "3"}};
+    grid.updatePendingOrderFromOrder(shown);
+    QCOMPARE(rowText(grid.table(), 0),
+             QStringLiteral("1001|IF2509|沪深300指数2509|买|开仓|3|2|3521.4|20240102 10:00:01|未成交|投机|未成交"));
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(grid.selectedOrderSysId(), QString("1001"));
+    QCOMPARE(grid.selectedInstrumentId(), QString("IF2509"));
+    QCOMPARE(grid.table()->selectionModel()->selectedRows().size(), 1);
+    QCOMPARE(info.size(), 1);
+    QCOMPARE(info.first().at(2).toDouble(), 3521.4);
+    QCOMPARE(info.first().at(3).toInt(), 2);
+    QCOMPARE(info.first().at(4).toString(), QStringLiteral("买"));
+
+    // With an order remembered, a further one is listed but not selected.
+    QMap<QString, QString> second = shown;
+    second["OrderSysID"] = "1002";
+    second["Direction"] = "1"; // codes are mapped too
+    second.remove("OrderStatus"); // reads as "3"
+    grid.updatePendingOrderFromOrder(second);
+    QCOMPARE(grid.table()->rowCount(), 2);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(grid.selectedOrderSysId(), QString("1001"));
+    const int row = grid.findRowByOrderSysId("1002");
+    QCOMPARE(cellText(grid.table(), row, 3), QStringLiteral("卖"));
+    QCOMPARE(cellText(grid.table(), row, 9), QStringLiteral("未成交"));
+}
+
+void tst_pendingOrderGrid::queryPathRemovesFinishedOrder()
+{
+    pendingOrderGrid grid;
+    grid.updatePendingOrderFromOrder({{"OrderSysID", "1001"}, {"InstrumentID", "IF2509"}, {"OrderStatus", "3"}});
+    grid.updatePendingOrderFromOrder({{"OrderSysID", "1002"}, {"InstrumentID", "IF2509"}, {"OrderStatus", "3"}});
+    const bool sorting = grid.table()->isSortingEnabled();
+    grid.updatePendingOrderFromOrder({{"OrderSysID", "1001"}, {"InstrumentID", "IF2509"}, {"OrderStatus", "5"}});
+    QCOMPARE(columnTexts(grid.table(), 0), QStringList{"1002"});
+    QCOMPARE(grid.table()->isSortingEnabled(), sorting);
+}
+
+void tst_pendingOrderGrid::queryPathIgnoresEmptyRecords()
+{
+    pendingOrderGrid grid;
+    QSignalSpy info(&grid, &pendingOrderGrid::pendingOrderInfo);
+    QTest::ignoreMessage(QtDebugMsg, "pendingOrderGrid::updatePendingOrderFromOrder - 数据为空");
+    grid.updatePendingOrderFromOrder({});
+    QTest::ignoreMessage(QtDebugMsg, "pendingOrderGrid::updatePendingOrderFromOrder - OrderSysID为空");
+    grid.updatePendingOrderFromOrder({{"InstrumentID", "IF2509"}});
+    QCOMPARE(grid.table()->rowCount(), 0);
+    QCOMPARE(info.size(), 0);
+}
+
+void tst_pendingOrderGrid::selectionFollowsHeaderSort()
+{
+    pendingOrderGrid grid;
+    grid.resize(1200, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.updateOrder(callbackOrder("30", "3", "10:00:01"));
+    grid.updateOrder(callbackOrder("4", "3", "10:00:02"));
+    grid.updateOrder(callbackOrder("200", "3", "10:00:03"));
+    QCOMPARE(columnTexts(grid.table(), 0), (QStringList{"200", "4", "30"}));
+
+    QSignalSpy selected(&grid, &pendingOrderGrid::selectedOrderChanged);
+    click(grid, 1);
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(grid.selectedOrderSysId(), QString("4"));
+
+    // First click on the order-number header sorts it descending by value.
+    QHeaderView* header = grid.table()->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+    QCOMPARE(columnTexts(grid.table(), 0), (QStringList{"200", "30", "4"}));
+    const QModelIndexList rows = grid.table()->selectionModel()->selectedRows();
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(cellText(grid.table(), rows.first().row(), 0), QString("4"));
+    QCOMPARE(grid.selectedOrderSysId(), QString("4"));
+
+    // Keyboard moves leave the remembered order alone.
+    grid.table()->setFocus();
+    QTest::keyClick(grid.table(), Qt::Key_Up);
+    QCOMPARE(grid.selectedOrderSysId(), QString("4"));
+}
+
+void tst_pendingOrderGrid::selectionAfterRemoval()
+{
+    pendingOrderGrid grid;
+    grid.resize(1200, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.updateOrder(callbackOrder("1", "3", "10:00:03"));
+    grid.updateOrder(callbackOrder("2", "3", "10:00:02"));
+    grid.updateOrder(callbackOrder("3", "3", "10:00:01"));
+    click(grid, 1);
+    QCOMPARE(grid.selectedOrderSysId(), QString("2"));
+
+    grid.updateOrder(callbackOrder("2", "5", "10:00:02"));
+    QCOMPARE(grid.selectedOrderSysId(), QString("3")); // the order now in its row
+    grid.updateOrder(callbackOrder("3", "5", "10:00:01"));
+    QCOMPARE(grid.selectedOrderSysId(), QString("1")); // it was the last row: the new last row
+
+    grid.updateOrder(callbackOrder("4", "3", "10:00:04"));
+    grid.updateOrder(callbackOrder("4", "0", "10:00:04"));
+    QCOMPARE(grid.selectedOrderSysId(), QString("1")); // another order's removal keeps it
+    QCOMPARE(grid.selectedInstrumentId(), QString("IF2509"));
+}
+
+void tst_pendingOrderGrid::cancelWithNothingRemembered()
+{
+    pendingOrderGrid grid;
+    grid.updateOrder(callbackOrder("1001", "3", "10:00:01"));
+    QSignalSpy cancels(&grid, &pendingOrderGrid::cancelOrder);
+    QTest::ignoreMessage(QtDebugMsg, "选中的订单ID为空");
+    QTest::ignoreMessage(QtDebugMsg, "没有选中的有效订单");
+    grid.cancelButton()->click();
+    QCOMPARE(cancels.size(), 0);
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void tst_pendingOrderGrid::cancelSelected_data()
+{
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("cancelsSoFar");
+    QTest::addColumn<bool>("boxShown");
+    QTest::newRow("no cancelOrderAlert: the box comes before every cancel") << 0 << 0 << true;
+    QTest::newRow("below the threshold: no box") << 3 << 2 << false;
+    QTest::newRow("at the threshold: box") << 3 << 3 << true;
+}
+
+void tst_pendingOrderGrid::cancelSelected()
+{
+    QFETCH(int, limit);
+    QFETCH(int, cancelsSoFar);
+    QFETCH(bool, boxShown);
+    InstrumentConfig* config = InstrumentConfig::instance();
+    config->setCancelCountLimit(limit);
+    for (int i = 0; i < cancelsSoFar; ++i)
+        config->countOrderCallback(QString::number(900 + i), "5");
+
+    pendingOrderGrid grid;
+    grid.resize(1200, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.updateOrder(callbackOrder("1001", "3", "10:00:01"));
+    grid.updateOrder(callbackOrder("1002", "3", "10:00:02", "jm2601"));
+    click(grid, grid.findRowByOrderSysId("1002"));
+
+    QSignalSpy cancels(&grid, &pendingOrderGrid::cancelOrder);
+    int boxesAtCancel = -1;
+    connect(&grid, &pendingOrderGrid::cancelOrder, this, [&] { boxesAtCancel = m_boxes.size(); });
+    grid.cancelButton()->click();
+    QCOMPARE(cancelArguments(cancels), QStringList{"DCE/jm2601/1002"});
+    QCOMPARE(boxesAtCancel, boxShown ? 1 : 0); // shown before the cancel leaves
+    if (boxShown) {
+        QCOMPARE(m_boxes.first().title, QStringLiteral("撤单笔数超过阈值"));
+        QCOMPARE(m_boxes.first().text, QStringLiteral("撤单笔数已超过阈值%1").arg(limit));
+    }
+    QCOMPARE(grid.table()->rowCount(), 2); // a cancel request alone changes no row
+}
+
+void tst_pendingOrderGrid::cancelAllBottomRowFirst()
+{
+    pendingOrderGrid grid;
+    grid.updateOrder(callbackOrder("1", "3", "10:00:03"));
+    grid.updateOrder(callbackOrder("2", "3", "10:00:02", "jm2601"));
+    grid.updateOrder(callbackOrder("3", "3", "10:00:01", "zn2510"));
+    QSignalSpy cancels(&grid, &pendingOrderGrid::cancelOrder);
+    QStringList sequence;
+    connect(&grid, &pendingOrderGrid::cancelOrder, this,
+            [&](const QString&, const QString&, const QString& id) { sequence.append("cancel:" + id); });
+    connect(&grid, &pendingOrderGrid::cancelAllOrders, this, [&] { sequence.append("all"); });
+    grid.cancelAllButton()->click();
+    QCOMPARE(cancelArguments(cancels), (QStringList{"SHFE/zn2510/3", "DCE/jm2601/2", "CFFEX/IF2509/1"}));
+    QCOMPARE(sequence, (QStringList{"cancel:3", "cancel:2", "cancel:1", "all"}));
+    QCOMPARE(m_boxes.size(), 3); // threshold 0: once per order
+}
+
+void tst_pendingOrderGrid::cancelAllOverEmptyGrid()
+{
+    pendingOrderGrid grid;
+    QSignalSpy cancels(&grid, &pendingOrderGrid::cancelOrder);
+    QSignalSpy all(&grid, &pendingOrderGrid::cancelAllOrders);
+    QTest::ignoreMessage(QtDebugMsg, "没有未成交单需要撤销");
+    grid.cancelAllButton()->click();
+    QCOMPARE(cancels.size(), 0);
+    QCOMPARE(all.size(), 0);
+    QVERIFY(m_boxes.isEmpty());
+}
+
+void tst_pendingOrderGrid::cancelAllWhileCallbacksArrive()
+{
+    // The modal box runs the event loop: callbacks may remove rows while it
+    // is open. Every listed order is still asked for exactly once.
+    pendingOrderGrid grid;
+    grid.updateOrder(callbackOrder("1", "3", "10:00:03"));
+    grid.updateOrder(callbackOrder("2", "3", "10:00:02"));
+    grid.updateOrder(callbackOrder("3", "3", "10:00:01"));
+    m_onBox = [&] {
+        if (m_boxes.size() == 1) {
+            grid.updateOrder(callbackOrder("3", "5", "10:00:01"));
+            grid.updateOrder(callbackOrder("2", "0", "10:00:02"));
+        }
+    };
+    QSignalSpy cancels(&grid, &pendingOrderGrid::cancelOrder);
+    grid.cancelAllButton()->click();
+    QCOMPARE(cancelArguments(cancels), (QStringList{"CFFEX/IF2509/3", "CFFEX/IF2509/2", "CFFEX/IF2509/1"}));
+    QCOMPARE(columnTexts(grid.table(), 0), QStringList{"1"});
+}
+
+void tst_pendingOrderGrid::unknownContract()
+{
+    pendingOrderGrid grid;
+    grid.resize(1200, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.updateOrder(callbackOrder("77", "3", "10:00:01", "XX999"));
+    QCOMPARE(cellText(grid.table(), 0, 2), QString("XX999"));
+    QCOMPARE(cellText(grid.table(), 0, 7), QString("3521.40"));
+    click(grid, 0);
+    QSignalSpy cancels(&grid, &pendingOrderGrid::cancelOrder);
+    grid.cancelButton()->click();
+    QCOMPARE(cancelArguments(cancels), QStringList{"/XX999/77"});
+}
+
+QTEST_MAIN(tst_pendingOrderGrid)
+#include "tst_pendingOrderGrid.moc"
