@@ -6,6 +6,8 @@
 #include "app/ProcessExit.h"
 #include "app/korvelApp.h"
 #include "catalogue/InstrumentConfig.h"
+#include "market/MarketMetaTypes.h"
+#include "trading/TradeMetaTypes.h"
 #include "widgets/AppPaths.h"
 #include "widgets/PanelSettings.h"
 
@@ -16,7 +18,9 @@ int runPanel(int argc, char** argv)
 {
     // 1.
     QApplication app(argc, argv);
-    // 2. Meta-types that cross threads.
+    // 2. Meta-types that cross threads in queued signals.
+    registerTradeMetaTypes();
+    registerMarketMetaTypes();
     // 3.
     InstrumentConfig* config = InstrumentConfig::instance();
 

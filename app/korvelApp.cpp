@@ -2,18 +2,34 @@
 
 #include "app/PanelConfigFile.h"
 #include "app/ProcessExit.h"
+#include "app/callbacks/PendingDatagrams.h"
+#include "app/status/ConnectionProbe.h"
+#include "app/status/ServerAddress.h"
+#include "app/status/StatusIndicators.h"
 #include "catalogue/InstrumentConfig.h"
+#include "catalogue/SymbolSelectorPanel.h"
+#include "market/MarketWorker.h"
+#include "market/marketWatch.h"
+#include "orders/fillGrid.h"
+#include "orders/orderGrid.h"
+#include "orders/orderTab.h"
+#include "orders/pendingOrderGrid.h"
+#include "positions/accountCalculator.h"
+#include "positions/accountInfo.h"
+#include "positions/positionGrid.h"
+#include "positions/positionGridDetail.h"
+#include "ticket/placeOrder.h"
+#include "ticket/placeOrderTab.h"
+#include "trading/TradeWorker.h"
 #include "widgets/AppPaths.h"
 #include "widgets/Clock.h"
 #include "widgets/PanelSettings.h"
+#include "widgets/logGrid.h"
 
 #include <QCloseEvent>
 #include <QDebug>
-#include <QDesktopServices>
-#include <QUrl>
 #include <QLabel>
 #include <QSplitter>
-#include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
@@ -21,10 +37,8 @@
 
 korvelApp::korvelApp(QWidget* parent) : QMainWindow(parent)
 {
-    // 1. Shared state.
+    // 1. Shared state; the dispatcher starts with both requery marks at 0.
     m_config = InstrumentConfig::instance();
-    m_accountRequeryMarkMs = 0;
-    m_positionRequeryMarkMs = 0;
     m_tradeConnected = true;
     m_userLoggedIn = true;
 
@@ -37,26 +51,37 @@ korvelApp::korvelApp(QWidget* parent) : QMainWindow(parent)
     layout->setSpacing(3);
     layout->setContentsMargins(2, 2, 2, 2);
 
-    m_accountInfo = new QWidget(central);
+    m_accountInfo = new accountInfo(central);
     layout->addWidget(m_accountInfo);
 
     m_splitterS1 = new QSplitter(Qt::Vertical, central);
-    m_marketWatch = new QWidget(m_splitterS1);
+    m_marketWatch = new marketWatch(m_splitterS1);
     m_splitterS1->addWidget(m_marketWatch);
     m_splitterS2 = new QSplitter(Qt::Vertical);
     m_splitterS3 = new QSplitter(Qt::Horizontal);
-    m_placeOrderTab = new QWidget(m_splitterS3);
-    m_orderTab = new QWidget(m_splitterS3);
+    m_placeOrderTab = new placeOrderTab(m_splitterS3);
+    m_orderTab = new orderTab(m_splitterS3);
     m_splitterS3->addWidget(m_placeOrderTab);
     m_splitterS3->addWidget(m_orderTab);
     m_splitterS3->setSizes({360, 780});
     m_splitterS4 = new QSplitter(Qt::Horizontal);
-    m_positionGrid = new QWidget(m_splitterS4);
-    m_positionGridDetail = new QWidget(m_splitterS4);
+    m_positionGrid = new positionGrid(m_splitterS4);
+    m_positionGridDetail = new positionGridDetail(m_splitterS4);
     m_splitterS4->addWidget(m_positionGrid);
     m_splitterS4->addWidget(m_positionGridDetail);
 
-    // 4.-5. Account calculator and the panel-to-panel rows; then the splitter sizes.
+    // 4.
+    m_accountCalculator = new accountCalculator(this);
+
+    // 5. Rows 1-4, then the splitter sizes.
+    connect(m_accountCalculator, &accountCalculator::accountDataUpdated, m_accountInfo,
+            &accountInfo::onAccountDataUpdated);
+    connect(m_positionGrid, &positionGrid::totalPositionDataUpdated, m_accountCalculator,
+            &accountCalculator::onTotalPositionDataUpdated);
+    connect(m_positionGridDetail, &positionGridDetail::positionDetailUpdated, m_positionGrid,
+            &positionGrid::onPositionDetailUpdated);
+    connect(m_positionGridDetail, &positionGridDetail::positionDetailRemoved, m_positionGrid,
+            &positionGrid::onPositionDetailRemoved);
     const int half = m_splitterS4->width() / 2;
     m_splitterS4->setSizes({half, half});
     m_splitterS2->addWidget(m_splitterS3);
@@ -75,13 +100,33 @@ korvelApp::korvelApp(QWidget* parent) : QMainWindow(parent)
     // 9.
     loadSavedContracts();
 
-    // 11. Callback receiver: loopback only, the sender is the trading library on this machine.
+    // 10. The ticket calls the order functions directly; rows 26-32.
+    placeOrder* ticket = m_placeOrderTab->placeOrderWidget();
+    ticket->setTradeWorker(m_tradeWorker);
+    // Declared by the ticket for a queued order path; the ticket never emits it.
+    connect(ticket, &placeOrder::sendOrderLimit, m_tradeWorker, &TradeWorker::sendOrderLimit);
+    connect(ticket->symbolSelector(), &SymbolSelectorPanel::symbolSelected, m_marketWatch,
+            [this](const QString& symbol, const QString&) { m_marketWatch->subscribeContract(symbol); });
+    connect(ticket, &placeOrder::symbolSelected, m_marketWatch,
+            [this](const QString& symbol, const QString&) { m_marketWatch->subscribeContract(symbol); });
+    connect(m_marketWatch, &marketWatch::contractSelected, ticket, &placeOrder::onContractSelected);
+    connect(m_positionGrid, &positionGrid::positionClickedWithOffsetInfo, ticket,
+            &placeOrder::onPositionClickedWithOffsetInfo);
+    connect(m_tradeWorker, &TradeWorker::rtnOrdersReady, m_orderTab->orderHistory(), &orderGrid::updateOrdersFromQuery);
+    connect(m_orderTab->orderHistory(), &orderGrid::addPendingOrder, m_orderTab->pendingOrders(),
+            &pendingOrderGrid::updatePendingOrderFromOrder);
+    connect(m_tradeWorker, &TradeWorker::resetAccountCloseProfitByTrade, m_accountCalculator,
+            &accountCalculator::resetCloseProfitByTrade);
+
+    setupDispatcher();
+
+    // 11. Row 33. Loopback only: the sender is the trading library on this machine,
+    // and a socket open to the network would let anyone inject orders and fills.
     m_udpSocket = new QUdpSocket(this);
-    m_udpSocket->bind(QHostAddress::LocalHost, static_cast<quint16>(m_config->tdCallbackQt()),
-                      QAbstractSocket::ShareAddress);
+    bindCallbackSocket(m_udpSocket, static_cast<quint16>(m_config->tdCallbackQt()));
     connect(m_udpSocket, &QUdpSocket::readyRead, this, &korvelApp::onReadyRead);
 
-    // 12.
+    // 12. Row 34.
     m_requeryTimer = new QTimer(this);
     connect(m_requeryTimer, &QTimer::timeout, this, &korvelApp::onRequestQueryAccountPositionDetail);
     m_requeryTimer->start(1000);
@@ -101,56 +146,44 @@ void korvelApp::loadSavedContracts()
 {
     const QStringList contracts =
         PanelConfigFile::readSavedContracts(AppPaths::filePath(QStringLiteral("korvelAppSymbol.json")));
-    Q_UNUSED(contracts);
+    if (!contracts.isEmpty())
+        m_marketWatch->loadContracts(contracts);
 }
 
 void korvelApp::saveContracts()
 {
-    PanelConfigFile::writeSavedContracts(AppPaths::filePath(QStringLiteral("korvelAppSymbol.json")), QStringList(),
-                                         Clock::now());
+    PanelConfigFile::writeSavedContracts(AppPaths::filePath(QStringLiteral("korvelAppSymbol.json")),
+                                         m_marketWatch->contractList(), Clock::now());
 }
 
 void korvelApp::setupStatusBar()
 {
-    QStatusBar* bar = statusBar();
-    bar->setStyleSheet(QStringLiteral("QStatusBar { background-color: #F0F0F0; color: white; font-size: 12px; "
-                                      "padding: 2px; } QStatusBar::item { border: none; }"));
+    const StatusIndicators::StatusBarLabels labels =
+        StatusIndicators::buildStatusBar(statusBar(), m_config->isWebsite(), PanelSettings::websiteUrl());
+    m_messageLabel = labels.message;
+    m_tradeStatusLabel = labels.trade;
+    m_marketStatusLabel = labels.market;
+}
 
-    m_messageLabel = new QLabel(QStringLiteral("就绪"), this);
-    m_messageLabel->setStyleSheet(QStringLiteral("color: black; font-size: 14px;font-weight: bold;"));
-    bar->addWidget(m_messageLabel);
-
-    // Without the website switch an empty label keeps the other items in their places.
-    auto* website = new QLabel(this);
-    if (m_config->isWebsite()) {
-        website->setText(QStringLiteral("<a href=\"%1\" style=\"color:#0066CC; text-decoration:none;\">官网</a>")
-                             .arg(PanelSettings::websiteUrl().toHtmlEscaped()));
-        website->setTextFormat(Qt::RichText);
-        website->setStyleSheet(QStringLiteral("font-weight: bold; font-size: 14px; padding: 0px 5px;"));
-        website->setTextInteractionFlags(Qt::TextBrowserInteraction);
-        website->setOpenExternalLinks(false);
-        connect(website, &QLabel::linkActivated, this,
-                [](const QString& link) { QDesktopServices::openUrl(QUrl(link)); });
-    }
-    bar->addPermanentWidget(website);
-    bar->addPermanentWidget(new QLabel(QString(11, QLatin1Char(' ')), this));
-
-    m_tradeStatusLabel = new QLabel(QStringLiteral("🔵交易"), this);
-    m_tradeStatusLabel->setStyleSheet(QStringLiteral("color: #000000; font-weight: bold; font-size: 14px;"));
-    bar->addPermanentWidget(m_tradeStatusLabel);
-
-    auto* separator = new QLabel(QStringLiteral(" | "), this);
-    separator->setStyleSheet(QStringLiteral("color: #999999; padding: 0px 5px;"));
-    bar->addPermanentWidget(separator);
-
-    m_marketStatusLabel = new QLabel(QStringLiteral("🔵行情"), this);
-    m_marketStatusLabel->setStyleSheet(QStringLiteral("color: #000000; font-weight: bold; font-size: 14px;"));
-    bar->addPermanentWidget(m_marketStatusLabel);
+void korvelApp::showStatusMessage(const QString& message, bool isError)
+{
+    StatusIndicators::presentStatusMessage(m_messageLabel, m_orderTab->logPanel(), m_config->lastOrderQueryTime(),
+                                           message, isError, Clock::now());
 }
 
 void korvelApp::setupTradeWorker()
 {
     m_tradeThread = new QThread(this);
+    m_tradeWorker = new TradeWorker;
+    m_tradeWorker->moveToThread(m_tradeThread);
+    // Rows 5-11.
+    connect(m_tradeThread, &QThread::started, m_tradeWorker, &TradeWorker::startWork);
+    connect(m_tradeWorker, &TradeWorker::finished, m_tradeThread, &QThread::quit);
+    connect(m_tradeThread, &QThread::finished, m_tradeWorker, &QObject::deleteLater);
+    connect(m_tradeThread, &QThread::finished, m_tradeThread, &QObject::deleteLater);
+    connect(m_tradeWorker, &TradeWorker::connectionStatusChanged, this, &korvelApp::getTradeConnectionStatus);
+    connect(m_tradeWorker, &TradeWorker::userLoginStatus, this, &korvelApp::getUserLoginStatus);
+    connect(m_orderTab->pendingOrders(), &pendingOrderGrid::cancelOrder, m_tradeWorker, &TradeWorker::cancelOrder);
     m_tradeThread->start(QThread::InheritPriority);
     qDebug().noquote() << QStringLiteral("交易工作线程已启动，线程ID:") << QThread::currentThreadId();
 }
@@ -158,19 +191,118 @@ void korvelApp::setupTradeWorker()
 void korvelApp::setupMarketWorker()
 {
     m_marketThread = new QThread(this);
+    m_marketWorker = new MarketWorker;
+    m_marketWorker->moveToThread(m_marketThread);
+    placeOrder* ticket = m_placeOrderTab->placeOrderWidget();
+    // Rows 12-23.
+    connect(m_marketThread, &QThread::started, m_marketWorker, &MarketWorker::startWork);
+    connect(m_marketWorker, &MarketWorker::finished, m_marketThread, &QThread::quit);
+    connect(m_marketThread, &QThread::finished, m_marketWorker, &QObject::deleteLater);
+    connect(m_marketThread, &QThread::finished, m_marketThread, &QObject::deleteLater);
+    connect(m_marketWorker, &MarketWorker::marketDataReady, m_marketWatch, &marketWatch::onMarketDataReady);
+    connect(m_marketWorker, &MarketWorker::marketDataReady, ticket, &placeOrder::onMarketDataReady);
+    connect(ticket, &placeOrder::marketDataReadyQuick, m_marketWatch, &marketWatch::addRowQuick);
+    connect(m_positionGrid, &positionGrid::positionClicked, ticket, &placeOrder::fillFromPosition);
+    connect(m_positionGridDetail, &positionGridDetail::positionClicked, ticket, &placeOrder::fillFromPosition);
+    connect(m_marketWatch, &marketWatch::subscribeContractRequest, m_marketWorker, &MarketWorker::onSubscribeContract);
+    connect(m_marketWorker, &MarketWorker::latestPricesReady, m_positionGridDetail,
+            &positionGridDetail::updateLatestPrices);
+    connect(m_marketWorker, &MarketWorker::connectionStatusChanged, this,
+            &korvelApp::onMarketDataConnectionStatusChanged);
     m_marketThread->start(QThread::InheritPriority);
     qDebug().noquote() << QStringLiteral("行情工作线程已启动，线程ID:") << QThread::currentThreadId();
+
+    // The reachability probes of both servers, once a second (rows 24-25).
+    m_tradeProbe = new ConnectionProbe(ConnectionProbe::Trade, this);
+    m_tradeProbe->setAddress(parseServerAddress(m_config->tradeServer()));
+    m_marketProbe = new ConnectionProbe(ConnectionProbe::Market, this);
+    m_marketProbe->setAddress(parseServerAddress(m_config->marketDataServer()));
+    connect(m_tradeProbe, &ConnectionProbe::reachable, this, [this] { onTradeConnectionStatusChanged(true); });
+    connect(m_tradeProbe, &ConnectionProbe::unreachable, this,
+            [this] { StatusIndicators::applyTradeIndicator(m_tradeStatusLabel, false); });
+    connect(m_marketProbe, &ConnectionProbe::reachable, this,
+            [this] { StatusIndicators::applyMarketIndicator(m_marketStatusLabel, true); });
+    connect(m_marketProbe, &ConnectionProbe::unreachable, this,
+            [this] { StatusIndicators::applyMarketIndicator(m_marketStatusLabel, false); });
+
+    m_marketCheckTimer = new QTimer(this);
+    connect(m_marketCheckTimer, &QTimer::timeout, this, &korvelApp::checkMarketConnection);
+    m_marketCheckTimer->start(1000);
+    m_tradeCheckTimer = new QTimer(this);
+    connect(m_tradeCheckTimer, &QTimer::timeout, this, &korvelApp::checkTradeConnection);
+    m_tradeCheckTimer->start(1000);
 }
 
-void korvelApp::onReadyRead() {}
-void korvelApp::processUdpData(QByteArray datagram) { Q_UNUSED(datagram); }
-void korvelApp::onTradeConnectionStatusChanged(bool isConnected) { Q_UNUSED(isConnected); }
-void korvelApp::onMarketDataConnectionStatusChanged(bool isConnected) { Q_UNUSED(isConnected); }
-void korvelApp::onRequestQueryAccountPositionDetail() {}
-void korvelApp::checkMarketConnection() {}
-void korvelApp::checkTradeConnection() {}
-void korvelApp::getTradeConnectionStatus(bool isTradeConnected) { m_tradeConnected = isTradeConnected; }
-void korvelApp::getUserLoginStatus(bool isUserLogin) { m_userLoggedIn = isUserLogin; }
+void korvelApp::setupDispatcher()
+{
+    CallbackDispatcher::Targets t;
+    t.updatePositionDetail = [this](const CallbackDispatcher::Record& r) { m_positionGridDetail->updatePositionDetail(r); };
+    t.isIgnored = [this](const QString& c) { return m_marketWatch->isIgnored(c); };
+    t.subscribeContract = [this](const QString& c) { m_marketWatch->subscribeContract(c); };
+    t.updateFillRecord = [this](const CallbackDispatcher::Record& r) { m_orderTab->fills()->updateFillRecord(r); };
+    t.updateOrder = [this](const CallbackDispatcher::Record& r) { m_orderTab->pendingOrders()->updateOrder(r); };
+    t.addOrderRecord = [this](const CallbackDispatcher::Record& r) { m_orderTab->orderHistory()->addOrderRecord(r); };
+    t.showStatusMessage = [this](const QString& m, bool e) { showStatusMessage(m, e); };
+    t.setStaticEquity = [this](double v) { m_accountCalculator->setStaticEquity(v); };
+    t.setCloseProfit = [this](double v) { m_accountCalculator->setCloseProfit(v); };
+    t.setMargin = [this](double v) { m_accountCalculator->setMargin(v); };
+    t.setCommission = [this](double v) { m_accountCalculator->setCommission(v); };
+    t.setFrozenMargin = [this](double v) { m_accountCalculator->setFrozenMargin(v); };
+    t.addCloseProfitByTrade = [this](double v) { m_accountCalculator->addCloseProfitByTrade(v); };
+    t.commitCloseProfitByTrade = [this] { m_accountCalculator->commitCloseProfitByTrade(); };
+    // Run on the trade thread by the dispatcher's single-shot timers.
+    t.tradeContext = m_tradeWorker;
+    TradeWorker* worker = m_tradeWorker;
+    t.queryAccount = [worker] { worker->queryAccount(); };
+    t.queryPositionDetail = [worker] { worker->queryPositionDetail(); };
+    m_dispatcher.setTargets(std::move(t));
+}
+
+void korvelApp::onReadyRead()
+{
+    readPendingDatagrams(m_udpSocket, [this](const QByteArray& datagram) { processUdpData(datagram); });
+}
+
+void korvelApp::processUdpData(QByteArray datagram)
+{
+    m_dispatcher.processDatagram(datagram);
+}
+
+void korvelApp::onTradeConnectionStatusChanged(bool isConnected)
+{
+    StatusIndicators::applyTradeIndicator(
+        m_tradeStatusLabel, StatusIndicators::tradeIndicatorConnected(isConnected, m_tradeConnected, m_userLoggedIn));
+}
+
+void korvelApp::onMarketDataConnectionStatusChanged(bool isConnected)
+{
+    StatusIndicators::applyMarketIndicator(m_marketStatusLabel, isConnected);
+}
+
+void korvelApp::onRequestQueryAccountPositionDetail()
+{
+    m_dispatcher.onRequestQueryAccountPositionDetail();
+}
+
+void korvelApp::checkMarketConnection()
+{
+    m_marketProbe->check();
+}
+
+void korvelApp::checkTradeConnection()
+{
+    m_tradeProbe->check();
+}
+
+void korvelApp::getTradeConnectionStatus(bool isTradeConnected)
+{
+    m_tradeConnected = isTradeConnected;
+}
+
+void korvelApp::getUserLoginStatus(bool isUserLogin)
+{
+    m_userLoggedIn = isUserLogin;
+}
 
 void korvelApp::closeEvent(QCloseEvent* event)
 {

@@ -1,16 +1,27 @@
 #pragma once
 
+#include "app/callbacks/CallbackDispatcher.h"
+
 #include <QMainWindow>
 #include <QString>
 
+class ConnectionProbe;
 class InstrumentConfig;
+class MarketWorker;
 class QCloseEvent;
 class QLabel;
 class QSplitter;
 class QThread;
 class QTimer;
 class QUdpSocket;
-class QWidget;
+class TradeWorker;
+class accountCalculator;
+class accountInfo;
+class marketWatch;
+class orderTab;
+class placeOrderTab;
+class positionGrid;
+class positionGridDetail;
 
 // The panel's one window: builds every panel, both workers and the callback
 // socket, wires them, and owns the status bar and the follow-up timer.
@@ -26,7 +37,7 @@ public:
     void setupStatusBar();
     void showStatusMessage(const QString& message, bool isError);
 
-    // Reachable for tests of the frame.
+    // Reachable for tests of the assembled window.
     QSplitter* splitterS1() const { return m_splitterS1; }
     QSplitter* splitterS2() const { return m_splitterS2; }
     QSplitter* splitterS3() const { return m_splitterS3; }
@@ -35,6 +46,13 @@ public:
     QLabel* tradeStatusLabel() const { return m_tradeStatusLabel; }
     QLabel* marketStatusLabel() const { return m_marketStatusLabel; }
     QUdpSocket* callbackSocket() const { return m_udpSocket; }
+    marketWatch* quoteBoard() const { return m_marketWatch; }
+    orderTab* orderTabs() const { return m_orderTab; }
+    placeOrderTab* ticketTabs() const { return m_placeOrderTab; }
+    positionGrid* positionSummary() const { return m_positionGrid; }
+    positionGridDetail* positionDetails() const { return m_positionGridDetail; }
+    accountInfo* accountPanel() const { return m_accountInfo; }
+    CallbackDispatcher& dispatcher() { return m_dispatcher; }
 
 public slots:
     void onReadyRead();
@@ -53,15 +71,17 @@ protected:
 private:
     void setupTradeWorker();
     void setupMarketWorker();
+    void setupDispatcher();
 
     InstrumentConfig* m_config = nullptr;
 
-    QWidget* m_accountInfo = nullptr;
-    QWidget* m_marketWatch = nullptr;
-    QWidget* m_positionGrid = nullptr;
-    QWidget* m_positionGridDetail = nullptr;
-    QWidget* m_placeOrderTab = nullptr;
-    QWidget* m_orderTab = nullptr;
+    accountInfo* m_accountInfo = nullptr;
+    marketWatch* m_marketWatch = nullptr;
+    positionGrid* m_positionGrid = nullptr;
+    positionGridDetail* m_positionGridDetail = nullptr;
+    placeOrderTab* m_placeOrderTab = nullptr;
+    orderTab* m_orderTab = nullptr;
+    accountCalculator* m_accountCalculator = nullptr;
 
     QSplitter* m_splitterS1 = nullptr;
     QSplitter* m_splitterS2 = nullptr;
@@ -69,20 +89,20 @@ private:
     QSplitter* m_splitterS4 = nullptr;
 
     QThread* m_tradeThread = nullptr;
+    TradeWorker* m_tradeWorker = nullptr;
     QThread* m_marketThread = nullptr;
+    MarketWorker* m_marketWorker = nullptr;
 
     QUdpSocket* m_udpSocket = nullptr;
     QTimer* m_requeryTimer = nullptr;
-    qint64 m_accountRequeryMarkMs = 0;
-    qint64 m_positionRequeryMarkMs = 0;
+    // Decodes and dispatches the callbacks; it keeps the two requery marks.
+    CallbackDispatcher m_dispatcher;
 
     QLabel* m_messageLabel = nullptr;
     QLabel* m_tradeStatusLabel = nullptr;
     QLabel* m_marketStatusLabel = nullptr;
-    QString m_tradeHost;
-    int m_tradePort = 0;
-    QString m_marketHost;
-    int m_marketPort = 0;
+    ConnectionProbe* m_tradeProbe = nullptr;
+    ConnectionProbe* m_marketProbe = nullptr;
     QTimer* m_marketCheckTimer = nullptr;
     QTimer* m_tradeCheckTimer = nullptr;
     bool m_tradeConnected = true;

@@ -1,0 +1,154 @@
+// The order record built from the library's 852-byte order record.
+
+#include "trading/RtnOrderRecord.h"
+#include "trading/TradeMetaTypes.h"
+
+#include <QTest>
+
+#include <cstring>
+
+namespace {
+template <std::size_t N> void put(char (&field)[N], const QByteArray& bytes)
+{
+    std::memset(field, 0, N);
+    std::memcpy(field, bytes.constData(), std::min<std::size_t>(N, std::size_t(bytes.size())));
+}
+
+// A complete order as the library writes it; rows change what they test.
+mt5RtnOrder sampleOrder()
+{
+    mt5RtnOrder order;
+    std::memset(&order, 0x5A, sizeof order); // filler the panel must not read
+    put(order.OrderRef, "       12");
+    order.Direction = '1';
+    put(order.CombOffsetFlag, "3");
+    order.LimitPrice = 3512.0;
+    order.VolumeTotalOriginal = 5;
+    put(order.ExchangeID, "SHFE");
+    put(order.OrderSysID, "      123456");
+    order.OrderStatus = '1';
+    order.VolumeTraded = 2;
+    put(order.InsertDate, "20250610");
+    put(order.InsertTime, "21:05:09");
+    put(order.CancelTime, "");
+    order.FrontID = 3;
+    order.SessionID = -1602874367;
+    // "部分成交" in GBK
+    put(order.StatusMsg, QByteArray("\xB2\xBF\xB7\xD6\xB3\xC9\xBD\xBB"));
+    put(order.InstrumentID, "rb2510");
+    return order;
+}
+
+QString recordText(const QMap<QString, QString>& record)
+{
+    QStringList parts;
+    for (auto it = record.constBegin(); it != record.constEnd(); ++it)
+        parts << it.key() + QLatin1Char('=') + it.value();
+    return parts.join(QLatin1Char(';'));
+}
+} // namespace
+
+class tst_RtnOrderRecord : public QObject {
+    Q_OBJECT
+private slots:
+    void completeRecord()
+    {
+        const auto record = orderRecordFromRtnOrder(sampleOrder());
+        QCOMPARE(recordText(record),
+                 QStringLiteral("CancelTime=;Direction=1;ExchangeId=SHFE;FrontId=3;InsertDate=20250610;"
+                                "InsertTime=21:05:09;InstrumentID=rb2510;LimitPrice=3512;Offset=3;"
+                                "OrderRef=12;OrderStatus=1;OrderSysID=123456;SessionId=-1602874367;"
+                                "StatusMsg=部分成交;VolumeTotalOriginal=5;VolumeTraded=2"));
+    }
+
+    void fieldConversions_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("expected");
+
+        QTest::newRow("blank OrderSysID becomes empty")
+            << "OrderSysID" << QByteArray("                    ") << 0.0 << "OrderSysID"
+            << "";
+        QTest::newRow("OrderSysID with leading blanks is trimmed")
+            << "OrderSysID" << QByteArray("        7788") << 0.0 << "OrderSysID"
+            << "7788";
+        QTest::newRow("price over six significant digits is rounded")
+            << "LimitPrice" << QByteArray() << 1234567.0 << "LimitPrice"
+            << "1.23457e+06";
+        QTest::newRow("price with a fraction keeps six digits")
+            << "LimitPrice" << QByteArray() << 3500.123456 << "LimitPrice"
+            << "3500.12";
+        QTest::newRow("half-point price") << "LimitPrice" << QByteArray() << 3500.5 << "LimitPrice"
+                                          << "3500.5";
+        QTest::newRow("status outside the list is carried through")
+            << "OrderStatus" << QByteArray("x") << 0.0 << "OrderStatus"
+            << "x";
+        QTest::newRow("unknown status 'a'") << "OrderStatus" << QByteArray("a") << 0.0 << "OrderStatus"
+                                            << "a";
+        QTest::newRow("NUL status reads as empty") << "OrderStatus" << QByteArray("\0", 1) << 0.0 << "OrderStatus"
+                                                   << "";
+        QTest::newRow("offset flag keeps its first character") << "CombOffsetFlag" << QByteArray("1") << 0.0 << "Offset"
+                                                               << "1";
+        QTest::newRow("cancel time") << "CancelTime" << QByteArray("21:06:00") << 0.0 << "CancelTime"
+                                     << "21:06:00";
+        QTest::newRow("Chinese status message decoded from GBK")
+            << "StatusMsg" << QByteArray("\xD2\xD1\xB3\xB7\xB5\xA5 ") << 0.0 << "StatusMsg"
+            << "已撤单";
+        QTest::newRow("a text ends at its NUL")
+            << "InstrumentID" << QByteArray("ag2512\0junk", 11) << 0.0 << "InstrumentID"
+            << "ag2512";
+        QTest::newRow("a full field without NUL ends at its width")
+            << "ExchangeID" << QByteArray("ABCDEFGHIJKLMN") << 0.0 << "ExchangeId"
+            << "ABCDEFGHI";
+    }
+
+    void fieldConversions()
+    {
+        QFETCH(QString, field);
+        QFETCH(QByteArray, bytes);
+        QFETCH(double, price);
+        QFETCH(QString, key);
+        QFETCH(QString, expected);
+
+        mt5RtnOrder order = sampleOrder();
+        if (field == "OrderSysID")
+            put(order.OrderSysID, bytes);
+        else if (field == "LimitPrice")
+            order.LimitPrice = price;
+        else if (field == "OrderStatus")
+            order.OrderStatus = bytes.at(0);
+        else if (field == "CombOffsetFlag")
+            put(order.CombOffsetFlag, bytes);
+        else if (field == "CancelTime")
+            put(order.CancelTime, bytes);
+        else if (field == "StatusMsg")
+            put(order.StatusMsg, bytes);
+        else if (field == "InstrumentID")
+            put(order.InstrumentID, bytes);
+        else if (field == "ExchangeID")
+            std::memcpy(order.ExchangeID, bytes.constData(), sizeof order.ExchangeID);
+        else
+            QFAIL("unknown field");
+
+        const auto record = orderRecordFromRtnOrder(order);
+        QCOMPARE(record.size(), 16);
+        QCOMPARE(record.value(key), expected);
+    }
+
+    void recordsFollowEachOtherWithoutGap()
+    {
+        // An array as the library fills it: record i starts at byte 852 * i.
+        QByteArray bytes(852 * 2, '\0');
+        std::memcpy(bytes.data() + 852 + 656, "m2509", 5);
+        std::vector<mt5RtnOrder> orders(2);
+        std::memcpy(orders.data(), bytes.constData(), std::size_t(bytes.size()));
+        QCOMPARE(orderRecordFromRtnOrder(orders.at(0)).value(QStringLiteral("InstrumentID")), QString());
+        QCOMPARE(orderRecordFromRtnOrder(orders.at(1)).value(QStringLiteral("InstrumentID")), QStringLiteral("m2509"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_RtnOrderRecord)
+#include "tst_rtnOrderRecord.moc"

@@ -1,0 +1,110 @@
+#pragma once
+
+#include "trading/OrderEntry.h"
+#include "trading/TradeLibrary.h"
+#include "trading/TradeMetaTypes.h"
+
+#include <QObject>
+#include <QString>
+
+#include <atomic>
+#include <vector>
+
+class InstrumentConfig;
+class QTimer;
+
+// Binds the trading library and keeps the broker session alive on its own
+// thread: connects and waits for the login, checks the connection once a
+// second, releases the session when the trading hours end and connects again
+// when they resume. Also carries the panel's orders, cancels and queries to
+// the library. The six order functions are called directly on the
+// user-interface thread; every slot runs on the worker's thread. Every wait
+// goes through Clock::sleepMs, so tests run a whole attempt in milliseconds.
+class TradeWorker : public QObject, public OrderEntry {
+    Q_OBJECT
+public:
+    // Bounded retries of a refused account or position-detail request: the
+    // first call and this many more, then the request is given up with an error.
+    static constexpr int kMaxQueryRetries = 5;
+    // More records than this from the order count is taken as a broken answer.
+    static constexpr int kMaxOrderRecords = 100000;
+
+    explicit TradeWorker(QObject* parent = nullptr);
+    ~TradeWorker() override;
+
+    // Order placing: 0 accepted, -1 library not loaded, -2 export missing,
+    // anything else the library's own code. Each also emits orderResult.
+    int sendOrderLimit(QString instrumentId, char buySell, char openClose, double price, int volume, QString orderRef,
+                       char hedge) override;
+    int sendOrderLimitFAK(QString instrumentId, char buySell, char openClose, double price, int volume,
+                          QString orderRef, char hedge) override;
+    int sendOrderLimitFOK(QString instrumentId, char buySell, char openClose, double price, int volume,
+                          QString orderRef, char hedge) override;
+    int sendOrderMarket(QString instrumentId, char buySell, char openClose, int volume, QString orderRef,
+                        char hedge) override;
+    int sendOrderMarketFAK(QString instrumentId, char buySell, char openClose, int volume, QString orderRef,
+                           char hedge) override;
+    int sendOrderMarketFOK(QString instrumentId, char buySell, char openClose, int volume, QString orderRef,
+                           char hedge) override;
+
+    bool isSessionActive() const override { return m_sessionActive.load(); }
+    QObject* orderEntryObject() override { return this; }
+
+    unsigned int queryPacingMs() const { return m_queryPacingMs.load(); }
+    void setQueryPacingMs(unsigned int milliseconds) { m_queryPacingMs.store(milliseconds); }
+
+    bool isRunning() const { return m_running.load(); }
+    bool isLibraryLoaded() const { return m_library.isLoaded(); }
+    // Attempts since the last one that got through (trade thread only).
+    int connectAttempts() const { return m_connectAttempts; }
+
+public slots:
+    void startWork();
+    void stopWork();
+    void reconnectCTP(QString symbolsCsvPath);
+    void checkConnection();
+
+    void cancelOrder(QString exchange, QString instrumentId, QString orderSysId);
+    void queryAccount();
+    void queryPositionDetail();
+    void queryOrders();
+    // The catalogue's rates come only from the rate datagrams: no action.
+    void queryCommissionRate(QString symbol) override;
+    void queryMarginRate(QString symbol);
+
+signals:
+    void finished();
+    void connectionStatusChanged(bool isConnected);
+    void userLoginStatus(bool isUserLogin);
+    void resetAccountCloseProfitByTrade();
+    void rtnOrdersReady(std::vector<mt5RtnOrder> rtnOrders);
+    void orderResult(int result, QString message);
+
+private:
+    int placeLimitOrder(TradeLibrary::Export which, const QString& instrumentId, char buySell, char openClose,
+                        double price, int volume, const QString& orderRef, char hedge);
+    int placeMarketOrder(TradeLibrary::Export which, const QString& instrumentId, char buySell, char openClose,
+                         int volume, const QString& orderRef, char hedge);
+    // Steps 1-2 of every order function: -1 / -2 with their message, or 0 with the address.
+    int orderFunction(TradeLibrary::Export which, void** address);
+    int finishOrder(TradeLibrary::Export which, int result, const QString& acceptedMessage);
+    void runRequestWithRetries(TradeLibrary::Export which);
+    void releaseSession();
+    void sleepMs(unsigned int milliseconds);
+
+    TradeLibrary m_library;
+    InstrumentConfig* m_config = nullptr;
+    QString m_accessToken;
+    QTimer* m_checkTimer = nullptr;
+    // The contract list still to be loaded: set by startWork, cleared once an
+    // attempt has got connected and loaded it, so that a first attempt that
+    // failed leaves the load to the attempt that gets through.
+    QString m_pendingCsvPath;
+    int m_connectAttempts = 0;
+    bool m_sinksPublished = false;
+    std::atomic<bool> m_running{false};
+    std::atomic<unsigned int> m_queryPacingMs{200};
+    // Starts false: the session is active only once an attempt got through the
+    // login phase, so a failed first attempt is retried by the next check.
+    std::atomic<bool> m_sessionActive{false};
+};
