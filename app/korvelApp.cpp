@@ -132,7 +132,17 @@ korvelApp::korvelApp(QWidget* parent) : QMainWindow(parent)
     m_requeryTimer->start(1000);
 }
 
-korvelApp::~korvelApp() = default;
+korvelApp::~korvelApp()
+{
+    // The panel itself never gets here (closing ends the process); a window that
+    // is destroyed, in a test, stops its threads before they lose their owner.
+    for (const QPointer<QThread>& thread : {m_tradeThread, m_marketThread}) {
+        if (thread) {
+            thread->quit();
+            thread->wait();
+        }
+    }
+}
 
 void korvelApp::loadConfig()
 {

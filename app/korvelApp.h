@@ -3,6 +3,7 @@
 #include "app/callbacks/CallbackDispatcher.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 class ConnectionProbe;
@@ -53,6 +54,8 @@ public:
     positionGridDetail* positionDetails() const { return m_positionGridDetail; }
     accountInfo* accountPanel() const { return m_accountInfo; }
     CallbackDispatcher& dispatcher() { return m_dispatcher; }
+    TradeWorker* tradeWorker() const { return m_tradeWorker; }
+    MarketWorker* marketWorker() const { return m_marketWorker; }
 
 public slots:
     void onReadyRead();
@@ -88,9 +91,10 @@ private:
     QSplitter* m_splitterS3 = nullptr;
     QSplitter* m_splitterS4 = nullptr;
 
-    QThread* m_tradeThread = nullptr;
+    // Guarded: row 8 deletes a thread once it finishes (a worker without its library).
+    QPointer<QThread> m_tradeThread;
     TradeWorker* m_tradeWorker = nullptr;
-    QThread* m_marketThread = nullptr;
+    QPointer<QThread> m_marketThread;
     MarketWorker* m_marketWorker = nullptr;
 
     QUdpSocket* m_udpSocket = nullptr;

@@ -1,0 +1,12 @@
+#include "market/MarketMetaTypes.h"
+
+#include <QList>
+#include <QMap>
+#include <QMetaType>
+#include <QString>
+
+void registerMarketMetaTypes()
+{
+    qRegisterMetaType<QList<QMap<QString, QString>>>("QList<QMap<QString,QString>>");
+    qRegisterMetaType<QMap<QString, double>>("QMap<QString,double>");
+}

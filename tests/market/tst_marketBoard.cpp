@@ -1,0 +1,628 @@
+// The quote board: its columns, rows from records, the ignore list, clicks,
+// the saved list round trip, and the path from waiting ticks to the rows.
+
+#include "FakeMarketData.h"
+#include "TestCatalogue.h"
+#include "TestTicks.h"
+
+#include "catalogue/InstrumentConfig.h"
+#include "market/MarketRecordBuilder.h"
+#include "market/MarketWorker.h"
+#include "market/marketWatch.h"
+#include "widgets/AppPaths.h"
+#include "widgets/Clock.h"
+#include "widgets/NumericTableWidgetItem.h"
+#include "widgets/PanelSettings.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QtTest>
+
+#include <memory>
+
+using Record = QMap<QString, QString>;
+using RecordList = QList<Record>;
+
+namespace {
+Record recordOf(const MarketTick& tick)
+{
+    MarketRecordBuilder::VolumeCache cache;
+    return MarketRecordBuilder::build(tick, cache, *InstrumentConfig::instance()).value_or(Record());
+}
+
+Record recordOf(const QByteArray& contract, double last, double preSettle = -1)
+{
+    MarketTick tick = TestTicks::make(contract, last);
+    if (preSettle >= 0)
+        tick.preSettlementPrice = preSettle;
+    return recordOf(tick);
+}
+
+QString text(const marketWatch& board, int row, int column)
+{
+    const QTableWidgetItem* item = board.table()->item(row, column);
+    return item ? item->text() : QStringLiteral("<none>");
+}
+
+QStringList column(const marketWatch& board, int c)
+{
+    QStringList out;
+    for (int row = 0; row < board.table()->rowCount(); ++row)
+        out << text(board, row, c);
+    return out;
+}
+
+QColor foreground(const marketWatch& board, int row, int c)
+{
+    return board.table()->item(row, c)->foreground().color();
+}
+
+int alignment(const marketWatch& board, int row, int c)
+{
+    return board.table()->item(row, c)->textAlignment();
+}
+
+const QColor red(255, 0, 0);
+const QColor green(0, 128, 0);
+const QColor black(0, 0, 0);
+const int centred = Qt::AlignCenter;
+const int rightAligned = Qt::AlignRight | Qt::AlignVCenter;
+} // namespace
+
+class MarketBoardTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void columns_data();
+    void columns();
+    void tableSettings();
+    void recordAddsAFilledRow();
+    void twoRecordsOfOneContractUpdateOneRow();
+    void signColours_data();
+    void signColours();
+    void ignoredContractUntilSubscribedAgain();
+    void sortedBoardKeepsItsOrderAsFiguresChange_data();
+    void sortedBoardKeepsItsOrderAsFiguresChange();
+    void deleteWhileSortedRemovesThatContract();
+    void unknownExchangeLeavesColumnEmpty();
+    void rowsRemovedBehindTheBoardAreFoundAgain();
+    void addRowQuickAddsOnlyNewContracts();
+    void addRowQuickStopsAtEmptyContract();
+    void clickSendsTheRowToTheTicket();
+    void subscribeContractAsksEveryTime();
+    void savedListRoundTrip();
+    void savedListKeepsContractsWithoutTicks();
+    void waitingTicksReachTheBoardInOrder();
+    void workerOnItsOwnThreadFeedsTheBoard();
+
+private:
+    QTemporaryDir m_catalogueDir;
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<FakeMarketData> m_fake;
+};
+
+void MarketBoardTest::initTestCase()
+{
+    QVERIFY(m_catalogueDir.isValid());
+}
+
+void MarketBoardTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    InstrumentConfig::instance()->resetForTesting();
+    QVERIFY2(TestCatalogue::load(m_catalogueDir.path()), "contract list did not load");
+    Clock::setSleepFunction([](int) {});
+    m_fake = std::make_unique<FakeMarketData>();
+}
+
+void MarketBoardTest::cleanup()
+{
+    Clock::reset();
+    AppPaths::setProgramFolder(QString());
+    PanelSettings::reload();
+    m_fake.reset();
+    m_dir.reset();
+}
+
+void MarketBoardTest::cleanupTestCase()
+{
+    InstrumentConfig::instance()->resetForTesting();
+}
+
+void MarketBoardTest::columns_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<bool>("numeric");
+    const struct {
+        const char* header;
+        int width;
+        bool numeric;
+    } table[] = {{"", 25, false},        {"合约", 85, false},     {"名称", 140, false},    {"最新价", 90, true},
+                 {"涨跌", 90, true},     {"买价", 90, true},      {"买量", 65, true},      {"卖价", 90, true},
+                 {"卖量", 65, true},     {"成交量", 100, true},   {"持仓量", 90, true},    {"持仓增减", 100, true},
+                 {"涨停价", 80, true},   {"跌停价", 80, true},    {"开盘价", 80, true},    {"昨收盘", 80, true},
+                 {"昨结算", 80, true},   {"最高价", 80, true},    {"最低价", 80, true},    {"现量", 65, true},
+                 {"涨跌幅", 80, true},   {"成交额", 130, true},   {"交易所", 80, false},   {"行情更新时间", 120, false}};
+    for (int c = 0; c < 24; ++c)
+        QTest::newRow(qPrintable(QStringLiteral("column %1").arg(c)))
+            << c << QString::fromUtf8(table[c].header) << table[c].width << table[c].numeric;
+}
+
+void MarketBoardTest::columns()
+{
+    QFETCH(int, column);
+    QFETCH(QString, header);
+    QFETCH(int, width);
+    QFETCH(bool, numeric);
+    marketWatch board;
+    QCOMPARE(board.table()->columnCount(), 24);
+    const QTableWidgetItem* headerItem = board.table()->horizontalHeaderItem(column);
+    QCOMPARE(headerItem ? headerItem->text() : QString(), header);
+    QCOMPARE(board.table()->columnWidth(column), width);
+
+    // Both the first fill and an update give the column its cell kind.
+    board.onMarketDataReady({recordOf("rb2510", 3500)});
+    QCOMPARE(dynamic_cast<NumericTableWidgetItem*>(board.table()->item(0, column)) != nullptr, numeric);
+    board.onMarketDataReady({recordOf("rb2510", 3510)});
+    QCOMPARE(dynamic_cast<NumericTableWidgetItem*>(board.table()->item(0, column)) != nullptr, numeric);
+}
+
+void MarketBoardTest::tableSettings()
+{
+    marketWatch board;
+    QTableWidget* table = board.table();
+    QCOMPARE(table->rowCount(), 0);
+    QVERIFY(!table->verticalHeader()->isVisible());
+    QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(table->selectionMode(), QAbstractItemView::SingleSelection);
+    QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QCOMPARE(table->iconSize(), QSize(16, 32));
+    QVERIFY(table->alternatingRowColors());
+    QVERIFY(!table->horizontalHeader()->stretchLastSection());
+    QVERIFY(table->isSortingEnabled());
+    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 1);
+    QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+
+    // Initially sorted by contract, ascending.
+    board.onMarketDataReady({recordOf("rb2510", 3500), recordOf("IF2509", 3900), recordOf("au2512", 780)});
+    QCOMPARE(column(board, 1), (QStringList{"IF2509", "au2512", "rb2510"}));
+}
+
+void MarketBoardTest::recordAddsAFilledRow()
+{
+    marketWatch board;
+    MarketTick tick = TestTicks::make("rb2510", 3500);
+    tick.preSettlementPrice = 3480;
+    tick.updateMillisec = 5;
+    const Record record = recordOf(tick);
+    board.onMarketDataReady({record});
+
+    QCOMPARE(board.table()->rowCount(), 1);
+    QCOMPARE(board.findRow("rb2510"), 0);
+    QCOMPARE(board.findRow("au2512"), -1);
+    const char* keys[] = {nullptr,        "contract",     "contractName", "lastPrice",  "change",
+                          "bidPrice",     "bidVolume",    "askPrice",     "askVolume",  "volume",
+                          "openInterest", "openInterestChange", "upperLimit", "lowerLimit", "openPrice",
+                          "preClose",     "preSettle",    "highPrice",    "lowPrice",   "nowVolume",
+                          "changePercent", "turnover"};
+    for (int c = 1; c <= 21; ++c)
+        QCOMPARE(text(board, 0, c), record.value(QString::fromLatin1(keys[c])));
+    QCOMPARE(text(board, 0, 2), QStringLiteral("螺纹钢2510"));
+    QCOMPARE(text(board, 0, 22), QStringLiteral("上期所"));
+    QCOMPARE(text(board, 0, 23), QStringLiteral("09:30:01.005"));
+
+    // The delete mark: no text, red, centred.
+    QCOMPARE(text(board, 0, 0), QString());
+    QCOMPARE(foreground(board, 0, 0), red);
+    QCOMPARE(alignment(board, 0, 0), centred);
+    for (int c = 1; c <= 23; ++c)
+        QCOMPARE(alignment(board, 0, c), (c >= 3 && c <= 21) ? rightAligned : centred);
+}
+
+void MarketBoardTest::twoRecordsOfOneContractUpdateOneRow()
+{
+    marketWatch board;
+    board.onMarketDataReady({recordOf("au2512", 780)});
+    QTableWidgetItem* contractCell = board.table()->item(0, 1);
+    QTableWidgetItem* nameCell = board.table()->item(0, 2);
+    QTableWidgetItem* exchangeCell = board.table()->item(0, 22);
+
+    MarketTick later = TestTicks::make("rb2510", 3520);
+    TestTicks::setText(later.updateTime, sizeof later.updateTime, "10:00:00");
+    board.onMarketDataReady({recordOf("rb2510", 3500), recordOf(later)});
+    QCOMPARE(board.table()->rowCount(), 2);
+    const int row = board.findRow("rb2510");
+    QCOMPARE(text(board, row, 3), QStringLiteral("3520"));
+    QCOMPARE(text(board, row, 23), QStringLiteral("10:00:00.000"));
+
+    board.onMarketDataReady({recordOf("au2512", 781.02)});
+    const int au = board.findRow("au2512");
+    QCOMPARE(text(board, au, 3), QStringLiteral("781.02"));
+    // The contract, name and exchange cells stay as they were.
+    QCOMPARE(board.table()->item(au, 1), contractCell);
+    QCOMPARE(board.table()->item(au, 2), nameCell);
+    QCOMPARE(board.table()->item(au, 22), exchangeCell);
+    for (int c = 3; c <= 21; ++c)
+        QCOMPARE(alignment(board, au, c), rightAligned);
+}
+
+void MarketBoardTest::signColours_data()
+{
+    QTest::addColumn<double>("last");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QColor>("changeColour");
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QColor>("percentColour");
+    QTest::newRow("unchanged: +0.00% red, change 0 black") << 3480.0 << "0" << black << "+0.00%" << red;
+    QTest::newRow("rise: both red") << 3500.0 << "20" << red << "+0.57%" << red;
+    QTest::newRow("fall: both green") << 3470.0 << "-10" << green << "-0.29%" << green;
+}
+
+void MarketBoardTest::signColours()
+{
+    QFETCH(double, last);
+    QFETCH(QString, change);
+    QFETCH(QColor, changeColour);
+    QFETCH(QString, percent);
+    QFETCH(QColor, percentColour);
+    MarketTick tick = TestTicks::make("rb2510", last);
+    tick.preSettlementPrice = 3480;
+    tick.preClosePrice = 3490;
+    if (last == 3480.0)
+        tick.preClosePrice = 3480;
+
+    marketWatch board;
+    // First as a new row, then as an update of that row: both colour.
+    for (int pass = 0; pass < 2; ++pass) {
+        board.onMarketDataReady({recordOf(tick)});
+        QCOMPARE(text(board, 0, 4), change);
+        QCOMPARE(foreground(board, 0, 4), changeColour);
+        QCOMPARE(text(board, 0, 20), percent);
+        QCOMPARE(foreground(board, 0, 20), percentColour);
+    }
+}
+
+void MarketBoardTest::ignoredContractUntilSubscribedAgain()
+{
+    marketWatch board;
+    board.onMarketDataReady({recordOf("rb2510", 3500), recordOf("au2512", 780)});
+    const int row = board.findRow("rb2510");
+    board.onCellClicked(row, 0);
+    QCOMPARE(board.findRow("rb2510"), -1);
+    QVERIFY(board.isIgnored("rb2510"));
+    QVERIFY(!board.isIgnored("au2512"));
+
+    board.onMarketDataReady({recordOf("rb2510", 3510)});
+    board.updateRow(recordOf("rb2510", 3511));
+    QCOMPARE(board.table()->rowCount(), 1);
+    QCOMPARE(board.findRow("rb2510"), -1);
+
+    QSignalSpy request(&board, &marketWatch::subscribeContractRequest);
+    board.subscribeContract("rb2510");
+    QVERIFY(!board.isIgnored("rb2510"));
+    QCOMPARE(request.count(), 1);
+    board.onMarketDataReady({recordOf("rb2510", 3512)});
+    QCOMPARE(text(board, board.findRow("rb2510"), 3), QStringLiteral("3512"));
+}
+
+void MarketBoardTest::sortedBoardKeepsItsOrderAsFiguresChange_data()
+{
+    QTest::addColumn<int>("sortColumn");
+    QTest::addColumn<int>("order");
+    QTest::newRow("last price, highest first") << 3 << int(Qt::DescendingOrder);
+    QTest::newRow("last price, lowest first") << 3 << int(Qt::AscendingOrder);
+    QTest::newRow("change percent") << 20 << int(Qt::DescendingOrder);
+    QTest::newRow("trade time") << 23 << int(Qt::AscendingOrder);
+    QTest::newRow("contract") << 1 << int(Qt::AscendingOrder);
+    QTest::newRow("name") << 2 << int(Qt::DescendingOrder);
+}
+
+void MarketBoardTest::sortedBoardKeepsItsOrderAsFiguresChange()
+{
+    QFETCH(int, sortColumn);
+    QFETCH(int, order);
+    marketWatch board;
+    const QByteArray contracts[] = {"rb2510", "au2512", "IF2509", "T2512", "zz2601", "zz2602"};
+    auto tickOf = [](const QByteArray& contract, double last, const char* time) {
+        MarketTick tick = TestTicks::make(contract, last);
+        tick.preSettlementPrice = 1000;
+        tick.preClosePrice = 1000;
+        TestTicks::setText(tick.updateTime, sizeof tick.updateTime, time);
+        return recordOf(tick);
+    };
+    QList<Record> first;
+    for (int i = 0; i < 6; ++i)
+        first << tickOf(contracts[i], 1000 + 10 * i, qPrintable(QStringLiteral("09:00:0%1").arg(i)));
+    board.onMarketDataReady(first);
+    board.table()->sortItems(sortColumn, Qt::SortOrder(order));
+
+    // Figures change one record at a time, as ticks arrive; after each the
+    // board must read as a fresh sort of the same rows would.
+    QMap<QString, QString> latest; // contract -> last price text, time
+    for (const Record& record : qAsConst(first))
+        latest.insert(record.value("contract"), record.value("lastPrice") + ' ' + record.value("tradeTime"));
+    const double prices[] = {1200, 900, 1000.5, 1111, 950, 1300, 1000};
+    for (int step = 0; step < 7; ++step) {
+        const QByteArray& contract = contracts[(step * 5) % 6];
+        const Record record = tickOf(contract, prices[step], qPrintable(QStringLiteral("09:01:0%1").arg(step)));
+        latest.insert(record.value("contract"), record.value("lastPrice") + ' ' + record.value("tradeTime"));
+        board.onMarketDataReady({record});
+        QCOMPARE(board.table()->rowCount(), 6);
+        // Every row holds one record's cells: price, the day's range and time agree.
+        for (int row = 0; row < 6; ++row) {
+            const QString shown = text(board, row, 1);
+            QCOMPARE(text(board, row, 3) + ' ' + text(board, row, 23), latest.value(shown));
+            QCOMPARE(text(board, row, 17), text(board, row, 3));
+            QCOMPARE(text(board, row, 18), text(board, row, 3));
+        }
+        const QStringList values = column(board, sortColumn);
+        board.table()->sortItems(sortColumn, Qt::SortOrder(order));
+        QCOMPARE(column(board, sortColumn), values);
+    }
+}
+
+void MarketBoardTest::deleteWhileSortedRemovesThatContract()
+{
+    marketWatch board;
+    board.resize(1200, 400);
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    board.onMarketDataReady({recordOf("rb2510", 3500), recordOf("au2512", 780), recordOf("IF2509", 3900),
+                             recordOf("T2512", 108.125), recordOf("zz2601", 5000)});
+    // Sort by last price, highest first, as a header click does.
+    board.table()->sortItems(3, Qt::DescendingOrder);
+    QCOMPARE(column(board, 1), (QStringList{"zz2601", "IF2509", "rb2510", "au2512", "T2512"}));
+
+    const int row = board.findRow("rb2510");
+    QTableWidget* table = board.table();
+    const QRect cell = table->visualItemRect(table->item(row, 0));
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
+
+    QCOMPARE(column(board, 1), (QStringList{"zz2601", "IF2509", "au2512", "T2512"}));
+    QVERIFY(board.isIgnored("rb2510"));
+    // Later records of the others still find their rows.
+    board.onMarketDataReady({recordOf("au2512", 779)});
+    QCOMPARE(text(board, board.findRow("au2512"), 3), QStringLiteral("779.00"));
+    QCOMPARE(table->rowCount(), 4);
+}
+
+void MarketBoardTest::unknownExchangeLeavesColumnEmpty()
+{
+    marketWatch board;
+    board.onMarketDataReady({recordOf("zz2601", 5000)});
+    QCOMPARE(text(board, 0, 22), QString());
+    QCOMPARE(text(board, 0, 2), QStringLiteral("zz2601"));
+}
+
+void MarketBoardTest::rowsRemovedBehindTheBoardAreFoundAgain()
+{
+    auto board = std::make_unique<marketWatch>();
+    board->onMarketDataReady({recordOf("rb2510", 3500), recordOf("au2512", 780), recordOf("IF2509", 3900)});
+    board->table()->removeRow(board->findRow("au2512"));
+    QCOMPARE(board->findRow("au2512"), -1);
+    QCOMPARE(text(*board, board->findRow("rb2510"), 1), QStringLiteral("rb2510"));
+    board->onMarketDataReady({recordOf("au2512", 781)});
+    QCOMPARE(board->table()->rowCount(), 3);
+
+    board->table()->setRowCount(0);
+    QCOMPARE(board->findRow("rb2510"), -1);
+    board->onMarketDataReady({recordOf("rb2510", 3501), recordOf("rb2510", 3502)});
+    QCOMPARE(column(*board, 1), QStringList{"rb2510"});
+    QCOMPARE(text(*board, 0, 3), QStringLiteral("3502"));
+
+    board->table()->item(0, 1)->setText(QStringLiteral("au2512"));
+    QCOMPARE(board->findRow("rb2510"), -1);
+    QCOMPARE(board->findRow("au2512"), 0);
+    board.reset(); // the board goes with its cells
+}
+
+void MarketBoardTest::addRowQuickAddsOnlyNewContracts()
+{
+    marketWatch board;
+    board.onMarketDataReady({recordOf("rb2510", 3500)});
+    board.onCellClicked(board.findRow("rb2510"), 0); // ignored now
+    board.onMarketDataReady({recordOf("au2512", 780)});
+
+    board.addRowQuick({recordOf("au2512", 1), recordOf("IF2509", 3900), recordOf("rb2510", 3501)});
+    QVERIFY(board.table()->isSortingEnabled());
+    QCOMPARE(board.table()->rowCount(), 3);
+    QCOMPARE(text(board, board.findRow("au2512"), 3), QStringLiteral("780.00")); // kept as it was
+    // The ignore list is not consulted here.
+    const int rb = board.findRow("rb2510");
+    QVERIFY(rb >= 0);
+    for (int c = 1; c <= 23; ++c)
+        QCOMPARE(alignment(board, rb, c), centred);
+    QCOMPARE(text(board, rb, 22), QStringLiteral("上期所"));
+
+    // Its next record brings it into line with the others.
+    QVERIFY(board.isIgnored("rb2510"));
+    board.onMarketDataReady({recordOf("IF2509", 3901)});
+    QCOMPARE(alignment(board, board.findRow("IF2509"), 3), rightAligned);
+}
+
+void MarketBoardTest::addRowQuickStopsAtEmptyContract()
+{
+    marketWatch board;
+    board.addRowQuick({recordOf("rb2510", 3500), Record{{"lastPrice", "1"}}, recordOf("au2512", 780)});
+    QCOMPARE(column(board, 1), QStringList{"rb2510"});
+    QVERIFY(board.table()->isSortingEnabled());
+    board.addRowQuick({recordOf("IF2509", 3900), recordOf("au2512", 780)});
+    QCOMPARE(column(board, 1), (QStringList{"IF2509", "au2512", "rb2510"}));
+}
+
+void MarketBoardTest::clickSendsTheRowToTheTicket()
+{
+    marketWatch board;
+    MarketTick tick = TestTicks::make("rb2510", 3500);
+    tick.upperLimitPrice = 3758;
+    tick.lowerLimitPrice = 3202;
+    tick.levels[0] = {3499, 12, 3501, 34};
+    board.onMarketDataReady({recordOf(tick)});
+    QSignalSpy selected(&board, &marketWatch::contractSelected);
+
+    board.onCellClicked(0, 9);
+    QCOMPARE(selected.count(), 1);
+    QStringList args;
+    for (const QVariant& value : selected.first())
+        args << value.toString();
+    QCOMPARE(args, (QStringList{"rb2510", "3758", "3202", "3500", "3499", "12", "3501", "34"}));
+
+    board.onCellClicked(5, 3); // no such row
+    QCOMPARE(selected.count(), 1);
+    QCOMPARE(board.table()->rowCount(), 1);
+}
+
+void MarketBoardTest::subscribeContractAsksEveryTime()
+{
+    marketWatch board;
+    QSignalSpy request(&board, &marketWatch::subscribeContractRequest);
+    board.subscribeContract("rb2510");
+    board.subscribeContract("rb2510");
+    QCOMPARE(request.count(), 2);
+    QCOMPARE(request.at(1).at(0).toString(), QStringLiteral("rb2510"));
+}
+
+void MarketBoardTest::savedListRoundTrip()
+{
+    QStringList saved;
+    {
+        marketWatch board;
+        QCOMPARE(board.contractList(), QStringList());
+        board.onMarketDataReady({recordOf("rb2510", 3500), recordOf("au2512", 780), recordOf("IF2509", 3900),
+                                 recordOf("T2512", 108.125)});
+        board.onCellClicked(board.findRow("T2512"), 0);
+        board.table()->sortItems(3, Qt::DescendingOrder);
+        saved = board.contractList(); // what the close writes, in display order
+    }
+    QCOMPARE(saved, (QStringList{"IF2509", "rb2510", "au2512"}));
+
+    // The next start: a fresh board and worker, the list handed back.
+    QVERIFY(m_fake->install(m_dir->path()).isEmpty());
+    MarketWorker worker;
+    worker.startWork();
+    marketWatch board;
+    connect(&board, &marketWatch::subscribeContractRequest, &worker, &MarketWorker::onSubscribeContract);
+    connect(&worker, &MarketWorker::marketDataReady, &board, &marketWatch::onMarketDataReady);
+    QSignalSpy request(&board, &marketWatch::subscribeContractRequest);
+    board.loadContracts(saved);
+    QStringList asked;
+    for (const QList<QVariant>& call : qAsConst(request))
+        asked << call.at(0).toString();
+    QCOMPARE(asked, saved);
+    QCOMPARE(m_fake->calls("subscribe:"), saved);
+
+    for (const QString& contract : saved)
+        m_fake->pushTick(TestTicks::make(contract.toLatin1(), 100));
+    worker.getTick();
+    QStringList shown = board.contractList();
+    QStringList expected = saved;
+    shown.sort();
+    expected.sort();
+    QCOMPARE(shown, expected);
+}
+
+void MarketBoardTest::savedListKeepsContractsWithoutTicks()
+{
+    marketWatch board;
+    // Loaded at start with the front down: no tick, so no row, yet.
+    board.loadContracts({"rb2510", "au2512", "IF2509"});
+    QCOMPARE(board.table()->rowCount(), 0);
+    QCOMPARE(board.contractList(), (QStringList{"rb2510", "au2512", "IF2509"}));
+
+    // A tick of one puts it on the board; rows come first, the waiting ones after.
+    board.onMarketDataReady({recordOf("au2512", 780)});
+    QCOMPARE(board.contractList(), (QStringList{"au2512", "rb2510", "IF2509"}));
+
+    // Dropped by the user: off the saved list until asked for again.
+    board.onCellClicked(board.findRow("au2512"), 0);
+    QCOMPARE(board.contractList(), (QStringList{"rb2510", "IF2509"}));
+    board.subscribeContract("au2512");
+    QCOMPARE(board.contractList(), (QStringList{"rb2510", "au2512", "IF2509"}));
+}
+
+void MarketBoardTest::waitingTicksReachTheBoardInOrder()
+{
+    QVERIFY(m_fake->install(m_dir->path()).isEmpty());
+    MarketWorker worker;
+    worker.startWork();
+    marketWatch board;
+    connect(&worker, &MarketWorker::marketDataReady, &board, &marketWatch::onMarketDataReady);
+    QSignalSpy data(&worker, &MarketWorker::marketDataReady);
+
+    // 200 contracts, five ticks each, interleaved: 1000 ticks waiting.
+    QStringList pushed;
+    for (int round = 0; round < 5; ++round) {
+        for (int c = 0; c < 200; ++c) {
+            const QByteArray contract = "zz" + QByteArray::number(1000 + c);
+            m_fake->pushTick(TestTicks::make(contract, 1000 + c + round, 10 + round));
+            pushed << QString::fromLatin1(contract) + QLatin1Char('@') + QString::number(1000 + c + round);
+        }
+    }
+    int polls = 0;
+    while (m_fake->waitingTicks() > 0 && polls < 50) {
+        worker.getTick();
+        ++polls;
+    }
+    QVERIFY2(polls <= 16, qPrintable(QStringLiteral("%1 polls").arg(polls)));
+    QStringList arrived;
+    for (const QList<QVariant>& signal : qAsConst(data)) {
+        const Record record = signal.at(0).value<RecordList>().first();
+        arrived << record.value("contract") + QLatin1Char('@') + record.value("lastPrice").section('.', 0, 0);
+    }
+    QCOMPARE(arrived, pushed);
+    QCOMPARE(board.table()->rowCount(), 200);
+    for (int c = 0; c < 200; ++c) {
+        const QString contract = QStringLiteral("zz%1").arg(1000 + c);
+        QCOMPARE(text(board, board.findRow(contract), 3), QStringLiteral("%1.00").arg(1000 + c + 4));
+        QCOMPARE(text(board, board.findRow(contract), 19), QStringLiteral("1")); // nowVolume of the last tick
+    }
+}
+
+void MarketBoardTest::workerOnItsOwnThreadFeedsTheBoard()
+{
+    QVERIFY(m_fake->install(m_dir->path()).isEmpty());
+    marketWatch board;
+    QThread thread;
+    auto* worker = new MarketWorker;
+    worker->moveToThread(&thread);
+    // The rows of the window's wiring that touch the board and the worker.
+    connect(&thread, &QThread::started, worker, &MarketWorker::startWork);
+    connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    connect(worker, &MarketWorker::marketDataReady, &board, &marketWatch::onMarketDataReady);
+    connect(&board, &marketWatch::subscribeContractRequest, worker, &MarketWorker::onSubscribeContract);
+    // Received on this thread through queued connections, as the window's
+    // slots are (a spy on the worker would record on the worker's thread).
+    QList<bool> statuses;
+    QList<QMap<QString, double>> prices;
+    connect(worker, &MarketWorker::connectionStatusChanged, &board, [&](bool ok) { statuses << ok; });
+    connect(worker, &MarketWorker::latestPricesReady, &board,
+            [&](const QMap<QString, double>& map) { prices << map; });
+    thread.start();
+
+    QTRY_COMPARE(statuses, QList<bool>{true});
+    board.subscribeContract("rb2510");
+    QTRY_COMPARE(m_fake->calls("subscribe:"), QStringList{"rb2510"});
+    for (int i = 0; i < 300; ++i)
+        m_fake->pushTick(TestTicks::make("rb2510", 3000 + i, 100 + i));
+    QTRY_COMPARE(m_fake->waitingTicks(), 0);
+    QTRY_COMPARE(text(board, 0, 3), QStringLiteral("3299"));
+    QCOMPARE(board.table()->rowCount(), 1);
+    QTRY_COMPARE(prices.size(), 300);
+    for (int i = 0; i < 300; ++i)
+        QCOMPARE(prices.at(i).value("rb2510"), 3000.0 + i);
+
+    thread.quit();
+    QVERIFY(thread.wait(5000));
+}
+
+QTEST_MAIN(MarketBoardTest)
+#include "tst_marketBoard.moc"

@@ -1,0 +1,292 @@
+// Decoding of the tick record into the market-data record, and the board's
+// colour rules: no thread, no library, no window.
+
+#include "TestCatalogue.h"
+#include "TestTicks.h"
+
+#include "catalogue/InstrumentConfig.h"
+#include "market/MarketRecordBuilder.h"
+#include "market/QuoteColumns.h"
+
+#include <QTemporaryDir>
+#include <QTextCodec>
+#include <QtTest>
+
+#include <cfloat>
+#include <cstring>
+
+Q_DECLARE_METATYPE(MarketTick)
+Q_DECLARE_METATYPE(QuoteColumns::SignColour)
+
+using Record = QMap<QString, QString>;
+
+namespace {
+// Unknown to the catalogue: two decimals.
+MarketTick plainTick(double last, double preSettle, double preClose)
+{
+    MarketTick tick = TestTicks::make("xx2510", last);
+    tick.preSettlementPrice = preSettle;
+    tick.preClosePrice = preClose;
+    return tick;
+}
+
+// Only the keys a row names are compared, each one with its value.
+QString mismatches(const Record& actual, const Record& expected)
+{
+    QStringList out;
+    for (auto it = expected.constBegin(); it != expected.constEnd(); ++it) {
+        if (actual.value(it.key()) != it.value())
+            out << QStringLiteral("%1: got \"%2\", want \"%3\"").arg(it.key(), actual.value(it.key()), it.value());
+    }
+    return out.join(QStringLiteral("; "));
+}
+} // namespace
+
+class MarketRecordsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+
+    void recordValues_data();
+    void recordValues();
+    void everyKeyIsPresent();
+    void droppedTicks_data();
+    void droppedTicks();
+    void nowVolumeFollowsTheCache();
+    void textFields();
+    void changeColour_data();
+    void changeColour();
+    void percentColour_data();
+    void percentColour();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void MarketRecordsTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    InstrumentConfig::instance()->resetForTesting();
+    QVERIFY2(TestCatalogue::load(m_dir.path()), "contract list did not load");
+}
+
+void MarketRecordsTest::cleanupTestCase()
+{
+    InstrumentConfig::instance()->resetForTesting();
+}
+
+void MarketRecordsTest::recordValues_data()
+{
+    QTest::addColumn<MarketTick>("tick");
+    QTest::addColumn<Record>("expected");
+
+    QTest::newRow("change against pre-settlement, percent against pre-close")
+        << plainTick(3500, 3480, 3490)
+        << Record{{"lastPrice", "3500.00"}, {"change", "20.00"}, {"changePercent", "+0.57%"},
+                  {"preSettle", "3480.00"}, {"preClose", "3490.00"}};
+    QTest::newRow("falling price has no plus sign")
+        << plainTick(3470, 3480, 3490) << Record{{"change", "-10.00"}, {"changePercent", "-0.29%"}};
+    QTest::newRow("unchanged price shows +0.00%")
+        << plainTick(3480, 3480, 3480) << Record{{"change", "0.00"}, {"changePercent", "+0.00%"}};
+    QTest::newRow("pre-close 0 gives 0%")
+        << plainTick(3500, 3480, 0) << Record{{"change", "20.00"}, {"changePercent", "0%"}, {"preClose", "0.00"}};
+
+    MarketTick fell = plainTick(3500, 3500, 3500);
+    fell.openInterest = 1000;
+    fell.preOpenInterest = 1200;
+    QTest::newRow("open interest fell") << fell << Record{{"openInterestChange", "-200"}, {"openInterest", "1,000"}};
+    MarketTick same = fell;
+    same.openInterest = 1200;
+    QTest::newRow("open interest unchanged") << same << Record{{"openInterestChange", "+0"}, {"openInterest", "1,200"}};
+
+    MarketTick early = plainTick(3500, 3500, 3500);
+    early.updateMillisec = 5;
+    QTest::newRow("milliseconds padded to three digits") << early << Record{{"tradeTime", "09:30:01.005"}};
+    MarketTick late = early;
+    late.updateMillisec = 500;
+    TestTicks::setText(late.updateTime, sizeof late.updateTime, "14:59:59");
+    QTest::newRow("milliseconds of three digits") << late << Record{{"tradeTime", "14:59:59.500"}};
+
+    MarketTick unknown = plainTick(3500.5, 3500, 3500);
+    QTest::newRow("unknown contract: two decimals, code as name")
+        << unknown << Record{{"lastPrice", "3500.50"}, {"contractName", "xx2510"}, {"contract", "xx2510"}};
+
+    MarketTick rb = TestTicks::make("rb2510", 3500);
+    rb.preSettlementPrice = 3480;
+    rb.upperLimitPrice = 3758.4;
+    QTest::newRow("tick 1: no decimals, catalogue name")
+        << rb << Record{{"lastPrice", "3500"}, {"change", "20"}, {"upperLimit", "3758"}, {"contractName", "螺纹钢2510"}};
+    QTest::newRow("tick 0.02: two decimals")
+        << TestTicks::make("au2512", 780.06) << Record{{"lastPrice", "780.06"}, {"contractName", "黄金2512"}};
+    QTest::newRow("tick 0.2: one decimal") << TestTicks::make("IF2509", 3912.4) << Record{{"lastPrice", "3912.4"}};
+    QTest::newRow("tick 0.005: three decimals") << TestTicks::make("T2512", 108.125) << Record{{"lastPrice", "108.125"}};
+
+    MarketTick huge = plainTick(123456789.0, 3500, 3500);
+    huge.upperLimitPrice = 123456789.0;
+    huge.levels[1].bidPrice = 123456789.0;
+    huge.openPrice = 12345678.9;
+    QTest::newRow("12-character price becomes 0 in P keys, not in F keys")
+        << huge << Record{{"lastPrice", "0"}, {"upperLimit", "123456789.00"}, {"bidPrice2", "123456789.00"},
+                          {"openPrice", "12345678.90"}};
+    MarketTick missing = plainTick(3500, 3500, 3500);
+    missing.highestPrice = DBL_MAX;
+    missing.levels[0].askPrice = DBL_MAX;
+    QTest::newRow("library's missing-price mark shows as 0")
+        << missing << Record{{"highPrice", "0"}, {"askPrice", "0"}, {"lastPrice", "3500.00"}};
+
+    MarketTick busy = plainTick(3500, 3500, 3500);
+    busy.volume = 1234567;
+    busy.turnover = 98765432.6;
+    busy.openInterest = 154321;
+    QTest::newRow("volume, turnover and open interest in digit groups")
+        << busy << Record{{"volume", "1,234,567"}, {"turnover", "98,765,433"}, {"openInterest", "154,321"}};
+
+    MarketTick depth = plainTick(3500, 3500, 3500);
+    depth.levels[0] = {3499, 12.9, 3501, 7};
+    depth.levels[2] = {3497, 40, 3503, 41};
+    depth.levels[4] = {3495, 3.99, 3505, 50};
+    QTest::newRow("depth: level 1 in P, others in F, volumes truncated")
+        << depth << Record{{"bidPrice", "3499.00"}, {"bidVolume", "12"}, {"askPrice", "3501.00"},
+                           {"askVolume", "7"}, {"bidPrice3", "3497.00"}, {"askVolume3", "41"},
+                           {"bidVolume5", "3"}, {"askPrice5", "3505.00"}};
+}
+
+void MarketRecordsTest::recordValues()
+{
+    QFETCH(MarketTick, tick);
+    QFETCH(Record, expected);
+    MarketRecordBuilder::VolumeCache cache;
+    const auto record = MarketRecordBuilder::build(tick, cache, *InstrumentConfig::instance());
+    QVERIFY(record.has_value());
+    const QString diff = mismatches(*record, expected);
+    QVERIFY2(diff.isEmpty(), qPrintable(diff));
+}
+
+void MarketRecordsTest::everyKeyIsPresent()
+{
+    QStringList expected = {"contract", "contractName", "lastPrice", "change", "changePercent", "bidPrice",
+                            "askPrice", "bidVolume", "askVolume", "volume", "nowVolume", "openInterest",
+                            "openInterestChange", "upperLimit", "lowerLimit", "openPrice", "preClose",
+                            "preSettle", "highPrice", "lowPrice", "turnover", "exchange", "tradeTime"};
+    for (int k = 2; k <= 5; ++k) {
+        for (const char* side : {"bidPrice", "askPrice", "bidVolume", "askVolume"})
+            expected << QString::fromLatin1(side) + QString::number(k);
+    }
+    expected.sort();
+    MarketRecordBuilder::VolumeCache cache;
+    const auto record = MarketRecordBuilder::build(TestTicks::make("rb2510", 3500), cache, *InstrumentConfig::instance());
+    QVERIFY(record.has_value());
+    QCOMPARE(record->keys(), expected);
+    QCOMPARE(record->value("exchange"), QStringLiteral("SHFE"));
+    for (auto it = record->constBegin(); it != record->constEnd(); ++it)
+        QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
+}
+
+void MarketRecordsTest::droppedTicks_data()
+{
+    QTest::addColumn<MarketTick>("tick");
+    QTest::addColumn<bool>("kept");
+
+    MarketTick empty = TestTicks::make("rb2510", 0, 0);
+    QTest::newRow("neither price nor volume") << empty << false;
+    MarketTick negative = TestTicks::make("rb2510", -1, 0);
+    QTest::newRow("negative price, no volume") << negative << false;
+    MarketTick negativeVolume = TestTicks::make("rb2510", 0, -5);
+    QTest::newRow("no price, negative volume") << negativeVolume << false;
+    QTest::newRow("price without volume") << TestTicks::make("rb2510", 3500, 0) << true;
+    QTest::newRow("volume without price") << TestTicks::make("rb2510", 0, 10) << true;
+    QTest::newRow("no contract code") << TestTicks::make("", 3500, 10) << false;
+}
+
+void MarketRecordsTest::droppedTicks()
+{
+    QFETCH(MarketTick, tick);
+    QFETCH(bool, kept);
+    MarketRecordBuilder::VolumeCache cache;
+    const auto record = MarketRecordBuilder::build(tick, cache, *InstrumentConfig::instance());
+    QCOMPARE(record.has_value(), kept);
+    // A dropped tick leaves no trace for the next one.
+    QCOMPARE(cache.isEmpty(), !kept);
+}
+
+void MarketRecordsTest::nowVolumeFollowsTheCache()
+{
+    MarketRecordBuilder::VolumeCache cache;
+    const InstrumentConfig& catalogue = *InstrumentConfig::instance();
+    auto nowVolume = [&](const QByteArray& contract, int volume) {
+        const auto record = MarketRecordBuilder::build(TestTicks::make(contract, 3500, volume), cache, catalogue);
+        return record ? record->value("nowVolume") : QStringLiteral("<dropped>");
+    };
+    QCOMPARE(nowVolume("rb2510", 100), QStringLiteral("0"));  // first tick of the contract
+    QCOMPARE(nowVolume("rb2510", 130), QStringLiteral("30"));
+    QCOMPARE(nowVolume("au2512", 500), QStringLiteral("0"));  // contracts do not mix
+    QCOMPARE(nowVolume("rb2510", 130), QStringLiteral("0"));  // volume did not grow
+    QCOMPARE(nowVolume("rb2510", 120), QStringLiteral("0"));  // fell (a new session)
+    QCOMPARE(nowVolume("rb2510", 150), QStringLiteral("30")); // against the tick before
+    QCOMPARE(nowVolume("au2512", 507), QStringLiteral("7"));
+    cache.clear(); // what a reconnection does
+    QCOMPARE(nowVolume("rb2510", 200), QStringLiteral("0"));
+    QCOMPARE(cache.value("rb2510"), qint64(200));
+}
+
+void MarketRecordsTest::textFields()
+{
+    QTextCodec* gbk = QTextCodec::codecForName("GBK");
+    QVERIFY(gbk);
+    MarketTick tick = TestTicks::make("rb2510", 3500);
+    TestTicks::setText(tick.exchangeId, sizeof tick.exchangeId, gbk->fromUnicode(QStringLiteral("上期所")));
+    MarketRecordBuilder::VolumeCache cache;
+    auto record = MarketRecordBuilder::build(tick, cache, *InstrumentConfig::instance());
+    QVERIFY(record.has_value());
+    QCOMPARE(record->value("exchange"), QStringLiteral("上期所"));
+
+    // A field that fills its whole width is read to its end, not into the next field.
+    std::memset(tick.exchangeId, 'X', sizeof tick.exchangeId);
+    std::memset(tick.reserved1, 'Y', sizeof tick.reserved1);
+    std::memset(tick.instrumentId, 'a', sizeof tick.instrumentId);
+    std::memset(tick.reserved6, 'b', sizeof tick.reserved6);
+    record = MarketRecordBuilder::build(tick, cache, *InstrumentConfig::instance());
+    QVERIFY(record.has_value());
+    QCOMPARE(record->value("exchange"), QString(9, QLatin1Char('X')));
+    QCOMPARE(record->value("contract"), QString(81, QLatin1Char('a')));
+}
+
+void MarketRecordsTest::changeColour_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QuoteColumns::SignColour>("colour");
+    QTest::newRow("rise") << "20.00" << QuoteColumns::SignColour::Red;
+    QTest::newRow("fall") << "-0.50" << QuoteColumns::SignColour::Green;
+    QTest::newRow("zero with decimals") << "0.00" << QuoteColumns::SignColour::Black;
+    QTest::newRow("negative zero") << "-0.00" << QuoteColumns::SignColour::Black;
+    QTest::newRow("no number") << "--" << QuoteColumns::SignColour::Black;
+    QTest::newRow("empty") << "" << QuoteColumns::SignColour::Black;
+}
+
+void MarketRecordsTest::changeColour()
+{
+    QFETCH(QString, text);
+    QFETCH(QuoteColumns::SignColour, colour);
+    QCOMPARE(QuoteColumns::changeColour(text), colour);
+}
+
+void MarketRecordsTest::percentColour_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QuoteColumns::SignColour>("colour");
+    QTest::newRow("unchanged is red") << "+0.00%" << QuoteColumns::SignColour::Red;
+    QTest::newRow("rise") << "+0.57%" << QuoteColumns::SignColour::Red;
+    QTest::newRow("fall") << "-0.29%" << QuoteColumns::SignColour::Green;
+    QTest::newRow("no pre-close") << "0%" << QuoteColumns::SignColour::Black;
+}
+
+void MarketRecordsTest::percentColour()
+{
+    QFETCH(QString, text);
+    QFETCH(QuoteColumns::SignColour, colour);
+    QCOMPARE(QuoteColumns::percentColour(text), colour);
+}
+
+QTEST_GUILESS_MAIN(MarketRecordsTest)
+#include "tst_marketRecords.moc"
