@@ -1,7 +1,9 @@
 #include "orders/OrderCells.h"
 
+
 #include "widgets/NumericTableWidgetItem.h"
 
+#include <QHeaderView>
 #include <QTableWidget>
 
 #include <cmath>
@@ -88,6 +90,39 @@ double priceNumber(const QString& text)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0.0;
+}
+
+QString directionText(const QString& code)
+{
+    if (code == QLatin1String("0"))
+        return QStringLiteral("买");
+    if (code == QLatin1String("1"))
+        return QStringLiteral("卖");
+    return code;
+}
+
+QString offsetText(const QString& code)
+{
+    if (code == QLatin1String("0"))
+        return QStringLiteral("开仓");
+    if (code == QLatin1String("1"))
+        return QStringLiteral("平仓");
+    if (code == QLatin1String("3"))
+        return QStringLiteral("平今");
+    if (code == QLatin1String("4"))
+        return QStringLiteral("平昨");
+    return code;
+}
+
+void setupGridTable(QTableWidget* table, const QVector<Column>& columns, int selectionMode)
+{
+    setupColumns(table, columns);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(static_cast<QAbstractItemView::SelectionMode>(selectionMode));
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->setAlternatingRowColors(true);
 }
 
 } // namespace OrderCells

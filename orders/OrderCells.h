@@ -35,6 +35,15 @@ QColor directionColor(const QString& text);
 // Colour follows the shown offset text: any "开" dark blue, else any "平" orange.
 QColor offsetColor(const QString& text);
 
+// The direction and offset words of the order and trade grids; a code they
+// do not know is shown as it came.
+QString directionText(const QString& code); // "0" 买, "1" 卖
+QString offsetText(const QString& code);    // "0" 开仓, "1" 平仓, "3" 平今, "4" 平昨
+
+// The common set-up of a grid table: its columns, whole-row selection in the
+// given mode, no editing, no row numbers, resizable sections, alternating rows.
+void setupGridTable(QTableWidget* table, const QVector<Column>& columns, int selectionMode);
+
 // Lots as a whole number; empty or malformed text reads as 0.
 int volumeNumber(const QString& text);
 // A price; text that is not a finite number reads as 0.

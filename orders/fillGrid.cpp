@@ -37,28 +37,6 @@ const QVector<Column>& columns()
 enum Col { TradeId = 0, Contract, Name, Direction, Offset, Price, Volume, Fee, CloseProfit, TradeProfit,
            Hedge, TradeTime, TradeKind, Exchange };
 
-QString directionTextOf(const QString& code)
-{
-    if (code == QLatin1String("0"))
-        return QStringLiteral("买");
-    if (code == QLatin1String("1"))
-        return QStringLiteral("卖");
-    return code;
-}
-
-QString offsetTextOf(const QString& code)
-{
-    if (code == QLatin1String("0"))
-        return QStringLiteral("开仓");
-    if (code == QLatin1String("1"))
-        return QStringLiteral("平仓");
-    if (code == QLatin1String("3"))
-        return QStringLiteral("平今");
-    if (code == QLatin1String("4"))
-        return QStringLiteral("平昨");
-    return code;
-}
-
 } // namespace
 
 fillGrid::fillGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentConfig::instance())
@@ -68,13 +46,7 @@ fillGrid::fillGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentCon
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_tableWidget = new QTableWidget(this);
-    OrderCells::setupColumns(m_tableWidget, columns());
-    m_tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tableWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tableWidget->verticalHeader()->setVisible(false);
-    m_tableWidget->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_tableWidget->setAlternatingRowColors(true);
+    OrderCells::setupGridTable(m_tableWidget, columns(), QAbstractItemView::ExtendedSelection);
     m_tableWidget->setColumnHidden(Fee, true);
     m_tableWidget->setColumnHidden(CloseProfit, true);
     m_tableWidget->setColumnHidden(TradeProfit, true);
@@ -128,8 +100,8 @@ void fillGrid::updateFillRecord(const QMap<QString, QString>& tradeRecord)
 void fillGrid::fillRow(int row, const QMap<QString, QString>& r)
 {
     const QString contract = r.value(QStringLiteral("InstrumentID"));
-    const QString direction = directionTextOf(r.value(QStringLiteral("Direction")));
-    const QString offset = offsetTextOf(r.value(QStringLiteral("Offset")));
+    const QString direction = OrderCells::directionText(r.value(QStringLiteral("Direction")));
+    const QString offset = OrderCells::offsetText(r.value(QStringLiteral("Offset")));
     const QString price = QString::number(OrderCells::priceNumber(r.value(QStringLiteral("Price"))), 'f',
                                           m_config->priceDecimals(contract));
     QString tradeTime = r.value(QStringLiteral("TradeTime"));

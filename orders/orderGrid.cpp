@@ -61,28 +61,6 @@ StatusLook statusLook(const QString& code)
     return {code, QColor(255, 255, 255)};
 }
 
-QString directionTextOf(const QString& code)
-{
-    if (code == QLatin1String("0"))
-        return QStringLiteral("买");
-    if (code == QLatin1String("1"))
-        return QStringLiteral("卖");
-    return code;
-}
-
-QString offsetTextOf(const QString& code)
-{
-    if (code == QLatin1String("0"))
-        return QStringLiteral("开仓");
-    if (code == QLatin1String("1"))
-        return QStringLiteral("平仓");
-    if (code == QLatin1String("3"))
-        return QStringLiteral("平今");
-    if (code == QLatin1String("4"))
-        return QStringLiteral("平昨");
-    return code;
-}
-
 } // namespace
 
 orderGrid::orderGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentConfig::instance())
@@ -92,13 +70,7 @@ orderGrid::orderGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentC
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_tableWidget = new QTableWidget(this);
-    OrderCells::setupColumns(m_tableWidget, columns());
-    m_tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tableWidget->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    m_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tableWidget->verticalHeader()->setVisible(false);
-    m_tableWidget->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_tableWidget->setAlternatingRowColors(true);
+    OrderCells::setupGridTable(m_tableWidget, columns(), QAbstractItemView::ExtendedSelection);
     layout->addWidget(m_tableWidget);
 
     applyTableStyle(m_tableWidget);
@@ -162,8 +134,8 @@ void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
     if (orderSysId.isEmpty())
         orderSysId = r.value(QStringLiteral("OrderRef"));
     const QString contract = r.value(QStringLiteral("InstrumentID"));
-    const QString direction = directionTextOf(r.value(QStringLiteral("Direction")));
-    const QString offset = offsetTextOf(r.value(QStringLiteral("Offset")));
+    const QString direction = OrderCells::directionText(r.value(QStringLiteral("Direction")));
+    const QString offset = OrderCells::offsetText(r.value(QStringLiteral("Offset")));
     const StatusLook status = statusLook(r.value(QStringLiteral("OrderStatus")));
     const QString price = QString::number(OrderCells::priceNumber(r.value(QStringLiteral("LimitPrice"))), 'f',
                                           m_config->priceDecimals(contract));

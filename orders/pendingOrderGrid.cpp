@@ -90,13 +90,7 @@ pendingOrderGrid::pendingOrderGrid(QWidget* parent) : baseWidget(parent), m_conf
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_tableWidget = new QTableWidget(this);
-    OrderCells::setupColumns(m_tableWidget, columns());
-    m_tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tableWidget->verticalHeader()->setVisible(false);
-    m_tableWidget->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_tableWidget->setAlternatingRowColors(true);
+    OrderCells::setupGridTable(m_tableWidget, columns(), QAbstractItemView::SingleSelection);
     layout->addWidget(m_tableWidget);
 
     auto* buttons = new QHBoxLayout;
