@@ -1,6 +1,5 @@
 #include "orders/OrderCells.h"
 
-
 #include "widgets/NumericTableWidgetItem.h"
 
 #include <QHeaderView>
