@@ -5,7 +5,7 @@
 
 // What the launch arguments decide, before anything else is built.
 struct LaunchDecision {
-    bool start = false;   // false: end silently with status 0
+    bool start = false; // false: end silently with status 0
     bool isWebsite = false;
 };
 

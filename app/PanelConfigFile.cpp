@@ -38,8 +38,8 @@ bool PanelConfigFile::read(const QString& path, const QString& simulationServer,
     values.sendOrderAlert = digitsValue(object, QStringLiteral("sendOrderAlert"));
     values.cancelOrderAlert = digitsValue(object, QStringLiteral("cancelOrderAlert"));
     // An empty setting would be a substring of every address.
-    values.isSimulation = !simulationServer.isEmpty() &&
-                          values.tradeServer.contains(simulationServer, Qt::CaseInsensitive);
+    values.isSimulation =
+        !simulationServer.isEmpty() && values.tradeServer.contains(simulationServer, Qt::CaseInsensitive);
     *config = values;
     return true;
 }
@@ -84,8 +84,7 @@ QStringList PanelConfigFile::readSavedContracts(const QString& path)
     return contracts;
 }
 
-bool PanelConfigFile::writeSavedContracts(const QString& path, const QStringList& contracts,
-                                          const QDateTime& savedAt)
+bool PanelConfigFile::writeSavedContracts(const QString& path, const QStringList& contracts, const QDateTime& savedAt)
 {
     QJsonObject object;
     object.insert(QStringLiteral("marketWatchContracts"), QJsonArray::fromStringList(contracts));

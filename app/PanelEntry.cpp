@@ -36,8 +36,7 @@ int runPanel(int argc, char** argv)
     // The guard comes before the window: a refused second panel must not start
     // workers, log in the same account or bind the same callback port.
     PanelConfig peek;
-    PanelConfigFile::read(AppPaths::filePath(QStringLiteral("korvel.json")), PanelSettings::simulationServer(),
-                          &peek);
+    PanelConfigFile::read(AppPaths::filePath(QStringLiteral("korvel.json")), PanelSettings::simulationServer(), &peek);
     InstanceGuard guard;
     if (!guard.acquire(peek.userId))
         ProcessExit::now(0);

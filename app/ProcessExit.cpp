@@ -27,4 +27,7 @@ void ProcessExit::request(int status)
     now(status);
 }
 
-void ProcessExit::setHandler(Handler handler) { handlerSlot() = std::move(handler); }
+void ProcessExit::setHandler(Handler handler)
+{
+    handlerSlot() = std::move(handler);
+}

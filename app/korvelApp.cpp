@@ -246,7 +246,9 @@ void korvelApp::setupMarketWorker()
 void korvelApp::setupDispatcher()
 {
     CallbackDispatcher::Targets t;
-    t.updatePositionDetail = [this](const CallbackDispatcher::Record& r) { m_positionGridDetail->updatePositionDetail(r); };
+    t.updatePositionDetail = [this](const CallbackDispatcher::Record& r) {
+        m_positionGridDetail->updatePositionDetail(r);
+    };
     t.isIgnored = [this](const QString& c) { return m_marketWatch->isIgnored(c); };
     t.subscribeContract = [this](const QString& c) { m_marketWatch->subscribeContract(c); };
     t.updateFillRecord = [this](const CallbackDispatcher::Record& r) { m_orderTab->fills()->updateFillRecord(r); };

@@ -58,7 +58,8 @@ void fillBoard(marketWatch& board, int contracts)
 {
     MarketRecordBuilder::VolumeCache cache;
     for (int c = 0; c < contracts; ++c)
-        board.onMarketDataReady({*MarketRecordBuilder::build(makeTick(c, 3500, 100), cache, *InstrumentConfig::instance())});
+        board.onMarketDataReady(
+            {*MarketRecordBuilder::build(makeTick(c, 3500, 100), cache, *InstrumentConfig::instance())});
 }
 
 void BM_DecodeTick(benchmark::State& state)

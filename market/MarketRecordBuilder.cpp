@@ -68,8 +68,7 @@ QString MarketRecordBuilder::fieldText(const char* field, int width)
     return gbkCodec()->toUnicode(field, length);
 }
 
-std::optional<MarketRecordBuilder::Record> MarketRecordBuilder::build(const MarketTick& tick,
-                                                                      VolumeCache& volumeCache,
+std::optional<MarketRecordBuilder::Record> MarketRecordBuilder::build(const MarketTick& tick, VolumeCache& volumeCache,
                                                                       const InstrumentConfig& catalogue)
 {
     if (!(tick.lastPrice > 0) && !(tick.volume > 0))

@@ -18,28 +18,28 @@ struct MarketDepthLevel {
 
 struct MarketTick {
     char reserved0[40];
-    char exchangeId[9];           // 40
+    char exchangeId[9]; // 40
     char reserved1[31];
-    double lastPrice;             // 80
-    double preSettlementPrice;    // 88
-    double preClosePrice;         // 96
-    double preOpenInterest;       // 104
-    double openPrice;             // 112
-    double highestPrice;          // 120
-    double lowestPrice;           // 128
-    std::int32_t volume;          // 136
-    double turnover;              // 140
-    double openInterest;          // 148
+    double lastPrice;          // 80
+    double preSettlementPrice; // 88
+    double preClosePrice;      // 96
+    double preOpenInterest;    // 104
+    double openPrice;          // 112
+    double highestPrice;       // 120
+    double lowestPrice;        // 128
+    std::int32_t volume;       // 136
+    double turnover;           // 140
+    double openInterest;       // 148
     char reserved2[16];
-    double upperLimitPrice;       // 172
-    double lowerLimitPrice;       // 180
+    double upperLimitPrice; // 172
+    double lowerLimitPrice; // 180
     char reserved3[16];
-    char updateTime[9];           // 204
+    char updateTime[9]; // 204
     char reserved4[3];
-    std::int32_t updateMillisec;  // 216
-    MarketDepthLevel levels[5];   // 220, 32 bytes a level
+    std::int32_t updateMillisec; // 216
+    MarketDepthLevel levels[5];  // 220, 32 bytes a level
     char reserved5[17];
-    char instrumentId[81];        // 397
+    char instrumentId[81]; // 397
     char reserved6[98];
 };
 #pragma pack(pop)

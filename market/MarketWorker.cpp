@@ -66,8 +66,7 @@ QMap<QString, double> MarketWorker::latestPrices()
     return map.prices;
 }
 
-template <typename Fn>
-Fn MarketWorker::resolve(const char* name)
+template <typename Fn> Fn MarketWorker::resolve(const char* name)
 {
     return reinterpret_cast<Fn>(library.resolve(name));
 }
@@ -209,8 +208,7 @@ void MarketWorker::getTick()
 
 void MarketWorker::publishTick(const MarketTick& tick)
 {
-    const std::optional<MarketRecordBuilder::Record> record =
-        MarketRecordBuilder::build(tick, volumeCache, *catalogue);
+    const std::optional<MarketRecordBuilder::Record> record = MarketRecordBuilder::build(tick, volumeCache, *catalogue);
     if (!record)
         return;
     const QString contract = record->value(QStringLiteral("contract"));

@@ -59,8 +59,7 @@ signals:
 private:
     // Turns one filled tick into its record and signals.
     void publishTick(const MarketTick& tick);
-    template <typename Fn>
-    Fn resolve(const char* name);
+    template <typename Fn> Fn resolve(const char* name);
 
     std::atomic<int> subscribeState{0};
     QSet<QString> subscribedContracts;

@@ -64,13 +64,11 @@ QTableWidgetItem* figureItem(int column, const Record& record)
 } // namespace
 
 marketWatch::marketWatch(QWidget* parent)
-    : baseWidget(parent), m_config(InstrumentConfig::instance()),
-      m_deleteIcon(QStringLiteral(":/korvelApp/delete.png"))
+    : baseWidget(parent), m_config(InstrumentConfig::instance()), m_deleteIcon(QStringLiteral(":/korvelApp/delete.png"))
 {
     registerMarketMetaTypes();
     setupTable();
 }
-
 
 void marketWatch::setupTable()
 {

@@ -16,26 +16,33 @@ using OrderCells::Column;
 const QVector<Column>& columns()
 {
     static const QVector<Column> table = {
-        {QStringLiteral("成交编号"), 160, true},
-        {QStringLiteral("合约"), 70, false},
-        {QStringLiteral("名称"), 140, false},
-        {QStringLiteral("买卖"), 65, false},
-        {QStringLiteral("开平"), 65, false},
-        {QStringLiteral("成交价格"), 100, true},
-        {QStringLiteral("成交手数"), 100, true},
-        {QStringLiteral("手续费"), 80, true},
-        {QStringLiteral("盯市平仓盈亏"), 120, true},
-        {QStringLiteral("逐笔盈亏"), 100, true},
-        {QStringLiteral("投保"), 65, false},
-        {QStringLiteral("成交时间"), 100, false},
-        {QStringLiteral("成交类型"), 100, false},
-        {QStringLiteral("交易所"), 100, false},
+        {QStringLiteral("成交编号"), 160, true},     {QStringLiteral("合约"), 70, false},
+        {QStringLiteral("名称"), 140, false},        {QStringLiteral("买卖"), 65, false},
+        {QStringLiteral("开平"), 65, false},         {QStringLiteral("成交价格"), 100, true},
+        {QStringLiteral("成交手数"), 100, true},     {QStringLiteral("手续费"), 80, true},
+        {QStringLiteral("盯市平仓盈亏"), 120, true}, {QStringLiteral("逐笔盈亏"), 100, true},
+        {QStringLiteral("投保"), 65, false},         {QStringLiteral("成交时间"), 100, false},
+        {QStringLiteral("成交类型"), 100, false},    {QStringLiteral("交易所"), 100, false},
     };
     return table;
 }
 
-enum Col { TradeId = 0, Contract, Name, Direction, Offset, Price, Volume, Fee, CloseProfit, TradeProfit,
-           Hedge, TradeTime, TradeKind, Exchange };
+enum Col {
+    TradeId = 0,
+    Contract,
+    Name,
+    Direction,
+    Offset,
+    Price,
+    Volume,
+    Fee,
+    CloseProfit,
+    TradeProfit,
+    Hedge,
+    TradeTime,
+    TradeKind,
+    Exchange
+};
 
 } // namespace
 

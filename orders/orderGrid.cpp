@@ -16,28 +16,36 @@ using OrderCells::Column;
 const QVector<Column>& columns()
 {
     static const QVector<Column> table = {
-        {QStringLiteral("报单编号"), 140, true},
-        {QStringLiteral("合约"), 90, false},
-        {QStringLiteral("名称"), 140, false},
-        {QStringLiteral("买卖"), 65, false},
-        {QStringLiteral("开平"), 65, false},
-        {QStringLiteral("挂单状态"), 100, false},
-        {QStringLiteral("报单价格"), 110, true},
-        {QStringLiteral("报单手数"), 100, true},
-        {QStringLiteral("未成交手数"), 110, true},
-        {QStringLiteral("成交手数"), 100, true},
-        {QStringLiteral("成交均价"), 100, false},
-        {QStringLiteral("投保"), 65, false},
-        {QStringLiteral("详细状态"), 160, false},
-        {QStringLiteral("报单时间"), 160, false},
-        {QStringLiteral("成交时间"), 100, false},
-        {QStringLiteral("交易所"), 80, false},
+        {QStringLiteral("报单编号"), 140, true},   {QStringLiteral("合约"), 90, false},
+        {QStringLiteral("名称"), 140, false},      {QStringLiteral("买卖"), 65, false},
+        {QStringLiteral("开平"), 65, false},       {QStringLiteral("挂单状态"), 100, false},
+        {QStringLiteral("报单价格"), 110, true},   {QStringLiteral("报单手数"), 100, true},
+        {QStringLiteral("未成交手数"), 110, true}, {QStringLiteral("成交手数"), 100, true},
+        {QStringLiteral("成交均价"), 100, false},  {QStringLiteral("投保"), 65, false},
+        {QStringLiteral("详细状态"), 160, false},  {QStringLiteral("报单时间"), 160, false},
+        {QStringLiteral("成交时间"), 100, false},  {QStringLiteral("交易所"), 80, false},
     };
     return table;
 }
 
-enum Col { OrderSysId = 0, Contract, Name, Direction, Offset, Status, Price, Ordered, Pending, Traded,
-           AveragePrice, Hedge, StatusMsg, InsertTime, TradeTime, Exchange };
+enum Col {
+    OrderSysId = 0,
+    Contract,
+    Name,
+    Direction,
+    Offset,
+    Status,
+    Price,
+    Ordered,
+    Pending,
+    Traded,
+    AveragePrice,
+    Hedge,
+    StatusMsg,
+    InsertTime,
+    TradeTime,
+    Exchange
+};
 
 const QString kNotTraded = QStringLiteral("未成交");
 
@@ -158,7 +166,8 @@ void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
     OrderCells::setCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
     OrderCells::setCell(m_tableWidget, row, StatusMsg, cols, r.value(QStringLiteral("StatusMsg")));
     OrderCells::setCell(m_tableWidget, row, InsertTime, cols,
-                        r.value(QStringLiteral("InsertDate")) + QLatin1Char(' ') + r.value(QStringLiteral("InsertTime")));
+                        r.value(QStringLiteral("InsertDate")) + QLatin1Char(' ') +
+                            r.value(QStringLiteral("InsertTime")));
     OrderCells::setCell(m_tableWidget, row, TradeTime, cols, QString());
     OrderCells::setCell(m_tableWidget, row, Exchange, cols, m_config->exchangeDisplayName(contract));
     m_tableWidget->setColumnHidden(AveragePrice, true);

@@ -20,24 +20,30 @@ using OrderCells::Column;
 const QVector<Column>& columns()
 {
     static const QVector<Column> table = {
-        {QStringLiteral("报单编号"), 140, true},
-        {QStringLiteral("合约"), 90, false},
-        {QStringLiteral("名称"), 140, false},
-        {QStringLiteral("买卖"), 65, false},
-        {QStringLiteral("开平"), 65, false},
-        {QStringLiteral("报单手数"), 100, true},
-        {QStringLiteral("未成交手数"), 110, true},
-        {QStringLiteral("报单价格"), 100, true},
-        {QStringLiteral("报单时间"), 160, false},
-        {QStringLiteral("状态"), 65, false},
-        {QStringLiteral("投保"), 65, false},
-        {QStringLiteral("详细状态"), 100, false},
+        {QStringLiteral("报单编号"), 140, true},   {QStringLiteral("合约"), 90, false},
+        {QStringLiteral("名称"), 140, false},      {QStringLiteral("买卖"), 65, false},
+        {QStringLiteral("开平"), 65, false},       {QStringLiteral("报单手数"), 100, true},
+        {QStringLiteral("未成交手数"), 110, true}, {QStringLiteral("报单价格"), 100, true},
+        {QStringLiteral("报单时间"), 160, false},  {QStringLiteral("状态"), 65, false},
+        {QStringLiteral("投保"), 65, false},       {QStringLiteral("详细状态"), 100, false},
     };
     return table;
 }
 
-enum Col { OrderSysId = 0, Contract, Name, Direction, Offset, Ordered, Pending, Price, InsertTime, Status,
-           Hedge, StatusMsg };
+enum Col {
+    OrderSysId = 0,
+    Contract,
+    Name,
+    Direction,
+    Offset,
+    Ordered,
+    Pending,
+    Price,
+    InsertTime,
+    Status,
+    Hedge,
+    StatusMsg
+};
 
 bool isOneOf(const QString& status, std::initializer_list<const char*> codes)
 {
@@ -48,7 +54,10 @@ bool isOneOf(const QString& status, std::initializer_list<const char*> codes)
     return false;
 }
 
-bool isWorking(const QString& status) { return isOneOf(status, {"3", "1", "a"}); }
+bool isWorking(const QString& status)
+{
+    return isOneOf(status, {"3", "1", "a"});
+}
 
 QColor statusColor(const QString& status)
 {
@@ -180,8 +189,8 @@ void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
             }
             const QString directionCode = orderData.value(QStringLiteral("Direction"));
             const QString offsetCode = orderData.value(QStringLiteral("Offset"));
-            const int pending = OrderCells::volumeNumber(orderData.value(QStringLiteral("VolumeTotalOriginal")))
-                - OrderCells::volumeNumber(orderData.value(QStringLiteral("VolumeTraded")));
+            const int pending = OrderCells::volumeNumber(orderData.value(QStringLiteral("VolumeTotalOriginal"))) -
+                                OrderCells::volumeNumber(orderData.value(QStringLiteral("VolumeTraded")));
             const double price = OrderCells::priceNumber(orderData.value(QStringLiteral("LimitPrice")));
 
             RowTexts t;
@@ -199,8 +208,8 @@ void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
             t.ordered = orderData.value(QStringLiteral("VolumeTotalOriginal"));
             t.pending = QString::number(pending);
             t.price = QString::number(price, 'f', m_config->priceDecimals(contract));
-            t.insertTime = orderData.value(QStringLiteral("InsertDate")) + QLatin1Char(' ')
-                + orderData.value(QStringLiteral("InsertTime"));
+            t.insertTime = orderData.value(QStringLiteral("InsertDate")) + QLatin1Char(' ') +
+                           orderData.value(QStringLiteral("InsertTime"));
             t.status = status;
             t.statusMsg = orderData.value(QStringLiteral("StatusMsg"));
             fillRow(row, t);
@@ -282,15 +291,16 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
     if (m_needInitialSort)
         sortNewestFirst();
 
-    emit pendingOrderInfo(id, contract, OrderCells::priceNumber(t.price), OrderCells::volumeNumber(t.pending), t.direction);
+    emit pendingOrderInfo(id, contract, OrderCells::priceNumber(t.price), OrderCells::volumeNumber(t.pending),
+                          t.direction);
     qDebug() << "未成交单已更新:" << id << "合约:" << contract << "未成交手数:" << t.pending;
 }
 
 void pendingOrderGrid::sortNewestFirst()
 {
     QHeaderView* header = m_tableWidget->horizontalHeader();
-    const bool indicatorMoves = header->sortIndicatorSection() != InsertTime
-        || header->sortIndicatorOrder() != Qt::DescendingOrder;
+    const bool indicatorMoves =
+        header->sortIndicatorSection() != InsertTime || header->sortIndicatorOrder() != Qt::DescendingOrder;
     m_tableWidget->sortItems(InsertTime, Qt::DescendingOrder);
     m_needInitialSort = false;
     // The header's indicator must agree with the rows, or the next switch of

@@ -11,8 +11,8 @@ ClosePreset ClosePreset::forExchange(const QString& exchange, int todayVolume, i
             return {oldVolume, 1, false, true};
         return {rowVolume, 0, true, true};
     }
-    if (exchange == QLatin1String("DCE") || exchange == QLatin1String("CZCE") || exchange == QLatin1String("CFFEX")
-        || exchange == QLatin1String("GFEX"))
+    if (exchange == QLatin1String("DCE") || exchange == QLatin1String("CZCE") || exchange == QLatin1String("CFFEX") ||
+        exchange == QLatin1String("GFEX"))
         return {rowVolume, 1, false, true};
     return {rowVolume, 0, true, true};
 }

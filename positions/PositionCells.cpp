@@ -6,8 +6,14 @@
 
 namespace PositionCells {
 
-QColor buyColour() { return QColor(255, 0, 0); }
-QColor sellColour() { return QColor(0, 128, 0); }
+QColor buyColour()
+{
+    return QColor(255, 0, 0);
+}
+QColor sellColour()
+{
+    return QColor(0, 128, 0);
+}
 
 QColor signColour(int sign)
 {

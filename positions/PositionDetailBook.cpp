@@ -39,7 +39,8 @@ DetailUpdate PositionDetailBook::apply(const PositionRecord& record)
     }
     update.volume = record.value(kVolume).toInt();
     if (update.volume < 0) {
-        update.diagnostic = QStringLiteral("持仓明细手数为负，已忽略: %1 %2").arg(update.tradeId, record.value(kVolume));
+        update.diagnostic =
+            QStringLiteral("持仓明细手数为负，已忽略: %1 %2").arg(update.tradeId, record.value(kVolume));
         update.volume = 0;
         return update;
     }

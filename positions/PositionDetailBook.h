@@ -18,7 +18,7 @@ struct DetailUpdate {
     Kind kind = Kind::Ignored;
     QString tradeId;
     QString contract;
-    QString direction; // "买" or "卖"
+    QString direction;     // "买" or "卖"
     bool replaced = false; // a stored detail of this TradeID was replaced
     int volume = 0;
     double openPrice = 0.0;

@@ -22,7 +22,10 @@ void accountCalculator::setMargin(double value)
     recalculate();
 }
 
-void accountCalculator::setCommission(double value) { m_commission = value; }
+void accountCalculator::setCommission(double value)
+{
+    m_commission = value;
+}
 
 void accountCalculator::setFrozenMargin(double value)
 {
@@ -30,7 +33,10 @@ void accountCalculator::setFrozenMargin(double value)
     recalculate();
 }
 
-void accountCalculator::addCloseProfitByTrade(double value) { m_pendingCloseProfitByTrade += value; }
+void accountCalculator::addCloseProfitByTrade(double value)
+{
+    m_pendingCloseProfitByTrade += value;
+}
 
 void accountCalculator::commitCloseProfitByTrade()
 {

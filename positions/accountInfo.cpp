@@ -105,7 +105,10 @@ accountInfo::accountInfo(QWidget* parent) : baseWidget(parent), m_tableWidget(ne
     m_tableWidget->item(0, kFloatProfitColumn)->setFont(large);
 }
 
-void accountInfo::onAccountDataUpdated(QMap<QString, QString> data) { updateAccountData(data); }
+void accountInfo::onAccountDataUpdated(QMap<QString, QString> data)
+{
+    updateAccountData(data);
+}
 
 void accountInfo::updateAccountData(QMap<QString, QString> data)
 {

@@ -34,16 +34,17 @@ enum Column {
 };
 
 const PositionCells::Column kColumns[ColumnCount] = {
-    {"合约", 80, false},      {"名称", 140, false},     {"买卖", 65, false},      {"总持仓", 80, true},
-    {"昨仓", 65, true},       {"今仓", 65, true},       {"净持仓", 80, true},     {"可平量", 80, true},
-    {"开仓均价", 100, true},  {"逐笔浮盈", 100, true},  {"持仓均价", 100, true},  {"盯市浮盈", 100, true},
-    {"保证金", 110, true},    {"投保", 65, false},      {"交易所", 80, false},    {"浮盈比例", 100, true},
+    {"合约", 80, false},     {"名称", 140, false},    {"买卖", 65, false},     {"总持仓", 80, true},
+    {"昨仓", 65, true},      {"今仓", 65, true},      {"净持仓", 80, true},    {"可平量", 80, true},
+    {"开仓均价", 100, true}, {"逐笔浮盈", 100, true}, {"持仓均价", 100, true}, {"盯市浮盈", 100, true},
+    {"保证金", 110, true},   {"投保", 65, false},     {"交易所", 80, false},   {"浮盈比例", 100, true},
 };
 
 } // namespace
 
 positionGrid::positionGrid(QWidget* parent)
-    : baseWidget(parent), m_config(InstrumentConfig::instance()), m_book(m_config), m_tableWidget(new QTableWidget(this))
+    : baseWidget(parent), m_config(InstrumentConfig::instance()), m_book(m_config),
+      m_tableWidget(new QTableWidget(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -127,7 +128,10 @@ void positionGrid::refreshSummary(const QString& key)
     });
 }
 
-QStringList positionGrid::applyLargeSideMargin() { return m_book.applyLargeSideMargin(); }
+QStringList positionGrid::applyLargeSideMargin()
+{
+    return m_book.applyLargeSideMargin();
+}
 
 int positionGrid::rowOfKey(const QString& key) const
 {
@@ -164,7 +168,8 @@ void positionGrid::fillSummaryRow(const QString& key)
     setCell(m_tableWidget, row, NetColumn, QString::number(signedLots), true);
     setCell(m_tableWidget, row, ClosableColumn, QString::number(summary.totalVolume), true);
     setCell(m_tableWidget, row, AvgOpenColumn, plainFixedText(summary.avgOpenPrice, priceDecimals), true);
-    QTableWidgetItem* floatItem = setCell(m_tableWidget, row, FloatProfitColumn, amountText(summary.floatProfit, 0), true);
+    QTableWidgetItem* floatItem =
+        setCell(m_tableWidget, row, FloatProfitColumn, amountText(summary.floatProfit, 0), true);
     floatItem->setForeground(PositionCells::signColour(shownSign(summary.floatProfit, 0)));
     QFont bold = floatItem->font();
     bold.setBold(true);

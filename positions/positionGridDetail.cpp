@@ -31,7 +31,7 @@ enum Column {
 };
 
 const PositionCells::Column kColumns[ColumnCount] = {
-    {"成交编号", 180, true}, {"合约", 70, false},      {"名称", 140, false},     {"买卖", 65, false},
+    {"成交编号", 180, true}, {"合约", 70, false},      {"名称", 140, false},    {"买卖", 65, false},
     {"手数", 65, true},      {"开仓价", 80, true},     {"逐笔浮盈", 100, true}, {"持仓价", 80, true},
     {"盯市浮盈", 100, true}, {"持仓类型", 100, false}, {"投保", 65, false},     {"开仓时间", 100, false},
     {"交易所", 80, false},
@@ -40,7 +40,8 @@ const PositionCells::Column kColumns[ColumnCount] = {
 } // namespace
 
 positionGridDetail::positionGridDetail(QWidget* parent)
-    : baseWidget(parent), m_config(InstrumentConfig::instance()), m_book(m_config), m_tableWidget(new QTableWidget(this))
+    : baseWidget(parent), m_config(InstrumentConfig::instance()), m_book(m_config),
+      m_tableWidget(new QTableWidget(this))
 {
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -141,7 +142,8 @@ void positionGridDetail::updateLatestPrices(QMap<QString, double> prices)
         return;
     runWithSortingSuspended(m_tableWidget, [&] {
         for (const PositionRecord& record : changed) {
-            const int row = PositionCells::findRow(m_tableWidget, TradeIdColumn, record.value(QStringLiteral("TradeID")));
+            const int row =
+                PositionCells::findRow(m_tableWidget, TradeIdColumn, record.value(QStringLiteral("TradeID")));
             if (row >= 0)
                 setProfitCells(row, record.value(QStringLiteral("floatProfit")).toDouble(),
                                record.value(QStringLiteral("positionProfit")).toDouble());

@@ -28,8 +28,8 @@ KORVEL_API int getAccountCTP(void);
 KORVEL_API int getPositionDetailCTP(void);
 KORVEL_API int getReturnOrdersCountCTP(void);
 KORVEL_API int getReturnOrdersCTP(mt5RtnOrder* buffer, int count);
-KORVEL_API int sendOrderLimit(const korvel_char16* instrumentId, char buySell, char openClose, double price,
-                              int volume, const korvel_char16* orderRef, char hedge);
+KORVEL_API int sendOrderLimit(const korvel_char16* instrumentId, char buySell, char openClose, double price, int volume,
+                              const korvel_char16* orderRef, char hedge);
 KORVEL_API int sendOrderLimitFAK(const korvel_char16* instrumentId, char buySell, char openClose, double price,
                                  int volume, const korvel_char16* orderRef, char hedge);
 KORVEL_API int sendOrderLimitFOK(const korvel_char16* instrumentId, char buySell, char openClose, double price,

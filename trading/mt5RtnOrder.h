@@ -12,33 +12,33 @@
 #pragma pack(push, 4)
 struct mt5RtnOrder {
     char reserved0[55];
-    char OrderRef[13];            // 55
+    char OrderRef[13]; // 55
     char reserved1[17];
-    char Direction;               // 85
-    char CombOffsetFlag[5];       // 86
+    char Direction;         // 85
+    char CombOffsetFlag[5]; // 86
     char reserved2[5];
-    double LimitPrice;            // 96
+    double LimitPrice;                // 96
     std::int32_t VolumeTotalOriginal; // 104
     char reserved3[77];
-    char ExchangeID[9];           // 185
+    char ExchangeID[9]; // 185
     char reserved4[102];
-    char OrderSysID[21];          // 296
+    char OrderSysID[21]; // 296
     char reserved5[1];
-    char OrderStatus;             // 318
+    char OrderStatus; // 318
     char reserved6[1];
-    std::int32_t VolumeTraded;    // 320
+    std::int32_t VolumeTraded; // 320
     char reserved7[4];
-    char InsertDate[9];           // 328
-    char InsertTime[9];           // 337
+    char InsertDate[9]; // 328
+    char InsertTime[9]; // 337
     char reserved8[27];
-    char CancelTime[9];           // 373
+    char CancelTime[9]; // 373
     char reserved9[38];
-    std::int32_t FrontID;         // 420
-    std::int32_t SessionID;       // 424
+    std::int32_t FrontID;   // 420
+    std::int32_t SessionID; // 424
     char reserved10[11];
-    char StatusMsg[81];           // 439
+    char StatusMsg[81]; // 439
     char reserved11[136];
-    char InstrumentID[81];        // 656
+    char InstrumentID[81]; // 656
     char reserved12[115];
 };
 #pragma pack(pop)

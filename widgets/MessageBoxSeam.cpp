@@ -30,4 +30,7 @@ QMessageBox::StandardButton MessageBoxSeam::information(QWidget* parent, const Q
     return show(parent, QMessageBox::Information, title, text, buttons);
 }
 
-void MessageBoxSeam::setHandler(Handler handler) { handlerSlot() = std::move(handler); }
+void MessageBoxSeam::setHandler(Handler handler)
+{
+    handlerSlot() = std::move(handler);
+}

@@ -43,10 +43,22 @@ Values current()
 }
 } // namespace
 
-QString PanelSettings::launchToken() { return current().launchToken; }
-QString PanelSettings::libraryAccessToken() { return current().libraryAccessToken; }
-QString PanelSettings::simulationServer() { return current().simulationServer; }
-QString PanelSettings::websiteUrl() { return current().websiteUrl; }
+QString PanelSettings::launchToken()
+{
+    return current().launchToken;
+}
+QString PanelSettings::libraryAccessToken()
+{
+    return current().libraryAccessToken;
+}
+QString PanelSettings::simulationServer()
+{
+    return current().simulationServer;
+}
+QString PanelSettings::websiteUrl()
+{
+    return current().websiteUrl;
+}
 
 void PanelSettings::reload()
 {

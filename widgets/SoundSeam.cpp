@@ -31,4 +31,7 @@ void SoundSeam::play(const QString& resource)
     effect->play();
 }
 
-void SoundSeam::setHandler(Handler handler) { handlerSlot() = std::move(handler); }
+void SoundSeam::setHandler(Handler handler)
+{
+    handlerSlot() = std::move(handler);
+}

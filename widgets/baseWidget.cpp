@@ -9,15 +9,14 @@ baseWidget::baseWidget(QWidget* parent) : QWidget(parent) {}
 
 QString baseWidget::tableStyleSheet()
 {
-    return QStringLiteral(
-        "QTableWidget { gridline-color: #d0d0d0; selection-background-color: #b0d4f1; "
-        "selection-color: black; font-size: 16px; }"
-        "QTableWidget::item:selected { background-color: #b0d4f1; color: black; }"
-        "QHeaderView::section { background-color: #f0f0f0; padding: 4px; border: 1px solid #d0d0d0; "
-        "font-weight: bold; font-size: 16px; }"
-        "QHeaderView::section:checked { background-color: #f0f0f0; color: black; }"
-        "QHeaderView::up-arrow, QHeaderView::down-arrow { image: none; }"
-        "QTableWidget::item { padding: 4px; }");
+    return QStringLiteral("QTableWidget { gridline-color: #d0d0d0; selection-background-color: #b0d4f1; "
+                          "selection-color: black; font-size: 16px; }"
+                          "QTableWidget::item:selected { background-color: #b0d4f1; color: black; }"
+                          "QHeaderView::section { background-color: #f0f0f0; padding: 4px; border: 1px solid #d0d0d0; "
+                          "font-weight: bold; font-size: 16px; }"
+                          "QHeaderView::section:checked { background-color: #f0f0f0; color: black; }"
+                          "QHeaderView::up-arrow, QHeaderView::down-arrow { image: none; }"
+                          "QTableWidget::item { padding: 4px; }");
 }
 
 void baseWidget::applyTableStyle(QTableWidget* table)

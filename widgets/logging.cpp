@@ -21,8 +21,7 @@ void writeLine(bool isError, const QString& message)
 {
     const LogSinks* sinks = g_sinks.load(std::memory_order_acquire);
     if (sinks) {
-        const QString threadId =
-            QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()), 16);
+        const QString threadId = QString::number(reinterpret_cast<quintptr>(QThread::currentThreadId()), 16);
         const QString text = QStringLiteral("[Thread: %1] %2").arg(threadId, message);
         const QString token = PanelSettings::libraryAccessToken();
         (isError ? sinks->error : sinks->info)(reinterpret_cast<const char16_t*>(text.utf16()),
@@ -33,8 +32,14 @@ void writeLine(bool isError, const QString& message)
 }
 } // namespace
 
-void logInfoMessage(const QString& message) { writeLine(false, message); }
-void logErrorMessage(const QString& message) { writeLine(true, message); }
+void logInfoMessage(const QString& message)
+{
+    writeLine(false, message);
+}
+void logErrorMessage(const QString& message)
+{
+    writeLine(true, message);
+}
 
 void setLogSinks(LogSinkFunction info, LogSinkFunction error)
 {
@@ -45,4 +50,7 @@ void setLogSinks(LogSinkFunction info, LogSinkFunction error)
     g_sinks.store(new LogSinks{info, error}, std::memory_order_release);
 }
 
-bool logSinksBound() { return g_sinks.load(std::memory_order_acquire) != nullptr; }
+bool logSinksBound()
+{
+    return g_sinks.load(std::memory_order_acquire) != nullptr;
+}

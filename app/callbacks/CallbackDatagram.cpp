@@ -65,15 +65,15 @@ QMap<QString, QString> positionDetailRecord(const Fields& f)
     r.insert(QStringLiteral("Volume"), f.at(7));
     r.insert(QStringLiteral("OpenPrice"), f.at(8));
     // Opened on the trading day itself: today's position.
-    r.insert(QStringLiteral("PositionType"),
-             f.at(5) == f.at(9) ? QStringLiteral("今仓") : QStringLiteral("昨仓"));
+    r.insert(QStringLiteral("PositionType"), f.at(5) == f.at(9) ? QStringLiteral("今仓") : QStringLiteral("昨仓"));
     r.insert(QStringLiteral("closeProfitByDate"), f.at(13));
     r.insert(QStringLiteral("closeProfitByTrade"), f.at(14));
     r.insert(QStringLiteral("PositionProfit"), f.at(16));
     r.insert(QStringLiteral("margin"), f.at(17));
     r.insert(QStringLiteral("marginRateByMoney"), f.at(19));
     r.insert(QStringLiteral("marginRateByVolume"), f.at(20));
-    r.insert(QStringLiteral("HedgeFlag"), f.at(3) == QLatin1String("1") ? QStringLiteral("投机") : QStringLiteral("套保"));
+    r.insert(QStringLiteral("HedgeFlag"),
+             f.at(3) == QLatin1String("1") ? QStringLiteral("投机") : QStringLiteral("套保"));
     r.insert(QStringLiteral("settlementPrice"), f.at(21));
     r.insert(QStringLiteral("ExchangeID"), f.at(12));
     return r;

@@ -36,26 +36,26 @@ struct AccountFigures {
 // The text parts of an insert or cancel error; the message is built by the dispatch.
 struct OrderErrorParts {
     QString contract;
-    QString direction;   // insert only
-    QString offset;      // insert only
-    QString hedgeFlag;   // insert only
+    QString direction; // insert only
+    QString offset;    // insert only
+    QString hedgeFlag; // insert only
     QString price;
-    QString volume;      // lots (insert) or the volume change (cancel)
-    QString orderSysId;  // cancel only
+    QString volume;     // lots (insert) or the volume change (cancel)
+    QString orderSysId; // cancel only
     QString errorText;
 };
 
 struct CallbackDatagram {
     CallbackMessageType type = CallbackMessageType::Unknown;
-    QString typeName;    // field 0, trimmed
-    QString text;        // the whole datagram decoded from GBK
-    QStringList fields;  // every field trimmed, field 0 included
+    QString typeName;   // field 0, trimmed
+    QString text;       // the whole datagram decoded from GBK
+    QStringList fields; // every field trimmed, field 0 included
     // A known type with at least its least number of fields: the only case the dispatch acts on.
     bool usable = false;
     // The short-datagram line for position details and trades; empty otherwise.
     QString diagnostic;
 
-    QMap<QString, QString> record; // position-detail, trade or order record
+    QMap<QString, QString> record;   // position-detail, trade or order record
     bool lastDetailOfAnswer = false; // position detail: field 30 is "true"
 
     AccountFigures account;

@@ -36,9 +36,15 @@ CallbackDispatcher::CallbackDispatcher() = default;
 
 CallbackDispatcher::CallbackDispatcher(Targets targets) : m_targets(std::move(targets)) {}
 
-void CallbackDispatcher::setTargets(Targets targets) { m_targets = std::move(targets); }
+void CallbackDispatcher::setTargets(Targets targets)
+{
+    m_targets = std::move(targets);
+}
 
-void CallbackDispatcher::setScheduler(Scheduler scheduler) { m_scheduler = std::move(scheduler); }
+void CallbackDispatcher::setScheduler(Scheduler scheduler)
+{
+    m_scheduler = std::move(scheduler);
+}
 
 void CallbackDispatcher::processDatagram(const QByteArray& datagram)
 {
@@ -168,13 +174,13 @@ void CallbackDispatcher::handleOrder(const CallbackDatagram& d, const QString& q
     const QString insertStamp = date + withoutColons(r.value(QStringLiteral("InsertTime")));
     const QString updateStamp = date + withoutColons(r.value(QStringLiteral("UpdateTime")));
     const QString cancelStamp = date + withoutColons(r.value(QStringLiteral("CancelTime")));
-    const bool newer = config->isSimulation() || queryTime < insertStamp || queryTime < updateStamp
-        || queryTime < cancelStamp;
+    const bool newer =
+        config->isSimulation() || queryTime < insertStamp || queryTime < updateStamp || queryTime < cancelStamp;
 
     if (newer && reachesWorkingOrders(status) && m_targets.updateOrder)
         m_targets.updateOrder(r);
-    if (newer && (status != QLatin1String("a") || r.value(QStringLiteral("Offset")) == QLatin1String("1"))
-        && m_targets.addOrderRecord)
+    if (newer && (status != QLatin1String("a") || r.value(QStringLiteral("Offset")) == QLatin1String("1")) &&
+        m_targets.addOrderRecord)
         m_targets.addOrderRecord(r);
     if (status == QLatin1String("3"))
         m_accountRequeryMarkMs = Clock::currentMSecsSinceEpoch();
@@ -189,8 +195,8 @@ void CallbackDispatcher::handleOrderError(const CallbackDatagram& d, const QStri
     if (queryTime.isEmpty())
         return;
     const QString message = d.type == CallbackMessageType::OrderInsertError
-        ? CallbackTexts::insertErrorMessage(d.error)
-        : CallbackTexts::actionErrorMessage(d.error);
+                                ? CallbackTexts::insertErrorMessage(d.error)
+                                : CallbackTexts::actionErrorMessage(d.error);
     showStatus(message, true);
     SoundSeam::play(kStopsSound);
 }

@@ -27,8 +27,8 @@ public:
         std::function<void(const QString& contract)> subscribeContract;
         // order views
         std::function<void(const Record&)> updateFillRecord;
-        std::function<void(const Record&)> updateOrder;     // working orders
-        std::function<void(const Record&)> addOrderRecord;  // order history
+        std::function<void(const Record&)> updateOrder;    // working orders
+        std::function<void(const Record&)> addOrderRecord; // order history
         // status bar and log grid
         std::function<void(const QString& message, bool isError)> showStatusMessage;
         // account calculator

@@ -9,9 +9,9 @@
 // decoded datagrams. Prices are formatted with the catalogue's tick.
 namespace CallbackTexts {
 
-QString directionWord(const QString& code);   // "买入" for "0", else "卖出"
-QString offsetWord(const QString& code);      // "开仓" "平仓" "平今" "平昨", else empty
-QString orderHedgeWord(const QString& code);  // "套保" for "0", else "投机"
+QString directionWord(const QString& code);  // "买入" for "0", else "卖出"
+QString offsetWord(const QString& code);     // "开仓" "平仓" "平今" "平昨", else empty
+QString orderHedgeWord(const QString& code); // "套保" for "0", else "投机"
 
 QString tradeMessage(const QMap<QString, QString>& tradeRecord);
 QString orderMessage(const QMap<QString, QString>& orderRecord);

@@ -8,7 +8,8 @@ bool bindCallbackSocket(QUdpSocket* socket, quint16 port)
 {
     if (!socket)
         return false;
-    return socket->bind(QHostAddress::LocalHost, port, QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
+    return socket->bind(QHostAddress::LocalHost, port,
+                        QAbstractSocket::ShareAddress | QAbstractSocket::ReuseAddressHint);
 }
 
 int readPendingDatagrams(QUdpSocket* socket, const std::function<void(const QByteArray&)>& handle)

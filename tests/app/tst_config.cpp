@@ -50,16 +50,20 @@ void ConfigTest::readConfig_data()
     QTest::newRow("digits as text")
         << QByteArray(R"({"userId":"8800123","tradeServer":"tcp://1.2.3.4:41205","marketDataServer":"1.2.3.4:41213",
                        "tdCallbackQt":"6301","sendOrderAlert":"20","cancelOrderAlert":"15"})")
-        << "8800123" << "tcp://1.2.3.4:41205" << 6301 << 20 << 15 << false;
+        << "8800123"
+        << "tcp://1.2.3.4:41205" << 6301 << 20 << 15 << false;
     QTest::newRow("digits as JSON numbers read 0")
         << QByteArray(R"({"userId":"u1","tdCallbackQt":6301,"sendOrderAlert":20,"cancelOrderAlert":15})") << "u1"
         << "" << 0 << 0 << 0 << false;
     QTest::newRow("simulation address with tcp prefix")
         << QByteArray(R"({"userId":"u2","tradeServer":"tcp://10.20.30.40:10130"})") << "u2"
         << "tcp://10.20.30.40:10130" << 0 << 0 << 0 << true;
-    QTest::newRow("missing keys") << QByteArray(R"({"userId":"u3"})") << "u3" << "" << 0 << 0 << 0 << false;
-    QTest::newRow("non-digit text") << QByteArray(R"({"tdCallbackQt":"abc"})") << "" << "" << 0 << 0 << 0 << false;
-    QTest::newRow("array document has no keys") << QByteArray(R"([1,2,3])") << "" << "" << 0 << 0 << 0 << false;
+    QTest::newRow("missing keys") << QByteArray(R"({"userId":"u3"})") << "u3"
+                                  << "" << 0 << 0 << 0 << false;
+    QTest::newRow("non-digit text") << QByteArray(R"({"tdCallbackQt":"abc"})") << ""
+                                    << "" << 0 << 0 << 0 << false;
+    QTest::newRow("array document has no keys") << QByteArray(R"([1,2,3])") << ""
+                                                << "" << 0 << 0 << 0 << false;
 }
 
 void ConfigTest::readConfig()

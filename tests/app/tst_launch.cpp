@@ -54,12 +54,12 @@ void LaunchTest::decision_data()
     QTest::newRow("wrong token") << QStringList{p, "a", "b", "tok-124", "x", "isWebsite=true"} << kToken << false
                                  << false;
     QTest::newRow("token with trailing blank") << QStringList{p, "a", "b", kToken + " "} << kToken << false << false;
-    QTest::newRow("website switch exact") << QStringList{p, "a", "b", kToken, "x", "isWebsite=true"} << kToken
-                                          << true << true;
-    QTest::newRow("website switch other case") << QStringList{p, "a", "b", kToken, "x", "isWebsite=True"} << kToken
-                                               << true << false;
-    QTest::newRow("website switch as entry 4") << QStringList{p, "a", "b", kToken, "isWebsite=true"} << kToken
-                                               << true << false;
+    QTest::newRow("website switch exact")
+        << QStringList{p, "a", "b", kToken, "x", "isWebsite=true"} << kToken << true << true;
+    QTest::newRow("website switch other case")
+        << QStringList{p, "a", "b", kToken, "x", "isWebsite=True"} << kToken << true << false;
+    QTest::newRow("website switch as entry 4")
+        << QStringList{p, "a", "b", kToken, "isWebsite=true"} << kToken << true << false;
     QTest::newRow("empty token setting refuses empty entry")
         << QStringList{p, "a", "b", QString()} << QString() << false << false;
 }
@@ -120,7 +120,8 @@ bool LaunchTest::preparePanelFolder(const QTemporaryDir& dir, const QString& use
     QFile ini(dir.filePath(QStringLiteral("korvelApp.ini")));
     if (!ini.open(QIODevice::WriteOnly))
         return false;
-    ini.write("[panel]\nlaunchToken=" + kToken.toUtf8() + "\nlibraryAccessToken=K0rv3lLibAccess2026X\n"
+    ini.write("[panel]\nlaunchToken=" + kToken.toUtf8() +
+              "\nlibraryAccessToken=K0rv3lLibAccess2026X\n"
               "simulationServer=127.0.0.1\n");
     ini.close();
     QFile json(dir.filePath(QStringLiteral("korvel.json")));

@@ -54,7 +54,10 @@ QByteArray datagram(const QString& type, int count, const QMap<int, QString>& fi
     return QTextCodec::codecForName("GBK")->fromUnicode(parts.join(QLatin1Char(',')));
 }
 
-QStringList boardContracts(const marketWatch* board) { return board->contractList(); }
+QStringList boardContracts(const marketWatch* board)
+{
+    return board->contractList();
+}
 } // namespace
 
 class WindowTest : public QObject {
@@ -92,7 +95,9 @@ void WindowTest::init()
     m_port = freeUdpPort();
     QVERIFY(writeFile(m_dir.filePath("korvelApp.ini"), "[panel]\nlaunchToken=t\nsimulationServer=10.9.8.7\n"));
     const QByteArray json = QStringLiteral(R"({"userId":"win-test","tdCallbackQt":"%1","sendOrderAlert":"500",
-        "cancelOrderAlert":"500"})").arg(m_port).toUtf8();
+        "cancelOrderAlert":"500"})")
+                                .arg(m_port)
+                                .toUtf8();
     QVERIFY(writeFile(m_dir.filePath("korvel.json"), json));
     const QByteArray csv = "code,exchange,name,x,product,a,b,c,d,e,f,g,multiplier,tick\n"
                            "rb9999,SHFE,螺纹钢主连,,rb,,,,,,,,10,1\n"
@@ -154,9 +159,9 @@ void WindowTest::quoteReachesBoardAndTicketOnce()
     window->quoteBoard()->subscribeContract(QStringLiteral("rb2610"));
 
     QMap<QString, QString> record{{"contract", "rb2610"}, {"contractName", "螺纹钢2610"}, {"lastPrice", "3521"},
-                                  {"bidPrice", "3520"}, {"askPrice", "3522"}, {"bidVolume", "5"},
-                                  {"askVolume", "7"}, {"upperLimit", "3800"}, {"lowerLimit", "3200"},
-                                  {"exchange", "SHFE"}, {"changePercent", "+0.57%"}, {"change", "20"}};
+                                  {"bidPrice", "3520"},   {"askPrice", "3522"},           {"bidVolume", "5"},
+                                  {"askVolume", "7"},     {"upperLimit", "3800"},         {"lowerLimit", "3200"},
+                                  {"exchange", "SHFE"},   {"changePercent", "+0.57%"},    {"change", "20"}};
     QSignalSpy boardRows(window->marketWorker(), &MarketWorker::marketDataReady);
     emit window->marketWorker()->marketDataReady({record});
     // Queued to the user-interface thread? The worker lives on its own thread, so yes.
@@ -188,12 +193,32 @@ void WindowTest::callbacksOverUdpReachTheGrids()
     QUdpSocket sender;
     // An order resting in the book, then a fill of it.
     const QByteArray order = datagram("OnRtnOrder", 52,
-                                      {{3, "rb2610"}, {4, "12"}, {7, "0"}, {8, "0"}, {9, "1"}, {10, "3521"},
-                                       {11, "2"}, {23, "SHFE"}, {33, "   880001"}, {35, "3"}, {37, "0"},
-                                       {39, "20261220"}, {40, "09:30:01"}, {43, "09:30:01"}, {51, "未成交"}});
+                                      {{3, "rb2610"},
+                                       {4, "12"},
+                                       {7, "0"},
+                                       {8, "0"},
+                                       {9, "1"},
+                                       {10, "3521"},
+                                       {11, "2"},
+                                       {23, "SHFE"},
+                                       {33, "   880001"},
+                                       {35, "3"},
+                                       {37, "0"},
+                                       {39, "20261220"},
+                                       {40, "09:30:01"},
+                                       {43, "09:30:01"},
+                                       {51, "未成交"}});
     const QByteArray trade = datagram("OnRtnTrade", 23,
-                                      {{3, "rb2610"}, {4, "12"}, {6, "SHFE"}, {7, "T1"}, {8, "0"}, {9, "880001"},
-                                       {14, "0"}, {16, "3521"}, {17, "2"}, {19, "09:30:02"}});
+                                      {{3, "rb2610"},
+                                       {4, "12"},
+                                       {6, "SHFE"},
+                                       {7, "T1"},
+                                       {8, "0"},
+                                       {9, "880001"},
+                                       {14, "0"},
+                                       {16, "3521"},
+                                       {17, "2"},
+                                       {19, "09:30:02"}});
     QCOMPARE(sender.writeDatagram(order, QHostAddress::LocalHost, m_port), qint64(order.size()));
     QCOMPARE(sender.writeDatagram(trade, QHostAddress::LocalHost, m_port), qint64(trade.size()));
 

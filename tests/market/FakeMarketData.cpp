@@ -55,19 +55,40 @@ QString FakeMarketData::install(const QString& folder, Variant variant)
     m_calls = reinterpret_cast<decltype(m_calls)>(m_library.resolve("fakeMd_calls"));
     m_lastToken = reinterpret_cast<decltype(m_lastToken)>(m_library.resolve("fakeMd_lastToken"));
     m_clearCalls = reinterpret_cast<decltype(m_clearCalls)>(m_library.resolve("fakeMd_clearCalls"));
-    if (!m_pushTick || !m_waitingTicks || !m_getTickCalls || !m_setConnectResult || !m_setConnected || !m_calls
-        || !m_lastToken || !m_clearCalls)
+    if (!m_pushTick || !m_waitingTicks || !m_getTickCalls || !m_setConnectResult || !m_setConnected || !m_calls ||
+        !m_lastToken || !m_clearCalls)
         return QStringLiteral("control functions missing in %1").arg(target);
     return QString();
 }
 
-void FakeMarketData::pushTick(const MarketTick& tick) { m_pushTick(&tick); }
-int FakeMarketData::waitingTicks() { return m_waitingTicks(); }
-int FakeMarketData::getTickCalls() { return m_getTickCalls(); }
-void FakeMarketData::setConnectResult(bool connected) { m_setConnectResult(connected ? 1 : 0); }
-void FakeMarketData::setConnected(bool connected) { m_setConnected(connected ? 1 : 0); }
-void FakeMarketData::clearCalls() { m_clearCalls(); }
-QString FakeMarketData::lastToken() { return readText(m_lastToken); }
+void FakeMarketData::pushTick(const MarketTick& tick)
+{
+    m_pushTick(&tick);
+}
+int FakeMarketData::waitingTicks()
+{
+    return m_waitingTicks();
+}
+int FakeMarketData::getTickCalls()
+{
+    return m_getTickCalls();
+}
+void FakeMarketData::setConnectResult(bool connected)
+{
+    m_setConnectResult(connected ? 1 : 0);
+}
+void FakeMarketData::setConnected(bool connected)
+{
+    m_setConnected(connected ? 1 : 0);
+}
+void FakeMarketData::clearCalls()
+{
+    m_clearCalls();
+}
+QString FakeMarketData::lastToken()
+{
+    return readText(m_lastToken);
+}
 
 QStringList FakeMarketData::calls()
 {

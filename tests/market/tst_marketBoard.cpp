@@ -146,12 +146,12 @@ void MarketBoardTest::columns_data()
         const char* header;
         int width;
         bool numeric;
-    } table[] = {{"", 25, false},        {"合约", 85, false},     {"名称", 140, false},    {"最新价", 90, true},
-                 {"涨跌", 90, true},     {"买价", 90, true},      {"买量", 65, true},      {"卖价", 90, true},
-                 {"卖量", 65, true},     {"成交量", 100, true},   {"持仓量", 90, true},    {"持仓增减", 100, true},
-                 {"涨停价", 80, true},   {"跌停价", 80, true},    {"开盘价", 80, true},    {"昨收盘", 80, true},
-                 {"昨结算", 80, true},   {"最高价", 80, true},    {"最低价", 80, true},    {"现量", 65, true},
-                 {"涨跌幅", 80, true},   {"成交额", 130, true},   {"交易所", 80, false},   {"行情更新时间", 120, false}};
+    } table[] = {{"", 25, false},      {"合约", 85, false},   {"名称", 140, false},  {"最新价", 90, true},
+                 {"涨跌", 90, true},   {"买价", 90, true},    {"买量", 65, true},    {"卖价", 90, true},
+                 {"卖量", 65, true},   {"成交量", 100, true}, {"持仓量", 90, true},  {"持仓增减", 100, true},
+                 {"涨停价", 80, true}, {"跌停价", 80, true},  {"开盘价", 80, true},  {"昨收盘", 80, true},
+                 {"昨结算", 80, true}, {"最高价", 80, true},  {"最低价", 80, true},  {"现量", 65, true},
+                 {"涨跌幅", 80, true}, {"成交额", 130, true}, {"交易所", 80, false}, {"行情更新时间", 120, false}};
     for (int c = 0; c < 24; ++c)
         QTest::newRow(qPrintable(QStringLiteral("column %1").arg(c)))
             << c << QString::fromUtf8(table[c].header) << table[c].width << table[c].numeric;
@@ -209,11 +209,11 @@ void MarketBoardTest::recordAddsAFilledRow()
     QCOMPARE(board.table()->rowCount(), 1);
     QCOMPARE(board.findRow("rb2510"), 0);
     QCOMPARE(board.findRow("au2512"), -1);
-    const char* keys[] = {nullptr,        "contract",     "contractName", "lastPrice",  "change",
-                          "bidPrice",     "bidVolume",    "askPrice",     "askVolume",  "volume",
-                          "openInterest", "openInterestChange", "upperLimit", "lowerLimit", "openPrice",
-                          "preClose",     "preSettle",    "highPrice",    "lowPrice",   "nowVolume",
-                          "changePercent", "turnover"};
+    const char* keys[] = {
+        nullptr,      "contract",   "contractName",  "lastPrice", "change",       "bidPrice",
+        "bidVolume",  "askPrice",   "askVolume",     "volume",    "openInterest", "openInterestChange",
+        "upperLimit", "lowerLimit", "openPrice",     "preClose",  "preSettle",    "highPrice",
+        "lowPrice",   "nowVolume",  "changePercent", "turnover"};
     for (int c = 1; c <= 21; ++c)
         QCOMPARE(text(board, 0, c), record.value(QString::fromLatin1(keys[c])));
     QCOMPARE(text(board, 0, 2), QStringLiteral("螺纹钢2510"));
@@ -497,8 +497,8 @@ void MarketBoardTest::savedListRoundTrip()
     {
         marketWatch board;
         QCOMPARE(board.contractList(), QStringList());
-        board.onMarketDataReady({recordOf("rb2510", 3500), recordOf("au2512", 780), recordOf("IF2509", 3900),
-                                 recordOf("T2512", 108.125)});
+        board.onMarketDataReady(
+            {recordOf("rb2510", 3500), recordOf("au2512", 780), recordOf("IF2509", 3900), recordOf("T2512", 108.125)});
         board.onCellClicked(board.findRow("T2512"), 0);
         board.table()->sortItems(3, Qt::DescendingOrder);
         saved = board.contractList(); // what the close writes, in display order
@@ -604,8 +604,7 @@ void MarketBoardTest::workerOnItsOwnThreadFeedsTheBoard()
     QList<bool> statuses;
     QList<QMap<QString, double>> prices;
     connect(worker, &MarketWorker::connectionStatusChanged, &board, [&](bool ok) { statuses << ok; });
-    connect(worker, &MarketWorker::latestPricesReady, &board,
-            [&](const QMap<QString, double>& map) { prices << map; });
+    connect(worker, &MarketWorker::latestPricesReady, &board, [&](const QMap<QString, double>& map) { prices << map; });
     thread.start();
 
     QTRY_COMPARE(statuses, QList<bool>{true});

@@ -81,10 +81,12 @@ void MarketRecordsTest::recordValues_data()
     QTest::addColumn<MarketTick>("tick");
     QTest::addColumn<Record>("expected");
 
-    QTest::newRow("change against pre-settlement, percent against pre-close")
-        << plainTick(3500, 3480, 3490)
-        << Record{{"lastPrice", "3500.00"}, {"change", "20.00"}, {"changePercent", "+0.57%"},
-                  {"preSettle", "3480.00"}, {"preClose", "3490.00"}};
+    QTest::newRow("change against pre-settlement, percent against pre-close") << plainTick(3500, 3480, 3490)
+                                                                              << Record{{"lastPrice", "3500.00"},
+                                                                                        {"change", "20.00"},
+                                                                                        {"changePercent", "+0.57%"},
+                                                                                        {"preSettle", "3480.00"},
+                                                                                        {"preClose", "3490.00"}};
     QTest::newRow("falling price has no plus sign")
         << plainTick(3470, 3480, 3490) << Record{{"change", "-10.00"}, {"changePercent", "-0.29%"}};
     QTest::newRow("unchanged price shows +0.00%")
@@ -116,19 +118,23 @@ void MarketRecordsTest::recordValues_data()
     rb.preSettlementPrice = 3480;
     rb.upperLimitPrice = 3758.4;
     QTest::newRow("tick 1: no decimals, catalogue name")
-        << rb << Record{{"lastPrice", "3500"}, {"change", "20"}, {"upperLimit", "3758"}, {"contractName", "螺纹钢2510"}};
+        << rb
+        << Record{{"lastPrice", "3500"}, {"change", "20"}, {"upperLimit", "3758"}, {"contractName", "螺纹钢2510"}};
     QTest::newRow("tick 0.02: two decimals")
         << TestTicks::make("au2512", 780.06) << Record{{"lastPrice", "780.06"}, {"contractName", "黄金2512"}};
     QTest::newRow("tick 0.2: one decimal") << TestTicks::make("IF2509", 3912.4) << Record{{"lastPrice", "3912.4"}};
-    QTest::newRow("tick 0.005: three decimals") << TestTicks::make("T2512", 108.125) << Record{{"lastPrice", "108.125"}};
+    QTest::newRow("tick 0.005: three decimals")
+        << TestTicks::make("T2512", 108.125) << Record{{"lastPrice", "108.125"}};
 
     MarketTick huge = plainTick(123456789.0, 3500, 3500);
     huge.upperLimitPrice = 123456789.0;
     huge.levels[1].bidPrice = 123456789.0;
     huge.openPrice = 12345678.9;
-    QTest::newRow("12-character price becomes 0 in P keys, not in F keys")
-        << huge << Record{{"lastPrice", "0"}, {"upperLimit", "123456789.00"}, {"bidPrice2", "123456789.00"},
-                          {"openPrice", "12345678.90"}};
+    QTest::newRow("12-character price becomes 0 in P keys, not in F keys") << huge
+                                                                           << Record{{"lastPrice", "0"},
+                                                                                     {"upperLimit", "123456789.00"},
+                                                                                     {"bidPrice2", "123456789.00"},
+                                                                                     {"openPrice", "12345678.90"}};
     MarketTick missing = plainTick(3500, 3500, 3500);
     missing.highestPrice = DBL_MAX;
     missing.levels[0].askPrice = DBL_MAX;
@@ -147,9 +153,9 @@ void MarketRecordsTest::recordValues_data()
     depth.levels[2] = {3497, 40, 3503, 41};
     depth.levels[4] = {3495, 3.99, 3505, 50};
     QTest::newRow("depth: level 1 in P, others in F, volumes truncated")
-        << depth << Record{{"bidPrice", "3499.00"}, {"bidVolume", "12"}, {"askPrice", "3501.00"},
-                           {"askVolume", "7"}, {"bidPrice3", "3497.00"}, {"askVolume3", "41"},
-                           {"bidVolume5", "3"}, {"askPrice5", "3505.00"}};
+        << depth
+        << Record{{"bidPrice", "3499.00"},  {"bidVolume", "12"},  {"askPrice", "3501.00"}, {"askVolume", "7"},
+                  {"bidPrice3", "3497.00"}, {"askVolume3", "41"}, {"bidVolume5", "3"},     {"askPrice5", "3505.00"}};
 }
 
 void MarketRecordsTest::recordValues()
@@ -165,17 +171,19 @@ void MarketRecordsTest::recordValues()
 
 void MarketRecordsTest::everyKeyIsPresent()
 {
-    QStringList expected = {"contract", "contractName", "lastPrice", "change", "changePercent", "bidPrice",
-                            "askPrice", "bidVolume", "askVolume", "volume", "nowVolume", "openInterest",
-                            "openInterestChange", "upperLimit", "lowerLimit", "openPrice", "preClose",
-                            "preSettle", "highPrice", "lowPrice", "turnover", "exchange", "tradeTime"};
+    QStringList expected = {"contract",  "contractName", "lastPrice",          "change",     "changePercent",
+                            "bidPrice",  "askPrice",     "bidVolume",          "askVolume",  "volume",
+                            "nowVolume", "openInterest", "openInterestChange", "upperLimit", "lowerLimit",
+                            "openPrice", "preClose",     "preSettle",          "highPrice",  "lowPrice",
+                            "turnover",  "exchange",     "tradeTime"};
     for (int k = 2; k <= 5; ++k) {
         for (const char* side : {"bidPrice", "askPrice", "bidVolume", "askVolume"})
             expected << QString::fromLatin1(side) + QString::number(k);
     }
     expected.sort();
     MarketRecordBuilder::VolumeCache cache;
-    const auto record = MarketRecordBuilder::build(TestTicks::make("rb2510", 3500), cache, *InstrumentConfig::instance());
+    const auto record =
+        MarketRecordBuilder::build(TestTicks::make("rb2510", 3500), cache, *InstrumentConfig::instance());
     QVERIFY(record.has_value());
     QCOMPARE(record->keys(), expected);
     QCOMPARE(record->value("exchange"), QStringLiteral("SHFE"));
@@ -218,7 +226,7 @@ void MarketRecordsTest::nowVolumeFollowsTheCache()
         const auto record = MarketRecordBuilder::build(TestTicks::make(contract, 3500, volume), cache, catalogue);
         return record ? record->value("nowVolume") : QStringLiteral("<dropped>");
     };
-    QCOMPARE(nowVolume("rb2510", 100), QStringLiteral("0"));  // first tick of the contract
+    QCOMPARE(nowVolume("rb2510", 100), QStringLiteral("0")); // first tick of the contract
     QCOMPARE(nowVolume("rb2510", 130), QStringLiteral("30"));
     QCOMPARE(nowVolume("au2512", 500), QStringLiteral("0"));  // contracts do not mix
     QCOMPARE(nowVolume("rb2510", 130), QStringLiteral("0"));  // volume did not grow

@@ -73,9 +73,21 @@ struct Order {
     QByteArray bytes() const
     {
         return datagram(QStringLiteral("OnRtnOrder"), fieldCount,
-                        {{3, contract}, {7, direction}, {8, offset}, {9, hedge}, {10, price}, {11, volume},
-                         {23, exchange}, {33, orderSysId}, {35, status}, {37, traded}, {39, date},
-                         {40, insertTime}, {43, updateTime}, {44, cancelTime}, {51, statusMsg}});
+                        {{3, contract},
+                         {7, direction},
+                         {8, offset},
+                         {9, hedge},
+                         {10, price},
+                         {11, volume},
+                         {23, exchange},
+                         {33, orderSysId},
+                         {35, status},
+                         {37, traded},
+                         {39, date},
+                         {40, insertTime},
+                         {43, updateTime},
+                         {44, cancelTime},
+                         {51, statusMsg}});
     }
 };
 
@@ -95,8 +107,16 @@ struct Trade {
     QByteArray bytes() const
     {
         return datagram(QStringLiteral("OnRtnTrade"), fieldCount,
-                        {{3, contract}, {4, orderRef}, {6, exchange}, {7, tradeId}, {8, direction},
-                         {9, orderSysId}, {14, offset}, {16, price}, {17, volume}, {19, tradeTime}});
+                        {{3, contract},
+                         {4, orderRef},
+                         {6, exchange},
+                         {7, tradeId},
+                         {8, direction},
+                         {9, orderSysId},
+                         {14, offset},
+                         {16, price},
+                         {17, volume},
+                         {19, tradeTime}});
     }
 };
 
@@ -104,10 +124,17 @@ inline QByteArray positionDetail(const QString& contract, const QString& tradeId
                                  bool last)
 {
     return datagram(QStringLiteral("OnRspQryInvestorPositionDetail"), 31,
-                    {{3, QStringLiteral("1")}, {4, QStringLiteral("0")}, {5, QStringLiteral("20240102")},
-                     {6, tradeId}, {7, QStringLiteral("1")}, {8, QStringLiteral("3500")},
-                     {9, QStringLiteral("20240102")}, {12, QStringLiteral("CFFEX")}, {14, closeProfitByTrade},
-                     {28, contract}, {30, last ? QStringLiteral("true") : QStringLiteral("false")}});
+                    {{3, QStringLiteral("1")},
+                     {4, QStringLiteral("0")},
+                     {5, QStringLiteral("20240102")},
+                     {6, tradeId},
+                     {7, QStringLiteral("1")},
+                     {8, QStringLiteral("3500")},
+                     {9, QStringLiteral("20240102")},
+                     {12, QStringLiteral("CFFEX")},
+                     {14, closeProfitByTrade},
+                     {28, contract},
+                     {30, last ? QStringLiteral("true") : QStringLiteral("false")}});
 }
 
 inline QString cellText(const QTableWidget* table, int row, int column)

@@ -45,10 +45,10 @@ void tst_callbackDatagram::typeRecognition_data()
     QTest::newRow("action error") << QByteArray("OnErrRtnOrderAction") << int(CallbackMessageType::OrderActionError);
     QTest::newRow("account") << QByteArray("OnRspQryTradingAccount") << int(CallbackMessageType::TradingAccount);
     QTest::newRow("margin rate") << QByteArray("OnRspQryInstrumentMarginRate") << int(CallbackMessageType::MarginRate);
-    QTest::newRow("commission rate")
-        << QByteArray("OnRspQryInstrumentCommissionRate") << int(CallbackMessageType::CommissionRate);
-    QTest::newRow("position detail")
-        << QByteArray("OnRspQryInvestorPositionDetail") << int(CallbackMessageType::PositionDetail);
+    QTest::newRow("commission rate") << QByteArray("OnRspQryInstrumentCommissionRate")
+                                     << int(CallbackMessageType::CommissionRate);
+    QTest::newRow("position detail") << QByteArray("OnRspQryInvestorPositionDetail")
+                                     << int(CallbackMessageType::PositionDetail);
 }
 
 void tst_callbackDatagram::typeRecognition()
@@ -108,8 +108,9 @@ void tst_callbackDatagram::shortDiagnostics_data()
     QTest::addColumn<int>("count");
     QTest::addColumn<QString>("diagnostic");
     QTest::newRow("short trade") << "OnRtnTrade" << 22 << QStringLiteral("OnRtnTrade数据字段不足，当前字段数: 22");
-    QTest::newRow("short position detail") << "OnRspQryInvestorPositionDetail" << 5
-                                           << QStringLiteral("OnRspQryInvestorPositionDetail数据字段不足，当前字段数: 5");
+    QTest::newRow("short position detail")
+        << "OnRspQryInvestorPositionDetail" << 5
+        << QStringLiteral("OnRspQryInvestorPositionDetail数据字段不足，当前字段数: 5");
     QTest::newRow("short order is silent") << "OnRtnOrder" << 51 << QString();
     QTest::newRow("short account is silent") << "OnRspQryTradingAccount" << 3 << QString();
 }
@@ -131,8 +132,16 @@ void tst_callbackDatagram::positionDetailRecord_data()
     QTest::addColumn<QString>("hedge");
     QTest::addColumn<QString>("positionType");
     QTest::addColumn<QString>("hedgeText");
-    QTest::newRow("opened on the trading day") << "20240102" << "20240102" << "1" << "今仓" << "投机";
-    QTest::newRow("opened before") << "20231229" << "20240102" << "2" << "昨仓" << "套保";
+    QTest::newRow("opened on the trading day") << "20240102"
+                                               << "20240102"
+                                               << "1"
+                                               << "今仓"
+                                               << "投机";
+    QTest::newRow("opened before") << "20231229"
+                                   << "20240102"
+                                   << "2"
+                                   << "昨仓"
+                                   << "套保";
 }
 
 void tst_callbackDatagram::positionDetailRecord()
@@ -142,19 +151,43 @@ void tst_callbackDatagram::positionDetailRecord()
     QFETCH(QString, hedge);
     QFETCH(QString, positionType);
     QFETCH(QString, hedgeText);
-    const QByteArray bytes = datagram(
-        QStringLiteral("OnRspQryInvestorPositionDetail"), 31,
-        {{3, hedge}, {4, "1"}, {5, openDate}, {6, "T77"}, {7, "3"}, {8, "3500.2"}, {9, tradingDay}, {12, "CFFEX"},
-         {13, "12.5"}, {14, "-4"}, {16, "30"}, {17, "90000"}, {19, "0.12"}, {20, "0"}, {21, "3510"},
-         {28, "IF2509"}, {30, "true"}});
+    const QByteArray bytes = datagram(QStringLiteral("OnRspQryInvestorPositionDetail"), 31,
+                                      {{3, hedge},
+                                       {4, "1"},
+                                       {5, openDate},
+                                       {6, "T77"},
+                                       {7, "3"},
+                                       {8, "3500.2"},
+                                       {9, tradingDay},
+                                       {12, "CFFEX"},
+                                       {13, "12.5"},
+                                       {14, "-4"},
+                                       {16, "30"},
+                                       {17, "90000"},
+                                       {19, "0.12"},
+                                       {20, "0"},
+                                       {21, "3510"},
+                                       {28, "IF2509"},
+                                       {30, "true"}});
     const CallbackDatagram d = decodeCallbackDatagram(bytes, true);
     QVERIFY(d.usable);
     QVERIFY(d.lastDetailOfAnswer);
-    const QMap<QString, QString> expected = {
-        {"InstrumentID", "IF2509"}, {"Direction", "1"}, {"OpenTime", openDate}, {"TradeID", "T77"},
-        {"Volume", "3"}, {"OpenPrice", "3500.2"}, {"PositionType", positionType}, {"closeProfitByDate", "12.5"},
-        {"closeProfitByTrade", "-4"}, {"PositionProfit", "30"}, {"margin", "90000"}, {"marginRateByMoney", "0.12"},
-        {"marginRateByVolume", "0"}, {"HedgeFlag", hedgeText}, {"settlementPrice", "3510"}, {"ExchangeID", "CFFEX"}};
+    const QMap<QString, QString> expected = {{"InstrumentID", "IF2509"},
+                                             {"Direction", "1"},
+                                             {"OpenTime", openDate},
+                                             {"TradeID", "T77"},
+                                             {"Volume", "3"},
+                                             {"OpenPrice", "3500.2"},
+                                             {"PositionType", positionType},
+                                             {"closeProfitByDate", "12.5"},
+                                             {"closeProfitByTrade", "-4"},
+                                             {"PositionProfit", "30"},
+                                             {"margin", "90000"},
+                                             {"marginRateByMoney", "0.12"},
+                                             {"marginRateByVolume", "0"},
+                                             {"HedgeFlag", hedgeText},
+                                             {"settlementPrice", "3510"},
+                                             {"ExchangeID", "CFFEX"}};
     QCOMPARE(d.record, expected);
 }
 
@@ -163,10 +196,11 @@ void tst_callbackDatagram::tradeRecordFields()
     Trade trade;
     const CallbackDatagram d = decodeCallbackDatagram(trade.bytes(), false);
     QVERIFY(d.usable);
-    const QMap<QString, QString> expected = {
-        {"ExchangeID", "CFFEX"}, {"InstrumentID", "IF2509"}, {"OrderRef", "7"}, {"OrderSysID", "1001"},
-        {"Direction", "0"}, {"Offset", "0"}, {"Volume", "2"}, {"Price", "3521.4"}, {"TradeTime", "10:00:02"},
-        {"TradeID", "5001"}};
+    const QMap<QString, QString> expected = {{"ExchangeID", "CFFEX"},   {"InstrumentID", "IF2509"},
+                                             {"OrderRef", "7"},         {"OrderSysID", "1001"},
+                                             {"Direction", "0"},        {"Offset", "0"},
+                                             {"Volume", "2"},           {"Price", "3521.4"},
+                                             {"TradeTime", "10:00:02"}, {"TradeID", "5001"}};
     QCOMPARE(d.record, expected);
 }
 
@@ -177,12 +211,15 @@ void tst_callbackDatagram::orderRecordFields()
     order.updateTime = QStringLiteral("10:04:59");
     const CallbackDatagram d = decodeCallbackDatagram(order.bytes(), true);
     QVERIFY(d.usable);
-    const QMap<QString, QString> expected = {
-        {"ExchangeID", "CFFEX"}, {"InstrumentID", "IF2509"}, {"OrderRef", ""}, {"OrderSysID", "1001"},
-        {"Direction", "0"}, {"Offset", "0"}, {"OrderStatus", "3"}, {"StatusMsg", QStringLiteral("未成交")},
-        {"LimitPrice", "3521.4"}, {"VolumeTotalOriginal", "2"}, {"VolumeTraded", "0"}, {"InsertTime", "10:00:01"},
-        {"CancelTime", "10:05:00"}, {"InsertDate", "20240102"}, {"UpdateTime", "10:04:59"}, {"TradingPrice", "0"},
-        {"HedgeFlag", "1"}};
+    const QMap<QString, QString> expected = {{"ExchangeID", "CFFEX"},    {"InstrumentID", "IF2509"},
+                                             {"OrderRef", ""},           {"OrderSysID", "1001"},
+                                             {"Direction", "0"},         {"Offset", "0"},
+                                             {"OrderStatus", "3"},       {"StatusMsg", QStringLiteral("未成交")},
+                                             {"LimitPrice", "3521.4"},   {"VolumeTotalOriginal", "2"},
+                                             {"VolumeTraded", "0"},      {"InsertTime", "10:00:01"},
+                                             {"CancelTime", "10:05:00"}, {"InsertDate", "20240102"},
+                                             {"UpdateTime", "10:04:59"}, {"TradingPrice", "0"},
+                                             {"HedgeFlag", "1"}};
     QCOMPARE(d.record, expected);
 }
 
@@ -263,9 +300,9 @@ void tst_callbackDatagram::accountAndRates()
 void tst_callbackDatagram::gbkErrorTextReadable()
 {
     const QString text = QStringLiteral("资金不足");
-    const QByteArray bytes = datagram("OnErrRtnOrderInsert", 33,
-                                      {{3, "IF2509"}, {7, "0"}, {8, "0"}, {9, "1"}, {10, "3521.4"}, {11, "2"},
-                                       {32, text}});
+    const QByteArray bytes =
+        datagram("OnErrRtnOrderInsert", 33,
+                 {{3, "IF2509"}, {7, "0"}, {8, "0"}, {9, "1"}, {10, "3521.4"}, {11, "2"}, {32, text}});
     QVERIFY(bytes.contains(QByteArray::fromHex("d7cabdf0b2bbd7e3"))); // really GBK on the wire
     const CallbackDatagram d = decodeCallbackDatagram(bytes, true);
     QVERIFY(d.usable);

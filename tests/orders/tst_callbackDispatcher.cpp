@@ -135,15 +135,28 @@ void tst_callbackDispatcher::tradeStatusMessage_data()
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("message");
     QTest::newRow("buy to open 2 lots at 3521.4, tick 0.2")
-        << "IF2509" << "0" << "0" << "3521.4" << QStringLiteral("IF2509 买入 开仓 2手，价格3521.4");
+        << "IF2509"
+        << "0"
+        << "0"
+        << "3521.4" << QStringLiteral("IF2509 买入 开仓 2手，价格3521.4");
     QTest::newRow("12345.5 with tick 0.5 has no group separator")
-        << "jm2601" << "1" << "3" << "12345.5" << QStringLiteral("jm2601 卖出 平今 2手，价格12345.5");
-    QTest::newRow("tick 5 shows no decimals")
-        << "zn2510" << "1" << "4" << "22345" << QStringLiteral("zn2510 卖出 平昨 2手，价格22345");
+        << "jm2601"
+        << "1"
+        << "3"
+        << "12345.5" << QStringLiteral("jm2601 卖出 平今 2手，价格12345.5");
+    QTest::newRow("tick 5 shows no decimals") << "zn2510"
+                                              << "1"
+                                              << "4"
+                                              << "22345" << QStringLiteral("zn2510 卖出 平昨 2手，价格22345");
     QTest::newRow("unknown contract uses two decimals, unknown offset is empty")
-        << "XX999" << "0" << "9" << "1234567.891" << QStringLiteral("XX999 买入  2手，价格1234567.89");
-    QTest::newRow("price that is not a number reads 0")
-        << "IF2509" << "0" << "1" << "abc" << QStringLiteral("IF2509 买入 平仓 2手，价格0.0");
+        << "XX999"
+        << "0"
+        << "9"
+        << "1234567.891" << QStringLiteral("XX999 买入  2手，价格1234567.89");
+    QTest::newRow("price that is not a number reads 0") << "IF2509"
+                                                        << "0"
+                                                        << "1"
+                                                        << "abc" << QStringLiteral("IF2509 买入 平仓 2手，价格0.0");
 }
 
 void tst_callbackDispatcher::tradeStatusMessage()
@@ -275,15 +288,24 @@ void tst_callbackDispatcher::statusesReachingTheGrids_data()
     QTest::addColumn<QString>("offset");
     QTest::addColumn<bool>("workingOrders");
     QTest::addColumn<bool>("orderHistory");
-    QTest::newRow("0 all traded") << "0" << "0" << true << true;
-    QTest::newRow("1 partly traded reaches the working orders") << "1" << "0" << true << true;
-    QTest::newRow("2 partly traded, no longer queueing, reaches them") << "2" << "0" << true << true;
-    QTest::newRow("3 queueing") << "3" << "0" << true << true;
-    QTest::newRow("4 no longer queueing") << "4" << "0" << true << true;
-    QTest::newRow("5 cancelled") << "5" << "0" << true << true;
-    QTest::newRow("a submitted, opening") << "a" << "0" << false << false;
-    QTest::newRow("a submitted, closing reaches the history") << "a" << "1" << false << true;
-    QTest::newRow("unknown status b") << "b" << "0" << false << true;
+    QTest::newRow("0 all traded") << "0"
+                                  << "0" << true << true;
+    QTest::newRow("1 partly traded reaches the working orders") << "1"
+                                                                << "0" << true << true;
+    QTest::newRow("2 partly traded, no longer queueing, reaches them") << "2"
+                                                                       << "0" << true << true;
+    QTest::newRow("3 queueing") << "3"
+                                << "0" << true << true;
+    QTest::newRow("4 no longer queueing") << "4"
+                                          << "0" << true << true;
+    QTest::newRow("5 cancelled") << "5"
+                                 << "0" << true << true;
+    QTest::newRow("a submitted, opening") << "a"
+                                          << "0" << false << false;
+    QTest::newRow("a submitted, closing reaches the history") << "a"
+                                                              << "1" << false << true;
+    QTest::newRow("unknown status b") << "b"
+                                      << "0" << false << true;
 }
 
 void tst_callbackDispatcher::statusesReachingTheGrids()
@@ -324,7 +346,12 @@ void tst_callbackDispatcher::orderErrors_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("insert error with a GBK Chinese text")
         << datagram("OnErrRtnOrderInsert", 33,
-                    {{3, "IF2509"}, {7, "1"}, {8, "3"}, {9, "1"}, {10, "3521.4"}, {11, "2"},
+                    {{3, "IF2509"},
+                     {7, "1"},
+                     {8, "3"},
+                     {9, "1"},
+                     {10, "3521.4"},
+                     {11, "2"},
                      {32, QStringLiteral("资金不足")}})
         << QStringLiteral("IF2509 卖出 平今 2手，价格3521.4, 投机, 资金不足");
     QTest::newRow("insert error, hedge 0 is 套保, unknown contract two decimals")
@@ -421,9 +448,9 @@ void tst_callbackDispatcher::accountSetterOrder()
 {
     InstrumentConfig::instance()->setLastOrderQueryTime(QString()); // handled at any time
     CallbackDispatcher dispatcher(recordingTargets());
-    dispatcher.processDatagram(datagram(
-        "OnRspQryTradingAccount", 22,
-        {{6, "1000000"}, {12, "300"}, {14, "4.5"}, {15, "200000"}, {17, "12.5"}, {18, "-50"}}));
+    dispatcher.processDatagram(
+        datagram("OnRspQryTradingAccount", 22,
+                 {{6, "1000000"}, {12, "300"}, {14, "4.5"}, {15, "200000"}, {17, "12.5"}, {18, "-50"}}));
     QCOMPARE(m_calls, (QStringList{"setStaticEquity:1e+06", "setCloseProfit:-50", "setMargin:200000",
                                    "setCommission:12.5", "setFrozenMargin:304.5"}));
 }
@@ -524,7 +551,12 @@ void tst_callbackDispatcher::requeryRunsOnTradeThread()
     sinceTick.start();
     dispatcher.onRequestQueryAccountPositionDetail();
 
-    QTRY_COMPARE_WITH_TIMEOUT([&] { QMutexLocker lock(&mutex); return runs.size(); }(), 2, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        [&] {
+            QMutexLocker lock(&mutex);
+            return runs.size();
+        }(),
+        2, 5000);
     tradeThread.quit();
     tradeThread.wait();
     QCOMPARE(runs.at(0).first, QString("queryAccount"));

@@ -95,9 +95,8 @@ void tst_callbackUdp::datagramsReachTheGrids()
 
     QUdpSocket receiver;
     QVERIFY(bindCallbackSocket(&receiver, 0));
-    connect(&receiver, &QUdpSocket::readyRead, this, [&] {
-        readPendingDatagrams(&receiver, [&](const QByteArray& d) { dispatcher.processDatagram(d); });
-    });
+    connect(&receiver, &QUdpSocket::readyRead, this,
+            [&] { readPendingDatagrams(&receiver, [&](const QByteArray& d) { dispatcher.processDatagram(d); }); });
 
     Order order;
     order.statusMsg = QStringLiteral("未成交");

@@ -12,9 +12,9 @@ namespace {
 
 QMap<QString, QString> fill(const QString& tradeId, const QString& tradeTime)
 {
-    return {{"TradeID", tradeId}, {"InstrumentID", "IF2509"}, {"Direction", "0"}, {"Offset", "0"},
-            {"Price", "3521.4"},  {"Volume", "2"},            {"TradeTime", tradeTime}, {"ExchangeID", "CFFEX"},
-            {"OrderSysID", "1001"}};
+    return {{"TradeID", tradeId},     {"InstrumentID", "IF2509"}, {"Direction", "0"},
+            {"Offset", "0"},          {"Price", "3521.4"},        {"Volume", "2"},
+            {"TradeTime", tradeTime}, {"ExchangeID", "CFFEX"},    {"OrderSysID", "1001"}};
 }
 
 } // namespace
@@ -47,7 +47,10 @@ void tst_fillGrid::init()
     QVERIFY2(loadCatalogue(m_dir), "the test catalogue must load");
 }
 
-void tst_fillGrid::cleanup() { InstrumentConfig::instance()->resetForTesting(); }
+void tst_fillGrid::cleanup()
+{
+    InstrumentConfig::instance()->resetForTesting();
+}
 
 void tst_fillGrid::rowContents()
 {
@@ -126,8 +129,10 @@ void tst_fillGrid::exchangeNames_data()
     QTest::newRow("INE") << "INE" << QStringLiteral("上期能源");
     QTest::newRow("GFEX") << "GFEX" << QStringLiteral("广期所");
     QTest::newRow("CZCE") << "CZCE" << QStringLiteral("郑商所");
-    QTest::newRow("unknown code unchanged") << "XYZ" << "XYZ";
-    QTest::newRow("lower case is unknown") << "dce" << "dce";
+    QTest::newRow("unknown code unchanged") << "XYZ"
+                                            << "XYZ";
+    QTest::newRow("lower case is unknown") << "dce"
+                                           << "dce";
 }
 
 void tst_fillGrid::exchangeNames()
@@ -146,10 +151,14 @@ void tst_fillGrid::directionAndOffset_data()
     QTest::addColumn<QString>("direction");
     QTest::addColumn<QString>("offset");
     QTest::addColumn<QString>("texts");
-    QTest::newRow("sell close today") << "1" << "3" << QStringLiteral("卖|平今");
-    QTest::newRow("close yesterday") << "1" << "4" << QStringLiteral("卖|平昨");
-    QTest::newRow("close") << "0" << "1" << QStringLiteral("买|平仓");
-    QTest::newRow("other codes unchanged") << "x" << "y" << QStringLiteral("x|y");
+    QTest::newRow("sell close today") << "1"
+                                      << "3" << QStringLiteral("卖|平今");
+    QTest::newRow("close yesterday") << "1"
+                                     << "4" << QStringLiteral("卖|平昨");
+    QTest::newRow("close") << "0"
+                           << "1" << QStringLiteral("买|平仓");
+    QTest::newRow("other codes unchanged") << "x"
+                                           << "y" << QStringLiteral("x|y");
 }
 
 void tst_fillGrid::directionAndOffset()
@@ -170,11 +179,21 @@ void tst_fillGrid::priceDecimals_data()
     QTest::addColumn<QString>("contract");
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("tick 0.5: one decimal") << "jm2601" << "12345.5" << "12345.5";
-    QTest::newRow("tick 5: none") << "zn2510" << "22345" << "22345";
-    QTest::newRow("unknown contract: two") << "XX999" << "7" << "7.00";
-    QTest::newRow("not a number reads 0") << "jm2601" << "n/a" << "0.0";
-    QTest::newRow("inf reads 0") << "jm2601" << "inf" << "0.0";
+    QTest::newRow("tick 0.5: one decimal") << "jm2601"
+                                           << "12345.5"
+                                           << "12345.5";
+    QTest::newRow("tick 5: none") << "zn2510"
+                                  << "22345"
+                                  << "22345";
+    QTest::newRow("unknown contract: two") << "XX999"
+                                           << "7"
+                                           << "7.00";
+    QTest::newRow("not a number reads 0") << "jm2601"
+                                          << "n/a"
+                                          << "0.0";
+    QTest::newRow("inf reads 0") << "jm2601"
+                                 << "inf"
+                                 << "0.0";
 }
 
 void tst_fillGrid::priceDecimals()

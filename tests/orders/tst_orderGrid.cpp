@@ -20,8 +20,7 @@ using namespace OrdersTest;
 
 namespace {
 
-template <std::size_t N>
-void putText(char (&field)[N], const QByteArray& text)
+template <std::size_t N> void putText(char (&field)[N], const QByteArray& text)
 {
     std::memset(field, 0, N);
     std::memcpy(field, text.constData(), std::min<std::size_t>(N - 1, std::size_t(text.size())));
@@ -52,9 +51,17 @@ mt5RtnOrder rtnOrder(const QByteArray& orderSysId, char status, const QByteArray
 
 QMap<QString, QString> callbackRecord(const QString& id, const QString& status)
 {
-    return {{"OrderSysID", id},   {"OrderStatus", status}, {"InstrumentID", "IF2509"}, {"Direction", "1"},
-            {"Offset", "3"},      {"LimitPrice", "3456.2"}, {"VolumeTotalOriginal", "4"}, {"VolumeTraded", "1"},
-            {"InsertDate", "20240102"}, {"InsertTime", "10:00:01"}, {"StatusMsg", QStringLiteral("部分成交")}};
+    return {{"OrderSysID", id},
+            {"OrderStatus", status},
+            {"InstrumentID", "IF2509"},
+            {"Direction", "1"},
+            {"Offset", "3"},
+            {"LimitPrice", "3456.2"},
+            {"VolumeTotalOriginal", "4"},
+            {"VolumeTraded", "1"},
+            {"InsertDate", "20240102"},
+            {"InsertTime", "10:00:01"},
+            {"StatusMsg", QStringLiteral("部分成交")}};
 }
 
 } // namespace
@@ -100,17 +107,29 @@ void tst_orderGrid::init()
     QVERIFY2(loadCatalogue(m_dir), "the test catalogue must load");
 }
 
-void tst_orderGrid::cleanup() { InstrumentConfig::instance()->resetForTesting(); }
+void tst_orderGrid::cleanup()
+{
+    InstrumentConfig::instance()->resetForTesting();
+}
 
 void tst_orderGrid::queryRecordConversion()
 {
-    const QMap<QString, QString> expected = {
-        {"ExchangeId", "CFFEX"},      {"InstrumentID", "IF2509"},   {"OrderRef", "12"},
-        {"Direction", "0"},           {"Offset", "0"},              {"LimitPrice", "3521.4"},
-        {"VolumeTotalOriginal", "3"}, {"VolumeTraded", "1"},        {"OrderSysID", "1001"},
-        {"OrderStatus", "1"},         {"StatusMsg", QStringLiteral("未成交")}, {"InsertDate", "20240102"},
-        {"InsertTime", "10:00:01"},   {"CancelTime", ""},           {"FrontId", "1"},
-        {"SessionId", "-7"}};
+    const QMap<QString, QString> expected = {{"ExchangeId", "CFFEX"},
+                                             {"InstrumentID", "IF2509"},
+                                             {"OrderRef", "12"},
+                                             {"Direction", "0"},
+                                             {"Offset", "0"},
+                                             {"LimitPrice", "3521.4"},
+                                             {"VolumeTotalOriginal", "3"},
+                                             {"VolumeTraded", "1"},
+                                             {"OrderSysID", "1001"},
+                                             {"OrderStatus", "1"},
+                                             {"StatusMsg", QStringLiteral("未成交")},
+                                             {"InsertDate", "20240102"},
+                                             {"InsertTime", "10:00:01"},
+                                             {"CancelTime", ""},
+                                             {"FrontId", "1"},
+                                             {"SessionId", "-7"}};
     QCOMPARE(orderRecordFromRtnOrder(rtnOrder("  1001", '1', "10:00:01", 3, 1)), expected);
 }
 
@@ -140,18 +159,23 @@ void tst_orderGrid::queryAnswerGivesOnePendingOrder()
     connect(&history, &orderGrid::addPendingOrder, &working, &pendingOrderGrid::updatePendingOrderFromOrder);
     QSignalSpy pending(&history, &orderGrid::addPendingOrder);
 
-    history.updateOrdersFromQuery({rtnOrder("101", '0', "09:30:00"), rtnOrder("102", '3', "10:15:00", 5, 2),
-                                   rtnOrder("103", '5', "09:45:00")});
+    history.updateOrdersFromQuery(
+        {rtnOrder("101", '0', "09:30:00"), rtnOrder("102", '3', "10:15:00", 5, 2), rtnOrder("103", '5', "09:45:00")});
     QCOMPARE(columnTexts(history.table(), 0), (QStringList{"102", "103", "101"}));
     QCOMPARE(columnTexts(history.table(), 5),
              (QStringList{QStringLiteral("未成交"), QStringLiteral("已撤单"), QStringLiteral("全部成交")}));
     QCOMPARE(pending.size(), 1);
     const QMap<QString, QString> handed = pending.first().at(0).value<QMap<QString, QString>>();
-    const QMap<QString, QString> expected = {
-        {"OrderSysID", "102"},      {"InstrumentID", "IF2509"},   {"Direction", QStringLiteral("买")},
-        {"Offset", QStringLiteral("开仓")}, {"LimitPrice", "3521.4"}, {"VolumeTotalOriginal", "5"},
-        {"PendingVolume", "3"},     {"InsertTime", "20240102 10:15:00"}, {"StatusMsg", QStringLiteral("未成交")},
-        {"OrderStatus", "3"}};
+    const QMap<QString, QString> expected = {{"OrderSysID", "102"},
+                                             {"InstrumentID", "IF2509"},
+                                             {"Direction", QStringLiteral("买")},
+                                             {"Offset", QStringLiteral("开仓")},
+                                             {"LimitPrice", "3521.4"},
+                                             {"VolumeTotalOriginal", "5"},
+                                             {"PendingVolume", "3"},
+                                             {"InsertTime", "20240102 10:15:00"},
+                                             {"StatusMsg", QStringLiteral("未成交")},
+                                             {"OrderStatus", "3"}};
     QCOMPARE(handed, expected);
 
     QCOMPARE(working.table()->rowCount(), 1);
@@ -191,9 +215,10 @@ void tst_orderGrid::callbackRewritesRowInPlace()
     grid.addOrderRecord(callbackRecord("1001", "1"));
     QCOMPARE(grid.table()->rowCount(), 2);
     const int row = columnTexts(grid.table(), 0).indexOf("1001");
-    QCOMPARE(rowText(grid.table(), row),
-             QStringLiteral("1001|IF2509|沪深300指数2509|卖|平今|部分成交|3456.2|4|3|1||投机|部分成交|20240102 10:00:01||")
-                 + InstrumentConfig::instance()->exchangeDisplayName("IF2509"));
+    QCOMPARE(
+        rowText(grid.table(), row),
+        QStringLiteral("1001|IF2509|沪深300指数2509|卖|平今|部分成交|3456.2|4|3|1||投机|部分成交|20240102 10:00:01||") +
+            InstrumentConfig::instance()->exchangeDisplayName("IF2509"));
 }
 
 void tst_orderGrid::emptyOrderNumberIsSkipped()
@@ -241,14 +266,17 @@ void tst_orderGrid::offsetTexts_data()
     QTest::addColumn<QString>("texts");
     QTest::addColumn<QColor>("directionColour");
     QTest::addColumn<QColor>("offsetColour");
-    QTest::newRow("buy open") << "0" << "0" << QStringLiteral("买|开仓") << QColor(255, 0, 0) << QColor(0, 0, 139);
-    QTest::newRow("sell close") << "1" << "1" << QStringLiteral("卖|平仓") << QColor(0, 128, 0) << QColor(255, 165, 0);
-    QTest::newRow("close yesterday") << "1" << "4" << QStringLiteral("卖|平昨") << QColor(0, 128, 0)
-                                     << QColor(255, 165, 0);
-    QTest::newRow("other codes as themselves") << "7" << "8" << QStringLiteral("7|8") << QColor() << QColor();
-    QTest::newRow("shown words keep their colours") << QStringLiteral("买") << QStringLiteral("强平")
-                                                    << QStringLiteral("买|强平") << QColor(255, 0, 0)
-                                                    << QColor(255, 165, 0);
+    QTest::newRow("buy open") << "0"
+                              << "0" << QStringLiteral("买|开仓") << QColor(255, 0, 0) << QColor(0, 0, 139);
+    QTest::newRow("sell close") << "1"
+                                << "1" << QStringLiteral("卖|平仓") << QColor(0, 128, 0) << QColor(255, 165, 0);
+    QTest::newRow("close yesterday") << "1"
+                                     << "4" << QStringLiteral("卖|平昨") << QColor(0, 128, 0) << QColor(255, 165, 0);
+    QTest::newRow("other codes as themselves") << "7"
+                                               << "8" << QStringLiteral("7|8") << QColor() << QColor();
+    QTest::newRow("shown words keep their colours")
+        << QStringLiteral("买") << QStringLiteral("强平") << QStringLiteral("买|强平") << QColor(255, 0, 0)
+        << QColor(255, 165, 0);
 }
 
 void tst_orderGrid::offsetTexts()
@@ -279,9 +307,18 @@ void tst_orderGrid::priceDecimals_data()
     QTest::addColumn<QString>("price");
     QTest::addColumn<QString>("shown");
     QTest::addColumn<QString>("exchange");
-    QTest::newRow("tick 0.2: one decimal") << "IF2509" << "3456.2" << "3456.2" << "CFFEX";
-    QTest::newRow("unknown contract: two decimals") << "XX999" << "3456.2" << "3456.20" << "";
-    QTest::newRow("tick 5: none, no grouping") << "zn2510" << "22345" << "22345" << "SHFE";
+    QTest::newRow("tick 0.2: one decimal") << "IF2509"
+                                           << "3456.2"
+                                           << "3456.2"
+                                           << "CFFEX";
+    QTest::newRow("unknown contract: two decimals") << "XX999"
+                                                    << "3456.2"
+                                                    << "3456.20"
+                                                    << "";
+    QTest::newRow("tick 5: none, no grouping") << "zn2510"
+                                               << "22345"
+                                               << "22345"
+                                               << "SHFE";
 }
 
 void tst_orderGrid::priceDecimals()

@@ -25,10 +25,17 @@ struct Box {
 QMap<QString, QString> callbackOrder(const QString& id, const QString& status, const QString& insertTime,
                                      const QString& contract = QStringLiteral("IF2509"))
 {
-    return {{"OrderSysID", id},           {"OrderStatus", status},      {"InstrumentID", contract},
-            {"Direction", "0"},           {"Offset", "0"},              {"LimitPrice", "3521.4"},
-            {"VolumeTotalOriginal", "2"}, {"VolumeTraded", "0"},        {"InsertDate", "20240102"},
-            {"InsertTime", insertTime},   {"StatusMsg", QStringLiteral("未成交")}};
+    return {{"OrderSysID", id},
+            {"OrderStatus", status},
+            {"InstrumentID", contract},
+            {"Direction", "0"},
+            {"Offset", "0"},
+            {"LimitPrice", "3521.4"},
+            {"VolumeTotalOriginal", "2"},
+            {"VolumeTraded", "0"},
+            {"InsertDate", "20240102"},
+            {"InsertTime", insertTime},
+            {"StatusMsg", QStringLiteral("未成交")}};
 }
 
 QStringList cancelArguments(const QSignalSpy& spy)
@@ -82,13 +89,13 @@ void tst_pendingOrderGrid::init()
     InstrumentConfig::instance()->setLastOrderQueryTime(QStringLiteral("20240102100000"));
     m_boxes.clear();
     m_onBox = nullptr;
-    MessageBoxSeam::setHandler([this](QWidget*, QMessageBox::Icon, const QString& title, const QString& text,
-                                      QMessageBox::StandardButtons) {
-        m_boxes.append({title, text});
-        if (m_onBox)
-            m_onBox();
-        return QMessageBox::Ok;
-    });
+    MessageBoxSeam::setHandler(
+        [this](QWidget*, QMessageBox::Icon, const QString& title, const QString& text, QMessageBox::StandardButtons) {
+            m_boxes.append({title, text});
+            if (m_onBox)
+                m_onBox();
+            return QMessageBox::Ok;
+        });
     SoundSeam::setHandler([](const QString&) {});
 }
 
@@ -237,11 +244,16 @@ void tst_pendingOrderGrid::queryPathSelectsLastRow()
     pendingOrderGrid grid;
     QSignalSpy selected(&grid, &pendingOrderGrid::selectedOrderChanged);
     QSignalSpy info(&grid, &pendingOrderGrid::pendingOrderInfo);
-    const QMap<QString, QString> shown = {
-        {"OrderSysID", "1001"},         {"InstrumentID", "IF2509"},        {"Direction", QStringLiteral("买")},
-        {"Offset", QStringLiteral("开仓")}, {"LimitPrice", "3521.4"},          {"VolumeTotalOriginal", "3"},
-        {"PendingVolume", "2"},         {"InsertTime", "20240102 10:00:01"}, {"StatusMsg", QStringLiteral("未成交")},
-        {"OrderStatus", "3"}};
+    const QMap<QString, QString> shown = {{"OrderSysID", "1001"},
+                                          {"InstrumentID", "IF2509"},
+                                          {"Direction", QStringLiteral("买")},
+                                          {"Offset", QStringLiteral("开仓")},
+                                          {"LimitPrice", "3521.4"},
+                                          {"VolumeTotalOriginal", "3"},
+                                          {"PendingVolume", "2"},
+                                          {"InsertTime", "20240102 10:00:01"},
+                                          {"StatusMsg", QStringLiteral("未成交")},
+                                          {"OrderStatus", "3"}};
     grid.updatePendingOrderFromOrder(shown);
     QCOMPARE(rowText(grid.table(), 0),
              QStringLiteral("1001|IF2509|沪深300指数2509|买|开仓|3|2|3521.4|20240102 10:00:01|未成交|投机|未成交"));
@@ -257,7 +269,7 @@ void tst_pendingOrderGrid::queryPathSelectsLastRow()
     // With an order remembered, a further one is listed but not selected.
     QMap<QString, QString> second = shown;
     second["OrderSysID"] = "1002";
-    second["Direction"] = "1"; // codes are mapped too
+    second["Direction"] = "1";    // codes are mapped too
     second.remove("OrderStatus"); // reads as "3"
     grid.updatePendingOrderFromOrder(second);
     QCOMPARE(grid.table()->rowCount(), 2);

@@ -1,7 +1,7 @@
 // The account figures and the account panel.
+#include "positions/AmountFormat.h"
 #include "positions/accountCalculator.h"
 #include "positions/accountInfo.h"
-#include "positions/AmountFormat.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -10,7 +10,10 @@
 
 namespace {
 using Record = QMap<QString, QString>;
-Record lastRecord(const QSignalSpy& spy) { return spy.isEmpty() ? Record() : spy.last().at(0).value<Record>(); }
+Record lastRecord(const QSignalSpy& spy)
+{
+    return spy.isEmpty() ? Record() : spy.last().at(0).value<Record>();
+}
 } // namespace
 
 class AccountTest : public QObject {
@@ -232,10 +235,11 @@ void AccountTest::panelLook()
     QStringList headers;
     for (int column = 0; column < table->columnCount(); ++column)
         headers << table->horizontalHeaderItem(column)->text();
-    QCOMPARE(headers, QStringList({QStringLiteral("静态权益"), QStringLiteral("权益"), QStringLiteral("逐笔平仓盈亏"),
-                                   QStringLiteral("盯市浮盈"), QStringLiteral(" 逐笔浮盈"), QStringLiteral("占用保证金"),
-                                   QStringLiteral("下单冻结"), QStringLiteral("冻结权利金"), QStringLiteral("手续费"),
-                                   QStringLiteral("可用资金"), QStringLiteral("参考风险度")}));
+    QCOMPARE(headers,
+             QStringList({QStringLiteral("静态权益"), QStringLiteral("权益"), QStringLiteral("逐笔平仓盈亏"),
+                          QStringLiteral("盯市浮盈"), QStringLiteral(" 逐笔浮盈"), QStringLiteral("占用保证金"),
+                          QStringLiteral("下单冻结"), QStringLiteral("冻结权利金"), QStringLiteral("手续费"),
+                          QStringLiteral("可用资金"), QStringLiteral("参考风险度")}));
     QCOMPARE(table->rowCount(), 1);
     QVERIFY(table->isColumnHidden(0));
     QCOMPARE(panel.minimumHeight(), 56);

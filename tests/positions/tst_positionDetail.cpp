@@ -126,7 +126,8 @@ void PositionDetailTest::yesterdayDetailIsMarkedFromSettlement()
     grid.updatePositionDetail(detailRecord(detail));
 
     QCOMPARE(rowText(grid.table(), 0),
-             QStringLiteral("T7 | rb2510 | 螺纹钢2510 | 买 | 2 | 3500 | 200 | 3480 | 600 | 昨仓 | 投机 | 20250102 | 上期所"));
+             QStringLiteral(
+                 "T7 | rb2510 | 螺纹钢2510 | 买 | 2 | 3500 | 200 | 3480 | 600 | 昨仓 | 投机 | 20250102 | 上期所"));
     QCOMPARE(updated.count(), 1);
     const auto stored = updated.at(0).at(0).value<QMap<QString, QString>>();
     QCOMPARE(stored.value(QStringLiteral("settlementPrice")), QStringLiteral("3480"));
@@ -165,8 +166,10 @@ void PositionDetailTest::zeroLotsRemovesTheDetail_data()
 {
     QTest::addColumn<QString>("direction");
     QTest::addColumn<QString>("directionText");
-    QTest::newRow("long detail") << "0" << "买";
-    QTest::newRow("short detail") << "1" << "卖";
+    QTest::newRow("long detail") << "0"
+                                 << "买";
+    QTest::newRow("short detail") << "1"
+                                  << "卖";
 }
 
 void PositionDetailTest::zeroLotsRemovesTheDetail()
@@ -218,8 +221,8 @@ void PositionDetailTest::secondRecordOfATradeUpdatesLotsAndProfitsOnly()
                 order << QStringLiteral("removed %1 %2 %3").arg(contract, direction, tradeId);
             });
     connect(&grid, &positionGridDetail::positionDetailUpdated, this, [&](const QMap<QString, QString>& record) {
-        order << QStringLiteral("updated %1 %2").arg(record.value(QStringLiteral("TradeID")),
-                                                     record.value(QStringLiteral("Volume")));
+        order << QStringLiteral("updated %1 %2")
+                     .arg(record.value(QStringLiteral("TradeID")), record.value(QStringLiteral("Volume")));
     });
 
     detail.volume = 1;
@@ -228,9 +231,12 @@ void PositionDetailTest::secondRecordOfATradeUpdatesLotsAndProfitsOnly()
 
     QCOMPARE(order, QStringList({QStringLiteral("removed rb2510 买 T1"), QStringLiteral("updated T1 1")}));
     QCOMPARE(grid.table()->rowCount(), 1);
-    QCOMPARE(before, QStringLiteral("T1 | rb2510 | 螺纹钢2510 | 买 | 2 | 3500 | 200 | 3500 | 200 | 今仓 | 投机 | 20250103 | 上期所"));
+    QCOMPARE(before,
+             QStringLiteral(
+                 "T1 | rb2510 | 螺纹钢2510 | 买 | 2 | 3500 | 200 | 3500 | 200 | 今仓 | 投机 | 20250103 | 上期所"));
     QCOMPARE(rowText(grid.table(), 0),
-             QStringLiteral("T1 | rb2510 | 螺纹钢2510 | 买 | 1 | 3500 | 1,100 | 3500 | 1,100 | 今仓 | 投机 | 20250103 | 上期所"));
+             QStringLiteral(
+                 "T1 | rb2510 | 螺纹钢2510 | 买 | 1 | 3500 | 1,100 | 3500 | 1,100 | 今仓 | 投机 | 20250103 | 上期所"));
 }
 
 void PositionDetailTest::nonPositivePricesAreIgnored()
@@ -317,10 +323,9 @@ void PositionDetailTest::incomingRecordAndCloseProfitAreAnnounced()
 {
     positionGridDetail grid;
     QStringList order;
-    connect(&grid, &positionGridDetail::positionDetailUpdatedProfit, this,
-            [&](const QMap<QString, QString>& record) {
-                order << QStringLiteral("incoming ") + record.value(QStringLiteral("OpenPrice"));
-            });
+    connect(&grid, &positionGridDetail::positionDetailUpdatedProfit, this, [&](const QMap<QString, QString>& record) {
+        order << QStringLiteral("incoming ") + record.value(QStringLiteral("OpenPrice"));
+    });
     connect(&grid, &positionGridDetail::closeProfitByTradeUpdated, this,
             [&](double value) { order << QStringLiteral("closeProfit %1").arg(value); });
     connect(&grid, &positionGridDetail::positionDetailUpdated, this, [&](const QMap<QString, QString>& record) {
@@ -369,8 +374,10 @@ void PositionDetailTest::rowClickFillsTheTicket_data()
 {
     QTest::addColumn<QString>("direction");
     QTest::addColumn<QString>("buySell");
-    QTest::newRow("long row") << "0" << "买入";
-    QTest::newRow("short row") << "1" << "卖出";
+    QTest::newRow("long row") << "0"
+                              << "买入";
+    QTest::newRow("short row") << "1"
+                               << "卖出";
 }
 
 void PositionDetailTest::rowClickFillsTheTicket()

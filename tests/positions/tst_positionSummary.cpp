@@ -60,7 +60,8 @@ struct Feed {
     int row(const QString& contract, const QString& direction) const
     {
         for (int r = 0; r < table()->rowCount(); ++r) {
-            if (table()->item(r, ContractCol)->text() == contract && table()->item(r, DirectionCol)->text() == direction)
+            if (table()->item(r, ContractCol)->text() == contract &&
+                table()->item(r, DirectionCol)->text() == direction)
                 return r;
         }
         return -1;
@@ -130,15 +131,17 @@ void PositionSummaryTest::foldsDetailsWithWeightedAverages()
     QCOMPARE(s.avgOpenPrice, 3506.0);
     QCOMPARE(s.avgPositionPrice, 3488.0);
     QCOMPARE(feed.table()->rowCount(), 1);
-    QCOMPARE(rowText(feed.table(), 0),
-             QStringLiteral("rb2510 | 螺纹钢2510 | 买 | 5 | 3 | 2 | 5 | 5 | 3506.0 | 0 | 3488.0 | 0 | 17,500.00 | 投机 | "
-                            "上期所 | 0.00%"));
+    QCOMPARE(
+        rowText(feed.table(), 0),
+        QStringLiteral("rb2510 | 螺纹钢2510 | 买 | 5 | 3 | 2 | 5 | 5 | 3506.0 | 0 | 3488.0 | 0 | 17,500.00 | 投机 | "
+                       "上期所 | 0.00%"));
 
     // Marked at 3520: float 2x20x10 + 3x10x10 = 700, from the basis 2x20x10 + 3x40x10 = 1600.
     feed.detail.updateLatestPrices({{QStringLiteral("rb2510"), 3520.0}});
     QCOMPARE(rowText(feed.table(), 0),
-             QStringLiteral("rb2510 | 螺纹钢2510 | 买 | 5 | 3 | 2 | 5 | 5 | 3506.0 | 700 | 3488.0 | 1,600 | 17,500.00 | 投机 | "
-                            "上期所 | 4.00%"));
+             QStringLiteral(
+                 "rb2510 | 螺纹钢2510 | 买 | 5 | 3 | 2 | 5 | 5 | 3506.0 | 700 | 3488.0 | 1,600 | 17,500.00 | 投机 | "
+                 "上期所 | 4.00%"));
     QCOMPARE(feed.table()->item(0, 9)->foreground().color(), QColor(255, 0, 0));
     QVERIFY(feed.table()->item(0, 9)->font().bold());
     QCOMPARE(feed.lastTotals(), QVariantList({700.0, 1600.0, 17500.0}));
@@ -156,15 +159,24 @@ void PositionSummaryTest::clickPresetsFollowTheExchange_data()
     QTest::addColumn<bool>("closeEnabled");
     QTest::addColumn<QString>("buySell");
 
-    QTest::newRow("SHFE, all today") << "rb2510" << "0" << 5 << 0 << 5 << 2 << true << false << "买入";
-    QTest::newRow("SHFE, today and old") << "rb2510" << "0" << 2 << 3 << 3 << 1 << true << true << "买入";
-    QTest::newRow("SHFE, all old") << "rb2510" << "1" << 0 << 3 << 3 << 1 << false << true << "卖出";
-    QTest::newRow("INE, all today") << "sc2511" << "1" << 4 << 0 << 4 << 2 << true << false << "卖出";
-    QTest::newRow("DCE, today and old") << "m2601" << "0" << 2 << 3 << 5 << 1 << false << true << "买入";
-    QTest::newRow("CZCE, all today") << "SR601" << "1" << 2 << 0 << 2 << 1 << false << true << "卖出";
-    QTest::newRow("CFFEX, all old") << "IF2509" << "0" << 0 << 1 << 1 << 1 << false << true << "买入";
-    QTest::newRow("GFEX, all today") << "lc2601" << "0" << 3 << 0 << 3 << 1 << false << true << "买入";
-    QTest::newRow("unknown exchange") << "zz2601" << "0" << 1 << 2 << 3 << 0 << true << true << "买入";
+    QTest::newRow("SHFE, all today") << "rb2510"
+                                     << "0" << 5 << 0 << 5 << 2 << true << false << "买入";
+    QTest::newRow("SHFE, today and old") << "rb2510"
+                                         << "0" << 2 << 3 << 3 << 1 << true << true << "买入";
+    QTest::newRow("SHFE, all old") << "rb2510"
+                                   << "1" << 0 << 3 << 3 << 1 << false << true << "卖出";
+    QTest::newRow("INE, all today") << "sc2511"
+                                    << "1" << 4 << 0 << 4 << 2 << true << false << "卖出";
+    QTest::newRow("DCE, today and old") << "m2601"
+                                        << "0" << 2 << 3 << 5 << 1 << false << true << "买入";
+    QTest::newRow("CZCE, all today") << "SR601"
+                                     << "1" << 2 << 0 << 2 << 1 << false << true << "卖出";
+    QTest::newRow("CFFEX, all old") << "IF2509"
+                                    << "0" << 0 << 1 << 1 << 1 << false << true << "买入";
+    QTest::newRow("GFEX, all today") << "lc2601"
+                                     << "0" << 3 << 0 << 3 << 1 << false << true << "买入";
+    QTest::newRow("unknown exchange") << "zz2601"
+                                      << "0" << 1 << 2 << 3 << 0 << true << true << "买入";
 }
 
 void PositionSummaryTest::clickPresetsFollowTheExchange()
@@ -187,23 +199,22 @@ void PositionSummaryTest::clickPresetsFollowTheExchange()
     QCOMPARE(feed.table()->rowCount(), 1);
 
     QStringList order;
-    connect(&feed.summary, &positionGrid::positionClickedWithOffsetInfo, this,
-            [&](const QString& c, int v, const QString& side, int mode, bool closeToday, bool close, int today,
-                int old) {
-                order << QStringLiteral("offset %1 %2 %3 %4 %5 %6 %7 %8")
-                             .arg(c)
-                             .arg(v)
-                             .arg(side)
-                             .arg(mode)
-                             .arg(closeToday)
-                             .arg(close)
-                             .arg(today)
-                             .arg(old);
-            });
-    connect(&feed.summary, &positionGrid::positionClicked, this,
-            [&](const QString& c, int v, const QString& side) {
-                order << QStringLiteral("fill %1 %2 %3").arg(c).arg(v).arg(side);
-            });
+    connect(
+        &feed.summary, &positionGrid::positionClickedWithOffsetInfo, this,
+        [&](const QString& c, int v, const QString& side, int mode, bool closeToday, bool close, int today, int old) {
+            order << QStringLiteral("offset %1 %2 %3 %4 %5 %6 %7 %8")
+                         .arg(c)
+                         .arg(v)
+                         .arg(side)
+                         .arg(mode)
+                         .arg(closeToday)
+                         .arg(close)
+                         .arg(today)
+                         .arg(old);
+        });
+    connect(&feed.summary, &positionGrid::positionClicked, this, [&](const QString& c, int v, const QString& side) {
+        order << QStringLiteral("fill %1 %2 %3").arg(c).arg(v).arg(side);
+    });
     emit feed.table()->cellClicked(0, 4);
 
     QCOMPARE(order, QStringList({QStringLiteral("offset %1 %2 %3 %4 %5 %6 %7 %8")
@@ -228,15 +239,33 @@ void PositionSummaryTest::oneSideMargin_data()
     QTest::addColumn<double>("totalMargin");
 
     // The long side (10,000, yesterday's lots) is the larger; the short (6,000) gains 3 points.
-    QTest::newRow("SHFE, two contracts of one product") << "rb2510" << "rb2601" << true << "0.00" << "0.00%" << 10000.0;
-    QTest::newRow("SHFE, one contract") << "rb2510" << "rb2510" << true << "0.00" << "0.00%" << 10000.0;
-    QTest::newRow("CFFEX with today's lots") << "IF2509" << "IF2509" << true << "0.00" << "0.00%" << 10000.0;
-    QTest::newRow("DCE with today's lots keeps both") << "m2601" << "m2601" << true << "6,000.00" << "1.00%" << 16000.0;
-    QTest::newRow("DCE, old lots only") << "m2601" << "m2601" << false << "0.00" << "0.00%" << 10000.0;
-    QTest::newRow("CZCE, old lots only") << "SR601" << "SR601" << false << "0.00" << "0.00%" << 10000.0;
-    QTest::newRow("INE keeps both") << "sc2511" << "sc2511" << false << "6,000.00" << "100.00%" << 16000.0;
-    QTest::newRow("GFEX keeps both") << "lc2601" << "lc2601" << false << "6,000.00" << "0.10%" << 16000.0;
-    QTest::newRow("different products keep both") << "rb2510" << "m2601" << false << "6,000.00" << "1.00%" << 16000.0;
+    QTest::newRow("SHFE, two contracts of one product") << "rb2510"
+                                                        << "rb2601" << true << "0.00"
+                                                        << "0.00%" << 10000.0;
+    QTest::newRow("SHFE, one contract") << "rb2510"
+                                        << "rb2510" << true << "0.00"
+                                        << "0.00%" << 10000.0;
+    QTest::newRow("CFFEX with today's lots") << "IF2509"
+                                             << "IF2509" << true << "0.00"
+                                             << "0.00%" << 10000.0;
+    QTest::newRow("DCE with today's lots keeps both") << "m2601"
+                                                      << "m2601" << true << "6,000.00"
+                                                      << "1.00%" << 16000.0;
+    QTest::newRow("DCE, old lots only") << "m2601"
+                                        << "m2601" << false << "0.00"
+                                        << "0.00%" << 10000.0;
+    QTest::newRow("CZCE, old lots only") << "SR601"
+                                         << "SR601" << false << "0.00"
+                                         << "0.00%" << 10000.0;
+    QTest::newRow("INE keeps both") << "sc2511"
+                                    << "sc2511" << false << "6,000.00"
+                                    << "100.00%" << 16000.0;
+    QTest::newRow("GFEX keeps both") << "lc2601"
+                                     << "lc2601" << false << "6,000.00"
+                                     << "0.10%" << 16000.0;
+    QTest::newRow("different products keep both") << "rb2510"
+                                                  << "m2601" << false << "6,000.00"
+                                                  << "1.00%" << 16000.0;
 }
 
 void PositionSummaryTest::oneSideMargin()
@@ -289,8 +318,9 @@ void PositionSummaryTest::rowRefilledForItsMarginKeepsItsNet()
     // Another contract of the product makes the long side the larger one.
     feed.add(QStringLiteral("L1"), QStringLiteral("rb2510"), QStringLiteral("0"), 5, 3000, false, 0, 10000);
     QCOMPARE(rowText(feed.table(), feed.row(QStringLiteral("rb2601"), QStringLiteral("卖"))),
-             QStringLiteral("rb2601 | 螺纹钢2601 | 卖 | 2 | 0 | 2 | -1 | 2 | 3000.0 | 0 | 3000.0 | 0 | 0.00 | 投机 | 上期所 | "
-                            "0.00%"));
+             QStringLiteral(
+                 "rb2601 | 螺纹钢2601 | 卖 | 2 | 0 | 2 | -1 | 2 | 3000.0 | 0 | 3000.0 | 0 | 0.00 | 投机 | 上期所 | "
+                 "0.00%"));
     QCOMPARE(feed.lastTotals().at(2).toDouble(), 11000.0);
 }
 
@@ -360,8 +390,9 @@ void PositionSummaryTest::pricesReachTheSummaryAndTotals()
     feed.detail.updateLatestPrices({{QStringLiteral("i2601"), 790.0}});
     // Short 2 lots, multiplier 100: (800.5 - 790) x 100 x 2 = 2,100.
     QCOMPARE(rowText(feed.table(), 0),
-             QStringLiteral("i2601 | 铁矿石2601 | 卖 | 2 | 0 | 2 | -2 | 2 | 800.50 | 2,100 | 800.50 | 2,100 | 16,800.00 | 投机 | "
-                            "大商所 | 12.50%"));
+             QStringLiteral(
+                 "i2601 | 铁矿石2601 | 卖 | 2 | 0 | 2 | -2 | 2 | 800.50 | 2,100 | 800.50 | 2,100 | 16,800.00 | 投机 | "
+                 "大商所 | 12.50%"));
     QCOMPARE(feed.lastTotals(), QVariantList({2100.0, 2100.0, 16800.0}));
 }
 
@@ -370,8 +401,10 @@ void PositionSummaryTest::unknownContractRow()
     Feed feed;
     feed.add(QStringLiteral("T1"), QStringLiteral("zz2601"), QStringLiteral("0"), 2, 3500, false, 0, 5000);
     feed.add(QStringLiteral("T2"), QStringLiteral("zz2601"), QStringLiteral("1"), 2, 3500, false, 0, 4000);
-    QCOMPARE(rowText(feed.table(), feed.row(QStringLiteral("zz2601"), QStringLiteral("买"))),
-             QStringLiteral("zz2601 | zz2601 | 买 | 2 | 0 | 2 | 0 | 2 | 3500.000 | 0 | 3500.000 | 0 | 5,000.00 | 投机 |  | 0.00%"));
+    QCOMPARE(
+        rowText(feed.table(), feed.row(QStringLiteral("zz2601"), QStringLiteral("买"))),
+        QStringLiteral(
+            "zz2601 | zz2601 | 买 | 2 | 0 | 2 | 0 | 2 | 3500.000 | 0 | 3500.000 | 0 | 5,000.00 | 投机 |  | 0.00%"));
     // No exchange, so no one-side reduction.
     QCOMPARE(feed.lastTotals().at(2).toDouble(), 9000.0);
 }

@@ -55,13 +55,20 @@ void PositionsCoreTest::detailProfits_data()
     QTest::addColumn<double>("costBasis");
 
     // 2 lots opened at 3500; yesterday's settlement 3480; the broker reports a position profit of 77.
-    QTest::newRow("long today") << "rb2510" << "0" << false << 3510.0 << 200.0 << 200.0 << 3500.0;
-    QTest::newRow("long yesterday") << "rb2510" << "0" << true << 3510.0 << 200.0 << 600.0 << 3480.0;
-    QTest::newRow("short yesterday") << "rb2510" << "1" << true << 3510.0 << -200.0 << -600.0 << 3480.0;
-    QTest::newRow("short as direction code 3") << "rb2510" << "3" << false << 3490.0 << 200.0 << 200.0 << 3500.0;
-    QTest::newRow("multiplier 300") << "IF2509" << "0" << false << 3500.2 << 120.0 << 120.0 << 3500.0;
-    QTest::newRow("no price yet") << "rb2510" << "0" << true << 0.0 << 0.0 << 77.0 << 3480.0;
-    QTest::newRow("unknown contract") << "zz2601" << "0" << false << 3510.0 << 0.0 << 77.0 << 3500.0;
+    QTest::newRow("long today") << "rb2510"
+                                << "0" << false << 3510.0 << 200.0 << 200.0 << 3500.0;
+    QTest::newRow("long yesterday") << "rb2510"
+                                    << "0" << true << 3510.0 << 200.0 << 600.0 << 3480.0;
+    QTest::newRow("short yesterday") << "rb2510"
+                                     << "1" << true << 3510.0 << -200.0 << -600.0 << 3480.0;
+    QTest::newRow("short as direction code 3") << "rb2510"
+                                               << "3" << false << 3490.0 << 200.0 << 200.0 << 3500.0;
+    QTest::newRow("multiplier 300") << "IF2509"
+                                    << "0" << false << 3500.2 << 120.0 << 120.0 << 3500.0;
+    QTest::newRow("no price yet") << "rb2510"
+                                  << "0" << true << 0.0 << 0.0 << 77.0 << 3480.0;
+    QTest::newRow("unknown contract") << "zz2601"
+                                      << "0" << false << 3510.0 << 0.0 << 77.0 << 3500.0;
 }
 
 void PositionsCoreTest::detailProfits()
@@ -102,16 +109,18 @@ void PositionsCoreTest::priceBatchChangesOnlyMarkableDetails()
     Detail detail;
     detail.openPrice = 3500;
     detail.volume = 1;
-    for (const auto& [tradeId, contract] : {std::pair{"T3", "rb2510"}, {"T1", "rb2510"}, {"T2", "zz2601"}, {"T4", "m2601"}}) {
+    for (const auto& [tradeId, contract] :
+         {std::pair{"T3", "rb2510"}, {"T1", "rb2510"}, {"T2", "zz2601"}, {"T4", "m2601"}}) {
         detail.tradeId = QString::fromLatin1(tradeId);
         detail.contract = QString::fromLatin1(contract);
         book.apply(detailRecord(detail));
     }
-    const QList<PositionRecord> changed =
-        book.applyPrices({{QStringLiteral("rb2510"), 3501.0}, {QStringLiteral("zz2601"), 3600.0}, {QStringLiteral("m2601"), 0.0}});
+    const QList<PositionRecord> changed = book.applyPrices(
+        {{QStringLiteral("rb2510"), 3501.0}, {QStringLiteral("zz2601"), 3600.0}, {QStringLiteral("m2601"), 0.0}});
     QStringList tradeIds;
     for (const PositionRecord& record : changed)
-        tradeIds << record.value(QStringLiteral("TradeID")) + QLatin1Char('=') + record.value(QStringLiteral("floatProfit"));
+        tradeIds << record.value(QStringLiteral("TradeID")) + QLatin1Char('=') +
+                        record.value(QStringLiteral("floatProfit"));
     QCOMPARE(tradeIds, QStringList({QStringLiteral("T1=10"), QStringLiteral("T3=10")}));
     QCOMPARE(book.latestPrice(QStringLiteral("m2601")), 0.0);
     QCOMPARE(book.latestPrice(QStringLiteral("zz2601")), 3600.0);
@@ -159,9 +168,12 @@ void PositionsCoreTest::detailsOfAnyDirectionCodeCanBeRemoved_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("word");
-    QTest::newRow("sell code") << "1" << "卖";
-    QTest::newRow("buy code 2") << "2" << "买";
-    QTest::newRow("empty code") << "" << "卖";
+    QTest::newRow("sell code") << "1"
+                               << "卖";
+    QTest::newRow("buy code 2") << "2"
+                                << "买";
+    QTest::newRow("empty code") << ""
+                                << "卖";
 }
 
 void PositionsCoreTest::detailsOfAnyDirectionCodeCanBeRemoved()

@@ -1,8 +1,8 @@
 // The log grid's repeat rule and the log functions on several threads.
-#include "widgets/logGrid.h"
-#include "widgets/logging.h"
 #include "widgets/AppPaths.h"
 #include "widgets/PanelSettings.h"
+#include "widgets/logGrid.h"
+#include "widgets/logging.h"
 
 #include <QTemporaryDir>
 
@@ -27,8 +27,16 @@ void checkLine(const char16_t* message, const char16_t* token)
     if (!form.match(text).hasMatch() || t != QStringLiteral("test-token-0123456789"))
         g_badLine = true;
 }
-void infoSink(const char16_t* m, const char16_t* t) { checkLine(m, t); ++g_infoCalls; }
-void errorSink(const char16_t* m, const char16_t* t) { checkLine(m, t); ++g_errorCalls; }
+void infoSink(const char16_t* m, const char16_t* t)
+{
+    checkLine(m, t);
+    ++g_infoCalls;
+}
+void errorSink(const char16_t* m, const char16_t* t)
+{
+    checkLine(m, t);
+    ++g_errorCalls;
+}
 } // namespace
 
 class LoggingTest : public QObject {
@@ -49,9 +57,12 @@ void LoggingTest::repeatRule_data()
     QTest::addColumn<QString>("secondTime");
     QTest::addColumn<QString>("secondText");
     QTest::addColumn<int>("rows");
-    QTest::newRow("same text, same second") << "20261220 09:30:01.900" << "rb2610 买入 开仓" << 1;
-    QTest::newRow("same text, next second") << "20261220 09:30:02.000" << "rb2610 买入 开仓" << 2;
-    QTest::newRow("other text, same second") << "20261220 09:30:01.100" << "rb2610 卖出 平仓" << 2;
+    QTest::newRow("same text, same second") << "20261220 09:30:01.900"
+                                            << "rb2610 买入 开仓" << 1;
+    QTest::newRow("same text, next second") << "20261220 09:30:02.000"
+                                            << "rb2610 买入 开仓" << 2;
+    QTest::newRow("other text, same second") << "20261220 09:30:01.100"
+                                             << "rb2610 卖出 平仓" << 2;
 }
 
 void LoggingTest::repeatRule()
