@@ -1,0 +1,95 @@
+#include "sim/core/DatagramSender.h"
+
+#include <arpa/inet.h>
+#include <chrono>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+DatagramSender::DatagramSender()
+{
+    m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    m_thread = std::thread([this] { run(); });
+}
+
+DatagramSender::~DatagramSender()
+{
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_stop = true;
+        m_changed.notify_all();
+    }
+    if (m_thread.joinable())
+        m_thread.join();
+    if (m_socket >= 0)
+        ::close(m_socket);
+}
+
+void DatagramSender::setPacing(int burst, int pauseMs)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_burst = burst > 0 ? burst : 1;
+    m_pauseMs = pauseMs >= 0 ? pauseMs : 0;
+}
+
+void DatagramSender::send(const QByteArray& datagram, unsigned short port, bool bulk)
+{
+    if (port == 0 || datagram.isEmpty())
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    (bulk ? m_bulk : m_events).push_back(Item{datagram, port});
+    m_changed.notify_all();
+}
+
+void DatagramSender::dropBulk()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_bulk.clear();
+    m_changed.notify_all();
+}
+
+bool DatagramSender::waitIdle(int timeoutMs)
+{
+    std::unique_lock<std::mutex> lock(m_mutex);
+    return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                              [this] { return m_events.empty() && m_bulk.empty() && !m_busy; });
+}
+
+void DatagramSender::run()
+{
+    int sentInBurst = 0;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    for (;;) {
+        m_changed.wait(lock, [this] { return m_stop || !m_events.empty() || !m_bulk.empty(); });
+        if (m_stop)
+            return;
+        std::deque<Item>& queue = m_events.empty() ? m_bulk : m_events;
+        Item item = std::move(queue.front());
+        queue.pop_front();
+        m_busy = true;
+        const int burst = m_burst;
+        const int pauseMs = m_pauseMs;
+        lock.unlock();
+
+        if (m_socket >= 0) {
+            sockaddr_in target{};
+            target.sin_family = AF_INET;
+            target.sin_port = htons(item.port);
+            target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+            ::sendto(m_socket, item.bytes.constData(), static_cast<std::size_t>(item.bytes.size()), 0,
+                     reinterpret_cast<const sockaddr*>(&target), sizeof target);
+        }
+        const bool pause = ++sentInBurst >= burst && pauseMs > 0;
+        if (pause)
+            sentInBurst = 0;
+
+        lock.lock();
+        m_busy = false;
+        m_changed.notify_all();
+        if (pause) {
+            m_changed.wait_for(lock, std::chrono::milliseconds(pauseMs), [this] { return m_stop; });
+            if (m_stop)
+                return;
+        }
+    }
+}

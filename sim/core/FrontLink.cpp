@@ -1,0 +1,327 @@
+#include "sim/core/FrontLink.h"
+
+#include <QJsonDocument>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fcntl.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+constexpr int kMaxLineBytes = 8 << 20;
+
+long long msSince(std::chrono::steady_clock::time_point start)
+{
+    return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+}
+} // namespace
+
+FrontLink::FrontLink(Options options, Handshake handshake, EventHandler onEvent, StateHandler onState)
+    : m_options(std::move(options)), m_handshake(std::move(handshake)), m_onEvent(std::move(onEvent)),
+      m_onState(std::move(onState))
+{
+    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
+        m_wake[0] = m_wake[1] = -1;
+    }
+}
+
+FrontLink::~FrontLink()
+{
+    stop();
+    for (int fd : m_wake) {
+        if (fd >= 0)
+            ::close(fd);
+    }
+}
+
+void FrontLink::start()
+{
+    if (m_thread.joinable())
+        return;
+    char drain[16];
+    while (m_wake[0] >= 0 && ::read(m_wake[0], drain, sizeof drain) > 0) {
+    }
+    m_stop = false;
+    m_thread = std::thread([this] { run(); });
+}
+
+void FrontLink::stop()
+{
+    m_stop = true;
+    if (m_wake[1] >= 0) {
+        const char byte = 1;
+        ssize_t written = ::write(m_wake[1], &byte, 1);
+        (void)written;
+    }
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_changed.notify_all();
+    }
+    if (m_thread.joinable() && std::this_thread::get_id() != m_thread.get_id())
+        m_thread.join();
+}
+
+int FrontLink::connectOnce()
+{
+    addrinfo hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* found = nullptr;
+    const std::string port = std::to_string(m_options.port);
+    if (::getaddrinfo(m_options.host.c_str(), port.c_str(), &hints, &found) != 0 || !found)
+        return -1;
+    int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, found->ai_protocol);
+    if (fd < 0) {
+        ::freeaddrinfo(found);
+        return -1;
+    }
+    int result = ::connect(fd, found->ai_addr, found->ai_addrlen);
+    ::freeaddrinfo(found);
+    if (result != 0 && errno != EINPROGRESS) {
+        ::close(fd);
+        return -1;
+    }
+    if (result != 0) {
+        pollfd fds[2] = {{fd, POLLOUT, 0}, {m_wake[0], POLLIN, 0}};
+        if (::poll(fds, 2, m_options.connectTimeoutMs) <= 0 || (fds[1].revents & POLLIN)) {
+            ::close(fd);
+            return -1;
+        }
+        int error = 0;
+        socklen_t length = sizeof error;
+        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+            ::close(fd);
+            return -1;
+        }
+    }
+    const int flags = ::fcntl(fd, F_GETFL, 0);
+    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    const int one = 1;
+    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    return fd;
+}
+
+void FrontLink::closeSocket()
+{
+    std::lock_guard<std::mutex> lock(m_writeMutex);
+    if (m_socket >= 0) {
+        ::shutdown(m_socket, SHUT_RDWR);
+        ::close(m_socket);
+        m_socket = -1;
+    }
+}
+
+void FrontLink::run()
+{
+    while (!m_stop) {
+        const int fd = connectOnce();
+        if (fd >= 0) {
+            {
+                std::lock_guard<std::mutex> lock(m_writeMutex);
+                m_socket = fd;
+            }
+            m_buffer.clear();
+            m_connected = true;
+            if (m_onState)
+                m_onState(true);
+            bool up = m_handshake ? m_handshake(*this) : true;
+            while (up && !m_stop)
+                up = readSome(-1);
+            closeSocket();
+            m_connected = false;
+            failPending();
+            if (m_onState)
+                m_onState(false);
+        }
+        if (m_stop)
+            break;
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait_for(lock, std::chrono::milliseconds(m_options.reconnectMs), [this] { return m_stop.load(); });
+    }
+}
+
+bool FrontLink::readSome(int timeoutMs)
+{
+    int fd;
+    {
+        std::lock_guard<std::mutex> lock(m_writeMutex);
+        fd = m_socket;
+    }
+    if (fd < 0)
+        return false;
+    pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+    const int ready = ::poll(fds, 2, timeoutMs);
+    if (ready < 0)
+        return errno == EINTR;
+    if (ready == 0)
+        return true;
+    if (fds[1].revents & POLLIN)
+        return false;
+    char chunk[65536];
+    const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+    if (got <= 0)
+        return got < 0 && errno == EINTR;
+    m_buffer.append(chunk, static_cast<int>(got));
+    int start = 0;
+    for (;;) {
+        const int newline = m_buffer.indexOf('\n', start);
+        if (newline < 0)
+            break;
+        const QByteArray line = m_buffer.mid(start, newline - start);
+        start = newline + 1;
+        if (!line.trimmed().isEmpty())
+            handleLine(line);
+    }
+    m_buffer.remove(0, start);
+    return m_buffer.size() <= kMaxLineBytes;
+}
+
+void FrontLink::handleLine(const QByteArray& line)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(line);
+    if (!document.isObject())
+        return;
+    const QJsonObject message = document.object();
+    const QJsonValue id = message.value(QStringLiteral("id"));
+    if (!id.isDouble()) {
+        if (m_onEvent)
+            m_onEvent(message);
+        return;
+    }
+    std::shared_ptr<Pending> pending;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        auto found = m_pending.find(static_cast<long long>(id.toDouble()));
+        if (found == m_pending.end())
+            return; // an answer that came after its caller gave up
+        pending = found->second;
+        m_pending.erase(found);
+        pending->done = true;
+        pending->reply = message;
+        m_changed.notify_all();
+    }
+    if (pending->handler)
+        pending->handler(pending->reply);
+}
+
+void FrontLink::failPending()
+{
+    std::map<long long, std::shared_ptr<Pending>> failed;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        failed.swap(m_pending);
+        for (auto& entry : failed)
+            entry.second->done = true;
+        m_changed.notify_all();
+    }
+    for (auto& entry : failed) {
+        if (entry.second->handler)
+            entry.second->handler(std::nullopt);
+    }
+}
+
+bool FrontLink::send(QJsonObject& request, const std::shared_ptr<Pending>& pending, long long* id)
+{
+    if (!m_connected)
+        return false;
+    {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        *id = m_nextId++;
+        m_pending[*id] = pending;
+    }
+    request.insert(QStringLiteral("id"), static_cast<double>(*id));
+    QByteArray bytes = QJsonDocument(request).toJson(QJsonDocument::Compact);
+    bytes.append('\n');
+    bool written = false;
+    {
+        std::lock_guard<std::mutex> lock(m_writeMutex);
+        if (m_socket >= 0) {
+            const char* data = bytes.constData();
+            std::size_t left = static_cast<std::size_t>(bytes.size());
+            written = true;
+            while (left > 0) {
+                const ssize_t n = ::send(m_socket, data, left, MSG_NOSIGNAL);
+                if (n < 0 && errno == EINTR)
+                    continue;
+                if (n <= 0) {
+                    written = false;
+                    break;
+                }
+                data += n;
+                left -= static_cast<std::size_t>(n);
+            }
+        }
+    }
+    if (!written) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pending.erase(*id);
+        return false;
+    }
+    return true;
+}
+
+FrontLink::Reply FrontLink::call(QJsonObject request, int timeoutMs)
+{
+    auto pending = std::make_shared<Pending>();
+    long long id = 0;
+    if (!send(request, pending, &id))
+        return std::nullopt;
+    std::unique_lock<std::mutex> lock(m_mutex);
+    if (!m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
+                            [&] { return pending->done || m_stop.load(); })) {
+        m_pending.erase(id);
+        return std::nullopt;
+    }
+    if (!pending->done) {
+        m_pending.erase(id);
+        return std::nullopt;
+    }
+    return pending->reply;
+}
+
+bool FrontLink::post(QJsonObject request, ReplyHandler done)
+{
+    auto pending = std::make_shared<Pending>();
+    pending->handler = std::move(done);
+    long long id = 0;
+    return send(request, pending, &id);
+}
+
+bool FrontLink::pumpUntil(const std::function<bool()>& done, int timeoutMs)
+{
+    const auto start = std::chrono::steady_clock::now();
+    while (!done()) {
+        const long long left = timeoutMs - msSince(start);
+        if (left <= 0 || m_stop)
+            return false;
+        if (!readSome(static_cast<int>(left)))
+            return false;
+    }
+    return true;
+}
+
+FrontLink::Reply FrontLink::callInHandshake(QJsonObject request, int timeoutMs)
+{
+    auto pending = std::make_shared<Pending>();
+    long long id = 0;
+    if (!send(request, pending, &id))
+        return std::nullopt;
+    const bool answered = pumpUntil(
+        [&] {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            return pending->done;
+        },
+        timeoutMs);
+    if (!answered) {
+        std::lock_guard<std::mutex> lock(m_mutex);
+        m_pending.erase(id);
+        return std::nullopt;
+    }
+    return pending->reply;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "market/MarketTick.h"
+
+#include <QJsonObject>
+
+// Fills the 576-byte tick record from the front's JSON tick
+// (docs/protocol.md). Bytes the panel does not read stay 0, except the
+// trading day at the head of the record, where the broker's API keeps it.
+class TickRecordFill {
+public:
+    static MarketTick fromJson(const QJsonObject& tick);
+};

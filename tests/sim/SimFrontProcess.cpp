@@ -1,0 +1,107 @@
+#include "SimFrontProcess.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QJsonDocument>
+#include <QRegularExpression>
+#include <QTcpSocket>
+
+QString SimFrontProcess::binPath(const QString& name)
+{
+    return QDir(qEnvironmentVariable("KORVEL_BIN_DIR")).filePath(name);
+}
+
+SimFrontProcess::~SimFrontProcess()
+{
+    kill();
+}
+
+bool SimFrontProcess::start(const QString& contractsPath, const QString& statePath, const QStringList& extraArguments,
+                            quint16 tradePort, quint16 marketDataPort)
+{
+    QStringList arguments{QStringLiteral("--trade-port"), QString::number(tradePort),
+                          QStringLiteral("--md-port"),    QString::number(marketDataPort),
+                          QStringLiteral("--contracts"),  contractsPath,
+                          QStringLiteral("--state"),      statePath,
+                          QStringLiteral("--control")};
+    if (!extraArguments.contains(QStringLiteral("--tick-ms")))
+        arguments << QStringLiteral("--tick-ms") << QStringLiteral("0");
+    if (!extraArguments.contains(QStringLiteral("--seed")))
+        arguments << QStringLiteral("--seed") << QStringLiteral("11");
+    arguments << extraArguments;
+    m_process.setProcessChannelMode(QProcess::SeparateChannels);
+    m_process.start(binPath(QStringLiteral("korvelSimFront")), arguments);
+    if (!m_process.waitForStarted(5000))
+        return false;
+    QElapsedTimer timer;
+    timer.start();
+    const QRegularExpression ports(QStringLiteral("trade=127\\.0\\.0\\.1:(\\d+) md=127\\.0\\.0\\.1:(\\d+)"));
+    while (timer.elapsed() < 10000) {
+        if (m_process.canReadLine() || m_process.waitForReadyRead(100)) {
+            m_output += QString::fromUtf8(m_process.readAllStandardOutput());
+            const QRegularExpressionMatch match = ports.match(m_output);
+            if (match.hasMatch()) {
+                m_tradePort = static_cast<quint16>(match.captured(1).toUInt());
+                m_marketDataPort = static_cast<quint16>(match.captured(2).toUInt());
+                return true;
+            }
+        }
+        if (m_process.state() == QProcess::NotRunning) {
+            m_output += QString::fromUtf8(m_process.readAllStandardError());
+            return false;
+        }
+    }
+    return false;
+}
+
+void SimFrontProcess::terminate()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.terminate();
+    if (!m_process.waitForFinished(5000)) {
+        m_process.kill();
+        m_process.waitForFinished(5000);
+    }
+}
+
+void SimFrontProcess::kill()
+{
+    if (m_process.state() == QProcess::NotRunning)
+        return;
+    m_process.kill();
+    m_process.waitForFinished(5000);
+}
+
+bool SimFrontProcess::isRunning() const
+{
+    return m_process.state() != QProcess::NotRunning;
+}
+
+QJsonObject SimFrontProcess::request(const QJsonObject& request, int timeoutMs) const
+{
+    QTcpSocket socket;
+    socket.connectToHost(QHostAddress::LocalHost, m_tradePort);
+    if (!socket.waitForConnected(timeoutMs))
+        return QJsonObject();
+    QJsonObject withId = request;
+    withId.insert(QStringLiteral("id"), 1);
+    socket.write(QJsonDocument(withId).toJson(QJsonDocument::Compact) + '\n');
+    QElapsedTimer timer;
+    timer.start();
+    QByteArray buffer;
+    while (timer.elapsed() < timeoutMs) {
+        if (!socket.waitForReadyRead(50) && socket.bytesAvailable() == 0)
+            continue;
+        buffer += socket.readAll();
+        int newline;
+        while ((newline = buffer.indexOf('\n')) >= 0) {
+            const QJsonObject message = QJsonDocument::fromJson(buffer.left(newline)).object();
+            buffer.remove(0, newline + 1);
+            if (message.value(QStringLiteral("id")).toInt() == 1)
+                return message;
+        }
+    }
+    return QJsonObject();
+}

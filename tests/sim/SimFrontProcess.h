@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QProcess>
+#include <QStringList>
+
+// korvelSimFront as a child process of a test: started on ports of the
+// system's choosing (or given ones, for a restart), asked control requests
+// over its trade port, stopped or killed.
+class SimFrontProcess {
+public:
+    ~SimFrontProcess();
+    // extraArguments: e.g. --now; ports 0 = any free port.
+    bool start(const QString& contractsPath, const QString& statePath, const QStringList& extraArguments = {},
+               quint16 tradePort = 0, quint16 marketDataPort = 0);
+    void terminate(); // SIGTERM, as a user's Ctrl-C or a script's trap
+    void kill();      // SIGKILL: nothing saved at exit
+    bool isRunning() const;
+    quint16 tradePort() const { return m_tradePort; }
+    quint16 marketDataPort() const { return m_marketDataPort; }
+    // One control or trade request on a connection of its own; empty object
+    // when no answer came.
+    QJsonObject request(const QJsonObject& request, int timeoutMs = 5000) const;
+    QString output() const { return m_output; }
+
+    static QString binPath(const QString& name);
+
+private:
+    QProcess m_process;
+    quint16 m_tradePort = 0;
+    quint16 m_marketDataPort = 0;
+    QString m_output;
+};
