@@ -1,0 +1,151 @@
+// The whole panel against the simulated broker: the real window, the stand-in
+// libraries loaded from this test's own folder, a front on free ports. An
+// order placed through the trade worker comes back as callbacks and ends up
+// in the grids, the positions and the account panel.
+#include "app/ProcessExit.h"
+#include "app/korvelApp.h"
+#include "catalogue/InstrumentConfig.h"
+#include "market/MarketMetaTypes.h"
+#include "market/marketWatch.h"
+#include "orders/fillGrid.h"
+#include "orders/orderGrid.h"
+#include "orders/orderTab.h"
+#include "positions/positionGridDetail.h"
+#include "trading/TradeMetaTypes.h"
+#include "trading/TradeWorker.h"
+#include "widgets/AppPaths.h"
+#include "widgets/Clock.h"
+#include "widgets/PanelSettings.h"
+#include "widgets/SoundSeam.h"
+
+#include <QLabel>
+#include <QProcess>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
+#include <QtTest>
+
+namespace {
+const QString kBin = qEnvironmentVariable("KORVEL_BIN_DIR");
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+} // namespace
+
+class EndToEndTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void orderFillsAndReachesEveryView();
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_front;
+    quint16 m_tradePort = 0;
+    quint16 m_mdPort = 0;
+};
+
+void EndToEndTest::initTestCase()
+{
+    registerTradeMetaTypes();
+    registerMarketMetaTypes();
+    QVERIFY(m_dir.isValid());
+    for (const char* name : {"libkorvel.so", "libkorvelmd.so", "korvelSim.ini", "allContracts.csv"})
+        QVERIFY2(QFile::copy(kBin + QLatin1Char('/') + QLatin1String(name), m_dir.filePath(QLatin1String(name))), name);
+
+    m_front.setProcessChannelMode(QProcess::SeparateChannels);
+    m_front.start(kBin + QStringLiteral("/korvelSimFront"),
+                  {"--trade-port", "0", "--md-port", "0", "--contracts", m_dir.filePath("allContracts.csv"), "--state",
+                   m_dir.filePath("state.json"), "--seed", "11", "--tick-ms", "50"});
+    QVERIFY(m_front.waitForStarted(5000));
+    const QRegularExpression ports(QStringLiteral("trade=127\\.0\\.0\\.1:(\\d+) md=127\\.0\\.0\\.1:(\\d+)"));
+    QByteArray out;
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < 10000 && !ports.match(QString::fromUtf8(out)).hasMatch()) {
+        m_front.waitForReadyRead(100);
+        out += m_front.readAllStandardOutput();
+    }
+    const QRegularExpressionMatch m = ports.match(QString::fromUtf8(out));
+    QVERIFY2(m.hasMatch(), out.constData());
+    m_tradePort = static_cast<quint16>(m.captured(1).toUInt());
+    m_mdPort = static_cast<quint16>(m.captured(2).toUInt());
+
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const quint16 callbackPort = probe.localPort();
+    probe.close();
+    const QString user = QStringLiteral("e2e-%1").arg(QCoreApplication::applicationPid());
+    QVERIFY(writeFile(m_dir.filePath("korvel.json"),
+                      QStringLiteral("{\"userId\":\"%1\",\"tradeServer\":\"tcp://127.0.0.1:%2\","
+                                     "\"marketDataServer\":\"tcp://127.0.0.1:%3\",\"tdCallbackQt\":\"%4\","
+                                     "\"sendOrderAlert\":\"500\",\"cancelOrderAlert\":\"500\"}")
+                          .arg(user)
+                          .arg(m_tradePort)
+                          .arg(m_mdPort)
+                          .arg(callbackPort)
+                          .toUtf8()));
+    QVERIFY(writeFile(m_dir.filePath("korvelApp.ini"),
+                      "[panel]\nlaunchToken=t\nlibraryAccessToken=K0rv3lLibAccess2026X\n"
+                      "simulationServer=127.0.0.1\n"));
+    AppPaths::setProgramFolder(m_dir.path());
+    PanelSettings::reload();
+    InstrumentConfig::instance()->resetForTesting();
+
+    // A Wednesday morning inside the trading hours, moving on with real time;
+    // the workers' pauses shortened so the attempt and queries take a moment.
+    const QDateTime base(QDate(2026, 12, 16), QTime(10, 0));
+    QElapsedTimer* elapsed = new QElapsedTimer;
+    elapsed->start();
+    Clock::setNowFunction([base, elapsed] { return base.addMSecs(elapsed->elapsed()); });
+    Clock::setSleepFunction([](int ms) { QThread::msleep(static_cast<unsigned long>(qMax(ms / 5, 1))); });
+    ProcessExit::setHandler([](int) {});
+    SoundSeam::setHandler([](const QString&) {});
+}
+
+void EndToEndTest::cleanupTestCase()
+{
+    m_front.terminate();
+    m_front.waitForFinished(5000);
+    Clock::reset();
+    AppPaths::setProgramFolder(QString());
+    PanelSettings::reload();
+}
+
+void EndToEndTest::orderFillsAndReachesEveryView()
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    auto window = std::make_unique<korvelApp>();
+    InstrumentConfig* config = InstrumentConfig::instance();
+
+    // Connected, logged in, catalogue loaded, first order query done.
+    QTRY_VERIFY_WITH_TIMEOUT(!config->lastOrderQueryTime().isEmpty(), 30000);
+    QVERIFY(config->contractMultiplier(QStringLiteral("rb2701")).has_value());
+    QTRY_COMPARE_WITH_TIMEOUT(window->tradeStatusLabel()->text(), QStringLiteral("🔵交易已连接"), 10000);
+
+    window->quoteBoard()->subscribeContract(QStringLiteral("rb2701"));
+    QTRY_VERIFY_WITH_TIMEOUT(window->quoteBoard()->findRow(QStringLiteral("rb2701")) >= 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!config->latestTick(QStringLiteral("rb2701")).value("askPrice").isEmpty(), 5000);
+    const double ask = config->latestTick(QStringLiteral("rb2701")).value("askPrice").toDouble();
+    QVERIFY(ask > 0);
+
+    // A buy at a price well above the ask trades at once.
+    const int result = window->tradeWorker()->sendOrderLimit(QStringLiteral("rb2701"), '0', '0', ask + 20, 2,
+                                                             QStringLiteral("7"), '1');
+    QCOMPARE(result, 0);
+
+    QTRY_COMPARE_WITH_TIMEOUT(window->orderTabs()->fills()->table()->rowCount(), 1, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->orderTabs()->orderHistory()->table()->rowCount() >= 1, 5000);
+    QVERIFY(window->messageLabel()->text().contains(QStringLiteral("rb2701")));
+    // The follow-up position-detail query brings the new position in.
+    QTRY_VERIFY_WITH_TIMEOUT(window->positionDetails()->table()->rowCount() >= 1, 15000);
+    qInstallMessageHandler(nullptr);
+}
+
+QTEST_MAIN(EndToEndTest)
+#include "tst_endToEnd.moc"
