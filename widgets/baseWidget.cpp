@@ -7,6 +7,19 @@
 
 baseWidget::baseWidget(QWidget* parent) : QWidget(parent) {}
 
+baseWidget::~baseWidget()
+{
+    // The tables are children: QWidget deletes them after this body, when the
+    // members below are gone. Their last events and destroyed signals must not
+    // reach this object then.
+    for (auto it = m_filteredObjects.constBegin(); it != m_filteredObjects.constEnd(); ++it)
+        it.key()->removeEventFilter(this);
+    for (QTableWidget* table : qAsConst(selectionClearTables))
+        disconnect(table, nullptr, this, nullptr);
+    for (QTableWidget* table : qAsConst(sortTables))
+        disconnect(table, nullptr, this, nullptr);
+}
+
 QString baseWidget::tableStyleSheet()
 {
     return QStringLiteral("QTableWidget { gridline-color: #d0d0d0; selection-background-color: #b0d4f1; "
@@ -35,8 +48,11 @@ void baseWidget::installSelectionClearing(QTableWidget* table)
     if (!table || selectionClearTables.contains(table))
         return;
     selectionClearTables.insert(table);
+    m_filteredObjects.insert(table, table);
+    m_filteredObjects.insert(table->viewport(), table);
     table->installEventFilter(this);
     table->viewport()->installEventFilter(this);
+    connect(table, &QObject::destroyed, this, &baseWidget::forgetTable, Qt::UniqueConnection);
 }
 
 void baseWidget::enableHeaderSort(QTableWidget* table)
@@ -44,6 +60,8 @@ void baseWidget::enableHeaderSort(QTableWidget* table)
     if (!table || sortTables.contains(table))
         return;
     sortTables.insert(table);
+    if (!selectionClearTables.contains(table))
+        connect(table, &QObject::destroyed, this, &baseWidget::forgetTable, Qt::UniqueConnection);
     table->setSortingEnabled(true);
     connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this, &baseWidget::onHeaderSortClicked);
 }
@@ -100,19 +118,25 @@ void baseWidget::onHeaderSortClicked(int logicalIndex)
     lastSortOrder[table] = newOrder;
 }
 
-QTableWidget* baseWidget::tableOf(QObject* watched) const
+void baseWidget::forgetTable(QObject* table)
 {
-    for (QTableWidget* table : selectionClearTables) {
-        if (watched == table || watched == table->viewport())
-            return table;
+    // Only the address is used: the table is gone.
+    auto* key = static_cast<QTableWidget*>(table);
+    selectionClearTables.remove(key);
+    sortTables.remove(key);
+    for (auto it = m_filteredObjects.begin(); it != m_filteredObjects.end();) {
+        if (it.value() == key)
+            it = m_filteredObjects.erase(it);
+        else
+            ++it;
     }
-    return nullptr;
 }
 
 bool baseWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    QTableWidget* table = tableOf(watched);
-    if (table) {
+    QTableWidget* table = m_filteredObjects.value(watched, nullptr);
+    // A table being destroyed is no longer a QTableWidget: leave it alone.
+    if (table && qobject_cast<QTableWidget*>(static_cast<QObject*>(table))) {
         if (event->type() == QEvent::FocusOut) {
             table->clearSelection();
             table->setCurrentIndex(QModelIndex());

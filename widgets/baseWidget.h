@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QWidget>
@@ -15,6 +16,7 @@ class baseWidget : public QWidget {
     Q_OBJECT
 public:
     explicit baseWidget(QWidget* parent = nullptr);
+    ~baseWidget() override;
 
     void applyTableStyle(QTableWidget* table);
     void installSelectionClearing(QTableWidget* table);
@@ -37,5 +39,9 @@ protected:
     QMap<QTableWidget*, int> lastSortOrder;
 
 private:
-    QTableWidget* tableOf(QObject* watched) const;
+    void forgetTable(QObject* table);
+
+    // Table and viewport -> their table; looked up without touching the table,
+    // which may be half-destroyed when its last events arrive.
+    QHash<QObject*, QTableWidget*> m_filteredObjects;
 };

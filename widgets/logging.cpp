@@ -5,7 +5,11 @@
 #include <QDebug>
 #include <QThread>
 
+#include <QMutex>
+
 #include <atomic>
+#include <memory>
+#include <vector>
 
 namespace {
 struct LogSinks {
@@ -13,9 +17,19 @@ struct LogSinks {
     LogSinkFunction error;
 };
 
-// A published pair is never freed: readers on other threads may still hold it,
-// and the pair is set once per process.
+// A published pair is never freed while the process runs: readers on other
+// threads may still hold it. The pairs stay owned here (set once per process,
+// a few times in tests).
 std::atomic<const LogSinks*> g_sinks{nullptr};
+
+const LogSinks* keepPair(LogSinkFunction info, LogSinkFunction error)
+{
+    static QMutex mutex;
+    static std::vector<std::unique_ptr<const LogSinks>> pairs;
+    QMutexLocker lock(&mutex);
+    pairs.push_back(std::make_unique<const LogSinks>(LogSinks{info, error}));
+    return pairs.back().get();
+}
 
 void writeLine(bool isError, const QString& message)
 {
@@ -47,7 +61,7 @@ void setLogSinks(LogSinkFunction info, LogSinkFunction error)
         g_sinks.store(nullptr, std::memory_order_release);
         return;
     }
-    g_sinks.store(new LogSinks{info, error}, std::memory_order_release);
+    g_sinks.store(keepPair(info, error), std::memory_order_release);
 }
 
 bool logSinksBound()

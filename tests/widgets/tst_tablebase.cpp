@@ -55,6 +55,7 @@ private slots:
     void numericOrdering();
     void blankAreaClickClearsSelection();
     void bulkUpdateKeepsRowsInPlace();
+    void deletingARegisteredTableIsSafe();
 };
 
 void TableBaseTest::firstClickDirection_data()
@@ -149,6 +150,29 @@ void TableBaseTest::bulkUpdateKeepsRowsInPlace()
     QVERIFY(panel.table->isSortingEnabled());
     QCOMPARE(panel.column(0), (QStringList{"a", "b"}));
     QCOMPARE(panel.column(1), (QStringList{"1", "2"}));
+}
+
+void TableBaseTest::deletingARegisteredTableIsSafe()
+{
+    TablePanel panel(2);
+    panel.addRow({"1", "a"});
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    panel.table->setFocus();
+    panel.table->selectRow(0);
+    QPointer<QTableWidget> gone = panel.table;
+    // Its last events (focus out, hide) reach the filter while it is torn down.
+    delete panel.table;
+    panel.table = nullptr;
+    QVERIFY(gone.isNull());
+    // A second table registered afterwards still works.
+    auto* next = new QTableWidget(1, 1, &panel);
+    next->setItem(0, 0, new QTableWidgetItem(QStringLiteral("x")));
+    panel.installSelectionClearing(next);
+    next->selectRow(0);
+    QFocusEvent out(QEvent::FocusOut);
+    QCoreApplication::sendEvent(next, &out);
+    QVERIFY(next->selectedItems().isEmpty());
 }
 
 QTEST_MAIN(TableBaseTest)
