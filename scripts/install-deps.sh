@@ -10,7 +10,7 @@ packages=(
   zlib1g-dev libminizip-dev libcurl4-openssl-dev ca-certificates
   libbenchmark-dev
   python3 openssl procps
-  fonts-wqy-microhei
+  fonts-wqy-microhei fonts-symbola
   clang-format
 )
 
