@@ -171,9 +171,10 @@ void MarketWorker::onSubscribeContract(const QString& contract)
         return;
 
     subscribedContracts.insert(contract);
+    m_wantedContracts.insert(contract);
     subscribeFn(utf16(contract), utf16(libraryAccessToken));
     if (setSubscribedSymbolFn) {
-        QStringList all = subscribedContracts.values();
+        QStringList all = m_wantedContracts.values();
         std::sort(all.begin(), all.end());
         const QString joined = all.join(QLatin1Char(','));
         setSubscribedSymbolFn(utf16(joined), utf16(libraryAccessToken));

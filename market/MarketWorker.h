@@ -35,6 +35,7 @@ public:
     // Worker thread only (tests call the slots directly on their own thread).
     QSet<QString> subscribedContractSet() const { return subscribedContracts; }
     QSet<QString> pendingContractSet() const { return pendingContracts; }
+    QSet<QString> wantedContractSet() const { return m_wantedContracts; }
 
     // A copy of the process-wide latest-price map; any thread.
     static QMap<QString, double> latestPrices();
@@ -64,6 +65,12 @@ private:
     std::atomic<int> subscribeState{0};
     QSet<QString> subscribedContracts;
     QSet<QString> pendingContracts;
+    // Every contract handed to the library since start. A reconnect empties
+    // subscribedContracts, but the list given to setSubscribedSymbol replaces
+    // the library's whole list: built from subscribedContracts alone, the first
+    // subscription after a reconnect would shrink it to one contract and every
+    // other contract on the board would stop updating.
+    QSet<QString> m_wantedContracts;
     std::atomic<bool> running{false};
 
     QLibrary library;

@@ -51,6 +51,7 @@ private slots:
     void repeatWhileReadyReachesLibraryOnce();
     void emptyContractIsNotSubscribed();
     void reconnectEmptiesSubscribedContracts();
+    void listAfterReconnectKeepsEveryContract();
     void reconnectClearsTheVolumeCache();
     void stoppedWorkerDoesNotReconnect();
     void missingTickAndListExportsNeverCrash();
@@ -255,6 +256,22 @@ void MarketWorkerTest::reconnectEmptiesSubscribedContracts()
     worker->checkConnection();
     worker->checkConnection();
     QCOMPARE(m_fake->calls("connect:").size(), 2);
+}
+
+void MarketWorkerTest::listAfterReconnectKeepsEveryContract()
+{
+    auto worker = startedWorker();
+    worker->onSubscribeContract(QStringLiteral("rb2510"));
+    worker->onSubscribeContract(QStringLiteral("au2512"));
+    worker->checkConnection();
+    m_fake->setConnected(false);
+    worker->checkConnection(); // loss seen: a new attempt empties subscribedContracts
+    QVERIFY(worker->subscribedContractSet().isEmpty());
+
+    // The list replaces the library's whole list: it must not shrink to one.
+    worker->onSubscribeContract(QStringLiteral("IF2509"));
+    QCOMPARE(m_fake->calls("setSubscribed:").last(), QStringLiteral("IF2509,au2512,rb2510"));
+    QCOMPARE(m_fake->calls("subscribe:"), (QStringList{"rb2510", "au2512", "IF2509"}));
 }
 
 void MarketWorkerTest::reconnectClearsTheVolumeCache()
