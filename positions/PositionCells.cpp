@@ -2,6 +2,7 @@
 
 #include "widgets/NumericTableWidgetItem.h"
 
+#include <QHeaderView>
 #include <QTableWidget>
 
 namespace PositionCells {
@@ -51,6 +52,22 @@ int findRow(const QTableWidget* table, int column, const QString& text)
             return row;
     }
     return -1;
+}
+
+void setupTable(QTableWidget* table, const Column* columns, int count)
+{
+    table->setColumnCount(count);
+    QStringList headers;
+    for (int i = 0; i < count; ++i)
+        headers << QString::fromUtf8(columns[i].header);
+    table->setHorizontalHeaderLabels(headers);
+    for (int i = 0; i < count; ++i)
+        table->setColumnWidth(i, columns[i].width);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->setAlternatingRowColors(true);
 }
 
 } // namespace PositionCells

@@ -16,6 +16,11 @@ struct Column {
     bool numeric; // NumericTableWidgetItem, so sorting orders by value
 };
 
+// Headers and widths from the column table, whole rows selected, no editing,
+// no row numbers, resizable sections, alternating rows: the set-up both
+// position grids share.
+void setupTable(QTableWidget* table, const Column* columns, int count);
+
 QColor buyColour();  // (255, 0, 0)
 QColor sellColour(); // (0, 128, 0)
 // Red above 0, green below 0, black at 0.

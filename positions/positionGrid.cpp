@@ -52,18 +52,7 @@ positionGrid::positionGrid(QWidget* parent)
     layout->addWidget(m_tableWidget);
     setMinimumWidth(300);
 
-    m_tableWidget->setColumnCount(ColumnCount);
-    QStringList headers;
-    for (const auto& column : kColumns)
-        headers << QString::fromUtf8(column.header);
-    m_tableWidget->setHorizontalHeaderLabels(headers);
-    for (int i = 0; i < ColumnCount; ++i)
-        m_tableWidget->setColumnWidth(i, kColumns[i].width);
-    m_tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_tableWidget->verticalHeader()->setVisible(false);
-    m_tableWidget->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_tableWidget->setAlternatingRowColors(true);
+    PositionCells::setupTable(m_tableWidget, kColumns, ColumnCount);
     m_tableWidget->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
