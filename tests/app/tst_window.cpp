@@ -31,6 +31,8 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -154,21 +156,27 @@ void WindowTest::quoteReachesBoardAndTicketOnce()
 {
     auto window = makeWindow();
     placeOrder* ticket = window->ticketTabs()->placeOrderWidget();
-    QLineEdit* code = ticket->findChild<QLineEdit*>();
+    auto* code = ticket->findChild<QLineEdit*>(QStringLiteral("m_symbolEdit"));
     QVERIFY(code);
+    code->setText(QStringLiteral("rb2610")); // the ticket now shows this contract
     window->quoteBoard()->subscribeContract(QStringLiteral("rb2610"));
 
     QMap<QString, QString> record{{"contract", "rb2610"}, {"contractName", "螺纹钢2610"}, {"lastPrice", "3521"},
                                   {"bidPrice", "3520"},   {"askPrice", "3522"},           {"bidVolume", "5"},
                                   {"askVolume", "7"},     {"upperLimit", "3800"},         {"lowerLimit", "3200"},
                                   {"exchange", "SHFE"},   {"changePercent", "+0.57%"},    {"change", "20"}};
-    QSignalSpy boardRows(window->marketWorker(), &MarketWorker::marketDataReady);
+    auto ticketShows = [ticket](const QString& text) {
+        const QList<QLabel*> labels = ticket->findChildren<QLabel*>();
+        return std::any_of(labels.begin(), labels.end(), [&](const QLabel* l) { return l->text() == text; });
+    };
+    QVERIFY(!ticketShows(QStringLiteral("3522")));
+    // The worker lives on its own thread: rows 16 and 17 are queued to this one.
     emit window->marketWorker()->marketDataReady({record});
-    // Queued to the user-interface thread? The worker lives on its own thread, so yes.
-    QTRY_VERIFY(window->quoteBoard()->table()->rowCount() >= 1);
     QTRY_VERIFY(!window->quoteBoard()->table()->findItems(QStringLiteral("3521"), Qt::MatchExactly).isEmpty());
+    QTRY_VERIFY(ticketShows(QStringLiteral("3522")));
+    // Connected once each: one row on the board, and the placeholder the ticket
+    // put there for its contract is the same row.
     QCOMPARE(window->quoteBoard()->table()->rowCount(), 1);
-    QCOMPARE(boardRows.count(), 1);
 }
 
 void WindowTest::pickingAContractAddsItToTheBoard()
