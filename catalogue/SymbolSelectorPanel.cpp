@@ -108,14 +108,16 @@ QStringList SymbolSelectorPanel::filterCategories(const QStringList& categories)
 
 QString SymbolSelectorPanel::deliveryDigits(const QString& code)
 {
-    QString digits;
-    for (const QChar ch : code) {
-        if (ch.isDigit())
-            digits.append(ch);
+    // By code point: a digit outside the basic plane is one digit, not two halves.
+    QVector<uint> digits;
+    for (const uint codePoint : code.toUcs4()) {
+        if (QChar::category(codePoint) == QChar::Number_DecimalDigit)
+            digits.append(codePoint);
     }
+    QString text = QString::fromUcs4(digits.constData(), digits.size());
     if (digits.size() == 3)
-        digits.prepend(QLatin1Char('2'));
-    return digits;
+        text.prepend(QLatin1Char('2'));
+    return text;
 }
 
 QVector<SymbolSelectorPanel::ContractEntry> SymbolSelectorPanel::contractEntries(const QString& category,

@@ -80,6 +80,10 @@ void SymbolSelectorTest::filterCategories_data()
     QTest::newRow("three or four trailing digits")
         << QStringList{"沪深300", "中证1000", "中证500", "上证50", "10年期国债"} << QStringList{"10年期国债", "上证50"};
     QTest::newRow("wide digits count too") << QStringList{"中证５００", "上证５０"} << QStringList{"上证５０"};
+    QTest::newRow("digits beyond the basic plane count once each")
+        << QStringList{QString::fromUtf8("中证\xF0\x9D\x9F\x93\xF0\x9D\x9F\x8E\xF0\x9D\x9F\x8E"),
+                       QString::fromUtf8("上证\xF0\x9D\x9F\x93\xF0\x9D\x9F\x8E")}
+        << QStringList{QString::fromUtf8("上证\xF0\x9D\x9F\x93\xF0\x9D\x9F\x8E")};
     QTest::newRow("bare Latin codes up to four letters")
         << QStringList{"sc", "PTA", "ABCD", "ABCDE", "PTA2"} << QStringList{"ABCDE", "PTA2"};
     QTest::newRow("sorted by code unit") << QStringList{"黄金", "白糖", "Z字", "螺纹钢"}
@@ -109,6 +113,10 @@ void SymbolSelectorTest::deliveryDigits_data()
                                 << "12";
     QTest::newRow("wide digits") << "rb２５１"
                                  << "2２５１";
+    // Mathematical bold digits lie outside the basic plane: three of them are three digits.
+    QTest::newRow("digits beyond the basic plane")
+        << QString::fromUtf8("rb\xF0\x9D\x9F\x90\xF0\x9D\x9F\x93\xF0\x9D\x9F\x8F")
+        << QString::fromUtf8("2\xF0\x9D\x9F\x90\xF0\x9D\x9F\x93\xF0\x9D\x9F\x8F");
 }
 
 void SymbolSelectorTest::deliveryDigits()
