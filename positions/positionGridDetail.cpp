@@ -114,6 +114,13 @@ void positionGridDetail::updatePositionDetail(QMap<QString, QString> positionDat
             row = m_tableWidget->rowCount();
             m_tableWidget->insertRow(row);
             fillNewRow(row, update);
+        } else if (update.stored.value(QStringLiteral("PositionType")) == QStringLiteral("昨仓")) {
+            // A trading-day roll turns a listed detail into yesterday's, and every
+            // further roll brings a new settlement basis: the row must show the
+            // type and the basis its marked profit now comes from.
+            setCell(m_tableWidget, row, BasisColumn,
+                    plainFixedText(update.costBasis, m_config->priceDecimals(update.contract)), true);
+            setCell(m_tableWidget, row, PositionTypeColumn, update.stored.value(QStringLiteral("PositionType")), false);
         }
         setCell(m_tableWidget, row, VolumeColumn, QString::number(update.volume), true);
         setProfitCells(row, update.floatProfit, update.positionProfit);

@@ -35,6 +35,8 @@ private slots:
     void zeroLotsRemovesTheDetail_data();
     void zeroLotsRemovesTheDetail();
     void secondRecordOfATradeUpdatesLotsAndProfitsOnly();
+    void tradingDayRollRefreshesTypeAndBasis_data();
+    void tradingDayRollRefreshesTypeAndBasis();
     void nonPositivePricesAreIgnored();
     void unknownContractKeepsReceivedProfit();
     void unusableRecordsAreIgnored_data();
@@ -237,6 +239,52 @@ void PositionDetailTest::secondRecordOfATradeUpdatesLotsAndProfitsOnly()
     QCOMPARE(rowText(grid.table(), 0),
              QStringLiteral(
                  "T1 | rb2510 | 螺纹钢2510 | 买 | 1 | 3500 | 1,100 | 3500 | 1,100 | 今仓 | 投机 | 20250103 | 上期所"));
+}
+
+void PositionDetailTest::tradingDayRollRefreshesTypeAndBasis_data()
+{
+    QTest::addColumn<bool>("firstYesterday");
+    QTest::addColumn<double>("firstSettlement");
+    QTest::addColumn<bool>("secondYesterday");
+    QTest::addColumn<double>("secondSettlement");
+    QTest::addColumn<QString>("rowTail"); // columns 4 to 9
+
+    // 2 long lots opened at 3500, marked at 3510.
+    QTest::newRow("today's detail repeated") << false << 0.0 << false << 0.0 << "2 | 3500 | 200 | 3500 | 200 | 今仓";
+    QTest::newRow("today's detail becomes yesterday's")
+        << false << 0.0 << true << 3480.0 << "2 | 3500 | 200 | 3480 | 600 | 昨仓";
+    QTest::newRow("yesterday's detail gets the next settlement")
+        << true << 3480.0 << true << 3490.0 << "2 | 3500 | 200 | 3490 | 400 | 昨仓";
+}
+
+void PositionDetailTest::tradingDayRollRefreshesTypeAndBasis()
+{
+    QFETCH(bool, firstYesterday);
+    QFETCH(double, firstSettlement);
+    QFETCH(bool, secondYesterday);
+    QFETCH(double, secondSettlement);
+    QFETCH(QString, rowTail);
+
+    positionGridDetail grid;
+    grid.updateLatestPrices({{QStringLiteral("rb2510"), 3510.0}});
+    Detail detail;
+    detail.tradeId = QStringLiteral("T1");
+    detail.contract = QStringLiteral("rb2510");
+    detail.volume = 2;
+    detail.openPrice = 3500;
+    detail.yesterday = firstYesterday;
+    detail.settlementPrice = firstSettlement;
+    grid.updatePositionDetail(detailRecord(detail));
+    detail.yesterday = secondYesterday;
+    detail.settlementPrice = secondSettlement;
+    grid.updatePositionDetail(detailRecord(detail));
+
+    QCOMPARE(grid.table()->rowCount(), 1);
+    QStringList tail;
+    for (int column = VolumeCol; column <= 9; ++column)
+        tail << grid.table()->item(0, column)->text();
+    // The shown basis and type agree with the profit marked from them.
+    QCOMPARE(tail.join(QStringLiteral(" | ")), rowTail);
 }
 
 void PositionDetailTest::nonPositivePricesAreIgnored()

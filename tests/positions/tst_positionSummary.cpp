@@ -7,6 +7,7 @@
 #include "positions/positionGrid.h"
 #include "positions/positionGridDetail.h"
 
+#include <QHeaderView>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -83,6 +84,8 @@ private slots:
     void init();
     void cleanup();
 
+    void gridsLayout_data();
+    void gridsLayout();
     void foldsDetailsWithWeightedAverages();
     void clickPresetsFollowTheExchange_data();
     void clickPresetsFollowTheExchange();
@@ -116,6 +119,50 @@ void PositionSummaryTest::cleanup()
     delete m_dir;
     m_dir = nullptr;
     InstrumentConfig::instance()->resetForTesting();
+}
+
+void PositionSummaryTest::gridsLayout_data()
+{
+    QTest::addColumn<bool>("summaryGrid");
+    QTest::addColumn<QString>("headers"); // "header:width", joined by " | "
+    QTest::addColumn<int>("sortColumn");
+    QTest::newRow("position summary")
+        << true
+        << "合约:80 | 名称:140 | 买卖:65 | 总持仓:80 | 昨仓:65 | 今仓:65 | 净持仓:80 | 可平量:80 | 开仓均价:100 | "
+           "逐笔浮盈:100 | 持仓均价:100 | 盯市浮盈:100 | 保证金:110 | 投保:65 | 交易所:80 | 浮盈比例:100"
+        << 0;
+    QTest::newRow("position detail")
+        << false
+        << "成交编号:180 | 合约:70 | 名称:140 | 买卖:65 | 手数:65 | 开仓价:80 | 逐笔浮盈:100 | 持仓价:80 | "
+           "盯市浮盈:100 | 持仓类型:100 | 投保:65 | 开仓时间:100 | 交易所:80"
+        << 1;
+}
+
+void PositionSummaryTest::gridsLayout()
+{
+    QFETCH(bool, summaryGrid);
+    QFETCH(QString, headers);
+    QFETCH(int, sortColumn);
+
+    positionGrid summary;
+    positionGridDetail detail;
+    QTableWidget* table = summaryGrid ? summary.table() : detail.table();
+    QStringList shown;
+    for (int column = 0; column < table->columnCount(); ++column)
+        shown
+            << QStringLiteral("%1:%2").arg(table->horizontalHeaderItem(column)->text()).arg(table->columnWidth(column));
+    QCOMPARE(shown.join(QStringLiteral(" | ")), headers);
+    QVERIFY(table->isSortingEnabled());
+    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), sortColumn);
+    QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
+    QCOMPARE(table->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(table->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(!table->verticalHeader()->isVisible());
+    QVERIFY(table->alternatingRowColors());
+    if (summaryGrid) {
+        QCOMPARE(summary.minimumWidth(), 300);
+        QCOMPARE(table->horizontalScrollMode(), QAbstractItemView::ScrollPerPixel);
+    }
 }
 
 void PositionSummaryTest::foldsDetailsWithWeightedAverages()
