@@ -226,7 +226,9 @@ void InstrumentConfig::countOrderCallback(const QString& orderSysId, const QStri
 {
     Lock lock(m_countersMutex);
     const bool cancelled = status == QLatin1String("5");
-    if (!cancelled && !m_countedOrders.contains(orderSysId)) {
+    // A front's first report of an order ("a") has no order number yet: it is
+    // not a distinct order, and counting it would put the count one too high.
+    if (!cancelled && !orderSysId.isEmpty() && !m_countedOrders.contains(orderSysId)) {
         ++m_orderCount;
         m_countedOrders.insert(orderSysId);
     }

@@ -491,6 +491,7 @@ private slots:
 
     void orderCounting()
     {
+        cfg()->countOrderCallback(QString(), QStringLiteral("a")); // no order number yet: no order
         cfg()->countOrderCallback(QStringLiteral("100"), QStringLiteral("3"));
         cfg()->countOrderCallback(QStringLiteral("100"), QStringLiteral("1"));
         cfg()->countOrderCallback(QStringLiteral("101"), QStringLiteral("a"));
@@ -499,6 +500,7 @@ private slots:
         QCOMPARE(cfg()->orderCount(), 2);
         QCOMPARE(cfg()->cancelCount(), 2);
         QVERIFY(!cfg()->isOrderCounted(QStringLiteral("102"))); // a first report as cancelled counts no order
+        QVERIFY(!cfg()->isOrderCounted(QString()));
         cfg()->resetSessionCounters();
         QCOMPARE(cfg()->orderCount(), 0);
         QCOMPARE(cfg()->cancelCount(), 0);
