@@ -47,7 +47,11 @@ void Upgrader::run(const std::optional<std::string>& argument) const
         m_processEnder.end(names);
 
     const bool hasConfig = !plan.configFile.empty();
-    if (hasConfig)
+    // A backup left by an earlier run whose restore failed is the user's only
+    // copy (the file in place is the package's): keep it and restore from it.
+    std::error_code noBackup;
+    const bool backupLeft = hasConfig && std::filesystem::exists(plan.configBackup, noBackup);
+    if (hasConfig && !backupLeft)
         copyStep(plan.configFile, plan.configBackup);
     if (!plan.unpackedTree.empty())
         copyStep(plan.unpackedTree, m_updaterFolder);

@@ -407,6 +407,14 @@ void tst_upgradeFlow::failedRestoreKeepsBackup()
     // copy is kept.
     QCOMPARE(readFile(config), QByteArray("{\"account\": \"\"}"));
     QCOMPARE(readFile(config + QStringLiteral(".bak")), userConfig);
+
+    // The next run must not back up the package's file over the user's copy:
+    // it restores the user's file and only then lets the backup go.
+    m_copier = {};
+    const Outcome again = run({product.argument});
+    QVERIFY(again.log.isEmpty());
+    QCOMPARE(readFile(config), userConfig);
+    QVERIFY(!QFile::exists(config + QStringLiteral(".bak")));
 }
 
 void tst_upgradeFlow::missingSettings()
