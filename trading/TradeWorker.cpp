@@ -272,11 +272,11 @@ int TradeWorker::placeLimitOrder(TradeLibrary::Export which, const QString& inst
                        << QStringLiteral("报单引用:") << orderRef << QStringLiteral("投机套保:") << codeText(hedge);
     const auto send = reinterpret_cast<korvel_sendOrderLimit_fn>(address);
     const int result = send(wide(instrumentId), buySell, openClose, price, volume, wide(orderRef), hedge);
-    return finishOrder(which, result,
-                       QStringLiteral("订单已提交: %1 %2手@%3")
-                           .arg(instrumentId)
-                           .arg(volume)
-                           .arg(QString::number(price, 'g', QLocale::FloatingPointShortest)));
+    return finishOrder(
+        which, result,
+        // One multi-argument arg(): a "%2" in the contract text must stay text.
+        QStringLiteral("订单已提交: %1 %2手@%3")
+            .arg(instrumentId, QString::number(volume), QString::number(price, 'g', QLocale::FloatingPointShortest)));
 }
 
 int TradeWorker::placeMarketOrder(TradeLibrary::Export which, const QString& instrumentId, char buySell, char openClose,
@@ -291,7 +291,8 @@ int TradeWorker::placeMarketOrder(TradeLibrary::Export which, const QString& ins
                        << QStringLiteral("投机套保:") << codeText(hedge);
     const auto send = reinterpret_cast<korvel_sendOrderMarket_fn>(address);
     const int result = send(wide(instrumentId), buySell, openClose, volume, wide(orderRef), hedge);
-    return finishOrder(which, result, QStringLiteral("订单已提交: %1 %2手@市价").arg(instrumentId).arg(volume));
+    return finishOrder(which, result,
+                       QStringLiteral("订单已提交: %1 %2手@市价").arg(instrumentId, QString::number(volume)));
 }
 
 int TradeWorker::sendOrderLimit(QString instrumentId, char buySell, char openClose, double price, int volume,

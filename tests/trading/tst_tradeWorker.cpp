@@ -759,6 +759,21 @@ private slots:
         QCOMPARE(m_fake->lastCall(exportOf(kind)), expectedCall);
     }
 
+    void messageKeepsPlaceholderTextOfTheContract()
+    {
+        QVERIFY(installFake(FakeTradeControl::Full));
+        TradeWorker worker;
+        startDisconnected(worker);
+        m_fake->setScript(FakeOrderResults, {0, 0});
+        QSignalSpy results(&worker, &TradeWorker::orderResult);
+        // Typed text reaches the message as it is, even when it looks like a placeholder.
+        placeOrder(worker, Limit, QStringLiteral("x%2y%3"), '0', '0', 3500.0, 2, QStringLiteral("R7"), '1');
+        placeOrder(worker, Market, QStringLiteral("x%2"), '0', '0', 0.0, 4, QStringLiteral("R7"), '1');
+        QCOMPARE(results.count(), 2);
+        QCOMPARE(results.at(0).at(1).toString(), QStringLiteral("订单已提交: x%2y%3 2手@3500"));
+        QCOMPARE(results.at(1).at(1).toString(), QStringLiteral("订单已提交: x%2 4手@市价"));
+    }
+
     void ordersFromTheUserInterfaceThreadWhileTheWorkerBinds()
     {
         QVERIFY(installFake(FakeTradeControl::Full));
