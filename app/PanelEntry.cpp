@@ -35,14 +35,15 @@ int runPanel(int argc, char** argv)
 
     // The guard comes before the window: a refused second panel must not start
     // workers, log in the same account or bind the same callback port.
-    PanelConfig peek;
-    PanelConfigFile::read(AppPaths::filePath(QStringLiteral("korvel.json")), PanelSettings::simulationServer(), &peek);
+    PanelConfig settings;
+    PanelConfigFile::read(AppPaths::filePath(QStringLiteral("korvel.json")), PanelSettings::simulationServer(),
+                          &settings);
     InstanceGuard guard;
-    if (!guard.acquire(peek.userId))
+    if (!guard.acquire(settings.userId))
         ProcessExit::now(0);
 
     // 8.
-    auto* window = new korvelApp;
+    auto* window = new korvelApp(settings);
     // 9.-11.
     window->setWindowTitle(windowTitle(config->userId(), config->isSimulation()));
     window->resize(1400, 900);

@@ -37,6 +37,16 @@
 
 korvelApp::korvelApp(QWidget* parent) : QMainWindow(parent)
 {
+    build();
+}
+
+korvelApp::korvelApp(const PanelConfig& config, QWidget* parent) : QMainWindow(parent), m_preloadedConfig(config)
+{
+    build();
+}
+
+void korvelApp::build()
+{
     // 1. Shared state; the dispatcher starts with both requery marks at 0.
     m_config = InstrumentConfig::instance();
     m_tradeConnected = true;
@@ -146,6 +156,10 @@ korvelApp::~korvelApp()
 
 void korvelApp::loadConfig()
 {
+    if (m_preloadedConfig) {
+        PanelConfigFile::store(*m_preloadedConfig, m_config);
+        return;
+    }
     PanelConfig config;
     if (PanelConfigFile::read(AppPaths::filePath(QStringLiteral("korvel.json")), PanelSettings::simulationServer(),
                               &config))

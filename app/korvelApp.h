@@ -1,10 +1,13 @@
 #pragma once
 
+#include "app/PanelConfigFile.h"
 #include "app/callbacks/CallbackDispatcher.h"
 
 #include <QMainWindow>
 #include <QPointer>
 #include <QString>
+
+#include <optional>
 
 class ConnectionProbe;
 class InstrumentConfig;
@@ -30,6 +33,9 @@ class korvelApp : public QMainWindow {
     Q_OBJECT
 public:
     explicit korvelApp(QWidget* parent = nullptr);
+    // With korvel.json already read by the entry (it needs the user id for the
+    // single-instance guard first), so the file is read once per process.
+    explicit korvelApp(const PanelConfig& config, QWidget* parent = nullptr);
     ~korvelApp() override;
 
     void loadConfig();
@@ -72,11 +78,13 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    void build();
     void setupTradeWorker();
     void setupMarketWorker();
     void setupDispatcher();
 
     InstrumentConfig* m_config = nullptr;
+    std::optional<PanelConfig> m_preloadedConfig;
 
     accountInfo* m_accountInfo = nullptr;
     marketWatch* m_marketWatch = nullptr;

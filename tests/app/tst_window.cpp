@@ -1,5 +1,6 @@
 // The assembled window: frame, wiring rows that cross panels, callbacks over
 // real UDP, and closing.
+#include "app/PanelConfigFile.h"
 #include "app/ProcessExit.h"
 #include "app/korvelApp.h"
 #include "catalogue/InstrumentConfig.h"
@@ -69,6 +70,7 @@ private slots:
     void init();
     void cleanup();
     void frameAndSplitters();
+    void configReadByTheEntryIsNotReadAgain();
     void quoteReachesBoardAndTicketOnce();
     void pickingAContractAddsItToTheBoard();
     void callbacksOverUdpReachTheGrids();
@@ -150,6 +152,20 @@ void WindowTest::frameAndSplitters()
     QCOMPARE(window->marketStatusLabel()->text(), QStringLiteral("🔵行情"));
     QCOMPARE(window->callbackSocket()->localAddress(), QHostAddress(QHostAddress::LocalHost));
     QCOMPARE(window->callbackSocket()->localPort(), m_port);
+}
+
+void WindowTest::configReadByTheEntryIsNotReadAgain()
+{
+    PanelConfig config;
+    config.userId = QStringLiteral("from-entry");
+    config.tdCallbackQt = m_port;
+    config.sendOrderAlert = 9;
+    // The file on disk says otherwise: the window must take what the entry read.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(".*")));
+    korvelApp window(config);
+    QCOMPARE(InstrumentConfig::instance()->userId(), QStringLiteral("from-entry"));
+    QCOMPARE(InstrumentConfig::instance()->orderCountLimit(), 9);
+    QCOMPARE(window.callbackSocket()->localPort(), m_port);
 }
 
 void WindowTest::quoteReachesBoardAndTicketOnce()
