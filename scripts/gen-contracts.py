@@ -52,8 +52,9 @@ def asphalt():
 
 
 def energy_consecutive():
-    # crude-style expiry in the month before delivery: January 2027 has gone
-    return months_ahead(2, 12)
+    # twelve consecutive months; these expire on the last trading day of the
+    # month before delivery, so January 2027 still trades until 31 December
+    return months_ahead(1, 12)
 
 
 def crude():

@@ -162,6 +162,33 @@ private slots:
         QCOMPARE(cfg()->contractsOf(QStringLiteral("沪深300")), (QStringList{"IF2701", "IF2702", "IF2703", "IF2706"}));
     }
 
+    // These expire on the last trading day of the month before delivery, so in
+    // late December the January contract is still the front month.
+    void frontMonthBeforeDeliveryMonth_data()
+    {
+        QTest::addColumn<QString>("category");
+        QTest::addColumn<QString>("product");
+        QTest::newRow("fu") << "燃料油"
+                            << "fu";
+        QTest::newRow("lu") << "低硫燃料油"
+                            << "lu";
+        QTest::newRow("sc") << "原油"
+                            << "sc";
+    }
+    void frontMonthBeforeDeliveryMonth()
+    {
+        QFETCH(QString, category);
+        QFETCH(QString, product);
+        QStringList consecutive;
+        for (int m = 1; m <= 12; ++m)
+            consecutive << product + QStringLiteral("27%1").arg(m, 2, 10, QLatin1Char('0'));
+        QCOMPARE(cfg()->contractsOf(category).mid(0, 12), consecutive);
+        // after the twelve consecutive months only quarter months follow
+        const QStringList rest = cfg()->contractsOf(category).mid(12);
+        for (const QString& k : rest)
+            QVERIFY2(k.rightRef(2).toInt() % 3 == 0, qPrintable(k));
+    }
+
     void fileShape()
     {
         QFile file(kListPath);
