@@ -185,6 +185,10 @@ DownloadResult PackageDownloader::download(const DownloadRequest& request, const
     CURLcode code = curl_easy_setopt(curl, CURLOPT_USERAGENT, userAgent);
     if (code == CURLE_OK)
         code = curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    // A proxy's answer to CONNECT must not reach the header callback: it would be
+    // taken for the server's status (0, so every download through a proxy ended).
+    if (code == CURLE_OK)
+        code = curl_easy_setopt(curl, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L);
     if (code != CURLE_OK) {
         log.write("WinHttpOpen error " + std::to_string(code));
         return transfer.result;

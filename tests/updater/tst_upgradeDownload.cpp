@@ -7,7 +7,9 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -54,6 +56,33 @@ quint16 closedPort()
     return ntohs(address.sin_port);
 }
 
+// Sets an environment variable for one test function and puts back what was there.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const QByteArray& value)
+        : m_name(name), m_had(qEnvironmentVariableIsSet(name)), m_old(qgetenv(name))
+    {
+        if (value.isNull())
+            qunsetenv(name);
+        else
+            qputenv(name, value);
+    }
+    ~ScopedEnv()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
 } // namespace
 
 class tst_upgradeDownload : public QObject {
@@ -65,6 +94,8 @@ private slots:
     void download_data();
     void download();
     void chunksAndRequest();
+    void throughProxy_data();
+    void throughProxy();
     void urlFor_data();
     void urlFor();
 
@@ -233,6 +264,64 @@ void tst_upgradeDownload::chunksAndRequest()
     QCOMPARE(requests.last().value(QStringLiteral("path")).toString(), QStringLiteral("/korvelUpgrade.zip"));
     QCOMPARE(requests.last().value(QStringLiteral("userAgent")).toString(), QStringLiteral("WinHTTP Example/1.0"));
     QVERIFY(requests.last().value(QStringLiteral("authorised")).toBool());
+}
+
+void tst_upgradeDownload::throughProxy_data()
+{
+    QTest::addColumn<QString>("secret");
+    QTest::addColumn<bool>("complete");
+
+    QTest::newRow("good package through the proxy") << QString::fromLatin1(password) << true;
+    // The proxy's own "200 Connection established" is not the server's answer.
+    QTest::newRow("wrong password through the proxy: 401, silent") << QStringLiteral("wrong") << false;
+}
+
+void tst_upgradeDownload::throughProxy()
+{
+    QFETCH(QString, secret);
+    QFETCH(bool, complete);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString connects = dir.filePath(QStringLiteral("connects.txt"));
+    QProcess proxy;
+    proxy.start(QStringLiteral("python3"), {QStringLiteral(KORVEL_UPDATER_TEST_SCRIPTS "/connectProxy.py"),
+                                            QStringLiteral("--requests"), connects});
+    QVERIFY(proxy.waitForStarted(10000));
+    auto stopProxy = qScopeGuard([&proxy] {
+        proxy.kill();
+        proxy.waitForFinished(5000);
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(proxy.canReadLine() || proxy.state() == QProcess::NotRunning, 20000);
+    const uint proxyPort = proxy.readLine().trimmed().toUInt();
+    QVERIFY2(proxyPort > 0, proxy.readAllStandardError().constData());
+
+    // The proxy comes from the environment, as it does on a user's machine.
+    const QByteArray proxyUrl = "http://127.0.0.1:" + QByteArray::number(proxyPort);
+    const ScopedEnv noProxy("NO_PROXY", QByteArray());
+    const ScopedEnv noProxyLower("no_proxy", QByteArray());
+    const ScopedEnv httpsProxy("https_proxy", proxyUrl);
+    const ScopedEnv httpsProxyUpper("HTTPS_PROXY", proxyUrl);
+
+    const QString output = dir.filePath(QStringLiteral("korvelUpgrade.zip"));
+    QVERIFY(writeFile(output, "old package"));
+    DownloadRequest request;
+    request.host = m_server->host().toStdString();
+    request.objectName = "korvelUpgrade.zip";
+    request.user = user;
+    request.password = secret.toStdString();
+    request.caBundle = m_work.filePath(QStringLiteral("server.pem")).toStdString();
+    request.outputPath = output.toStdString();
+
+    QStringList lines;
+    const DownloadResult result = PackageDownloader::download(
+        request, UpgradeLog([&lines](const std::string& line) { lines << QString::fromStdString(line); }));
+
+    QCOMPARE(lines, QStringList());
+    QCOMPARE(readFile(connects).trimmed(), m_server->host().toLatin1());
+    QCOMPARE(result.status, complete ? 200L : 401L);
+    QCOMPARE(result.complete, complete);
+    QCOMPARE(readFile(output), complete ? m_package : QByteArray("old package"));
 }
 
 void tst_upgradeDownload::urlFor_data()
