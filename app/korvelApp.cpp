@@ -29,11 +29,14 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QLabel>
+#include <QMutex>
 #include <QSplitter>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
 #include <QVBoxLayout>
+
+#include <memory>
 
 korvelApp::korvelApp(QWidget* parent) : QMainWindow(parent)
 {
@@ -282,6 +285,28 @@ void korvelApp::setupDispatcher()
     t.queryAccount = [worker] { worker->queryAccount(); };
     t.queryPositionDetail = [worker] { worker->queryPositionDetail(); };
     m_dispatcher.setTargets(std::move(t));
+
+    // The worker is deleted on its own thread once that thread finishes (rows
+    // 6-8; a worker without its library ends at once), while fills may still
+    // arrive. Its end is noted under the lock that the scheduling holds, so a
+    // query is never handed to a deleted worker, nor set up while it is deleted.
+    struct WorkerLife {
+        QMutex mutex;
+        bool alive = true;
+    };
+    auto life = std::make_shared<WorkerLife>();
+    connect(m_tradeWorker, &QObject::destroyed, [life] {
+        QMutexLocker lock(&life->mutex);
+        life->alive = false;
+    });
+    m_dispatcher.setScheduler([life](int delayMs, QObject* context, std::function<void()> work) {
+        QMutexLocker lock(&life->mutex);
+        if (!life->alive) {
+            qDebug() << "trade worker has ended: follow-up query skipped";
+            return;
+        }
+        QTimer::singleShot(delayMs, context, std::move(work));
+    });
 }
 
 void korvelApp::onReadyRead()

@@ -14,6 +14,7 @@
 #include "ticket/placeOrder.h"
 #include "ticket/placeOrderTab.h"
 #include "trading/TradeMetaTypes.h"
+#include "trading/TradeWorker.h"
 #include "widgets/AppPaths.h"
 #include "widgets/Clock.h"
 #include "widgets/PanelSettings.h"
@@ -74,6 +75,8 @@ private slots:
     void quoteReachesBoardAndTicketOnce();
     void pickingAContractAddsItToTheBoard();
     void callbacksOverUdpReachTheGrids();
+    void pickerSelectionIsConnectedOnce();
+    void followUpQueryAfterTheTradeWorkerEnded();
     void closeSavesTheListAndEndsWithZero();
 
 private:
@@ -250,6 +253,49 @@ void WindowTest::callbacksOverUdpReachTheGrids()
     QTRY_COMPARE(window->orderTabs()->pendingOrders()->table()->rowCount(), 1);
     QTRY_VERIFY(window->messageLabel()->text().contains(QStringLiteral("rb2610 买入 开仓 2手，价格3521")));
     QVERIFY(window->orderTabs()->logPanel()->table()->rowCount() >= 2);
+}
+
+void WindowTest::pickerSelectionIsConnectedOnce()
+{
+    auto window = makeWindow();
+    placeOrder* ticket = window->ticketTabs()->placeOrderWidget();
+    QSignalSpy requests(window->quoteBoard(), &marketWatch::subscribeContractRequest);
+    // The ticket's own follow-up (row 27) is held back: only row 26 may reach the board.
+    const QSignalBlocker quietTicket(ticket);
+    emit ticket->symbolSelector()->symbolSelected(QStringLiteral("rb2701"), QStringLiteral("螺纹钢2701"));
+    QCOMPARE(requests.count(), 1);
+    QCOMPARE(requests.at(0).at(0).toString(), QStringLiteral("rb2701"));
+}
+
+void WindowTest::followUpQueryAfterTheTradeWorkerEnded()
+{
+    auto window = makeWindow();
+    // No trading library in the test folder: the worker ends and its thread
+    // deletes it (rows 6-8). Its quit is queued to this thread, so it is alive here.
+    QPointer<QObject> worker(window->tradeWorker());
+    QVERIFY(worker);
+    QTRY_VERIFY(worker.isNull());
+
+    // A fill still arrives on the callback port and asks for the follow-up queries.
+    InstrumentConfig::instance()->setLastOrderQueryTime(QStringLiteral("20261220090000"));
+    const QByteArray trade = datagram("OnRtnTrade", 23,
+                                      {{3, "rb2610"},
+                                       {4, "12"},
+                                       {6, "SHFE"},
+                                       {7, "T1"},
+                                       {8, "0"},
+                                       {9, "880001"},
+                                       {14, "0"},
+                                       {16, "3521"},
+                                       {17, "2"},
+                                       {19, "09:30:02"}});
+    window->processUdpData(trade);
+    QVERIFY(window->dispatcher().accountRequeryMarkMs() > 0);
+    // Neither query may be handed to the deleted worker.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("trade worker has ended")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("trade worker has ended")));
+    window->onRequestQueryAccountPositionDetail();
+    QTest::qWait(400);
 }
 
 void WindowTest::closeSavesTheListAndEndsWithZero()

@@ -51,6 +51,8 @@ private slots:
     void firstClickDirection_data();
     void firstClickDirection();
     void secondClickFlipsAndArrowMovesBack();
+    void realHeaderClicks_data();
+    void realHeaderClicks();
     void numericOrdering_data();
     void numericOrdering();
     void blankAreaClickClearsSelection();
@@ -94,6 +96,51 @@ void TableBaseTest::secondClickFlipsAndArrowMovesBack()
     QCOMPARE(panel.table->horizontalHeaderItem(2)->text(), QStringLiteral("列2"));
     QCOMPARE(panel.table->horizontalHeaderItem(3)->text(), QStringLiteral("列3 ▲"));
     QCOMPARE(panel.column(3), (QStringList{"8", "9"}));
+}
+
+void TableBaseTest::realHeaderClicks_data()
+{
+    QTest::addColumn<QList<int>>("clicks");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("header");
+    QTest::addColumn<QStringList>("order");
+    QTest::newRow("column 0 once: descending")
+        << QList<int>{0} << 0 << QStringLiteral("列0 ▼") << QStringList{"3", "2", "1"};
+    QTest::newRow("column 0 twice: ascending")
+        << QList<int>{0, 0} << 0 << QStringLiteral("列0 ▲") << QStringList{"1", "2", "3"};
+    QTest::newRow("column 1 once: ascending")
+        << QList<int>{1} << 1 << QStringLiteral("列1 ▲") << QStringList{"1", "2", "3"};
+    QTest::newRow("column 1 twice: descending")
+        << QList<int>{1, 1} << 1 << QStringLiteral("列1 ▼") << QStringList{"3", "2", "1"};
+    QTest::newRow("column 0, then 1: ascending")
+        << QList<int>{0, 1} << 1 << QStringLiteral("列1 ▲") << QStringList{"1", "2", "3"};
+}
+
+void TableBaseTest::realHeaderClicks()
+{
+    // Through the header itself, where Qt flips its own sort indicator first.
+    QFETCH(QList<int>, clicks);
+    QFETCH(int, column);
+    TablePanel panel(3);
+    panel.resize(500, 300);
+    panel.addRow({"2", "2", "x"});
+    panel.addRow({"3", "3", "y"});
+    panel.addRow({"1", "1", "z"});
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    QHeaderView* header = panel.table->horizontalHeader();
+    for (int c : clicks) {
+        const QPoint at(header->sectionViewportPosition(c) + header->sectionSize(c) / 2, header->height() / 2);
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+    }
+    QTEST(panel.table->horizontalHeaderItem(column)->text(), "header");
+    QTEST(panel.column(column), "order");
+    // A row added afterwards takes its place in that order.
+    QFETCH(QStringList, order);
+    panel.addRow({"0", "0", "w"});
+    const QStringList expected =
+        order.first() == QLatin1String("1") ? QStringList{"0"} + order : order + QStringList{"0"};
+    QCOMPARE(panel.column(column), expected);
 }
 
 void TableBaseTest::numericOrdering_data()
