@@ -35,6 +35,11 @@ bool PanelConfigFile::read(const QString& path, const QString& simulationServer,
     values.tradeServer = object.value(QStringLiteral("tradeServer")).toString();
     values.marketDataServer = object.value(QStringLiteral("marketDataServer")).toString();
     values.tdCallbackQt = digitsValue(object, QStringLiteral("tdCallbackQt"));
+    // Out of range it would wrap round to some other port when bound.
+    if (values.tdCallbackQt < 0 || values.tdCallbackQt > 65535) {
+        qDebug().noquote() << QStringLiteral("tdCallbackQt 超出端口范围:") << values.tdCallbackQt;
+        values.tdCallbackQt = 0;
+    }
     values.sendOrderAlert = digitsValue(object, QStringLiteral("sendOrderAlert"));
     values.cancelOrderAlert = digitsValue(object, QStringLiteral("cancelOrderAlert"));
     // An empty setting would be a substring of every address.

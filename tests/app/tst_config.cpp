@@ -58,6 +58,9 @@ void ConfigTest::readConfig_data()
     QTest::newRow("simulation address with tcp prefix")
         << QByteArray(R"({"userId":"u2","tradeServer":"tcp://10.20.30.40:10130"})") << "u2"
         << "tcp://10.20.30.40:10130" << 0 << 0 << 0 << true;
+    QTest::newRow("port beyond 65535 reads 0, not a wrapped port")
+        << QByteArray(R"({"userId":"u4","tdCallbackQt":"71837"})") << "u4"
+        << "" << 0 << 0 << 0 << false;
     QTest::newRow("missing keys") << QByteArray(R"({"userId":"u3"})") << "u3"
                                   << "" << 0 << 0 << 0 << false;
     QTest::newRow("non-digit text") << QByteArray(R"({"tdCallbackQt":"abc"})") << ""
