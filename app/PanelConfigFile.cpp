@@ -1,7 +1,7 @@
 #include "app/PanelConfigFile.h"
 
+#include "base/AtomicFile.h"
 #include "catalogue/InstrumentConfig.h"
-#include "widgets/AtomicFile.h"
 
 #include <QDebug>
 #include <QFile>

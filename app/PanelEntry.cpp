@@ -5,11 +5,11 @@
 #include "app/PanelConfigFile.h"
 #include "app/ProcessExit.h"
 #include "app/korvelApp.h"
+#include "base/AppPaths.h"
+#include "base/PanelSettings.h"
 #include "catalogue/InstrumentConfig.h"
 #include "market/MarketMetaTypes.h"
 #include "trading/TradeMetaTypes.h"
-#include "widgets/AppPaths.h"
-#include "widgets/PanelSettings.h"
 
 #include <QApplication>
 #include <QIcon>

@@ -6,6 +6,9 @@
 #include "app/status/ConnectionProbe.h"
 #include "app/status/ServerAddress.h"
 #include "app/status/StatusIndicators.h"
+#include "base/AppPaths.h"
+#include "base/Clock.h"
+#include "base/PanelSettings.h"
 #include "catalogue/InstrumentConfig.h"
 #include "catalogue/SymbolSelectorPanel.h"
 #include "market/MarketWorker.h"
@@ -21,9 +24,6 @@
 #include "ticket/placeOrder.h"
 #include "ticket/placeOrderTab.h"
 #include "trading/TradeWorker.h"
-#include "widgets/AppPaths.h"
-#include "widgets/Clock.h"
-#include "widgets/PanelSettings.h"
 #include "widgets/logGrid.h"
 
 #include <QCloseEvent>

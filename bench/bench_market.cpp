@@ -9,12 +9,12 @@
 //
 // Items per second is ticks per second; the worker's poll runs every 5 ms.
 
+#include "base/AppPaths.h"
+#include "base/Clock.h"
 #include "catalogue/InstrumentConfig.h"
 #include "market/MarketRecordBuilder.h"
 #include "market/MarketWorker.h"
 #include "market/marketWatch.h"
-#include "widgets/AppPaths.h"
-#include "widgets/Clock.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,10 +1,10 @@
 #include "catalogue/InstrumentConfig.h"
 
+#include "base/Clock.h"
+#include "base/logging.h"
 #include "catalogue/ContractListReader.h"
 #include "catalogue/DisplayNames.h"
 #include "catalogue/PriceFormat.h"
-#include "widgets/Clock.h"
-#include "widgets/logging.h"
 
 #include <QDebug>
 #include <QFile>

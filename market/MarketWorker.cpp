@@ -1,10 +1,10 @@
 #include "market/MarketWorker.h"
 
+#include "base/AppPaths.h"
+#include "base/Clock.h"
+#include "base/PanelSettings.h"
 #include "catalogue/InstrumentConfig.h"
 #include "market/MarketMetaTypes.h"
-#include "widgets/AppPaths.h"
-#include "widgets/Clock.h"
-#include "widgets/PanelSettings.h"
 
 #include <QDebug>
 #include <QFileInfo>

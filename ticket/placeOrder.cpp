@@ -1,12 +1,12 @@
 #include "ticket/placeOrder.h"
 
+#include "base/logging.h"
 #include "catalogue/InstrumentConfig.h"
 #include "catalogue/SymbolSelectorPanel.h"
 #include "ticket/TicketRules.h"
 #include "trading/OrderEntry.h"
 #include "widgets/MessageBoxSeam.h"
 #include "widgets/SoundSeam.h"
-#include "widgets/logging.h"
 
 #include <QAction>
 #include <QButtonGroup>

@@ -1,10 +1,10 @@
 #include "trading/TradeWorker.h"
 
+#include "base/AppPaths.h"
+#include "base/Clock.h"
+#include "base/PanelSettings.h"
+#include "base/logging.h"
 #include "catalogue/InstrumentConfig.h"
-#include "widgets/AppPaths.h"
-#include "widgets/Clock.h"
-#include "widgets/PanelSettings.h"
-#include "widgets/logging.h"
 
 #include <QDebug>
 #include <QLocale>

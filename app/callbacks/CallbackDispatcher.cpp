@@ -1,8 +1,8 @@
 #include "app/callbacks/CallbackDispatcher.h"
 
 #include "app/callbacks/CallbackTexts.h"
+#include "base/Clock.h"
 #include "catalogue/InstrumentConfig.h"
-#include "widgets/Clock.h"
 #include "widgets/SoundSeam.h"
 
 #include <QDebug>

@@ -1,6 +1,6 @@
 #include "sim/core/BrokerStateFile.h"
 
-#include "widgets/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "sim/front/FrontClock.h"
 
-#include "widgets/Clock.h"
+#include "base/Clock.h"
 
 #include <atomic>
 

@@ -1,10 +1,10 @@
 #include "sim/front/SimFront.h"
 
+#include "base/Clock.h"
 #include "sim/core/BrokerStateFile.h"
 #include "sim/core/SimJson.h"
 #include "sim/core/TradingDay.h"
 #include "sim/front/FrontClock.h"
-#include "widgets/Clock.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -4,6 +4,9 @@
 // in the grids, the positions and the account panel.
 #include "app/ProcessExit.h"
 #include "app/korvelApp.h"
+#include "base/AppPaths.h"
+#include "base/Clock.h"
+#include "base/PanelSettings.h"
 #include "catalogue/InstrumentConfig.h"
 #include "market/MarketMetaTypes.h"
 #include "market/marketWatch.h"
@@ -13,9 +16,6 @@
 #include "positions/positionGridDetail.h"
 #include "trading/TradeMetaTypes.h"
 #include "trading/TradeWorker.h"
-#include "widgets/AppPaths.h"
-#include "widgets/Clock.h"
-#include "widgets/PanelSettings.h"
 #include "widgets/SoundSeam.h"
 
 #include <QLabel>

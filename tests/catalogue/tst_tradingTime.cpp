@@ -1,6 +1,6 @@
 // The trading-hours test of the catalogue, driven through the clock seam.
+#include "base/Clock.h"
 #include "catalogue/InstrumentConfig.h"
-#include "widgets/Clock.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 #include "FakeMarketData.h"
 
-#include "widgets/AppPaths.h"
-#include "widgets/PanelSettings.h"
+#include "base/AppPaths.h"
+#include "base/PanelSettings.h"
 
 #include <QFile>
 #include <QSettings>

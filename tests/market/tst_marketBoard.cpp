@@ -5,14 +5,14 @@
 #include "TestCatalogue.h"
 #include "TestTicks.h"
 
+#include "base/AppPaths.h"
+#include "base/Clock.h"
+#include "base/PanelSettings.h"
 #include "catalogue/InstrumentConfig.h"
 #include "market/MarketRecordBuilder.h"
 #include "market/MarketWorker.h"
 #include "market/marketWatch.h"
-#include "widgets/AppPaths.h"
-#include "widgets/Clock.h"
 #include "widgets/NumericTableWidgetItem.h"
-#include "widgets/PanelSettings.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

@@ -4,11 +4,11 @@
 #include "FakeMarketData.h"
 #include "TestTicks.h"
 
+#include "base/AppPaths.h"
+#include "base/Clock.h"
+#include "base/PanelSettings.h"
 #include "catalogue/InstrumentConfig.h"
 #include "market/MarketWorker.h"
-#include "widgets/AppPaths.h"
-#include "widgets/Clock.h"
-#include "widgets/PanelSettings.h"
 
 #include <QTemporaryDir>
 #include <QTimer>

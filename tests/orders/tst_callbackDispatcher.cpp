@@ -4,7 +4,7 @@
 
 #include "OrdersTestSupport.h"
 #include "app/callbacks/CallbackDispatcher.h"
-#include "widgets/Clock.h"
+#include "base/Clock.h"
 #include "widgets/SoundSeam.h"
 
 #include <QThread>

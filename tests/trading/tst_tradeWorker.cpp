@@ -4,14 +4,14 @@
 
 #include "tests/trading/FakeTradeControl.h"
 
+#include "base/AppPaths.h"
+#include "base/Clock.h"
+#include "base/PanelSettings.h"
+#include "base/logging.h"
 #include "catalogue/InstrumentConfig.h"
 #include "trading/RtnOrderRecord.h"
 #include "trading/TradeMetaTypes.h"
 #include "trading/TradeWorker.h"
-#include "widgets/AppPaths.h"
-#include "widgets/Clock.h"
-#include "widgets/PanelSettings.h"
-#include "widgets/logging.h"
 
 #include <QFile>
 #include <QMutex>

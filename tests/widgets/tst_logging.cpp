@@ -1,8 +1,8 @@
 // The log grid's repeat rule and the log functions on several threads.
-#include "widgets/AppPaths.h"
-#include "widgets/PanelSettings.h"
+#include "base/AppPaths.h"
+#include "base/PanelSettings.h"
+#include "base/logging.h"
 #include "widgets/logGrid.h"
-#include "widgets/logging.h"
 
 #include <QTemporaryDir>
 

@@ -1,4 +1,4 @@
-#include "widgets/AtomicFile.h"
+#include "base/AtomicFile.h"
 
 #include <QSaveFile>
 

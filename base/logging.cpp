@@ -1,6 +1,6 @@
-#include "widgets/logging.h"
+#include "base/logging.h"
 
-#include "widgets/PanelSettings.h"
+#include "base/PanelSettings.h"
 
 #include <QDebug>
 #include <QThread>

@@ -1,6 +1,6 @@
-#include "widgets/PanelSettings.h"
+#include "base/PanelSettings.h"
 
-#include "widgets/AppPaths.h"
+#include "base/AppPaths.h"
 
 #include <QMutex>
 #include <QSettings>

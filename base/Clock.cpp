@@ -1,4 +1,4 @@
-#include "widgets/Clock.h"
+#include "base/Clock.h"
 
 #include <QMutex>
 #include <QThread>

@@ -1,4 +1,4 @@
-#include "widgets/AppPaths.h"
+#include "base/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QMutex>
