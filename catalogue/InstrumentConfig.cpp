@@ -39,6 +39,7 @@ void InstrumentConfig::publishTables(std::shared_ptr<const CatalogueTables> tabl
         old = std::exchange(m_tables, std::move(tables));
     }
     // `old` is released here, outside the lock; readers still holding it keep their copy.
+    emit cataloguePublished();
 }
 
 void InstrumentConfig::clearRateCaches()

@@ -110,6 +110,11 @@ public:
     // Back to the state of construction (tests only).
     void resetForTesting();
 
+signals:
+    // A new table set is visible to readers (emitted on the publishing thread, after the swap).
+    // Rows that fell back to the contract code or two decimals refresh themselves from it.
+    void cataloguePublished();
+
 private:
     InstrumentConfig();
     void publishTables(std::shared_ptr<const CatalogueTables> tables);
