@@ -16,21 +16,17 @@
 
 int runPanel(int argc, char** argv)
 {
-    // 1.
     QApplication app(argc, argv);
-    // 2. Meta-types that cross threads in queued signals.
+    // Meta-types that cross threads in queued signals.
     registerTradeMetaTypes();
     registerMarketMetaTypes();
-    // 3.
     InstrumentConfig* config = InstrumentConfig::instance();
 
-    // 4. and the launch token of entry 3; every refusal is silent.
+    // The launch token is the third argument; every refusal is silent.
     const LaunchDecision decision = decideLaunch(app.arguments(), PanelSettings::launchToken());
     if (!decision.start)
         ProcessExit::now(0);
-    // 6.
     config->setWebsite(decision.isWebsite);
-    // 7.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/korvelApp/MT5 Future Icon.jpg")));
 
     // The guard comes before the window: a refused second panel must not start
@@ -42,14 +38,11 @@ int runPanel(int argc, char** argv)
     if (!guard.acquire(settings.userId))
         ProcessExit::now(0);
 
-    // 8.
     auto* window = new korvelApp(settings);
-    // 9.-11.
     window->setWindowTitle(windowTitle(config->userId(), config->isSimulation()));
     window->resize(1400, 900);
     window->show();
     const int status = app.exec();
-    // 12.
     guard.release();
     return status;
 }

@@ -50,15 +50,16 @@ korvelApp::korvelApp(const PanelConfig& config, QWidget* parent) : QMainWindow(p
 
 void korvelApp::build()
 {
-    // 1. Shared state; the dispatcher starts with both requery marks at 0.
+    // Shared state first: the panels read the catalogue as they are built; the dispatcher
+    // starts with both requery marks at 0.
     m_config = InstrumentConfig::instance();
     m_tradeConnected = true;
     m_userLoggedIn = true;
 
-    // 2.
+    // korvel.json before any panel: the thresholds and the callback port come from it.
     loadConfig();
 
-    // 3. Frame and panels.
+    // Frame and panels.
     auto* central = new QWidget(this);
     auto* layout = new QVBoxLayout(central);
     layout->setSpacing(3);
@@ -83,10 +84,10 @@ void korvelApp::build()
     m_splitterS4->addWidget(m_positionGrid);
     m_splitterS4->addWidget(m_positionGridDetail);
 
-    // 4.
     m_accountCalculator = new accountCalculator(this);
 
-    // 5. Rows 1-4, then the splitter sizes.
+    // The account chain (detail grid -> summary -> calculator -> account panel) is wired before
+    // the first answer can arrive, then the splitter sizes.
     connect(m_accountCalculator, &accountCalculator::accountDataUpdated, m_accountInfo,
             &accountInfo::onAccountDataUpdated);
     connect(m_positionGrid, &positionGrid::totalPositionDataUpdated, m_accountCalculator,
@@ -105,15 +106,14 @@ void korvelApp::build()
     layout->addWidget(m_splitterS1);
     setCentralWidget(central);
 
-    // 6.
+    // The status bar exists before either worker can report a connection change.
     setupStatusBar();
-    // 7.-8.
     setupTradeWorker();
     setupMarketWorker();
-    // 9.
+    // After the market worker: the saved contracts are subscribed through it.
     loadSavedContracts();
 
-    // 10. The ticket calls the order functions directly; rows 26-32.
+    // The ticket calls the order functions directly, on this thread.
     placeOrder* ticket = m_placeOrderTab->placeOrderWidget();
     ticket->setTradeWorker(m_tradeWorker);
     // Declared by the ticket for a queued order path; the ticket never emits it.
@@ -133,13 +133,13 @@ void korvelApp::build()
 
     setupDispatcher();
 
-    // 11. Row 33. Loopback only: the sender is the trading library on this machine,
-    // and a socket open to the network would let anyone inject orders and fills.
+    // The callback socket last, once every target of a datagram exists. Loopback only: the sender is the trading
+    // library on this machine, and a socket open to the network would let anyone inject orders and fills.
     m_udpSocket = new QUdpSocket(this);
     bindCallbackSocket(m_udpSocket, static_cast<quint16>(m_config->tdCallbackQt()));
     connect(m_udpSocket, &QUdpSocket::readyRead, this, &korvelApp::onReadyRead);
 
-    // 12. Row 34.
+    // Follow-up queries after fills and trades.
     m_requeryTimer = new QTimer(this);
     connect(m_requeryTimer, &QTimer::timeout, this, &korvelApp::onRequestQueryAccountPositionDetail);
     m_requeryTimer->start(1000);
@@ -203,7 +203,7 @@ void korvelApp::setupTradeWorker()
     m_tradeThread = new QThread(this);
     m_tradeWorker = new TradeWorker;
     m_tradeWorker->moveToThread(m_tradeThread);
-    // Rows 5-11.
+    // Thread lifetime, connection state and the cancel path.
     connect(m_tradeThread, &QThread::started, m_tradeWorker, &TradeWorker::startWork);
     connect(m_tradeWorker, &TradeWorker::finished, m_tradeThread, &QThread::quit);
     connect(m_tradeThread, &QThread::finished, m_tradeWorker, &QObject::deleteLater);
@@ -221,7 +221,7 @@ void korvelApp::setupMarketWorker()
     m_marketWorker = new MarketWorker;
     m_marketWorker->moveToThread(m_marketThread);
     placeOrder* ticket = m_placeOrderTab->placeOrderWidget();
-    // Rows 12-23.
+    // Thread lifetime, ticks to the board, ticket and positions, and subscriptions.
     connect(m_marketThread, &QThread::started, m_marketWorker, &MarketWorker::startWork);
     connect(m_marketWorker, &MarketWorker::finished, m_marketThread, &QThread::quit);
     connect(m_marketThread, &QThread::finished, m_marketWorker, &QObject::deleteLater);
@@ -239,7 +239,7 @@ void korvelApp::setupMarketWorker()
     m_marketThread->start(QThread::InheritPriority);
     qDebug().noquote() << QStringLiteral("行情工作线程已启动，线程ID:") << QThread::currentThreadId();
 
-    // The reachability probes of both servers, once a second (rows 24-25).
+    // The reachability probes of both servers, once a second.
     m_tradeProbe = new ConnectionProbe(ConnectionProbe::Trade, this);
     m_tradeProbe->setAddress(parseServerAddress(m_config->tradeServer()));
     m_marketProbe = new ConnectionProbe(ConnectionProbe::Market, this);

@@ -99,7 +99,7 @@ private:
     QSplitter* m_splitterS3 = nullptr;
     QSplitter* m_splitterS4 = nullptr;
 
-    // Guarded: row 8 deletes a thread once it finishes (a worker without its library).
+    // Guarded: the thread deletes itself once it finishes (a worker without its library).
     QPointer<QThread> m_tradeThread;
     TradeWorker* m_tradeWorker = nullptr;
     QPointer<QThread> m_marketThread;

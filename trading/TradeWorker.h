@@ -85,7 +85,7 @@ private:
                         double price, int volume, const QString& orderRef, char hedge);
     int placeMarketOrder(TradeLibrary::Export which, const QString& instrumentId, char buySell, char openClose,
                          int volume, const QString& orderRef, char hedge);
-    // Steps 1-2 of every order function: -1 / -2 with their message, or 0 with the address.
+    // The common start of every order function: -1 / -2 with their message, or 0 with the address.
     int orderFunction(TradeLibrary::Export which, void** address);
     int finishOrder(TradeLibrary::Export which, int result, const QString& acceptedMessage);
     void runRequestWithRetries(TradeLibrary::Export which);

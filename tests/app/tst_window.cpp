@@ -189,7 +189,7 @@ void WindowTest::quoteReachesBoardAndTicketOnce()
         return std::any_of(labels.begin(), labels.end(), [&](const QLabel* l) { return l->text() == text; });
     };
     QVERIFY(!ticketShows(QStringLiteral("3522")));
-    // The worker lives on its own thread: rows 16 and 17 are queued to this one.
+    // The worker lives on its own thread: its ticks to the board and the ticket are queued to this one.
     emit window->marketWorker()->marketDataReady({record});
     QTRY_VERIFY(!window->quoteBoard()->table()->findItems(QStringLiteral("3521"), Qt::MatchExactly).isEmpty());
     QTRY_VERIFY(ticketShows(QStringLiteral("3522")));
@@ -206,7 +206,7 @@ void WindowTest::pickingAContractAddsItToTheBoard()
     emit ticket->symbolSelector()->symbolSelected(QStringLiteral("rb2701"), QStringLiteral("螺纹钢2701"));
     QCOMPARE(boardContracts(window->quoteBoard()), QStringList{"rb2701"});
     QVERIFY(requests.count() >= 1);
-    // Row 27 is connected once: one request to the market worker per selection.
+    // The picker's selection is connected once: one request to the market worker per selection.
     requests.clear();
     emit ticket->symbolSelected(QStringLiteral("rb2610"), QStringLiteral("螺纹钢2610"));
     QCOMPARE(boardContracts(window->quoteBoard()), (QStringList{"rb2701", "rb2610"}));
@@ -260,7 +260,7 @@ void WindowTest::pickerSelectionIsConnectedOnce()
     auto window = makeWindow();
     placeOrder* ticket = window->ticketTabs()->placeOrderWidget();
     QSignalSpy requests(window->quoteBoard(), &marketWatch::subscribeContractRequest);
-    // The ticket's own follow-up (row 27) is held back: only row 26 may reach the board.
+    // The ticket's own follow-up is held back: only the picker's selection may reach the board.
     const QSignalBlocker quietTicket(ticket);
     emit ticket->symbolSelector()->symbolSelected(QStringLiteral("rb2701"), QStringLiteral("螺纹钢2701"));
     QCOMPARE(requests.count(), 1);
@@ -271,7 +271,7 @@ void WindowTest::followUpQueryAfterTheTradeWorkerEnded()
 {
     auto window = makeWindow();
     // No trading library in the test folder: the worker ends and its thread
-    // deletes it (rows 6-8). Its quit is queued to this thread, so it is alive here.
+    // deletes it. Its quit is queued to this thread, so it is alive here.
     QPointer<QObject> worker(window->tradeWorker());
     QVERIFY(worker);
     QTRY_VERIFY(worker.isNull());
