@@ -1,7 +1,7 @@
 #pragma once
 // UpgradeLog: the updater's diagnostic lines, each "korvel.upgrade." + message.
-// They go to syslog, or to the file named by KORVEL_UPGRADE_LOG when it is set,
-// never to the console.
+// They go to syslog, or to the file named by KORVEL_UPGRADE_LOG when it is set
+// (a line the file cannot take goes to syslog), never to the console.
 
 #include <functional>
 #include <string>

@@ -10,9 +10,12 @@
 #include "updater/Upgrader.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -38,6 +41,14 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
+}
+
+// `files` (of filesBelow) with the updater's lock file, which stays once made.
+QStringList withLockFile(QStringList files)
+{
+    files << QStringLiteral("korvelUpgrade.lock=");
+    files.sort();
+    return files;
 }
 
 // Every file below `root` as "relative/path=content", sorted.
@@ -103,6 +114,8 @@ private slots:
     void otherArguments();
     void missingDownloadFolder();
     void failedRestoreKeepsBackup();
+    void earlierBackup_data();
+    void earlierBackup();
     void missingSettings();
     void initialisationFailures_data();
     void initialisationFailures();
@@ -117,8 +130,13 @@ private:
     // Runs the program with `arguments` as if it were `folder`/korvelUpgrade.
     Outcome run(const QStringList& arguments, const std::function<void(UpgradeProgram&)>& adjust = {});
     bool writeSettings(const QString& ca = QStringLiteral("server"), const QString& secret = password);
-    bool startServer(const QVariantList& package, const Product& product);
+    bool startServer(const QVariantList& package, const Product& product, bool publishChecksum = true);
     bool startSleepers();
+    QString noPackage(const Product& product) const
+    {
+        return QStringLiteral("korvel.upgrade.No package at ") + m_folder + product.downloadFolder + QLatin1Char('/') +
+               product.packageName + QStringLiteral("; nothing installed");
+    }
 
     QTemporaryDir m_certificates;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -127,6 +145,7 @@ private:
     std::unique_ptr<SleepingProcess> m_terminal;
     std::unique_ptr<SleepingProcess> m_panel;
     std::function<bool(const std::string&, const std::string&)> m_copier;
+    Upgrader::Clock m_clock;
 };
 
 void tst_upgradeFlow::initTestCase()
@@ -163,6 +182,7 @@ void tst_upgradeFlow::init()
     QVERIFY(QDir().mkpath(m_folder + QStringLiteral("korvelDownload")));
     QVERIFY(QDir().mkpath(m_folder + QStringLiteral("dravonDownload")));
     m_copier = nullptr;
+    m_clock = nullptr;
 }
 
 void tst_upgradeFlow::cleanup()
@@ -185,11 +205,14 @@ tst_upgradeFlow::Outcome tst_upgradeFlow::run(const QStringList& arguments,
     program.console = &console;
     program.log = UpgradeLog([&outcome](const std::string& line) { outcome.log << QString::fromStdString(line); });
     const auto copier = m_copier;
-    program.prepare = [copier](Upgrader& upgrader) {
+    const auto clock = m_clock;
+    program.prepare = [copier, clock](Upgrader& upgrader) {
         upgrader.setProcessGroups(
             {{privateName("kvTerm").toStdString() + ".exe"}, {privateName("kvPanel").toStdString()}});
         if (copier)
             upgrader.setCopier(copier);
+        if (clock)
+            upgrader.setClock(clock);
     };
     if (adjust)
         adjust(program);
@@ -214,13 +237,22 @@ bool tst_upgradeFlow::writeSettings(const QString& ca, const QString& secret)
     return writeFile(m_folder + QStringLiteral("korvelUpgrade.ini"), text.toUtf8());
 }
 
-bool tst_upgradeFlow::startServer(const QVariantList& package, const Product& product)
+bool tst_upgradeFlow::startServer(const QVariantList& package, const Product& product, bool publishChecksum)
 {
     const QString root = m_dir->filePath(QStringLiteral("served"));
+    const QString path = root + QLatin1Char('/') + product.packageName;
     QString error;
     m_server = std::make_unique<HttpsTestServer>();
-    if (!QDir().mkpath(root) || !TestZip::write(root + QLatin1Char('/') + product.packageName, package, &error) ||
-        !m_server->start(root, m_certificates.filePath(QStringLiteral("server")), user, password, m_dir->path(),
+    if (!QDir().mkpath(root) || !TestZip::write(path, package, &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    // As sha256sum writes it: the digest, two blanks, the name.
+    if (publishChecksum && !writeFile(path + QStringLiteral(".sha256"),
+                                      QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex() +
+                                          "  " + product.packageName.toUtf8() + "\n"))
+        return false;
+    if (!m_server->start(root, m_certificates.filePath(QStringLiteral("server")), user, password, m_dir->path(),
                          &error)) {
         qWarning("%s", qPrintable(error));
         return false;
@@ -285,11 +317,16 @@ void tst_upgradeFlow::installsPackage()
              QByteArray("expert v2"));
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("outside.txt")));
 
+    // The package, then its published checksum, which is kept beside it.
     const QList<QJsonObject> requests = m_server->requests();
-    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.size(), 2);
     QCOMPARE(requests.first().value(QStringLiteral("path")).toString(), QLatin1Char('/') + product.packageName);
     QCOMPARE(requests.first().value(QStringLiteral("userAgent")).toString(), QStringLiteral("WinHTTP Example/1.0"));
     QVERIFY(requests.first().value(QStringLiteral("authorised")).toBool());
+    QCOMPARE(requests.last().value(QStringLiteral("path")).toString(),
+             QLatin1Char('/') + product.packageName + QStringLiteral(".sha256"));
+    QCOMPARE(readFile(download + product.packageName + QStringLiteral(".sha256")),
+             readFile(m_dir->filePath(QStringLiteral("served/")) + product.packageName + QStringLiteral(".sha256")));
 }
 
 void tst_upgradeFlow::wrongCredentialsInstallOldPackage()
@@ -304,7 +341,9 @@ void tst_upgradeFlow::wrongCredentialsInstallOldPackage()
 
     const Outcome outcome = run({product.argument});
 
-    QCOMPARE(outcome.log, QStringList());
+    // The 401 stays silent; the old package has no checksum, and says so.
+    QCOMPARE(outcome.log, QStringList{QStringLiteral("korvel.upgrade.Package ") + oldPackage +
+                                      QStringLiteral(" not verified: no SHA-256 is published beside it")});
     QCOMPARE(outcome.status, 0);
     QCOMPARE(readFile(oldPackage), oldBytes);
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("expert v1"));
@@ -323,11 +362,11 @@ void tst_upgradeFlow::untrustedServerDownloadsNothing()
 
     const Outcome outcome = run({product.argument});
 
-    QCOMPARE(outcome.log, (QStringList{QStringLiteral("korvel.upgrade.WinHttp SECURE_FAILURE 60"),
-                                       QStringLiteral("korvel.upgrade.WinHttpSendRequest error 60"),
-                                       QStringLiteral("korvel.upgrade.Copy failed")}));
+    QCOMPARE(outcome.log,
+             (QStringList{QStringLiteral("korvel.upgrade.WinHttp SECURE_FAILURE 60"),
+                          QStringLiteral("korvel.upgrade.WinHttpSendRequest error 60"), noPackage(product)}));
     QCOMPARE(outcome.status, 0);
-    QCOMPARE(filesBelow(m_folder), before);
+    QCOMPARE(filesBelow(m_folder), withLockFile(before));
     QVERIFY(m_server->requests().isEmpty());
 }
 
@@ -378,10 +417,10 @@ void tst_upgradeFlow::missingDownloadFolder()
 
     const Outcome outcome = run({product.argument});
 
-    QCOMPARE(outcome.log, (QStringList{QStringLiteral("korvel.upgrade.Failed to open output file"),
-                                       QStringLiteral("korvel.upgrade.Copy failed")}));
+    QCOMPARE(outcome.log,
+             (QStringList{QStringLiteral("korvel.upgrade.Failed to open output file"), noPackage(product)}));
     QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("korvelDownload")));
-    QCOMPARE(filesBelow(m_folder), before);
+    QCOMPARE(filesBelow(m_folder), withLockFile(before));
 }
 
 void tst_upgradeFlow::failedRestoreKeepsBackup()
@@ -389,32 +428,91 @@ void tst_upgradeFlow::failedRestoreKeepsBackup()
     const Product product = panelProduct();
     QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
     QVERIFY(writeSettings());
-    const std::string backup = (m_folder + QStringLiteral("MQL5/Libraries/korvel.json.bak")).toStdString();
+    const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
+    const std::string backup = (config + QStringLiteral(".bak")).toStdString();
     QStringList copies;
     m_copier = [&copies, backup](const std::string& from, const std::string& to) {
-        copies << QString::fromStdString(from) + QStringLiteral(" -> ") + QString::fromStdString(to);
+        // Temporary names vary; only their target matters here.
+        QString target = QString::fromStdString(to);
+        target.replace(QRegularExpression(QStringLiteral("\\.korvelTemp-(.*)-\\d+-\\d+$")), QStringLiteral("\\1"));
+        copies << QString::fromStdString(from) + QStringLiteral(" -> ") + target;
         return from != backup && PathCopier::copy(from, to);
     };
 
     const Outcome outcome = run({product.argument});
 
-    QCOMPARE(outcome.log, QStringList{QStringLiteral("korvel.upgrade.Copy failed")});
-    const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
+    QCOMPARE(outcome.log,
+             (QStringList{QStringLiteral("korvel.upgrade.Copy failed"),
+                          QStringLiteral("korvel.upgrade.Restore of ") + config +
+                              QStringLiteral(" is not whole; the backup ") + config + QStringLiteral(".bak is kept")}));
+    QCOMPARE(outcome.status, UpgradeProgram::configAtRiskStatus);
     QCOMPARE(copies, (QStringList{config + QStringLiteral(" -> ") + config + QStringLiteral(".bak"),
                                   m_folder + QStringLiteral("korvelDownload/korvelUpgrade/MQL5 -> ") + m_folder,
                                   config + QStringLiteral(".bak -> ") + config}));
-    // The restore failed: the package's file is in place and the user's only
-    // copy is kept.
-    QCOMPARE(readFile(config), QByteArray("{\"account\": \"\"}"));
-    QCOMPARE(readFile(config + QStringLiteral(".bak")), userConfig);
-
-    // The next run must not back up the package's file over the user's copy:
-    // it restores the user's file and only then lets the backup go.
-    m_copier = {};
-    const Outcome again = run({product.argument});
-    QVERIFY(again.log.isEmpty());
+    // The package's own korvel.json never replaced the user's; the backup stays
+    // and no half-written file is left beside them.
     QCOMPARE(readFile(config), userConfig);
+    QCOMPARE(readFile(config + QStringLiteral(".bak")), userConfig);
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("expert v2"));
+    QCOMPARE(QDir(m_folder + QStringLiteral("MQL5/Libraries")).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("korvel.dll"), QStringLiteral("korvel.json"),
+                          QStringLiteral("korvel.json.bak"), QStringLiteral("talvex.json")}));
+
+    // The next run finds a backup beside a configuration that is not empty:
+    // the backup may be older than the file, so both are kept.
+    m_copier = {};
+    m_clock = [] { return std::chrono::system_clock::from_time_t(1750000000); };
+    const QString dated = config + QStringLiteral(".bak.") +
+                          QDateTime::fromSecsSinceEpoch(1750000000).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const Outcome again = run({product.argument});
+    QCOMPARE(again.log,
+             (QStringList{QStringLiteral("korvel.upgrade.Earlier backup kept as ") + dated,
+                          QStringLiteral("korvel.upgrade.Current configuration ") + config + QStringLiteral(" kept")}));
+    QCOMPARE(again.status, 0);
+    QCOMPARE(readFile(config), userConfig);
+    QCOMPARE(readFile(dated), userConfig);
     QVERIFY(!QFile::exists(config + QStringLiteral(".bak")));
+}
+
+void tst_upgradeFlow::earlierBackup_data()
+{
+    QTest::addColumn<QByteArray>("current"); // "<absent>": no file
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("datedCopy");
+
+    const QByteArray older = "{\"account\": \"older\"}";
+    QTest::newRow("configuration missing: the backup is the only copy") << QByteArray("<absent>") << older << false;
+    QTest::newRow("configuration empty: the backup is the only copy") << QByteArray("") << older << false;
+    QTest::newRow("configuration newer: kept, backup dated") << userConfig << userConfig << true;
+}
+
+void tst_upgradeFlow::earlierBackup()
+{
+    QFETCH(QByteArray, current);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, datedCopy);
+    const Product product = panelProduct();
+    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
+    QVERIFY(writeSettings());
+    const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
+    const QByteArray older = "{\"account\": \"older\"}";
+    QVERIFY(writeFile(config + QStringLiteral(".bak"), older));
+    if (current == "<absent>")
+        QVERIFY(QFile::remove(config));
+    else
+        QVERIFY(writeFile(config, current));
+
+    const Outcome outcome = run({product.argument});
+
+    QCOMPARE(outcome.status, 0);
+    QCOMPARE(readFile(config), expected);
+    QVERIFY(!QFile::exists(config + QStringLiteral(".bak")));
+    const QStringList dated =
+        QDir(m_folder + QStringLiteral("MQL5/Libraries")).entryList({QStringLiteral("korvel.json.bak.*")});
+    QCOMPARE(dated.size(), datedCopy ? 1 : 0);
+    if (datedCopy)
+        QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/") + dated.first()), older);
+    QCOMPARE(outcome.log.size(), datedCopy ? 2 : 1);
 }
 
 void tst_upgradeFlow::missingSettings()
@@ -426,10 +524,9 @@ void tst_upgradeFlow::missingSettings()
 
     const QString settings = m_folder + QStringLiteral("korvelUpgrade.ini");
     QCOMPARE(outcome.log, (QStringList{QStringLiteral("korvel.upgrade.Cannot read settings file ") + settings,
-                                       QStringLiteral("korvel.upgrade.WinHttpConnect error 3"),
-                                       QStringLiteral("korvel.upgrade.Copy failed")}));
+                                       QStringLiteral("korvel.upgrade.WinHttpConnect error 3"), noPackage(product)}));
     QCOMPARE(outcome.status, 0);
-    QCOMPARE(filesBelow(m_folder), before);
+    QCOMPARE(filesBelow(m_folder), withLockFile(before));
 }
 
 void tst_upgradeFlow::initialisationFailures_data()

@@ -9,6 +9,7 @@
 #include "tests/updater/TestZip.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -39,6 +40,14 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
+}
+
+// Writes `<package>.sha256` as sha256sum does.
+bool publishChecksum(const QString& package)
+{
+    return writeFile(package + QStringLiteral(".sha256"),
+                     QCryptographicHash::hash(readFile(package), QCryptographicHash::Sha256).toHex() + "  " +
+                         QFileInfo(package).fileName().toUtf8() + "\n");
 }
 
 // Set by the re-run inside the namespace, so a failed entry never loops.
@@ -232,6 +241,7 @@ void tst_upgradeProgram::installsPackage()
                                       QStringLiteral("{\"account\": \"\"}"))},
                        &error),
         qPrintable(error));
+    QVERIFY(publishChecksum(served + QStringLiteral("/korvelUpgrade.zip")));
     HttpsTestServer server;
     QVERIFY2(
         server.start(served, m_certificates.filePath(QStringLiteral("server")), user, password, m_dir->path(), &error),
@@ -248,7 +258,7 @@ void tst_upgradeProgram::installsPackage()
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("v2"));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("MQL5/Libraries/korvel.json.bak")));
-    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(server.requests().size(), 2); // the package and its checksum
 }
 
 void tst_upgradeProgram::logsToTheNamedFile()
@@ -263,8 +273,8 @@ void tst_upgradeProgram::logsToTheNamedFile()
     QVERIFY(outcome.finished);
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.console, QByteArray());
-    QCOMPARE(outcome.log, QByteArray("korvel.upgrade.WinHttpSendRequest error 7\n"
-                                     "korvel.upgrade.Copy failed\n"));
+    QCOMPARE(outcome.log, "korvel.upgrade.WinHttpSendRequest error 7\nkorvel.upgrade.No package at " +
+                              m_folder.toUtf8() + "korvelDownload/korvelUpgrade.zip; nothing installed\n");
     QVERIFY(!outcome.log.contains(password.toUtf8()));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
     QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("korvelDownload")));
