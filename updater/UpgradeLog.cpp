@@ -30,22 +30,24 @@ void toSystemLog(const std::string& line)
 
 } // namespace
 
-UpgradeLog UpgradeLog::toFile(const std::string& path)
+UpgradeLog UpgradeLog::toFile(const std::string& path, Sink fallback)
 {
-    return UpgradeLog([path](const std::string& line) {
+    if (!fallback)
+        fallback = &toSystemLog;
+    return UpgradeLog([path, fallback](const std::string& line) {
         // Opened per line and written with one call, so a line is never torn and
         // what was logged before a crash stays in the file. A line that cannot
         // reach the file goes to the system log rather than nowhere.
         const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
         if (fd < 0) {
-            toSystemLog(line);
+            fallback(line);
             return;
         }
         const std::string text = line + '\n';
         const ssize_t written = ::write(fd, text.data(), text.size());
         ::close(fd);
         if (written != static_cast<ssize_t>(text.size()))
-            toSystemLog(line);
+            fallback(line);
     });
 }
 

@@ -16,7 +16,8 @@ public:
 
     // The file of KORVEL_UPGRADE_LOG when the variable names one, else syslog.
     static UpgradeLog fromEnvironment();
-    static UpgradeLog toFile(const std::string& path);
+    // Lines the file cannot take go to `fallback` (empty: syslog).
+    static UpgradeLog toFile(const std::string& path, Sink fallback = {});
     static UpgradeLog toSyslog();
 
     void write(const std::string& message) const;
