@@ -72,10 +72,10 @@ PackageCheck PackageChecker::check(const std::string& packagePath, const std::st
 
         if (PackageUnpacker::isSafeEntryName(name)) {
             bool below = false;
-            if (firstComponent(name, &below) != topFolder)
-                return refused("entry " + printable(name) + " is not below " + topFolder + "/");
             const bool isFolder = name.back() == '/' || name.back() == '\\';
-            if (below || !isFolder)
+            if (firstComponent(name, &below) != topFolder || (!below && !isFolder))
+                return refused("entry " + printable(name) + " is not below " + topFolder + "/");
+            if (below)
                 ++installable;
         }
         // The declared size may lie; the bytes read are what counts.
