@@ -203,7 +203,7 @@ void Upgrader::dropPackageConfig(const ProductPlan& plan, bool userHasOne) const
         std::error_code removeError;
         fs::remove(it->path(), removeError);
         if (isBackup)
-            m_log.write("Package ships " + name + "; not installed");
+            m_log.write("Package " + plan.packagePath() + " ships " + name + "; not installed");
     }
 }
 
