@@ -69,10 +69,9 @@ bool ConfigKeeper::checkedCopy(const std::string& from, const std::string& to) c
 std::string ConfigKeeper::datedName(const std::string& backup) const
 {
     const std::time_t time = std::chrono::system_clock::to_time_t(m_clock());
-    std::tm local{};
-    localtime_r(&time, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    char stamp[32] = "unknown-time";
+    if (const std::tm* local = std::localtime(&time)) // one thread: the shared result is ours alone
+        std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
     std::string name = backup + "." + stamp;
     std::error_code error;
     for (int n = 2; fs::symlink_status(name, error).type() != fs::file_type::not_found; ++n)
