@@ -113,11 +113,19 @@ ConfigKeeper::Backup ConfigKeeper::backUp(const std::string& config, const std::
 
 bool ConfigKeeper::restore(const std::string& backup, const std::string& config) const
 {
-    if (!checkedCopy(backup, config)) {
+    // A configuration that is a link is restored into the file it names, as a
+    // copy onto it would, so the rename does not put a file where the link was.
+    std::string target = config;
+    std::error_code error;
+    if (fs::is_symlink(fs::symlink_status(config, error))) {
+        const fs::path resolved = fs::weakly_canonical(config, error);
+        if (!error)
+            target = resolved.string();
+    }
+    if (!checkedCopy(backup, target)) {
         m_log.write("Restore of " + config + " is not whole; the backup " + backup + " is kept");
         return false;
     }
-    std::error_code error;
     fs::remove(backup, error);
     return true;
 }

@@ -128,6 +128,7 @@ private slots:
     void faults_data();
     void faults();
     void plantedLinksNotFollowed();
+    void linkedConfigurationStaysLinked();
     void initialisationFailures_data();
     void initialisationFailures();
 
@@ -883,6 +884,28 @@ void tst_upgradeFlow::plantedLinksNotFollowed()
     QVERIFY(!QFileInfo(m_folder + QStringLiteral("MQL5/Experts/leak.ex5")).isSymLink());
     QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("MQL5/Include")));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
+}
+
+void tst_upgradeFlow::linkedConfigurationStaysLinked()
+{
+    // The user keeps the configuration elsewhere and links it in.
+    const Product product = panelProduct();
+    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
+    QVERIFY(writeSettings());
+    const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
+    const QString shared = m_dir->filePath(QStringLiteral("shared/korvel.json"));
+    QVERIFY(writeFile(shared, userConfig));
+    QVERIFY(QFile::remove(config));
+    QVERIFY(QFile::link(shared, config));
+
+    const Outcome outcome = run({product.argument});
+
+    QCOMPARE(outcome.log, QStringList());
+    QCOMPARE(outcome.status, 0);
+    QVERIFY(QFileInfo(config).isSymLink());
+    QCOMPARE(readFile(shared), userConfig);
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("expert v2"));
+    QVERIFY(!QFileInfo::exists(config + QStringLiteral(".bak")));
 }
 
 void tst_upgradeFlow::initialisationFailures_data()
