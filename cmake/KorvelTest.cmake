@@ -1,6 +1,7 @@
 # korvel_add_test(<name> SOURCES <files...> LIBS <targets...> [SERIAL] [SLOW] [PROCESS] [TIMEOUT <s>])
 # One QtTest executable, registered with CTest, run headless.
-# Labels: the area (the folder under tests/, so `ctest -L ticket` runs the ticket's tests),
+# Labels: the area (the folder under tests/, so `ctest -L ticket` runs the ticket's tests,
+# and each sub-folder of it too),
 # plus `slow` for tests that take seconds and `process` for tests that start programs of
 # their own (a front, a panel, the updater).
 function(korvel_add_test name)
@@ -13,8 +14,8 @@ function(korvel_add_test name)
     set(T_TIMEOUT 120)
   endif()
   file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR}/tests ${CMAKE_CURRENT_SOURCE_DIR})
-  string(REGEX REPLACE "/.*" "" _area "${_rel}")
-  set(_labels ${_area})
+  # tests/app/callbacks gives "app" and "callbacks": `ctest -L app` still runs all of app.
+  string(REPLACE "/" ";" _labels "${_rel}")
   if(T_SLOW)
     list(APPEND _labels slow)
   endif()

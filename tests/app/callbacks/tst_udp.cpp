@@ -2,13 +2,13 @@
 // receiving socket in its safe form, readPendingDatagrams, the dispatch and
 // the real order views.
 
-#include "OrdersTestSupport.h"
 #include "app/callbacks/CallbackDispatcher.h"
 #include "app/callbacks/PendingDatagrams.h"
 #include "orders/fillGrid.h"
 #include "orders/orderGrid.h"
 #include "orders/orderTab.h"
 #include "orders/pendingOrderGrid.h"
+#include "tests/orders/OrdersTestSupport.h"
 #include "widgets/SoundSeam.h"
 #include "widgets/logGrid.h"
 
@@ -128,4 +128,4 @@ void tst_callbackUdp::datagramsReachTheGrids()
 }
 
 QTEST_MAIN(tst_callbackUdp)
-#include "tst_callbackUdp.moc"
+#include "tst_udp.moc"

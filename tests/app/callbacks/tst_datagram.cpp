@@ -1,8 +1,8 @@
 // Decoding of trade callback datagrams: types, least field counts, records,
 // numbers, trimming and GBK text.
 
-#include "OrdersTestSupport.h"
 #include "app/callbacks/CallbackDatagram.h"
+#include "tests/orders/OrdersTestSupport.h"
 
 #include <QtTest>
 
@@ -340,4 +340,4 @@ void tst_callbackDatagram::invalidGbkDoesNotCrash()
 }
 
 QTEST_GUILESS_MAIN(tst_callbackDatagram)
-#include "tst_callbackDatagram.moc"
+#include "tst_datagram.moc"

@@ -2,9 +2,9 @@
 // counters, the "newer than the last order query" rule, rates, position
 // details, account answers and the follow-up query timing.
 
-#include "OrdersTestSupport.h"
 #include "app/callbacks/CallbackDispatcher.h"
 #include "base/Clock.h"
+#include "tests/orders/OrdersTestSupport.h"
 #include "widgets/SoundSeam.h"
 
 #include <QThread>
@@ -569,4 +569,4 @@ void tst_callbackDispatcher::requeryRunsOnTradeThread()
 }
 
 QTEST_GUILESS_MAIN(tst_callbackDispatcher)
-#include "tst_callbackDispatcher.moc"
+#include "tst_dispatcher.moc"
