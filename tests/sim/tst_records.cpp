@@ -392,4 +392,4 @@ void SimRecordsTest::tickRecordOffsets()
 }
 
 QTEST_GUILESS_MAIN(SimRecordsTest)
-#include "tst_simRecords.moc"
+#include "tst_records.moc"

@@ -512,4 +512,4 @@ void SimTradeLibraryTest::releaseEndsTheSession()
 }
 
 QTEST_GUILESS_MAIN(SimTradeLibraryTest)
-#include "tst_simTradeLibrary.moc"
+#include "tst_tradeLibrary.moc"

@@ -223,4 +223,4 @@ void TableBaseTest::deletingARegisteredTableIsSafe()
 }
 
 QTEST_MAIN(TableBaseTest)
-#include "tst_tablebase.moc"
+#include "tst_tableBase.moc"

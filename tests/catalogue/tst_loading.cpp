@@ -511,4 +511,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCatalogueLoading)
-#include "tst_catalogueLoading.moc"
+#include "tst_loading.moc"

@@ -297,4 +297,4 @@ void MarketRecordsTest::percentColour()
 }
 
 QTEST_GUILESS_MAIN(MarketRecordsTest)
-#include "tst_marketRecords.moc"
+#include "tst_records.moc"

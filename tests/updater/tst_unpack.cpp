@@ -305,4 +305,4 @@ void tst_upgradeUnpack::unpackCountsFailures()
 }
 
 QTEST_GUILESS_MAIN(tst_upgradeUnpack)
-#include "tst_upgradeUnpack.moc"
+#include "tst_unpack.moc"

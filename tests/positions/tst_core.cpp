@@ -226,4 +226,4 @@ void PositionsCoreTest::oneSideRuleStartsFromTheFoldedMargins()
 }
 
 QTEST_MAIN(PositionsCoreTest)
-#include "tst_positionsCore.moc"
+#include "tst_core.moc"

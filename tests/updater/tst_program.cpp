@@ -408,4 +408,4 @@ int main(int argc, char** argv)
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }
-#include "tst_upgradeProgram.moc"
+#include "tst_program.moc"

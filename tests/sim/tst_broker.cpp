@@ -635,4 +635,4 @@ void SimBrokerTest::everyShippedContractGetsASaneMarket()
 }
 
 QTEST_GUILESS_MAIN(SimBrokerTest)
-#include "tst_simBroker.moc"
+#include "tst_broker.moc"

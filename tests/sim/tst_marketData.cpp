@@ -187,4 +187,4 @@ void SimMarketDataTest::theMarketMovesByItselfWhenTicking()
 }
 
 QTEST_GUILESS_MAIN(SimMarketDataTest)
-#include "tst_simMarketData.moc"
+#include "tst_marketData.moc"

@@ -267,4 +267,4 @@ void TicketRulesTest::positionKeys()
 }
 
 QTEST_APPLESS_MAIN(TicketRulesTest)
-#include "tst_ticketRules.moc"
+#include "tst_rules.moc"

@@ -449,4 +449,4 @@ void PositionDetailTest::rowClickFillsTheTicket()
 }
 
 QTEST_MAIN(PositionDetailTest)
-#include "tst_positionDetail.moc"
+#include "tst_detail.moc"

@@ -230,4 +230,4 @@ void SimRestartTest::newTradingDayTurnsTodaysLotsIntoYesterdays()
 }
 
 QTEST_GUILESS_MAIN(SimRestartTest)
-#include "tst_simRestart.moc"
+#include "tst_restart.moc"

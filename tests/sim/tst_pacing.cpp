@@ -71,4 +71,4 @@ void SimPacingTest::everyRateArrivesAtABusyPanel()
 }
 
 QTEST_GUILESS_MAIN(SimPacingTest)
-#include "tst_simPacing.moc"
+#include "tst_pacing.moc"

@@ -956,4 +956,4 @@ void tst_upgradeFlow::initialisationFailures()
 }
 
 QTEST_GUILESS_MAIN(tst_upgradeFlow)
-#include "tst_upgradeFlow.moc"
+#include "tst_flow.moc"

@@ -488,4 +488,4 @@ void PositionSummaryTest::ignoresRecordsWithoutKeysAndUnknownRemovals()
 }
 
 QTEST_MAIN(PositionSummaryTest)
-#include "tst_positionSummary.moc"
+#include "tst_summary.moc"

@@ -411,4 +411,4 @@ void MarketWorkerTest::droppedTickDoesNotEndTheDrain()
 }
 
 QTEST_GUILESS_MAIN(MarketWorkerTest)
-#include "tst_marketWorker.moc"
+#include "tst_worker.moc"

@@ -519,4 +519,4 @@ void tst_upgradeBasics::copyPathLimit()
 }
 
 QTEST_GUILESS_MAIN(tst_upgradeBasics)
-#include "tst_upgradeBasics.moc"
+#include "tst_basics.moc"

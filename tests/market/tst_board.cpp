@@ -624,4 +624,4 @@ void MarketBoardTest::workerOnItsOwnThreadFeedsTheBoard()
 }
 
 QTEST_MAIN(MarketBoardTest)
-#include "tst_marketBoard.moc"
+#include "tst_board.moc"

@@ -270,4 +270,4 @@ private slots:
 };
 
 QTEST_GUILESS_MAIN(TestCatalogueConcurrency)
-#include "tst_catalogueConcurrency.moc"
+#include "tst_concurrency.moc"

@@ -157,4 +157,4 @@ void tst_upgradeProcesses::readsTheGivenTable()
 }
 
 QTEST_GUILESS_MAIN(tst_upgradeProcesses)
-#include "tst_upgradeProcesses.moc"
+#include "tst_processes.moc"

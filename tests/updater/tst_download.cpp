@@ -447,4 +447,4 @@ void tst_upgradeDownload::urlFor()
 }
 
 QTEST_GUILESS_MAIN(tst_upgradeDownload)
-#include "tst_upgradeDownload.moc"
+#include "tst_download.moc"
