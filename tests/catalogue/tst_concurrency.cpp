@@ -171,7 +171,7 @@ private:
 
 } // namespace
 
-class TestCatalogueConcurrency : public QObject {
+class ConcurrencyTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { cfg()->resetForTesting(); }
@@ -269,5 +269,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogueConcurrency)
+QTEST_GUILESS_MAIN(ConcurrencyTest)
 #include "tst_concurrency.moc"

@@ -18,7 +18,7 @@ QString fromUcs4(std::initializer_list<char32_t> codePoints)
 }
 } // namespace
 
-class TestDisplayNames : public QObject {
+class DisplayNamesTest : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
@@ -332,5 +332,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDisplayNames)
+QTEST_GUILESS_MAIN(DisplayNamesTest)
 #include "tst_displayNames.moc"

@@ -16,7 +16,7 @@ InstrumentConfig* cfg()
 const QString kRule(40, QLatin1Char('='));
 } // namespace
 
-class TestCatalogueLoading : public QObject {
+class LoadingTest : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
@@ -510,5 +510,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestCatalogueLoading)
+QTEST_GUILESS_MAIN(LoadingTest)
 #include "tst_loading.moc"

@@ -17,7 +17,7 @@ InstrumentConfig* cfg()
 const QString kListPath = QStringLiteral(KORVEL_CONTRACTS_CSV);
 } // namespace
 
-class TestShippedContracts : public QObject {
+class ShippedContractsTest : public QObject {
     Q_OBJECT
 private slots:
     void init()
@@ -207,5 +207,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestShippedContracts)
+QTEST_GUILESS_MAIN(ShippedContractsTest)
 #include "tst_shippedContracts.moc"

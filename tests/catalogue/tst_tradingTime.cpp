@@ -4,7 +4,7 @@
 
 #include <QtTest>
 
-class TestTradingTime : public QObject {
+class TradingTimeTest : public QObject {
     Q_OBJECT
 private slots:
     void init() { InstrumentConfig::instance()->resetForTesting(); }
@@ -76,5 +76,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestTradingTime)
+QTEST_GUILESS_MAIN(TradingTimeTest)
 #include "tst_tradingTime.moc"

@@ -71,7 +71,7 @@ const int centred = Qt::AlignCenter;
 const int rightAligned = Qt::AlignRight | Qt::AlignVCenter;
 } // namespace
 
-class MarketBoardTest : public QObject {
+class BoardTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -107,12 +107,12 @@ private:
     std::unique_ptr<FakeMarketData> m_fake;
 };
 
-void MarketBoardTest::initTestCase()
+void BoardTest::initTestCase()
 {
     QVERIFY(m_catalogueDir.isValid());
 }
 
-void MarketBoardTest::init()
+void BoardTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -122,7 +122,7 @@ void MarketBoardTest::init()
     m_fake = std::make_unique<FakeMarketData>();
 }
 
-void MarketBoardTest::cleanup()
+void BoardTest::cleanup()
 {
     Clock::reset();
     AppPaths::setProgramFolder(QString());
@@ -131,12 +131,12 @@ void MarketBoardTest::cleanup()
     m_dir.reset();
 }
 
-void MarketBoardTest::cleanupTestCase()
+void BoardTest::cleanupTestCase()
 {
     InstrumentConfig::instance()->resetForTesting();
 }
 
-void MarketBoardTest::columns_data()
+void BoardTest::columns_data()
 {
     QTest::addColumn<int>("column");
     QTest::addColumn<QString>("header");
@@ -157,7 +157,7 @@ void MarketBoardTest::columns_data()
             << c << QString::fromUtf8(table[c].header) << table[c].width << table[c].numeric;
 }
 
-void MarketBoardTest::columns()
+void BoardTest::columns()
 {
     QFETCH(int, column);
     QFETCH(QString, header);
@@ -176,7 +176,7 @@ void MarketBoardTest::columns()
     QCOMPARE(dynamic_cast<NumericTableWidgetItem*>(board.table()->item(0, column)) != nullptr, numeric);
 }
 
-void MarketBoardTest::tableSettings()
+void BoardTest::tableSettings()
 {
     marketWatch board;
     QTableWidget* table = board.table();
@@ -197,7 +197,7 @@ void MarketBoardTest::tableSettings()
     QCOMPARE(column(board, 1), (QStringList{"IF2509", "au2512", "rb2510"}));
 }
 
-void MarketBoardTest::recordAddsAFilledRow()
+void BoardTest::recordAddsAFilledRow()
 {
     marketWatch board;
     MarketTick tick = TestTicks::make("rb2510", 3500);
@@ -228,7 +228,7 @@ void MarketBoardTest::recordAddsAFilledRow()
         QCOMPARE(alignment(board, 0, c), (c >= 3 && c <= 21) ? rightAligned : centred);
 }
 
-void MarketBoardTest::twoRecordsOfOneContractUpdateOneRow()
+void BoardTest::twoRecordsOfOneContractUpdateOneRow()
 {
     marketWatch board;
     board.onMarketDataReady({recordOf("au2512", 780)});
@@ -255,7 +255,7 @@ void MarketBoardTest::twoRecordsOfOneContractUpdateOneRow()
         QCOMPARE(alignment(board, au, c), rightAligned);
 }
 
-void MarketBoardTest::signColours_data()
+void BoardTest::signColours_data()
 {
     QTest::addColumn<double>("last");
     QTest::addColumn<QString>("change");
@@ -267,7 +267,7 @@ void MarketBoardTest::signColours_data()
     QTest::newRow("fall: both green") << 3470.0 << "-10" << green << "-0.29%" << green;
 }
 
-void MarketBoardTest::signColours()
+void BoardTest::signColours()
 {
     QFETCH(double, last);
     QFETCH(QString, change);
@@ -291,7 +291,7 @@ void MarketBoardTest::signColours()
     }
 }
 
-void MarketBoardTest::ignoredContractUntilSubscribedAgain()
+void BoardTest::ignoredContractUntilSubscribedAgain()
 {
     marketWatch board;
     board.onMarketDataReady({recordOf("rb2510", 3500), recordOf("au2512", 780)});
@@ -314,7 +314,7 @@ void MarketBoardTest::ignoredContractUntilSubscribedAgain()
     QCOMPARE(text(board, board.findRow("rb2510"), 3), QStringLiteral("3512"));
 }
 
-void MarketBoardTest::sortedBoardKeepsItsOrderAsFiguresChange_data()
+void BoardTest::sortedBoardKeepsItsOrderAsFiguresChange_data()
 {
     QTest::addColumn<int>("sortColumn");
     QTest::addColumn<int>("order");
@@ -326,7 +326,7 @@ void MarketBoardTest::sortedBoardKeepsItsOrderAsFiguresChange_data()
     QTest::newRow("name") << 2 << int(Qt::DescendingOrder);
 }
 
-void MarketBoardTest::sortedBoardKeepsItsOrderAsFiguresChange()
+void BoardTest::sortedBoardKeepsItsOrderAsFiguresChange()
 {
     QFETCH(int, sortColumn);
     QFETCH(int, order);
@@ -370,7 +370,7 @@ void MarketBoardTest::sortedBoardKeepsItsOrderAsFiguresChange()
     }
 }
 
-void MarketBoardTest::deleteWhileSortedRemovesThatContract()
+void BoardTest::deleteWhileSortedRemovesThatContract()
 {
     marketWatch board;
     board.resize(1200, 400);
@@ -395,7 +395,7 @@ void MarketBoardTest::deleteWhileSortedRemovesThatContract()
     QCOMPARE(table->rowCount(), 4);
 }
 
-void MarketBoardTest::unknownExchangeLeavesColumnEmpty()
+void BoardTest::unknownExchangeLeavesColumnEmpty()
 {
     marketWatch board;
     board.onMarketDataReady({recordOf("zz2601", 5000)});
@@ -403,7 +403,7 @@ void MarketBoardTest::unknownExchangeLeavesColumnEmpty()
     QCOMPARE(text(board, 0, 2), QStringLiteral("zz2601"));
 }
 
-void MarketBoardTest::rowsRemovedBehindTheBoardAreFoundAgain()
+void BoardTest::rowsRemovedBehindTheBoardAreFoundAgain()
 {
     auto board = std::make_unique<marketWatch>();
     board->onMarketDataReady({recordOf("rb2510", 3500), recordOf("au2512", 780), recordOf("IF2509", 3900)});
@@ -425,7 +425,7 @@ void MarketBoardTest::rowsRemovedBehindTheBoardAreFoundAgain()
     board.reset(); // the board goes with its cells
 }
 
-void MarketBoardTest::addRowQuickAddsOnlyNewContracts()
+void BoardTest::addRowQuickAddsOnlyNewContracts()
 {
     marketWatch board;
     board.onMarketDataReady({recordOf("rb2510", 3500)});
@@ -449,7 +449,7 @@ void MarketBoardTest::addRowQuickAddsOnlyNewContracts()
     QCOMPARE(alignment(board, board.findRow("IF2509"), 3), rightAligned);
 }
 
-void MarketBoardTest::addRowQuickStopsAtEmptyContract()
+void BoardTest::addRowQuickStopsAtEmptyContract()
 {
     marketWatch board;
     board.addRowQuick({recordOf("rb2510", 3500), Record{{"lastPrice", "1"}}, recordOf("au2512", 780)});
@@ -459,7 +459,7 @@ void MarketBoardTest::addRowQuickStopsAtEmptyContract()
     QCOMPARE(column(board, 1), (QStringList{"IF2509", "au2512", "rb2510"}));
 }
 
-void MarketBoardTest::clickSendsTheRowToTheTicket()
+void BoardTest::clickSendsTheRowToTheTicket()
 {
     marketWatch board;
     MarketTick tick = TestTicks::make("rb2510", 3500);
@@ -481,7 +481,7 @@ void MarketBoardTest::clickSendsTheRowToTheTicket()
     QCOMPARE(board.table()->rowCount(), 1);
 }
 
-void MarketBoardTest::subscribeContractAsksEveryTime()
+void BoardTest::subscribeContractAsksEveryTime()
 {
     marketWatch board;
     QSignalSpy request(&board, &marketWatch::subscribeContractRequest);
@@ -491,7 +491,7 @@ void MarketBoardTest::subscribeContractAsksEveryTime()
     QCOMPARE(request.at(1).at(0).toString(), QStringLiteral("rb2510"));
 }
 
-void MarketBoardTest::savedListRoundTrip()
+void BoardTest::savedListRoundTrip()
 {
     QStringList saved;
     {
@@ -530,7 +530,7 @@ void MarketBoardTest::savedListRoundTrip()
     QCOMPARE(shown, expected);
 }
 
-void MarketBoardTest::savedListKeepsContractsWithoutTicks()
+void BoardTest::savedListKeepsContractsWithoutTicks()
 {
     marketWatch board;
     // Loaded at start with the front down: no tick, so no row, yet.
@@ -549,7 +549,7 @@ void MarketBoardTest::savedListKeepsContractsWithoutTicks()
     QCOMPARE(board.contractList(), (QStringList{"rb2510", "au2512", "IF2509"}));
 }
 
-void MarketBoardTest::waitingTicksReachTheBoardInOrder()
+void BoardTest::waitingTicksReachTheBoardInOrder()
 {
     QVERIFY(m_fake->install(m_dir->path()).isEmpty());
     MarketWorker worker;
@@ -587,7 +587,7 @@ void MarketBoardTest::waitingTicksReachTheBoardInOrder()
     }
 }
 
-void MarketBoardTest::workerOnItsOwnThreadFeedsTheBoard()
+void BoardTest::workerOnItsOwnThreadFeedsTheBoard()
 {
     QVERIFY(m_fake->install(m_dir->path()).isEmpty());
     marketWatch board;
@@ -623,5 +623,5 @@ void MarketBoardTest::workerOnItsOwnThreadFeedsTheBoard()
     QVERIFY(thread.wait(5000));
 }
 
-QTEST_MAIN(MarketBoardTest)
+QTEST_MAIN(BoardTest)
 #include "tst_board.moc"

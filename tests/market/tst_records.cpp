@@ -42,7 +42,7 @@ QString mismatches(const Record& actual, const Record& expected)
 }
 } // namespace
 
-class MarketRecordsTest : public QObject {
+class RecordsTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -64,19 +64,19 @@ private:
     QTemporaryDir m_dir;
 };
 
-void MarketRecordsTest::initTestCase()
+void RecordsTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     InstrumentConfig::instance()->resetForTesting();
     QVERIFY2(TestCatalogue::load(m_dir.path()), "contract list did not load");
 }
 
-void MarketRecordsTest::cleanupTestCase()
+void RecordsTest::cleanupTestCase()
 {
     InstrumentConfig::instance()->resetForTesting();
 }
 
-void MarketRecordsTest::recordValues_data()
+void RecordsTest::recordValues_data()
 {
     QTest::addColumn<MarketTick>("tick");
     QTest::addColumn<Record>("expected");
@@ -158,7 +158,7 @@ void MarketRecordsTest::recordValues_data()
                   {"bidPrice3", "3497.00"}, {"askVolume3", "41"}, {"bidVolume5", "3"},     {"askPrice5", "3505.00"}};
 }
 
-void MarketRecordsTest::recordValues()
+void RecordsTest::recordValues()
 {
     QFETCH(MarketTick, tick);
     QFETCH(Record, expected);
@@ -169,7 +169,7 @@ void MarketRecordsTest::recordValues()
     QVERIFY2(diff.isEmpty(), qPrintable(diff));
 }
 
-void MarketRecordsTest::everyKeyIsPresent()
+void RecordsTest::everyKeyIsPresent()
 {
     QStringList expected = {"contract",  "contractName", "lastPrice",          "change",     "changePercent",
                             "bidPrice",  "askPrice",     "bidVolume",          "askVolume",  "volume",
@@ -191,7 +191,7 @@ void MarketRecordsTest::everyKeyIsPresent()
         QVERIFY2(!it.value().isEmpty(), qPrintable(it.key()));
 }
 
-void MarketRecordsTest::droppedTicks_data()
+void RecordsTest::droppedTicks_data()
 {
     QTest::addColumn<MarketTick>("tick");
     QTest::addColumn<bool>("kept");
@@ -207,7 +207,7 @@ void MarketRecordsTest::droppedTicks_data()
     QTest::newRow("no contract code") << TestTicks::make("", 3500, 10) << false;
 }
 
-void MarketRecordsTest::droppedTicks()
+void RecordsTest::droppedTicks()
 {
     QFETCH(MarketTick, tick);
     QFETCH(bool, kept);
@@ -218,7 +218,7 @@ void MarketRecordsTest::droppedTicks()
     QCOMPARE(cache.isEmpty(), !kept);
 }
 
-void MarketRecordsTest::nowVolumeFollowsTheCache()
+void RecordsTest::nowVolumeFollowsTheCache()
 {
     MarketRecordBuilder::VolumeCache cache;
     const InstrumentConfig& catalogue = *InstrumentConfig::instance();
@@ -238,7 +238,7 @@ void MarketRecordsTest::nowVolumeFollowsTheCache()
     QCOMPARE(cache.value("rb2510"), qint64(200));
 }
 
-void MarketRecordsTest::textFields()
+void RecordsTest::textFields()
 {
     QTextCodec* gbk = QTextCodec::codecForName("GBK");
     QVERIFY(gbk);
@@ -260,7 +260,7 @@ void MarketRecordsTest::textFields()
     QCOMPARE(record->value("contract"), QString(81, QLatin1Char('a')));
 }
 
-void MarketRecordsTest::changeColour_data()
+void RecordsTest::changeColour_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QuoteColumns::SignColour>("colour");
@@ -272,14 +272,14 @@ void MarketRecordsTest::changeColour_data()
     QTest::newRow("empty") << "" << QuoteColumns::SignColour::Black;
 }
 
-void MarketRecordsTest::changeColour()
+void RecordsTest::changeColour()
 {
     QFETCH(QString, text);
     QFETCH(QuoteColumns::SignColour, colour);
     QCOMPARE(QuoteColumns::changeColour(text), colour);
 }
 
-void MarketRecordsTest::percentColour_data()
+void RecordsTest::percentColour_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QuoteColumns::SignColour>("colour");
@@ -289,12 +289,12 @@ void MarketRecordsTest::percentColour_data()
     QTest::newRow("no pre-close") << "0%" << QuoteColumns::SignColour::Black;
 }
 
-void MarketRecordsTest::percentColour()
+void RecordsTest::percentColour()
 {
     QFETCH(QString, text);
     QFETCH(QuoteColumns::SignColour, colour);
     QCOMPARE(QuoteColumns::percentColour(text), colour);
 }
 
-QTEST_GUILESS_MAIN(MarketRecordsTest)
+QTEST_GUILESS_MAIN(RecordsTest)
 #include "tst_records.moc"

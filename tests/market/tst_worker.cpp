@@ -37,7 +37,7 @@ QStringList sorted(QStringList list)
 }
 } // namespace
 
-class MarketWorkerTest : public QObject {
+class WorkerTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -70,7 +70,7 @@ private:
     MarketWorker* m_observed = nullptr;
 };
 
-void MarketWorkerTest::init()
+void WorkerTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -85,7 +85,7 @@ void MarketWorkerTest::init()
     InstrumentConfig::instance()->resetForTesting();
 }
 
-void MarketWorkerTest::cleanup()
+void WorkerTest::cleanup()
 {
     m_observed = nullptr;
     Clock::reset();
@@ -96,7 +96,7 @@ void MarketWorkerTest::cleanup()
     m_dir.reset();
 }
 
-std::unique_ptr<MarketWorker> MarketWorkerTest::startedWorker(FakeMarketData::Variant variant)
+std::unique_ptr<MarketWorker> WorkerTest::startedWorker(FakeMarketData::Variant variant)
 {
     const QString error = m_fake->install(m_dir->path(), variant);
     if (!error.isEmpty())
@@ -107,7 +107,7 @@ std::unique_ptr<MarketWorker> MarketWorkerTest::startedWorker(FakeMarketData::Va
     return worker;
 }
 
-void MarketWorkerTest::startWalksTheStatesAndPassesTheToken()
+void WorkerTest::startWalksTheStatesAndPassesTheToken()
 {
     QVERIFY(m_fake->install(m_dir->path()).isEmpty());
     MarketWorker worker;
@@ -141,7 +141,7 @@ void MarketWorkerTest::startWalksTheStatesAndPassesTheToken()
         QVERIFY2(!line.contains(FakeMarketData::token()), qPrintable(line));
 }
 
-void MarketWorkerTest::failedConnectIsReportedToo()
+void WorkerTest::failedConnectIsReportedToo()
 {
     QVERIFY(m_fake->install(m_dir->path()).isEmpty());
     m_fake->setConnectResult(false);
@@ -154,7 +154,7 @@ void MarketWorkerTest::failedConnectIsReportedToo()
     QCOMPARE(worker.state(), 3);
 }
 
-void MarketWorkerTest::libraryMissingLeavesWorkerIdle()
+void WorkerTest::libraryMissingLeavesWorkerIdle()
 {
     AppPaths::setProgramFolder(m_dir->path()); // nothing installed there
     MarketWorker worker;
@@ -172,7 +172,7 @@ void MarketWorkerTest::libraryMissingLeavesWorkerIdle()
     QVERIFY(m_sleeps.isEmpty());
 }
 
-void MarketWorkerTest::withoutSubscribeExportRequestsKeepWaiting()
+void WorkerTest::withoutSubscribeExportRequestsKeepWaiting()
 {
     auto worker = startedWorker(FakeMarketData::Variant::WithoutSubscribe);
     QSignalSpy status(worker.get(), &MarketWorker::connectionStatusChanged);
@@ -184,7 +184,7 @@ void MarketWorkerTest::withoutSubscribeExportRequestsKeepWaiting()
     QCOMPARE(status.count(), 0);
 }
 
-void MarketWorkerTest::requestsBeforeReadyGoOutOnceReady()
+void WorkerTest::requestsBeforeReadyGoOutOnceReady()
 {
     QVERIFY(m_fake->install(m_dir->path()).isEmpty());
     MarketWorker worker;
@@ -208,7 +208,7 @@ void MarketWorkerTest::requestsBeforeReadyGoOutOnceReady()
     QCOMPARE(calls.first(), QStringLiteral("connect:SHFE"));
 }
 
-void MarketWorkerTest::repeatWhileReadyReachesLibraryOnce()
+void WorkerTest::repeatWhileReadyReachesLibraryOnce()
 {
     auto worker = startedWorker();
     QSignalSpy commission(worker.get(), &MarketWorker::requestCommissionRate);
@@ -222,7 +222,7 @@ void MarketWorkerTest::repeatWhileReadyReachesLibraryOnce()
     QCOMPARE(m_fake->lastToken(), FakeMarketData::token());
 }
 
-void MarketWorkerTest::emptyContractIsNotSubscribed()
+void WorkerTest::emptyContractIsNotSubscribed()
 {
     auto worker = startedWorker();
     worker->onSubscribeContract(QString());
@@ -231,7 +231,7 @@ void MarketWorkerTest::emptyContractIsNotSubscribed()
     QVERIFY(worker->pendingContractSet().isEmpty());
 }
 
-void MarketWorkerTest::reconnectEmptiesSubscribedContracts()
+void WorkerTest::reconnectEmptiesSubscribedContracts()
 {
     auto worker = startedWorker();
     QSignalSpy status(worker.get(), &MarketWorker::connectionStatusChanged);
@@ -258,7 +258,7 @@ void MarketWorkerTest::reconnectEmptiesSubscribedContracts()
     QCOMPARE(m_fake->calls("connect:").size(), 2);
 }
 
-void MarketWorkerTest::listAfterReconnectKeepsEveryContract()
+void WorkerTest::listAfterReconnectKeepsEveryContract()
 {
     auto worker = startedWorker();
     worker->onSubscribeContract(QStringLiteral("rb2510"));
@@ -274,7 +274,7 @@ void MarketWorkerTest::listAfterReconnectKeepsEveryContract()
     QCOMPARE(m_fake->calls("subscribe:"), (QStringList{"rb2510", "au2512", "IF2509"}));
 }
 
-void MarketWorkerTest::reconnectClearsTheVolumeCache()
+void WorkerTest::reconnectClearsTheVolumeCache()
 {
     auto worker = startedWorker();
     QSignalSpy data(worker.get(), &MarketWorker::marketDataReady);
@@ -298,7 +298,7 @@ void MarketWorkerTest::reconnectClearsTheVolumeCache()
     QCOMPARE(nowVolume(180), QStringLiteral("10"));
 }
 
-void MarketWorkerTest::stoppedWorkerDoesNotReconnect()
+void WorkerTest::stoppedWorkerDoesNotReconnect()
 {
     auto worker = startedWorker();
     worker->checkConnection();
@@ -314,7 +314,7 @@ void MarketWorkerTest::stoppedWorkerDoesNotReconnect()
     QCOMPARE(data.count(), 1);
 }
 
-void MarketWorkerTest::missingTickAndListExportsNeverCrash()
+void WorkerTest::missingTickAndListExportsNeverCrash()
 {
     auto worker = startedWorker(FakeMarketData::Variant::WithoutTickAndList);
     QSignalSpy status(worker.get(), &MarketWorker::connectionStatusChanged);
@@ -334,7 +334,7 @@ void MarketWorkerTest::missingTickAndListExportsNeverCrash()
     QCOMPARE(status.count(), 0); // reported by startWork already, before the spy
 }
 
-void MarketWorkerTest::tickBecomesRecordAndSignals()
+void WorkerTest::tickBecomesRecordAndSignals()
 {
     auto worker = startedWorker();
     QSignalSpy data(worker.get(), &MarketWorker::marketDataReady);
@@ -368,7 +368,7 @@ void MarketWorkerTest::tickBecomesRecordAndSignals()
     QCOMPARE(settlement.at(0).at(1).toDouble(), 3480.0);
 }
 
-void MarketWorkerTest::pollDrainsUpToTheBound()
+void WorkerTest::pollDrainsUpToTheBound()
 {
     auto worker = startedWorker();
     QSignalSpy data(worker.get(), &MarketWorker::marketDataReady);
@@ -398,7 +398,7 @@ void MarketWorkerTest::pollDrainsUpToTheBound()
     QCOMPARE(m_fake->getTickCalls(), calls + 1);
 }
 
-void MarketWorkerTest::droppedTickDoesNotEndTheDrain()
+void WorkerTest::droppedTickDoesNotEndTheDrain()
 {
     auto worker = startedWorker();
     QSignalSpy data(worker.get(), &MarketWorker::marketDataReady);
@@ -410,5 +410,5 @@ void MarketWorkerTest::droppedTickDoesNotEndTheDrain()
     QCOMPARE(data.at(1).at(0).value<RecordList>().first().value("contract"), QStringLiteral("au2512"));
 }
 
-QTEST_GUILESS_MAIN(MarketWorkerTest)
+QTEST_GUILESS_MAIN(WorkerTest)
 #include "tst_worker.moc"

@@ -19,7 +19,7 @@ QMap<QString, QString> fill(const QString& tradeId, const QString& tradeTime)
 
 } // namespace
 
-class tst_fillGrid : public QObject {
+class FillGridTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -41,18 +41,18 @@ private:
     QTemporaryDir m_dir;
 };
 
-void tst_fillGrid::init()
+void FillGridTest::init()
 {
     InstrumentConfig::instance()->resetForTesting();
     QVERIFY2(loadCatalogue(m_dir), "the test catalogue must load");
 }
 
-void tst_fillGrid::cleanup()
+void FillGridTest::cleanup()
 {
     InstrumentConfig::instance()->resetForTesting();
 }
 
-void tst_fillGrid::rowContents()
+void FillGridTest::rowContents()
 {
     fillGrid grid;
     grid.updateFillRecord(fill("5001", "10:00:02"));
@@ -68,7 +68,7 @@ void tst_fillGrid::rowContents()
     QCOMPARE(int(grid.table()->item(0, 5)->textAlignment()), int(Qt::AlignCenter));
 }
 
-void tst_fillGrid::hundredAndFirstFillDropsOldest()
+void FillGridTest::hundredAndFirstFillDropsOldest()
 {
     fillGrid grid;
     const QTime start(9, 0, 0);
@@ -89,7 +89,7 @@ void tst_fillGrid::hundredAndFirstFillDropsOldest()
     QCOMPARE(ids.last(), QString("T1"));
 }
 
-void tst_fillGrid::repeatedTradeIdRewritesRow()
+void FillGridTest::repeatedTradeIdRewritesRow()
 {
     fillGrid grid;
     grid.updateFillRecord(fill("5001", "10:00:02"));
@@ -102,7 +102,7 @@ void tst_fillGrid::repeatedTradeIdRewritesRow()
     QCOMPARE(grid.table()->horizontalHeader()->sortIndicatorSection(), 11);
 }
 
-void tst_fillGrid::missingTradeTimeUsesInsertTime()
+void FillGridTest::missingTradeTimeUsesInsertTime()
 {
     fillGrid grid;
     QMap<QString, QString> r = fill("5001", QString());
@@ -111,7 +111,7 @@ void tst_fillGrid::missingTradeTimeUsesInsertTime()
     QCOMPARE(cellText(grid.table(), 0, 11), QString("09:59:59"));
 }
 
-void tst_fillGrid::emptyRecords()
+void FillGridTest::emptyRecords()
 {
     fillGrid grid;
     grid.updateFillRecord({});
@@ -120,7 +120,7 @@ void tst_fillGrid::emptyRecords()
     QCOMPARE(grid.table()->rowCount(), 0);
 }
 
-void tst_fillGrid::exchangeNames_data()
+void FillGridTest::exchangeNames_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("shown");
@@ -135,7 +135,7 @@ void tst_fillGrid::exchangeNames_data()
                                            << "dce";
 }
 
-void tst_fillGrid::exchangeNames()
+void FillGridTest::exchangeNames()
 {
     QFETCH(QString, code);
     QFETCH(QString, shown);
@@ -146,7 +146,7 @@ void tst_fillGrid::exchangeNames()
     QCOMPARE(cellText(grid.table(), 0, 13), shown);
 }
 
-void tst_fillGrid::directionAndOffset_data()
+void FillGridTest::directionAndOffset_data()
 {
     QTest::addColumn<QString>("direction");
     QTest::addColumn<QString>("offset");
@@ -161,7 +161,7 @@ void tst_fillGrid::directionAndOffset_data()
                                            << "y" << QStringLiteral("x|y");
 }
 
-void tst_fillGrid::directionAndOffset()
+void FillGridTest::directionAndOffset()
 {
     QFETCH(QString, direction);
     QFETCH(QString, offset);
@@ -174,7 +174,7 @@ void tst_fillGrid::directionAndOffset()
     QCOMPARE(rowText(grid.table(), 0).section('|', 3, 4), texts);
 }
 
-void tst_fillGrid::priceDecimals_data()
+void FillGridTest::priceDecimals_data()
 {
     QTest::addColumn<QString>("contract");
     QTest::addColumn<QString>("price");
@@ -196,7 +196,7 @@ void tst_fillGrid::priceDecimals_data()
                                  << "0.0";
 }
 
-void tst_fillGrid::priceDecimals()
+void FillGridTest::priceDecimals()
 {
     QFETCH(QString, contract);
     QFETCH(QString, price);
@@ -211,5 +211,5 @@ void tst_fillGrid::priceDecimals()
         QCOMPARE(cellText(grid.table(), 0, 2), QString("XX999"));
 }
 
-QTEST_MAIN(tst_fillGrid)
+QTEST_MAIN(FillGridTest)
 #include "tst_fillGrid.moc"

@@ -66,7 +66,7 @@ QMap<QString, QString> callbackRecord(const QString& id, const QString& status)
 
 } // namespace
 
-class tst_orderGrid : public QObject {
+class OrderGridTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -95,24 +95,24 @@ private:
     QTemporaryDir m_dir;
 };
 
-void tst_orderGrid::initTestCase()
+void OrderGridTest::initTestCase()
 {
     registerTradeMetaTypes();
     qRegisterMetaType<QMap<QString, QString>>("QMap<QString,QString>");
 }
 
-void tst_orderGrid::init()
+void OrderGridTest::init()
 {
     InstrumentConfig::instance()->resetForTesting();
     QVERIFY2(loadCatalogue(m_dir), "the test catalogue must load");
 }
 
-void tst_orderGrid::cleanup()
+void OrderGridTest::cleanup()
 {
     InstrumentConfig::instance()->resetForTesting();
 }
 
-void tst_orderGrid::queryRecordConversion()
+void OrderGridTest::queryRecordConversion()
 {
     const QMap<QString, QString> expected = {{"ExchangeId", "CFFEX"},
                                              {"InstrumentID", "IF2509"},
@@ -133,7 +133,7 @@ void tst_orderGrid::queryRecordConversion()
     QCOMPARE(orderRecordFromRtnOrder(rtnOrder("  1001", '1', "10:00:01", 3, 1)), expected);
 }
 
-void tst_orderGrid::queryRecordEdgeCases()
+void OrderGridTest::queryRecordEdgeCases()
 {
     mt5RtnOrder o = rtnOrder("      ", 'x', "10:00:01");
     o.LimitPrice = 1234567;
@@ -152,7 +152,7 @@ void tst_orderGrid::queryRecordEdgeCases()
     QCOMPARE(pending.size(), 0);
 }
 
-void tst_orderGrid::queryAnswerGivesOnePendingOrder()
+void OrderGridTest::queryAnswerGivesOnePendingOrder()
 {
     orderGrid history;
     pendingOrderGrid working;
@@ -184,7 +184,7 @@ void tst_orderGrid::queryAnswerGivesOnePendingOrder()
     QCOMPARE(working.selectedOrderSysId(), QString("102"));
 }
 
-void tst_orderGrid::queryAnswerReplacesRows()
+void OrderGridTest::queryAnswerReplacesRows()
 {
     orderGrid grid;
     grid.addOrderRecord(callbackRecord("900", "3"));
@@ -194,7 +194,7 @@ void tst_orderGrid::queryAnswerReplacesRows()
     QCOMPARE(grid.table()->rowCount(), 0);
 }
 
-void tst_orderGrid::queuedQueryAnswer()
+void OrderGridTest::queuedQueryAnswer()
 {
     // The answer crosses threads as a queued copy of the vector.
     orderGrid grid;
@@ -207,7 +207,7 @@ void tst_orderGrid::queuedQueryAnswer()
     QTRY_COMPARE(grid.table()->rowCount(), 1);
 }
 
-void tst_orderGrid::callbackRewritesRowInPlace()
+void OrderGridTest::callbackRewritesRowInPlace()
 {
     orderGrid grid;
     grid.addOrderRecord(callbackRecord("1001", "3"));
@@ -221,7 +221,7 @@ void tst_orderGrid::callbackRewritesRowInPlace()
             InstrumentConfig::instance()->exchangeDisplayName("IF2509"));
 }
 
-void tst_orderGrid::emptyOrderNumberIsSkipped()
+void OrderGridTest::emptyOrderNumberIsSkipped()
 {
     orderGrid grid;
     QTest::ignoreMessage(QtDebugMsg, "orderGrid::addOrderRecord - OrderSysID为空，跳过");
@@ -233,7 +233,7 @@ void tst_orderGrid::emptyOrderNumberIsSkipped()
     grid.updateOrderRow(0, callbackRecord("1", "3"));
 }
 
-void tst_orderGrid::statusTextsAndColours_data()
+void OrderGridTest::statusTextsAndColours_data()
 {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("text");
@@ -248,7 +248,7 @@ void tst_orderGrid::statusTextsAndColours_data()
     QTest::newRow("b is shown as itself in white") << "b" << QStringLiteral("b") << QColor(255, 255, 255);
 }
 
-void tst_orderGrid::statusTextsAndColours()
+void OrderGridTest::statusTextsAndColours()
 {
     QFETCH(QString, status);
     QFETCH(QString, text);
@@ -259,7 +259,7 @@ void tst_orderGrid::statusTextsAndColours()
     QCOMPARE(grid.table()->item(0, 5)->foreground().color(), colour);
 }
 
-void tst_orderGrid::offsetTexts_data()
+void OrderGridTest::offsetTexts_data()
 {
     QTest::addColumn<QString>("direction");
     QTest::addColumn<QString>("offset");
@@ -279,7 +279,7 @@ void tst_orderGrid::offsetTexts_data()
         << QColor(255, 165, 0);
 }
 
-void tst_orderGrid::offsetTexts()
+void OrderGridTest::offsetTexts()
 {
     QFETCH(QString, direction);
     QFETCH(QString, offset);
@@ -301,7 +301,7 @@ void tst_orderGrid::offsetTexts()
     QCOMPARE(colourOf(4), offsetColour);
 }
 
-void tst_orderGrid::priceDecimals_data()
+void OrderGridTest::priceDecimals_data()
 {
     QTest::addColumn<QString>("contract");
     QTest::addColumn<QString>("price");
@@ -321,7 +321,7 @@ void tst_orderGrid::priceDecimals_data()
                                                << "SHFE";
 }
 
-void tst_orderGrid::priceDecimals()
+void OrderGridTest::priceDecimals()
 {
     QFETCH(QString, contract);
     QFETCH(QString, price);
@@ -338,7 +338,7 @@ void tst_orderGrid::priceDecimals()
     QCOMPARE(InstrumentConfig::instance()->exchangeOf(contract), exchange);
 }
 
-void tst_orderGrid::orderNumbersSortByValue()
+void OrderGridTest::orderNumbersSortByValue()
 {
     orderGrid grid;
     for (const char* id : {"10", "9", "100"})
@@ -347,7 +347,7 @@ void tst_orderGrid::orderNumbersSortByValue()
     QCOMPARE(columnTexts(grid.table(), 0), (QStringList{"9", "10", "100"}));
 }
 
-void tst_orderGrid::hiddenColumns()
+void OrderGridTest::hiddenColumns()
 {
     orderGrid grid;
     QCOMPARE(grid.table()->columnCount(), 16);
@@ -359,7 +359,7 @@ void tst_orderGrid::hiddenColumns()
     QCOMPARE(grid.table()->horizontalHeader()->sortIndicatorSection(), 13);
 }
 
-void tst_orderGrid::tabs()
+void OrderGridTest::tabs()
 {
     orderTab tab;
     QCOMPARE(tab.count(), 4);
@@ -373,5 +373,5 @@ void tst_orderGrid::tabs()
     QCOMPARE(tab.widget(3), static_cast<QWidget*>(tab.logPanel()));
 }
 
-QTEST_MAIN(tst_orderGrid)
+QTEST_MAIN(OrderGridTest)
 #include "tst_orderGrid.moc"

@@ -48,7 +48,7 @@ QStringList cancelArguments(const QSignalSpy& spy)
 
 } // namespace
 
-class tst_pendingOrderGrid : public QObject {
+class PendingOrderGridTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -82,7 +82,7 @@ private:
     std::function<void()> m_onBox;
 };
 
-void tst_pendingOrderGrid::init()
+void PendingOrderGridTest::init()
 {
     InstrumentConfig::instance()->resetForTesting();
     QVERIFY2(loadCatalogue(m_dir), "the test catalogue must load");
@@ -99,21 +99,21 @@ void tst_pendingOrderGrid::init()
     SoundSeam::setHandler([](const QString&) {});
 }
 
-void tst_pendingOrderGrid::cleanup()
+void PendingOrderGridTest::cleanup()
 {
     MessageBoxSeam::setHandler({});
     SoundSeam::setHandler({});
     InstrumentConfig::instance()->resetForTesting();
 }
 
-void tst_pendingOrderGrid::click(pendingOrderGrid& grid, int row)
+void PendingOrderGridTest::click(pendingOrderGrid& grid, int row)
 {
     QTableWidget* table = grid.table();
     const QRect rect = table->visualItemRect(table->item(row, 1));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
-void tst_pendingOrderGrid::statusFlowThroughDispatch()
+void PendingOrderGridTest::statusFlowThroughDispatch()
 {
     pendingOrderGrid pending;
     orderGrid history;
@@ -153,7 +153,7 @@ void tst_pendingOrderGrid::statusFlowThroughDispatch()
     QVERIFY(pending.table()->isSortingEnabled());
 }
 
-void tst_pendingOrderGrid::finalStatusRemovesRow_data()
+void PendingOrderGridTest::finalStatusRemovesRow_data()
 {
     QTest::addColumn<QString>("status");
     QTest::newRow("0 all traded") << "0";
@@ -163,7 +163,7 @@ void tst_pendingOrderGrid::finalStatusRemovesRow_data()
     QTest::newRow("b") << "b";
 }
 
-void tst_pendingOrderGrid::finalStatusRemovesRow()
+void PendingOrderGridTest::finalStatusRemovesRow()
 {
     QFETCH(QString, status);
     pendingOrderGrid grid;
@@ -176,7 +176,7 @@ void tst_pendingOrderGrid::finalStatusRemovesRow()
     QVERIFY(grid.table()->isSortingEnabled());
 }
 
-void tst_pendingOrderGrid::finalStatusForUnlistedOrder()
+void PendingOrderGridTest::finalStatusForUnlistedOrder()
 {
     pendingOrderGrid grid;
     grid.updateOrder(callbackOrder("1001", "3", "10:00:01"));
@@ -188,7 +188,7 @@ void tst_pendingOrderGrid::finalStatusForUnlistedOrder()
     QVERIFY(grid.table()->isSortingEnabled());
 }
 
-void tst_pendingOrderGrid::emptyOrderNumberIsSkipped()
+void PendingOrderGridTest::emptyOrderNumberIsSkipped()
 {
     pendingOrderGrid grid;
     QSignalSpy info(&grid, &pendingOrderGrid::pendingOrderInfo);
@@ -199,7 +199,7 @@ void tst_pendingOrderGrid::emptyOrderNumberIsSkipped()
     QVERIFY(grid.table()->isSortingEnabled());
 }
 
-void tst_pendingOrderGrid::callbackPathSortsNewestFirst()
+void PendingOrderGridTest::callbackPathSortsNewestFirst()
 {
     pendingOrderGrid grid;
     grid.updateOrder(callbackOrder("9", "3", "10:00:02"));
@@ -214,7 +214,7 @@ void tst_pendingOrderGrid::callbackPathSortsNewestFirst()
     QCOMPARE(columnTexts(grid.table(), 0), (QStringList{"10", "9", "11"}));
 }
 
-void tst_pendingOrderGrid::cellColours()
+void PendingOrderGridTest::cellColours()
 {
     pendingOrderGrid grid;
     QMap<QString, QString> sell = callbackOrder("1", "a", "10:00:01");
@@ -239,7 +239,7 @@ void tst_pendingOrderGrid::cellColours()
     QCOMPARE(int(t->item(2, 0)->textAlignment()), int(Qt::AlignCenter));
 }
 
-void tst_pendingOrderGrid::queryPathSelectsLastRow()
+void PendingOrderGridTest::queryPathSelectsLastRow()
 {
     pendingOrderGrid grid;
     QSignalSpy selected(&grid, &pendingOrderGrid::selectedOrderChanged);
@@ -280,7 +280,7 @@ void tst_pendingOrderGrid::queryPathSelectsLastRow()
     QCOMPARE(cellText(grid.table(), row, 9), QStringLiteral("未成交"));
 }
 
-void tst_pendingOrderGrid::queryPathRemovesFinishedOrder()
+void PendingOrderGridTest::queryPathRemovesFinishedOrder()
 {
     pendingOrderGrid grid;
     grid.updatePendingOrderFromOrder({{"OrderSysID", "1001"}, {"InstrumentID", "IF2509"}, {"OrderStatus", "3"}});
@@ -291,7 +291,7 @@ void tst_pendingOrderGrid::queryPathRemovesFinishedOrder()
     QCOMPARE(grid.table()->isSortingEnabled(), sorting);
 }
 
-void tst_pendingOrderGrid::queryPathIgnoresEmptyRecords()
+void PendingOrderGridTest::queryPathIgnoresEmptyRecords()
 {
     pendingOrderGrid grid;
     QSignalSpy info(&grid, &pendingOrderGrid::pendingOrderInfo);
@@ -303,7 +303,7 @@ void tst_pendingOrderGrid::queryPathIgnoresEmptyRecords()
     QCOMPARE(info.size(), 0);
 }
 
-void tst_pendingOrderGrid::selectionFollowsHeaderSort()
+void PendingOrderGridTest::selectionFollowsHeaderSort()
 {
     pendingOrderGrid grid;
     grid.resize(1200, 400);
@@ -335,7 +335,7 @@ void tst_pendingOrderGrid::selectionFollowsHeaderSort()
     QCOMPARE(grid.selectedOrderSysId(), QString("4"));
 }
 
-void tst_pendingOrderGrid::selectionAfterRemoval()
+void PendingOrderGridTest::selectionAfterRemoval()
 {
     pendingOrderGrid grid;
     grid.resize(1200, 400);
@@ -358,7 +358,7 @@ void tst_pendingOrderGrid::selectionAfterRemoval()
     QCOMPARE(grid.selectedInstrumentId(), QString("IF2509"));
 }
 
-void tst_pendingOrderGrid::cancelWithNothingRemembered()
+void PendingOrderGridTest::cancelWithNothingRemembered()
 {
     pendingOrderGrid grid;
     grid.updateOrder(callbackOrder("1001", "3", "10:00:01"));
@@ -370,7 +370,7 @@ void tst_pendingOrderGrid::cancelWithNothingRemembered()
     QVERIFY(m_boxes.isEmpty());
 }
 
-void tst_pendingOrderGrid::cancelSelected_data()
+void PendingOrderGridTest::cancelSelected_data()
 {
     QTest::addColumn<int>("limit");
     QTest::addColumn<int>("cancelsSoFar");
@@ -380,7 +380,7 @@ void tst_pendingOrderGrid::cancelSelected_data()
     QTest::newRow("at the threshold: box") << 3 << 3 << true;
 }
 
-void tst_pendingOrderGrid::cancelSelected()
+void PendingOrderGridTest::cancelSelected()
 {
     QFETCH(int, limit);
     QFETCH(int, cancelsSoFar);
@@ -411,7 +411,7 @@ void tst_pendingOrderGrid::cancelSelected()
     QCOMPARE(grid.table()->rowCount(), 2); // a cancel request alone changes no row
 }
 
-void tst_pendingOrderGrid::cancelAllBottomRowFirst()
+void PendingOrderGridTest::cancelAllBottomRowFirst()
 {
     pendingOrderGrid grid;
     grid.updateOrder(callbackOrder("1", "3", "10:00:03"));
@@ -428,7 +428,7 @@ void tst_pendingOrderGrid::cancelAllBottomRowFirst()
     QCOMPARE(m_boxes.size(), 3); // threshold 0: once per order
 }
 
-void tst_pendingOrderGrid::cancelAllOverEmptyGrid()
+void PendingOrderGridTest::cancelAllOverEmptyGrid()
 {
     pendingOrderGrid grid;
     QSignalSpy cancels(&grid, &pendingOrderGrid::cancelOrder);
@@ -440,7 +440,7 @@ void tst_pendingOrderGrid::cancelAllOverEmptyGrid()
     QVERIFY(m_boxes.isEmpty());
 }
 
-void tst_pendingOrderGrid::cancelAllWhileCallbacksArrive()
+void PendingOrderGridTest::cancelAllWhileCallbacksArrive()
 {
     // The modal box runs the event loop: callbacks may remove rows while it
     // is open. Every listed order is still asked for exactly once.
@@ -460,7 +460,7 @@ void tst_pendingOrderGrid::cancelAllWhileCallbacksArrive()
     QCOMPARE(columnTexts(grid.table(), 0), QStringList{"1"});
 }
 
-void tst_pendingOrderGrid::unknownContract()
+void PendingOrderGridTest::unknownContract()
 {
     pendingOrderGrid grid;
     grid.resize(1200, 400);
@@ -475,5 +475,5 @@ void tst_pendingOrderGrid::unknownContract()
     QCOMPARE(cancelArguments(cancels), QStringList{"/XX999/77"});
 }
 
-QTEST_MAIN(tst_pendingOrderGrid)
+QTEST_MAIN(PendingOrderGridTest)
 #include "tst_pendingOrderGrid.moc"

@@ -11,7 +11,7 @@
 
 using namespace PositionTestSupport;
 
-class PositionsCoreTest : public QObject {
+class CoreTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -29,7 +29,7 @@ private:
     QTemporaryDir* m_dir = nullptr;
 };
 
-void PositionsCoreTest::init()
+void CoreTest::init()
 {
     InstrumentConfig::instance()->resetForTesting();
     m_dir = new QTemporaryDir;
@@ -37,14 +37,14 @@ void PositionsCoreTest::init()
     QVERIFY2(loadTestCatalogue(*m_dir), "test catalogue did not load");
 }
 
-void PositionsCoreTest::cleanup()
+void CoreTest::cleanup()
 {
     delete m_dir;
     m_dir = nullptr;
     InstrumentConfig::instance()->resetForTesting();
 }
 
-void PositionsCoreTest::detailProfits_data()
+void CoreTest::detailProfits_data()
 {
     QTest::addColumn<QString>("contract");
     QTest::addColumn<QString>("direction");
@@ -71,7 +71,7 @@ void PositionsCoreTest::detailProfits_data()
                                       << "0" << false << 3510.0 << 0.0 << 77.0 << 3500.0;
 }
 
-void PositionsCoreTest::detailProfits()
+void CoreTest::detailProfits()
 {
     QFETCH(QString, contract);
     QFETCH(QString, direction);
@@ -103,7 +103,7 @@ void PositionsCoreTest::detailProfits()
     QCOMPARE(update.stored.value(QStringLiteral("Volume")), QStringLiteral("2"));
 }
 
-void PositionsCoreTest::priceBatchChangesOnlyMarkableDetails()
+void CoreTest::priceBatchChangesOnlyMarkableDetails()
 {
     PositionDetailBook book(InstrumentConfig::instance());
     Detail detail;
@@ -126,7 +126,7 @@ void PositionsCoreTest::priceBatchChangesOnlyMarkableDetails()
     QCOMPARE(book.latestPrice(QStringLiteral("zz2601")), 3600.0);
 }
 
-void PositionsCoreTest::foldingSkipsDetailsWithoutLots()
+void CoreTest::foldingSkipsDetailsWithoutLots()
 {
     PositionSummaryBook book(InstrumentConfig::instance());
     Detail detail;
@@ -164,7 +164,7 @@ void PositionsCoreTest::foldingSkipsDetailsWithoutLots()
     QCOMPARE(book.netPosition(QStringLiteral("rb2510")), 5);
 }
 
-void PositionsCoreTest::detailsOfAnyDirectionCodeCanBeRemoved_data()
+void CoreTest::detailsOfAnyDirectionCodeCanBeRemoved_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("word");
@@ -176,7 +176,7 @@ void PositionsCoreTest::detailsOfAnyDirectionCodeCanBeRemoved_data()
                                 << "卖";
 }
 
-void PositionsCoreTest::detailsOfAnyDirectionCodeCanBeRemoved()
+void CoreTest::detailsOfAnyDirectionCodeCanBeRemoved()
 {
     QFETCH(QString, code);
     QFETCH(QString, word);
@@ -197,7 +197,7 @@ void PositionsCoreTest::detailsOfAnyDirectionCodeCanBeRemoved()
     QVERIFY(book.summaries().isEmpty());
 }
 
-void PositionsCoreTest::oneSideRuleStartsFromTheFoldedMargins()
+void CoreTest::oneSideRuleStartsFromTheFoldedMargins()
 {
     PositionSummaryBook book(InstrumentConfig::instance());
     const auto put = [&](const QString& tradeId, const QString& contract, const QString& direction, double margin) {
@@ -225,5 +225,5 @@ void PositionsCoreTest::oneSideRuleStartsFromTheFoldedMargins()
     QCOMPARE(book.totals().margin, 6000.0);
 }
 
-QTEST_MAIN(PositionsCoreTest)
+QTEST_MAIN(CoreTest)
 #include "tst_core.moc"

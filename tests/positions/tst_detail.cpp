@@ -21,7 +21,7 @@ const QColor kGreen(0, 128, 0);
 const QColor kBlack(0, 0, 0);
 } // namespace
 
-class PositionDetailTest : public QObject {
+class DetailTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { qRegisterMetaType<QMap<QString, QString>>(); }
@@ -50,7 +50,7 @@ private:
     QTemporaryDir* m_dir = nullptr;
 };
 
-void PositionDetailTest::init()
+void DetailTest::init()
 {
     InstrumentConfig::instance()->resetForTesting();
     m_dir = new QTemporaryDir;
@@ -58,14 +58,14 @@ void PositionDetailTest::init()
     QVERIFY2(loadTestCatalogue(*m_dir), "test catalogue did not load");
 }
 
-void PositionDetailTest::cleanup()
+void DetailTest::cleanup()
 {
     delete m_dir;
     m_dir = nullptr;
     InstrumentConfig::instance()->resetForTesting();
 }
 
-void PositionDetailTest::profitsFollowThePrice_data()
+void DetailTest::profitsFollowThePrice_data()
 {
     QTest::addColumn<QString>("direction");
     QTest::addColumn<double>("price");
@@ -78,7 +78,7 @@ void PositionDetailTest::profitsFollowThePrice_data()
     QTest::newRow("price at open") << "0" << 3500.0 << "0" << kBlack;
 }
 
-void PositionDetailTest::profitsFollowThePrice()
+void DetailTest::profitsFollowThePrice()
 {
     QFETCH(QString, direction);
     QFETCH(double, price);
@@ -112,7 +112,7 @@ void PositionDetailTest::profitsFollowThePrice()
     QCOMPARE(stored.value(QStringLiteral("positionProfit")).toDouble(), profitText.toDouble());
 }
 
-void PositionDetailTest::yesterdayDetailIsMarkedFromSettlement()
+void DetailTest::yesterdayDetailIsMarkedFromSettlement()
 {
     positionGridDetail grid;
     grid.updateLatestPrices({{QStringLiteral("rb2510"), 3510.0}});
@@ -145,7 +145,7 @@ void PositionDetailTest::yesterdayDetailIsMarkedFromSettlement()
     QCOMPARE(grid.table()->item(row, PositionCol)->text(), QStringLiteral("200"));
 }
 
-void PositionDetailTest::beforeAnyPriceShowsReceivedPositionProfit()
+void DetailTest::beforeAnyPriceShowsReceivedPositionProfit()
 {
     positionGridDetail grid;
     Detail detail;
@@ -164,7 +164,7 @@ void PositionDetailTest::beforeAnyPriceShowsReceivedPositionProfit()
              -12345.6);
 }
 
-void PositionDetailTest::zeroLotsRemovesTheDetail_data()
+void DetailTest::zeroLotsRemovesTheDetail_data()
 {
     QTest::addColumn<QString>("direction");
     QTest::addColumn<QString>("directionText");
@@ -174,7 +174,7 @@ void PositionDetailTest::zeroLotsRemovesTheDetail_data()
                                   << "卖";
 }
 
-void PositionDetailTest::zeroLotsRemovesTheDetail()
+void DetailTest::zeroLotsRemovesTheDetail()
 {
     QFETCH(QString, direction);
     QFETCH(QString, directionText);
@@ -205,7 +205,7 @@ void PositionDetailTest::zeroLotsRemovesTheDetail()
     QCOMPARE(updated.count(), 0);
 }
 
-void PositionDetailTest::secondRecordOfATradeUpdatesLotsAndProfitsOnly()
+void DetailTest::secondRecordOfATradeUpdatesLotsAndProfitsOnly()
 {
     positionGridDetail grid;
     grid.updateLatestPrices({{QStringLiteral("rb2510"), 3510.0}});
@@ -241,7 +241,7 @@ void PositionDetailTest::secondRecordOfATradeUpdatesLotsAndProfitsOnly()
                  "T1 | rb2510 | 螺纹钢2510 | 买 | 1 | 3500 | 1,100 | 3500 | 1,100 | 今仓 | 投机 | 20250103 | 上期所"));
 }
 
-void PositionDetailTest::tradingDayRollRefreshesTypeAndBasis_data()
+void DetailTest::tradingDayRollRefreshesTypeAndBasis_data()
 {
     QTest::addColumn<bool>("firstYesterday");
     QTest::addColumn<double>("firstSettlement");
@@ -257,7 +257,7 @@ void PositionDetailTest::tradingDayRollRefreshesTypeAndBasis_data()
         << true << 3480.0 << true << 3490.0 << "2 | 3500 | 200 | 3490 | 400 | 昨仓";
 }
 
-void PositionDetailTest::tradingDayRollRefreshesTypeAndBasis()
+void DetailTest::tradingDayRollRefreshesTypeAndBasis()
 {
     QFETCH(bool, firstYesterday);
     QFETCH(double, firstSettlement);
@@ -287,7 +287,7 @@ void PositionDetailTest::tradingDayRollRefreshesTypeAndBasis()
     QCOMPARE(tail.join(QStringLiteral(" | ")), rowTail);
 }
 
-void PositionDetailTest::nonPositivePricesAreIgnored()
+void DetailTest::nonPositivePricesAreIgnored()
 {
     positionGridDetail grid;
     grid.updateLatestPrices({{QStringLiteral("rb2510"), 3510.0}});
@@ -312,7 +312,7 @@ void PositionDetailTest::nonPositivePricesAreIgnored()
     QCOMPARE(grid.table()->item(row, FloatCol)->text(), QStringLiteral("100"));
 }
 
-void PositionDetailTest::unknownContractKeepsReceivedProfit()
+void DetailTest::unknownContractKeepsReceivedProfit()
 {
     positionGridDetail grid;
     Detail detail;
@@ -337,7 +337,7 @@ void PositionDetailTest::unknownContractKeepsReceivedProfit()
              QStringLiteral("420"));
 }
 
-void PositionDetailTest::unusableRecordsAreIgnored_data()
+void DetailTest::unusableRecordsAreIgnored_data()
 {
     QTest::addColumn<QString>("tradeId");
     QTest::addColumn<int>("volume");
@@ -345,7 +345,7 @@ void PositionDetailTest::unusableRecordsAreIgnored_data()
     QTest::newRow("negative lots") << QStringLiteral("T1") << -2;
 }
 
-void PositionDetailTest::unusableRecordsAreIgnored()
+void DetailTest::unusableRecordsAreIgnored()
 {
     QFETCH(QString, tradeId);
     QFETCH(int, volume);
@@ -367,7 +367,7 @@ void PositionDetailTest::unusableRecordsAreIgnored()
     QCOMPARE(removed.count(), 0);
 }
 
-void PositionDetailTest::incomingRecordAndCloseProfitAreAnnounced()
+void DetailTest::incomingRecordAndCloseProfitAreAnnounced()
 {
     positionGridDetail grid;
     QStringList order;
@@ -395,7 +395,7 @@ void PositionDetailTest::incomingRecordAndCloseProfitAreAnnounced()
                                  QStringLiteral("updated 3500"), QStringLiteral("incoming 3500.0000")}));
 }
 
-void PositionDetailTest::storedNumbersKeepEveryDigit()
+void DetailTest::storedNumbersKeepEveryDigit()
 {
     positionGridDetail grid;
     Detail detail;
@@ -418,7 +418,7 @@ void PositionDetailTest::storedNumbersKeepEveryDigit()
     QCOMPARE(grid.table()->item(0, FloatCol)->text(), QStringLiteral("1,235,640"));
 }
 
-void PositionDetailTest::rowClickFillsTheTicket_data()
+void DetailTest::rowClickFillsTheTicket_data()
 {
     QTest::addColumn<QString>("direction");
     QTest::addColumn<QString>("buySell");
@@ -428,7 +428,7 @@ void PositionDetailTest::rowClickFillsTheTicket_data()
                                << "卖出";
 }
 
-void PositionDetailTest::rowClickFillsTheTicket()
+void DetailTest::rowClickFillsTheTicket()
 {
     QFETCH(QString, direction);
     QFETCH(QString, buySell);
@@ -448,5 +448,5 @@ void PositionDetailTest::rowClickFillsTheTicket()
     QCOMPARE(clicked.at(0), QVariantList({QStringLiteral("m2601"), 4, buySell}));
 }
 
-QTEST_MAIN(PositionDetailTest)
+QTEST_MAIN(DetailTest)
 #include "tst_detail.moc"

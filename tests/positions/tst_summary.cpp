@@ -77,7 +77,7 @@ struct Feed {
 
 } // namespace
 
-class PositionSummaryTest : public QObject {
+class SummaryTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase() { qRegisterMetaType<QMap<QString, QString>>(); }
@@ -106,7 +106,7 @@ private:
     QTemporaryDir* m_dir = nullptr;
 };
 
-void PositionSummaryTest::init()
+void SummaryTest::init()
 {
     InstrumentConfig::instance()->resetForTesting();
     m_dir = new QTemporaryDir;
@@ -114,14 +114,14 @@ void PositionSummaryTest::init()
     QVERIFY2(loadTestCatalogue(*m_dir), "test catalogue did not load");
 }
 
-void PositionSummaryTest::cleanup()
+void SummaryTest::cleanup()
 {
     delete m_dir;
     m_dir = nullptr;
     InstrumentConfig::instance()->resetForTesting();
 }
 
-void PositionSummaryTest::gridsLayout_data()
+void SummaryTest::gridsLayout_data()
 {
     QTest::addColumn<bool>("summaryGrid");
     QTest::addColumn<QString>("headers"); // "header:width", joined by " | "
@@ -138,7 +138,7 @@ void PositionSummaryTest::gridsLayout_data()
         << 1;
 }
 
-void PositionSummaryTest::gridsLayout()
+void SummaryTest::gridsLayout()
 {
     QFETCH(bool, summaryGrid);
     QFETCH(QString, headers);
@@ -165,7 +165,7 @@ void PositionSummaryTest::gridsLayout()
     }
 }
 
-void PositionSummaryTest::foldsDetailsWithWeightedAverages()
+void SummaryTest::foldsDetailsWithWeightedAverages()
 {
     Feed feed;
     feed.add(QStringLiteral("T1"), QStringLiteral("rb2510"), QStringLiteral("0"), 2, 3500, false, 0, 7000);
@@ -194,7 +194,7 @@ void PositionSummaryTest::foldsDetailsWithWeightedAverages()
     QCOMPARE(feed.lastTotals(), QVariantList({700.0, 1600.0, 17500.0}));
 }
 
-void PositionSummaryTest::clickPresetsFollowTheExchange_data()
+void SummaryTest::clickPresetsFollowTheExchange_data()
 {
     QTest::addColumn<QString>("contract");
     QTest::addColumn<QString>("direction");
@@ -226,7 +226,7 @@ void PositionSummaryTest::clickPresetsFollowTheExchange_data()
                                       << "0" << 1 << 2 << 3 << 0 << true << true << "买入";
 }
 
-void PositionSummaryTest::clickPresetsFollowTheExchange()
+void SummaryTest::clickPresetsFollowTheExchange()
 {
     QFETCH(QString, contract);
     QFETCH(QString, direction);
@@ -276,7 +276,7 @@ void PositionSummaryTest::clickPresetsFollowTheExchange()
                                  QStringLiteral("fill %1 0 %2").arg(contract, buySell)}));
 }
 
-void PositionSummaryTest::oneSideMargin_data()
+void SummaryTest::oneSideMargin_data()
 {
     QTest::addColumn<QString>("longContract");
     QTest::addColumn<QString>("shortContract");
@@ -315,7 +315,7 @@ void PositionSummaryTest::oneSideMargin_data()
                                                   << "1.00%" << 16000.0;
 }
 
-void PositionSummaryTest::oneSideMargin()
+void SummaryTest::oneSideMargin()
 {
     QFETCH(QString, longContract);
     QFETCH(QString, shortContract);
@@ -335,7 +335,7 @@ void PositionSummaryTest::oneSideMargin()
     QCOMPARE(feed.lastTotals().at(2).toDouble(), totalMargin);
 }
 
-void PositionSummaryTest::zeroedSideGetsItsMarginBackWhenItBecomesLarger()
+void SummaryTest::zeroedSideGetsItsMarginBackWhenItBecomesLarger()
 {
     Feed feed;
     // The long side arrives second: the short row, zeroed by it, must show so at once.
@@ -356,7 +356,7 @@ void PositionSummaryTest::zeroedSideGetsItsMarginBackWhenItBecomesLarger()
     QCOMPARE(feed.lastTotals().at(2).toDouble(), 6000.0);
 }
 
-void PositionSummaryTest::rowRefilledForItsMarginKeepsItsNet()
+void SummaryTest::rowRefilledForItsMarginKeepsItsNet()
 {
     Feed feed;
     feed.add(QStringLiteral("S1"), QStringLiteral("rb2601"), QStringLiteral("1"), 2, 3000, false, 0, 6000);
@@ -371,7 +371,7 @@ void PositionSummaryTest::rowRefilledForItsMarginKeepsItsNet()
     QCOMPARE(feed.lastTotals().at(2).toDouble(), 11000.0);
 }
 
-void PositionSummaryTest::netLotsShowOnBothRows()
+void SummaryTest::netLotsShowOnBothRows()
 {
     Feed feed;
     feed.add(QStringLiteral("L1"), QStringLiteral("rb2510"), QStringLiteral("0"), 5, 3500);
@@ -386,7 +386,7 @@ void PositionSummaryTest::netLotsShowOnBothRows()
     QCOMPARE(feed.cell(QStringLiteral("rb2510"), QStringLiteral("卖"), NetCol), QStringLiteral("-2"));
 }
 
-void PositionSummaryTest::lastDetailGoneSendsZeroTotals()
+void SummaryTest::lastDetailGoneSendsZeroTotals()
 {
     Feed feed;
     feed.add(QStringLiteral("T1"), QStringLiteral("rb2510"), QStringLiteral("0"), 2, 3500, false, 0, 7000);
@@ -404,7 +404,7 @@ void PositionSummaryTest::lastDetailGoneSendsZeroTotals()
     QVERIFY(feed.summary.summaries().isEmpty());
 }
 
-void PositionSummaryTest::removingOneOfSeveralRowsUpdatesTotals()
+void SummaryTest::removingOneOfSeveralRowsUpdatesTotals()
 {
     Feed feed;
     feed.add(QStringLiteral("T1"), QStringLiteral("rb2510"), QStringLiteral("0"), 2, 3500, false, 0, 7000);
@@ -416,7 +416,7 @@ void PositionSummaryTest::removingOneOfSeveralRowsUpdatesTotals()
     QCOMPARE(feed.lastTotals(), QVariantList({0.0, 0.0, 3000.0}));
 }
 
-void PositionSummaryTest::snapshotFollowsTheSummaries()
+void SummaryTest::snapshotFollowsTheSummaries()
 {
     Feed feed;
     feed.add(QStringLiteral("T1"), QStringLiteral("rb2510"), QStringLiteral("0"), 2, 3500);
@@ -430,7 +430,7 @@ void PositionSummaryTest::snapshotFollowsTheSummaries()
     QCOMPARE(snapshot.keys(), QStringList({QStringLiteral("rb2510_卖")}));
 }
 
-void PositionSummaryTest::pricesReachTheSummaryAndTotals()
+void SummaryTest::pricesReachTheSummaryAndTotals()
 {
     Feed feed;
     feed.add(QStringLiteral("T1"), QStringLiteral("i2601"), QStringLiteral("1"), 2, 800.5, false, 0, 16800);
@@ -443,7 +443,7 @@ void PositionSummaryTest::pricesReachTheSummaryAndTotals()
     QCOMPARE(feed.lastTotals(), QVariantList({2100.0, 2100.0, 16800.0}));
 }
 
-void PositionSummaryTest::unknownContractRow()
+void SummaryTest::unknownContractRow()
 {
     Feed feed;
     feed.add(QStringLiteral("T1"), QStringLiteral("zz2601"), QStringLiteral("0"), 2, 3500, false, 0, 5000);
@@ -456,7 +456,7 @@ void PositionSummaryTest::unknownContractRow()
     QCOMPARE(feed.lastTotals().at(2).toDouble(), 9000.0);
 }
 
-void PositionSummaryTest::totalsKeepEveryDigit()
+void SummaryTest::totalsKeepEveryDigit()
 {
     Feed feed;
     Detail d;
@@ -470,7 +470,7 @@ void PositionSummaryTest::totalsKeepEveryDigit()
     QCOMPARE(feed.lastTotals(), QVariantList({0.0, 1234567.5, 1234567.89}));
 }
 
-void PositionSummaryTest::ignoresRecordsWithoutKeysAndUnknownRemovals()
+void SummaryTest::ignoresRecordsWithoutKeysAndUnknownRemovals()
 {
     positionGrid grid;
     QSignalSpy totals(&grid, &positionGrid::totalPositionDataUpdated);
@@ -487,5 +487,5 @@ void PositionSummaryTest::ignoresRecordsWithoutKeysAndUnknownRemovals()
     QCOMPARE(totals.count(), 0);
 }
 
-QTEST_MAIN(PositionSummaryTest)
+QTEST_MAIN(SummaryTest)
 #include "tst_summary.moc"

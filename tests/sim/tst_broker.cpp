@@ -114,7 +114,7 @@ struct Fixture {
 };
 } // namespace
 
-class SimBrokerTest : public QObject {
+class BrokerTest : public QObject {
     Q_OBJECT
 private slots:
     void refusals_data();
@@ -142,7 +142,7 @@ private slots:
     void everyShippedContractGetsASaneMarket();
 };
 
-void SimBrokerTest::refusals_data()
+void BrokerTest::refusals_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<char>("direction");
@@ -167,7 +167,7 @@ void SimBrokerTest::refusals_data()
     QTest::newRow("money short") << "IF2703" << '0' << '0' << 3900.0 << 20 << 0 << -106;
 }
 
-void SimBrokerTest::refusals()
+void BrokerTest::refusals()
 {
     QFETCH(QString, code);
     QFETCH(char, direction);
@@ -188,7 +188,7 @@ void SimBrokerTest::refusals()
     QCOMPARE(f.flow(), QString());
 }
 
-void SimBrokerTest::limitOrderRestsThenTradesWhenTheMarketReachesIt()
+void BrokerTest::limitOrderRestsThenTradesWhenTheMarketReachesIt()
 {
     Fixture f;
     f.price(QStringLiteral("rb2705"), 3100);
@@ -208,7 +208,7 @@ void SimBrokerTest::limitOrderRestsThenTradesWhenTheMarketReachesIt()
     QCOMPARE(f.broker->figures(QStringLiteral("u1")).frozenMargin, 0.0);
 }
 
-void SimBrokerTest::crossingLimitOrderTradesAtTheBookLevelByLevel()
+void BrokerTest::crossingLimitOrderTradesAtTheBookLevelByLevel()
 {
     Fixture f;
     f.price(QStringLiteral("rb2705"), 3100, 4); // asks 3101, 3102, ... with 4 lots each
@@ -222,7 +222,7 @@ void SimBrokerTest::crossingLimitOrderTradesAtTheBookLevelByLevel()
     QCOMPARE(f.broker->orders(QStringLiteral("u1")).first().remaining(), 2);
 }
 
-void SimBrokerTest::fakTradesWhatItCanAndCancelsTheRest()
+void BrokerTest::fakTradesWhatItCanAndCancelsTheRest()
 {
     Fixture f;
     f.price(QStringLiteral("m2709"), 2900, 3);
@@ -236,7 +236,7 @@ void SimBrokerTest::fakTradesWhatItCanAndCancelsTheRest()
     QCOMPARE(f.broker->figures(QStringLiteral("u1")).frozenMargin, 0.0);
 }
 
-void SimBrokerTest::fokTradesAllOrNothing()
+void BrokerTest::fokTradesAllOrNothing()
 {
     Fixture f;
     f.price(QStringLiteral("m2709"), 2900, 3);
@@ -252,7 +252,7 @@ void SimBrokerTest::fokTradesAllOrNothing()
     QCOMPARE(f.lots(QStringLiteral("m2709"), '0', true), 9);
 }
 
-void SimBrokerTest::marketOrderTakesTheBookAndCancelsTheRest()
+void BrokerTest::marketOrderTakesTheBookAndCancelsTheRest()
 {
     Fixture f;
     f.price(QStringLiteral("m2709"), 2900, 5);
@@ -267,7 +267,7 @@ void SimBrokerTest::marketOrderTakesTheBookAndCancelsTheRest()
              -101); // over the market-order limit of the exchange
 }
 
-void SimBrokerTest::closingTakesTheRightLots_data()
+void BrokerTest::closingTakesTheRightLots_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<char>("offset");
@@ -288,7 +288,7 @@ void SimBrokerTest::closingTakesTheRightLots_data()
     QTest::newRow("DCE close of more than held") << "m2709" << '1' << 6 << -105 << 2 << 3;
 }
 
-void SimBrokerTest::closingTakesTheRightLots()
+void BrokerTest::closingTakesTheRightLots()
 {
     QFETCH(QString, code);
     QFETCH(char, offset);
@@ -309,7 +309,7 @@ void SimBrokerTest::closingTakesTheRightLots()
     QCOMPARE(f.lots(code, '0', false), yesterdayLeft);
 }
 
-void SimBrokerTest::restingCloseOrdersHoldTheirLots()
+void BrokerTest::restingCloseOrdersHoldTheirLots()
 {
     Fixture f;
     f.price(QStringLiteral("m2709"), 2900, 100);
@@ -323,7 +323,7 @@ void SimBrokerTest::restingCloseOrdersHoldTheirLots()
     QCOMPARE(f.order(QStringLiteral("m2709"), '1', '1', 2950, 4).code, 0);
 }
 
-void SimBrokerTest::marginAndCommissionOfFillsComeFromTheRates_data()
+void BrokerTest::marginAndCommissionOfFillsComeFromTheRates_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<double>("price");
@@ -343,7 +343,7 @@ void SimBrokerTest::marginAndCommissionOfFillsComeFromTheRates_data()
         << "IF2703" << 3900.0 << 1 << 3900.2 * 300 * 0.000023 << 3900.2 * 300 * 0.12 << 3900 * 300 * 0.00023;
 }
 
-void SimBrokerTest::marginAndCommissionOfFillsComeFromTheRates()
+void BrokerTest::marginAndCommissionOfFillsComeFromTheRates()
 {
     QFETCH(QString, code);
     QFETCH(double, price);
@@ -369,7 +369,7 @@ void SimBrokerTest::marginAndCommissionOfFillsComeFromTheRates()
     QVERIFY(qAbs(after.closeProfit + markLoss) < 1e-6);
 }
 
-void SimBrokerTest::closeProfitByDateAndByTrade()
+void BrokerTest::closeProfitByDateAndByTrade()
 {
     Fixture f;
     // Yesterday: long 2 at 3001; settled at 3000. Today sold at 3010.
@@ -386,7 +386,7 @@ void SimBrokerTest::closeProfitByDateAndByTrade()
     QCOMPARE(f.broker->positionDetailsJson(QStringLiteral("u1")).size(), 1);
 }
 
-void SimBrokerTest::availableFundsNeverGoNegativeThroughAnAcceptedOrder()
+void BrokerTest::availableFundsNeverGoNegativeThroughAnAcceptedOrder()
 {
     Fixture f(60000);
     std::mt19937 rng(7);
@@ -421,7 +421,7 @@ void SimBrokerTest::availableFundsNeverGoNegativeThroughAnAcceptedOrder()
     QVERIFY(moneyShort > 5);
 }
 
-void SimBrokerTest::cancelReleasesFrozenMoneyOnce()
+void BrokerTest::cancelReleasesFrozenMoneyOnce()
 {
     Fixture f;
     f.price(QStringLiteral("rb2705"), 3100);
@@ -449,7 +449,7 @@ void SimBrokerTest::cancelReleasesFrozenMoneyOnce()
     QCOMPARE(f.flow(), QString());
 }
 
-void SimBrokerTest::newTradingDayTurnsTodaysLotsIntoYesterdays()
+void BrokerTest::newTradingDayTurnsTodaysLotsIntoYesterdays()
 {
     Fixture f;
     f.price(QStringLiteral("rb2705"), 3100, 100);
@@ -480,7 +480,7 @@ void SimBrokerTest::newTradingDayTurnsTodaysLotsIntoYesterdays()
     QVERIFY2(!f.broker->rollTo(QStringLiteral("20270301"), kMonday), "a clock set back does not roll");
 }
 
-void SimBrokerTest::tradingDayOfAMoment_data()
+void BrokerTest::tradingDayOfAMoment_data()
 {
     QTest::addColumn<QDateTime>("moment");
     QTest::addColumn<QString>("tradingDay");
@@ -493,14 +493,14 @@ void SimBrokerTest::tradingDayOfAMoment_data()
     QTest::newRow("small hours of Tuesday") << QDateTime(QDate(2027, 3, 2), QTime(0, 30)) << "20270302";
 }
 
-void SimBrokerTest::tradingDayOfAMoment()
+void BrokerTest::tradingDayOfAMoment()
 {
     QFETCH(QDateTime, moment);
     QFETCH(QString, tradingDay);
     QCOMPARE(TradingDay::of(moment), tradingDay);
 }
 
-void SimBrokerTest::seededMarketRepeatsItself()
+void BrokerTest::seededMarketRepeatsItself()
 {
     Fixture a;
     Fixture b;
@@ -529,7 +529,7 @@ void SimBrokerTest::seededMarketRepeatsItself()
             other.quote(QStringLiteral("rb2705"))->preSettlement != quote->preSettlement);
 }
 
-void SimBrokerTest::stateFileRoundTripLosesNothing()
+void BrokerTest::stateFileRoundTripLosesNothing()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("state.json"));
@@ -553,7 +553,7 @@ void SimBrokerTest::stateFileRoundTripLosesNothing()
              f.order(QStringLiteral("rb2705"), '0', '0', 3050, 1).orderSysId);
 }
 
-void SimBrokerTest::damagedStateFileIsRefused()
+void BrokerTest::damagedStateFileIsRefused()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("state.json"));
@@ -570,7 +570,7 @@ void SimBrokerTest::damagedStateFileIsRefused()
         BrokerStateFile::load(dir.filePath(QStringLiteral("missing.json")), f.broker.get(), f.market.get(), &error));
 }
 
-void SimBrokerTest::contractListSkipsMainRowsAndShortLines()
+void BrokerTest::contractListSkipsMainRowsAndShortLines()
 {
     QTemporaryDir dir;
     QFile file(dir.filePath(QStringLiteral("allContracts.csv")));
@@ -597,7 +597,7 @@ void SimBrokerTest::contractListSkipsMainRowsAndShortLines()
     QVERIFY(!list.load(dir.filePath(QStringLiteral("none.csv")), &error));
 }
 
-void SimBrokerTest::everyShippedContractGetsASaneMarket()
+void BrokerTest::everyShippedContractGetsASaneMarket()
 {
     const QString path = QDir(qEnvironmentVariable("KORVEL_BIN_DIR")).filePath(QStringLiteral("allContracts.csv"));
     if (!QFile::exists(path))
@@ -634,5 +634,5 @@ void SimBrokerTest::everyShippedContractGetsASaneMarket()
     }
 }
 
-QTEST_GUILESS_MAIN(SimBrokerTest)
+QTEST_GUILESS_MAIN(BrokerTest)
 #include "tst_broker.moc"

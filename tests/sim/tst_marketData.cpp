@@ -23,7 +23,7 @@ QByteArray textAt(const MarketTick& tick, int offset, int width)
 }
 } // namespace
 
-class SimMarketDataTest : public QObject {
+class MarketDataTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -45,7 +45,7 @@ private:
     QString m_token = SimLibraryFolder::defaultToken();
 };
 
-void SimMarketDataTest::initTestCase()
+void MarketDataTest::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     QVERIFY(m_folder.writeContracts(SimLibraryFolder::smallContractList()));
@@ -56,32 +56,32 @@ void SimMarketDataTest::initTestCase()
     QVERIFY2(m_api.load(m_folder.filePath(QStringLiteral("libkorvelmd.so"))), qPrintable(m_api.errorString()));
 }
 
-void SimMarketDataTest::cleanupTestCase()
+void MarketDataTest::cleanupTestCase()
 {
     m_front.terminate();
 }
 
-void SimMarketDataTest::setPrice(const QString& contract, double price, int levelVolume)
+void MarketDataTest::setPrice(const QString& contract, double price, int levelVolume)
 {
     const QJsonObject reply = m_front.request(
         {{"op", "control.setPrice"}, {"instrument", contract}, {"price", price}, {"levelVolume", levelVolume}});
     QVERIFY(reply.value(QStringLiteral("ok")).toBool());
 }
 
-void SimMarketDataTest::refusesAWrongAccessToken()
+void MarketDataTest::refusesAWrongAccessToken()
 {
     m_api.connect(QStringLiteral("WrongToken0000000000"));
     QTest::qWait(200);
     QCOMPARE(int(m_api.getIsConnectMarketDataCTP()), 0);
 }
 
-void SimMarketDataTest::connects()
+void MarketDataTest::connects()
 {
     m_api.connect(m_token);
     QVERIFY(m_api.waitConnected(true));
 }
 
-void SimMarketDataTest::tickFillsTheRecordAtItsOffsets()
+void MarketDataTest::tickFillsTheRecordAtItsOffsets()
 {
     setPrice(QStringLiteral("rb2705"), 3100, 7);
     m_api.subscribe(QStringLiteral("rb2705"), m_token);
@@ -120,7 +120,7 @@ void SimMarketDataTest::tickFillsTheRecordAtItsOffsets()
     QCOMPARE(double(tick.levels[0].bidVolume), 3.0);
 }
 
-void SimMarketDataTest::noTickLeavesTheRecordZeroed()
+void MarketDataTest::noTickLeavesTheRecordZeroed()
 {
     m_api.drain();
     MarketTick tick;
@@ -130,7 +130,7 @@ void SimMarketDataTest::noTickLeavesTheRecordZeroed()
     QCOMPARE(std::memcmp(&tick, &zero, sizeof tick), 0);
 }
 
-void SimMarketDataTest::setSubscribedSymbolReplacesTheList()
+void MarketDataTest::setSubscribedSymbolReplacesTheList()
 {
     m_api.setSubscribed(QStringLiteral("m2709, IF2703,,m2709"), m_token);
     MarketTick tick;
@@ -146,7 +146,7 @@ void SimMarketDataTest::setSubscribedSymbolReplacesTheList()
     QVERIFY2(!m_api.nextTickOf(QStringLiteral("rb2705"), &tick, 100), "rb2705 left the list");
 }
 
-void SimMarketDataTest::subscriptionsWithAWrongTokenAreIgnored()
+void MarketDataTest::subscriptionsWithAWrongTokenAreIgnored()
 {
     m_api.subscribe(QStringLiteral("SR705"), QStringLiteral("WrongToken0000000000"));
     setPrice(QStringLiteral("SR705"), 5800);
@@ -156,7 +156,7 @@ void SimMarketDataTest::subscriptionsWithAWrongTokenAreIgnored()
     QVERIFY(m_api.nextTickOf(QStringLiteral("SR705"), &tick));
 }
 
-void SimMarketDataTest::theMarketMovesByItselfWhenTicking()
+void MarketDataTest::theMarketMovesByItselfWhenTicking()
 {
     // A second front whose market steps every 20 ms.
     SimFrontProcess ticking;
@@ -186,5 +186,5 @@ void SimMarketDataTest::theMarketMovesByItselfWhenTicking()
     ticking.terminate();
 }
 
-QTEST_GUILESS_MAIN(SimMarketDataTest)
+QTEST_GUILESS_MAIN(MarketDataTest)
 #include "tst_marketData.moc"

@@ -10,7 +10,7 @@
 #include <QThread>
 #include <QtTest>
 
-class SimPacingTest : public QObject {
+class PacingTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -24,7 +24,7 @@ private:
     TradeApi m_api;
 };
 
-void SimPacingTest::initTestCase()
+void PacingTest::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     QString csv = QStringLiteral("code,exchange,name,a,product,b,c,d,e,f,g,h,multiplier,tick\n");
@@ -43,12 +43,12 @@ void SimPacingTest::initTestCase()
     QVERIFY(m_api.load(m_folder.filePath(QStringLiteral("libkorvel.so"))));
 }
 
-void SimPacingTest::cleanupTestCase()
+void PacingTest::cleanupTestCase()
 {
     m_front.terminate();
 }
 
-void SimPacingTest::everyRateArrivesAtABusyPanel()
+void PacingTest::everyRateArrivesAtABusyPanel()
 {
     DatagramInbox inbox; // the system's usual receive buffer
     QVERIFY(
@@ -70,5 +70,5 @@ void SimPacingTest::everyRateArrivesAtABusyPanel()
     }
 }
 
-QTEST_GUILESS_MAIN(SimPacingTest)
+QTEST_GUILESS_MAIN(PacingTest)
 #include "tst_pacing.moc"

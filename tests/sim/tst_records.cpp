@@ -67,7 +67,7 @@ QJsonObject order()
 }
 } // namespace
 
-class SimRecordsTest : public QObject {
+class RecordsTest : public QObject {
     Q_OBJECT
 private slots:
     void datagramsHaveTheirFieldCounts_data();
@@ -86,7 +86,7 @@ private slots:
     void tickRecordOffsets();
 };
 
-void SimRecordsTest::datagramsHaveTheirFieldCounts_data()
+void RecordsTest::datagramsHaveTheirFieldCounts_data()
 {
     QTest::addColumn<QByteArray>("datagram");
     QTest::addColumn<QString>("type");
@@ -109,7 +109,7 @@ void SimRecordsTest::datagramsHaveTheirFieldCounts_data()
                                   << "OnErrRtnOrderAction" << 32;
 }
 
-void SimRecordsTest::datagramsHaveTheirFieldCounts()
+void RecordsTest::datagramsHaveTheirFieldCounts()
 {
     QFETCH(QByteArray, datagram);
     QFETCH(QString, type);
@@ -119,7 +119,7 @@ void SimRecordsTest::datagramsHaveTheirFieldCounts()
     QVERIFY2(fields.size() >= least, qPrintable(QStringLiteral("%1 fields").arg(fields.size())));
 }
 
-void SimRecordsTest::orderDatagramFields()
+void RecordsTest::orderDatagramFields()
 {
     const QStringList f = fieldsOf(CallbackDatagrams::rtnOrder(order(), who()));
     QCOMPARE(f.value(3), QStringLiteral("rb2705"));
@@ -140,7 +140,7 @@ void SimRecordsTest::orderDatagramFields()
     QCOMPARE(f.value(51), QStringLiteral("部分成交"));
 }
 
-void SimRecordsTest::tradeDatagramFields()
+void RecordsTest::tradeDatagramFields()
 {
     const QJsonObject trade{
         {"tradeId", "17"},    {"orderSysId", "42"}, {"orderRef", "3"},         {"instrument", "rb2705"},
@@ -159,7 +159,7 @@ void SimRecordsTest::tradeDatagramFields()
     QCOMPARE(f.value(19), QStringLiteral("10:00:01"));
 }
 
-void SimRecordsTest::positionDetailFields_data()
+void RecordsTest::positionDetailFields_data()
 {
     QTest::addColumn<QString>("openDate");
     QTest::addColumn<bool>("last");
@@ -167,7 +167,7 @@ void SimRecordsTest::positionDetailFields_data()
     QTest::newRow("yesterday's lot, more to come") << "20270301" << false;
 }
 
-void SimRecordsTest::positionDetailFields()
+void RecordsTest::positionDetailFields()
 {
     QFETCH(QString, openDate);
     QFETCH(bool, last);
@@ -211,7 +211,7 @@ void SimRecordsTest::positionDetailFields()
     QCOMPARE(f.value(30), last ? QStringLiteral("true") : QStringLiteral("false"));
 }
 
-void SimRecordsTest::accountAndRateFields()
+void RecordsTest::accountAndRateFields()
 {
     const QJsonObject account{{"preBalance", 1000000.0}, {"frozenMargin", 300.5}, {"frozenCommission", 1.25},
                               {"currMargin", 8370.0},    {"commission", 9.3},     {"closeProfit", -40.0},
@@ -239,7 +239,7 @@ void SimRecordsTest::accountAndRateFields()
     QCOMPARE(f.mid(4, 6), (QStringList{"0.000023", "3", "0.000024", "4", "0.00023", "5"}));
 }
 
-void SimRecordsTest::errorDatagramsCarryTheirTextAtTheEnd()
+void RecordsTest::errorDatagramsCarryTheirTextAtTheEnd()
 {
     const QJsonObject request{{"instrument", "rb2705"}, {"direction", "1"}, {"offset", "1"},
                               {"hedge", "0"},           {"price", 3100.0},  {"volume", 4}};
@@ -268,7 +268,7 @@ void SimRecordsTest::errorDatagramsCarryTheirTextAtTheEnd()
     QCOMPARE(f.value(9).trimmed(), QStringLiteral("42"));
 }
 
-void SimRecordsTest::textsNeverShiftFields()
+void RecordsTest::textsNeverShiftFields()
 {
     QJsonObject withComma = order();
     withComma.insert(QStringLiteral("statusMsg"), QStringLiteral("已撤单,原因:\n测试"));
@@ -278,7 +278,7 @@ void SimRecordsTest::textsNeverShiftFields()
     QCOMPARE(f.value(35), QStringLiteral("1"));
 }
 
-void SimRecordsTest::numbersAreDecimalTexts_data()
+void RecordsTest::numbersAreDecimalTexts_data()
 {
     QTest::addColumn<double>("value");
     QTest::addColumn<QString>("text");
@@ -290,14 +290,14 @@ void SimRecordsTest::numbersAreDecimalTexts_data()
     QTest::newRow("not a number") << qQNaN() << "0";
 }
 
-void SimRecordsTest::numbersAreDecimalTexts()
+void RecordsTest::numbersAreDecimalTexts()
 {
     QFETCH(double, value);
     QFETCH(QString, text);
     QCOMPARE(CallbackDatagrams::number(value), text);
 }
 
-void SimRecordsTest::orderRecordOffsets()
+void RecordsTest::orderRecordOffsets()
 {
     const mt5RtnOrder record = OrderRecordFill::fromJson(order());
     QCOMPARE(sizeof record, std::size_t(852));
@@ -323,7 +323,7 @@ void SimRecordsTest::orderRecordOffsets()
     QCOMPARE(bytes[851], '\0');
 }
 
-void SimRecordsTest::orderRecordTextsStayInsideTheirFields()
+void RecordsTest::orderRecordTextsStayInsideTheirFields()
 {
     QJsonObject long_ = order();
     // 50 Chinese characters: 100 GBK bytes, more than the 80 that fit.
@@ -338,7 +338,7 @@ void SimRecordsTest::orderRecordTextsStayInsideTheirFields()
     QCOMPARE(valueAt<char>(&record, 194), '\0'); // the next field is untouched
 }
 
-void SimRecordsTest::tickRecordOffsets()
+void RecordsTest::tickRecordOffsets()
 {
     QJsonArray bids, asks;
     for (int k = 0; k < 5; ++k) {
@@ -391,5 +391,5 @@ void SimRecordsTest::tickRecordOffsets()
     QCOMPARE(textAt(&tick, 0, 9), QStringLiteral("20270302"));
 }
 
-QTEST_GUILESS_MAIN(SimRecordsTest)
+QTEST_GUILESS_MAIN(RecordsTest)
 #include "tst_records.moc"

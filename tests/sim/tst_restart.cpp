@@ -18,7 +18,7 @@ const QString kOrder = QStringLiteral("OnRtnOrder");
 const QString kTrade = QStringLiteral("OnRtnTrade");
 } // namespace
 
-class SimRestartTest : public QObject {
+class RestartTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -42,7 +42,7 @@ private:
     QString m_state;
 };
 
-void SimRestartTest::initTestCase()
+void RestartTest::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     // A slow reconnection, so that the test can act while the libraries are away.
@@ -53,17 +53,17 @@ void SimRestartTest::initTestCase()
     QVERIFY(m_md.load(m_folder.filePath(QStringLiteral("libkorvelmd.so"))));
 }
 
-void SimRestartTest::cleanupTestCase()
+void RestartTest::cleanupTestCase()
 {
     m_trade.releaseCTP(reinterpret_cast<const korvel_char16*>(m_token.utf16()));
 }
 
-bool SimRestartTest::startFront(SimFrontProcess& front, const QStringList& arguments, quint16 tradePort, quint16 mdPort)
+bool RestartTest::startFront(SimFrontProcess& front, const QStringList& arguments, quint16 tradePort, quint16 mdPort)
 {
     return front.start(m_folder.filePath(QStringLiteral("allContracts.csv")), m_state, arguments, tradePort, mdPort);
 }
 
-void SimRestartTest::connectBoth(const QString& user, const SimFrontProcess& front)
+void RestartTest::connectBoth(const QString& user, const SimFrontProcess& front)
 {
     QVERIFY(m_folder.writeConfig(user, front.tradePort(), front.marketDataPort(), m_inbox.port()));
     m_inbox.clear();
@@ -73,7 +73,7 @@ void SimRestartTest::connectBoth(const QString& user, const SimFrontProcess& fro
     QVERIFY(m_md.waitConnected(true));
 }
 
-void SimRestartTest::setPrice(SimFrontProcess& front, const QString& contract, double price, int levelVolume)
+void RestartTest::setPrice(SimFrontProcess& front, const QString& contract, double price, int levelVolume)
 {
     QVERIFY(
         front
@@ -83,7 +83,7 @@ void SimRestartTest::setPrice(SimFrontProcess& front, const QString& contract, d
             .toBool());
 }
 
-QList<QStringList> SimRestartTest::queryDetails()
+QList<QStringList> RestartTest::queryDetails()
 {
     m_inbox.clear();
     if (m_trade.getPositionDetailCTP() != 0)
@@ -95,7 +95,7 @@ QList<QStringList> SimRestartTest::queryDetails()
     return m_inbox.ofType(kDetail);
 }
 
-void SimRestartTest::stateSurvivesAKilledFront()
+void RestartTest::stateSurvivesAKilledFront()
 {
     SimFrontProcess front;
     QVERIFY(startFront(front));
@@ -148,7 +148,7 @@ void SimRestartTest::stateSurvivesAKilledFront()
     QVERIFY(m_trade.waitConnected(false));
 }
 
-void SimRestartTest::eventsMissedWhileAwayArriveOnceAfterReconnecting()
+void RestartTest::eventsMissedWhileAwayArriveOnceAfterReconnecting()
 {
     SimFrontProcess front;
     QVERIFY(startFront(front));
@@ -182,7 +182,7 @@ void SimRestartTest::eventsMissedWhileAwayArriveOnceAfterReconnecting()
     QVERIFY(m_trade.waitConnected(false));
 }
 
-void SimRestartTest::newTradingDayTurnsTodaysLotsIntoYesterdays()
+void RestartTest::newTradingDayTurnsTodaysLotsIntoYesterdays()
 {
     QFile::remove(m_state);
     SimFrontProcess front;
@@ -229,5 +229,5 @@ void SimRestartTest::newTradingDayTurnsTodaysLotsIntoYesterdays()
     front.terminate();
 }
 
-QTEST_GUILESS_MAIN(SimRestartTest)
+QTEST_GUILESS_MAIN(RestartTest)
 #include "tst_restart.moc"

@@ -26,7 +26,7 @@ QString recordText(const char* field, int width)
 }
 } // namespace
 
-class SimTradeLibraryTest : public QObject {
+class TradeLibraryTest : public QObject {
     Q_OBJECT
 private slots:
     void initTestCase();
@@ -61,7 +61,7 @@ private:
     int m_users = 0;
 };
 
-void SimTradeLibraryTest::initTestCase()
+void TradeLibraryTest::initTestCase()
 {
     QVERIFY(m_folder.isValid());
     QVERIFY(m_folder.writeContracts(SimLibraryFolder::smallContractList()));
@@ -71,7 +71,7 @@ void SimTradeLibraryTest::initTestCase()
     QVERIFY2(m_api.load(m_folder.filePath(QStringLiteral("libkorvel.so"))), qPrintable(m_api.errorString()));
 }
 
-void SimTradeLibraryTest::cleanupTestCase()
+void TradeLibraryTest::cleanupTestCase()
 {
     m_front.terminate();
     QFile log(m_folder.filePath(QStringLiteral("korvel.log")));
@@ -79,7 +79,7 @@ void SimTradeLibraryTest::cleanupTestCase()
     QVERIFY2(!log.readAll().contains(SimLibraryFolder::defaultToken().toUtf8()), "the token never reaches the log");
 }
 
-QString SimTradeLibraryTest::connectAsNewUser()
+QString TradeLibraryTest::connectAsNewUser()
 {
     const QString user = QStringLiteral("trader%1").arg(++m_users);
     m_inbox = std::make_unique<DatagramInbox>();
@@ -89,20 +89,20 @@ QString SimTradeLibraryTest::connectAsNewUser()
     return m_api.waitLoggedIn() ? user : QString();
 }
 
-void SimTradeLibraryTest::setPrice(const QString& contract, double price, int levelVolume)
+void TradeLibraryTest::setPrice(const QString& contract, double price, int levelVolume)
 {
     const QJsonObject reply = m_front.request(
         {{"op", "control.setPrice"}, {"instrument", contract}, {"price", price}, {"levelVolume", levelVolume}});
     QVERIFY2(reply.value(QStringLiteral("ok")).toBool(), qPrintable(QJsonDocument(reply).toJson()));
 }
 
-QStringList SimTradeLibraryTest::waitOrder(const QString& contract, const QString& status)
+QStringList TradeLibraryTest::waitOrder(const QString& contract, const QString& status)
 {
     return m_inbox->waitForMatch(
         [&](const QStringList& f) { return f.value(0) == kOrder && f.value(3) == contract && f.value(35) == status; });
 }
 
-void SimTradeLibraryTest::refusesAWrongAccessTokenWithoutLoggingIt()
+void TradeLibraryTest::refusesAWrongAccessTokenWithoutLoggingIt()
 {
     m_inbox = std::make_unique<DatagramInbox>();
     QVERIFY(m_folder.writeConfig(QStringLiteral("tokencheck"), m_front.tradePort(), m_front.marketDataPort(),
@@ -119,7 +119,7 @@ void SimTradeLibraryTest::refusesAWrongAccessTokenWithoutLoggingIt()
     QVERIFY(!text.contains(wrong.toUtf8()));
 }
 
-void SimTradeLibraryTest::connectAndLoginPolls()
+void TradeLibraryTest::connectAndLoginPolls()
 {
     const QString folder = QString::fromUtf16(m_api.getMT5FilePath());
     QCOMPARE(folder, m_folder.path() + QLatin1Char('/'));
@@ -137,7 +137,7 @@ void SimTradeLibraryTest::connectAndLoginPolls()
     QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("[INFO] [Thread: 1] 测试日志")));
 }
 
-void SimTradeLibraryTest::limitOrderRestsThenTradesAsTheMarketMoves()
+void TradeLibraryTest::limitOrderRestsThenTradesAsTheMarketMoves()
 {
     QVERIFY(!connectAsNewUser().isEmpty());
     setPrice(QStringLiteral("rb2705"), 3100);
@@ -171,7 +171,7 @@ void SimTradeLibraryTest::limitOrderRestsThenTradesAsTheMarketMoves()
     QCOMPARE(statuses, (QStringList{"a", "3", "0"}));
 }
 
-void SimTradeLibraryTest::fakTradesPartlyAndCancelsTheRest()
+void TradeLibraryTest::fakTradesPartlyAndCancelsTheRest()
 {
     QVERIFY(!connectAsNewUser().isEmpty());
     setPrice(QStringLiteral("m2709"), 2900, 4);
@@ -186,7 +186,7 @@ void SimTradeLibraryTest::fakTradesPartlyAndCancelsTheRest()
     QCOMPARE(m_inbox->ofType(kOrder).last().value(35), QStringLiteral("5"));
 }
 
-void SimTradeLibraryTest::fokIsRefusedWhole()
+void TradeLibraryTest::fokIsRefusedWhole()
 {
     QVERIFY(!connectAsNewUser().isEmpty());
     setPrice(QStringLiteral("m2709"), 2900, 4);
@@ -204,7 +204,7 @@ void SimTradeLibraryTest::fokIsRefusedWhole()
     QCOMPARE(waitOrder(QStringLiteral("m2709"), QStringLiteral("0")).value(37), QStringLiteral("8"));
 }
 
-void SimTradeLibraryTest::closeTodayOnShfeAgainstCloseOnDce()
+void TradeLibraryTest::closeTodayOnShfeAgainstCloseOnDce()
 {
     QVERIFY(!connectAsNewUser().isEmpty());
     setPrice(QStringLiteral("rb2705"), 3100, 100);
@@ -230,7 +230,7 @@ void SimTradeLibraryTest::closeTodayOnShfeAgainstCloseOnDce()
     QCOMPARE(m_api.limit(m_api.sendOrderLimit, QStringLiteral("m2709"), '1', '1', 2900, 1), -105);
 }
 
-void SimTradeLibraryTest::refusalCodes_data()
+void TradeLibraryTest::refusalCodes_data()
 {
     QTest::addColumn<QString>("contract");
     QTest::addColumn<double>("price");
@@ -244,7 +244,7 @@ void SimTradeLibraryTest::refusalCodes_data()
     QTest::newRow("outside the limits") << "IF2703" << 9000.0 << 1 << -107 << true;
 }
 
-void SimTradeLibraryTest::refusalCodes()
+void TradeLibraryTest::refusalCodes()
 {
     QFETCH(QString, contract);
     QFETCH(double, price);
@@ -265,7 +265,7 @@ void SimTradeLibraryTest::refusalCodes()
     }
 }
 
-void SimTradeLibraryTest::cancelAndCancelError()
+void TradeLibraryTest::cancelAndCancelError()
 {
     QVERIFY(!connectAsNewUser().isEmpty());
     setPrice(QStringLiteral("SR705"), 5800);
@@ -291,7 +291,7 @@ void SimTradeLibraryTest::cancelAndCancelError()
     QCOMPARE(m_inbox->waitForType(QStringLiteral("OnErrRtnOrderAction"), 2).size(), 2);
 }
 
-void SimTradeLibraryTest::positionDetailsEndWithTheMarker()
+void TradeLibraryTest::positionDetailsEndWithTheMarker()
 {
     QVERIFY(!connectAsNewUser().isEmpty());
     setPrice(QStringLiteral("rb2705"), 3100, 100);
@@ -329,7 +329,7 @@ void SimTradeLibraryTest::positionDetailsEndWithTheMarker()
     QCOMPARE(again.at(1).value(14).toDouble(), -10.0); // sold at 3100, bought back at 3101
 }
 
-void SimTradeLibraryTest::accountFigures()
+void TradeLibraryTest::accountFigures()
 {
     QVERIFY(!connectAsNewUser().isEmpty());
     setPrice(QStringLiteral("m2709"), 2900, 100);
@@ -350,7 +350,7 @@ void SimTradeLibraryTest::accountFigures()
     QCOMPARE(a.value(18).toDouble(), 0.0);
 }
 
-void SimTradeLibraryTest::ratesFollowTheSessionsFirstAccountQuery()
+void TradeLibraryTest::ratesFollowTheSessionsFirstAccountQuery()
 {
     QVERIFY(!connectAsNewUser().isEmpty());
     m_inbox->settle(150);
@@ -384,7 +384,7 @@ void SimTradeLibraryTest::ratesFollowTheSessionsFirstAccountQuery()
     QCOMPARE(after.last().value(12), QStringLiteral("m2709"));
 }
 
-void SimTradeLibraryTest::orderQueryRecordsDecodeToTheOrdersPlaced()
+void TradeLibraryTest::orderQueryRecordsDecodeToTheOrdersPlaced()
 {
     QVERIFY(!connectAsNewUser().isEmpty());
     QCOMPARE(m_api.getReturnOrdersCountCTP(), 0);
@@ -432,7 +432,7 @@ void SimTradeLibraryTest::orderQueryRecordsDecodeToTheOrdersPlaced()
     QCOMPARE(m_api.getReturnOrdersCTP(nullptr, 5), 0);
 }
 
-void SimTradeLibraryTest::secondConnectReplacesTheSession()
+void TradeLibraryTest::secondConnectReplacesTheSession()
 {
     QVERIFY(!connectAsNewUser().isEmpty());
     DatagramInbox* first = m_inbox.release();
@@ -454,7 +454,7 @@ void SimTradeLibraryTest::secondConnectReplacesTheSession()
     QVERIFY(!waitOrder(QStringLiteral("SR705"), QStringLiteral("5")).isEmpty());
 }
 
-void SimTradeLibraryTest::ordersFromSeveralThreadsAtOnce()
+void TradeLibraryTest::ordersFromSeveralThreadsAtOnce()
 {
     QVERIFY(!connectAsNewUser().isEmpty());
     setPrice(QStringLiteral("m2709"), 2900);
@@ -495,7 +495,7 @@ void SimTradeLibraryTest::ordersFromSeveralThreadsAtOnce()
     QCOMPARE(m_inbox->waitForType(kOrder, 3 * kThreads * kOrders).size(), 3 * kThreads * kOrders);
 }
 
-void SimTradeLibraryTest::releaseEndsTheSession()
+void TradeLibraryTest::releaseEndsTheSession()
 {
     QVERIFY(!connectAsNewUser().isEmpty());
     const QString wrong = QStringLiteral("WrongToken0000000000");
@@ -511,5 +511,5 @@ void SimTradeLibraryTest::releaseEndsTheSession()
     QVERIFY(!connectAsNewUser().isEmpty());
 }
 
-QTEST_GUILESS_MAIN(SimTradeLibraryTest)
+QTEST_GUILESS_MAIN(TradeLibraryTest)
 #include "tst_tradeLibrary.moc"

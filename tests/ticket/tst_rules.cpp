@@ -9,7 +9,7 @@ using namespace TicketRules;
 
 Q_DECLARE_METATYPE(TicketRules::OrderCall)
 
-class TicketRulesTest : public QObject {
+class RulesTest : public QObject {
     Q_OBJECT
 private slots:
     void levelPriceText_data();
@@ -31,7 +31,7 @@ private slots:
     void positionKeys();
 };
 
-void TicketRulesTest::levelPriceText_data()
+void RulesTest::levelPriceText_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("shown");
@@ -52,14 +52,14 @@ void TicketRulesTest::levelPriceText_data()
                                       << "1234.567";
 }
 
-void TicketRulesTest::levelPriceText()
+void RulesTest::levelPriceText()
 {
     QFETCH(QString, text);
     QFETCH(QString, shown);
     QCOMPARE(TicketRules::levelPriceText(text), shown);
 }
 
-void TicketRulesTest::feeText_data()
+void RulesTest::feeText_data()
 {
     QTest::addColumn<double>("open");
     QTest::addColumn<double>("close");
@@ -71,7 +71,7 @@ void TicketRulesTest::feeText_data()
     QTest::newRow("equal to the cent reads as one") << 2.001 << 2.004 << 1.999 << "2.00";
 }
 
-void TicketRulesTest::feeText()
+void RulesTest::feeText()
 {
     QFETCH(double, open);
     QFETCH(double, close);
@@ -80,7 +80,7 @@ void TicketRulesTest::feeText()
     QCOMPARE(TicketRules::feeText({open, close, closeToday}), text);
 }
 
-void TicketRulesTest::feesUseMoneyAndVolumeParts()
+void RulesTest::feesUseMoneyAndVolumeParts()
 {
     CommissionRate rate;
     rate.openByMoney = 0.0001;
@@ -93,7 +93,7 @@ void TicketRulesTest::feesUseMoneyAndVolumeParts()
     QCOMPARE(fees.closeToday, 5.0);
 }
 
-void TicketRulesTest::marginUsesLongSideAndRoundsToUnits()
+void RulesTest::marginUsesLongSideAndRoundsToUnits()
 {
     MarginRate rate;
     rate.longByMoney = 0.1;
@@ -103,7 +103,7 @@ void TicketRulesTest::marginUsesLongSideAndRoundsToUnits()
     QCOMPARE(marginText(rate, 3456.0, 10), QStringLiteral("3458"));
 }
 
-void TicketRulesTest::orderCodes()
+void RulesTest::orderCodes()
 {
     QCOMPARE(buySellCode(true), '0');
     QCOMPARE(buySellCode(false), '1');
@@ -116,7 +116,7 @@ void TicketRulesTest::orderCodes()
     QCOMPARE(orderTypeOf(QStringLiteral("FAK")), QStringLiteral("FAK"));
 }
 
-void TicketRulesTest::summaryLine()
+void RulesTest::summaryLine()
 {
     OrderSummary order;
     order.contract = QStringLiteral("rb2510");
@@ -138,7 +138,7 @@ void TicketRulesTest::summaryLine()
     QCOMPARE(orderSummaryLine(order), QStringLiteral(" 合约:rb2510 买入 平仓 :0 手数:2 保值:投机 订单类型:FAK"));
 }
 
-void TicketRulesTest::chooseOrderCall_data()
+void RulesTest::chooseOrderCall_data()
 {
     QTest::addColumn<bool>("marketMode");
     QTest::addColumn<QString>("exchange");
@@ -164,7 +164,7 @@ void TicketRulesTest::chooseOrderCall_data()
                                              << "GFD" << OrderCall::Market;
 }
 
-void TicketRulesTest::chooseOrderCall()
+void RulesTest::chooseOrderCall()
 {
     QFETCH(bool, marketMode);
     QFETCH(QString, exchange);
@@ -174,7 +174,7 @@ void TicketRulesTest::chooseOrderCall()
     QCOMPARE(isLimitCall(call), orderCallName(call).startsWith(QLatin1String("sendOrderLimit")));
 }
 
-void TicketRulesTest::refusalText_data()
+void RulesTest::refusalText_data()
 {
     QTest::addColumn<int>("result");
     QTest::addColumn<double>("price");
@@ -189,7 +189,7 @@ void TicketRulesTest::refusalText_data()
     QTest::newRow("other code: no box") << -1 << 3456.0 << 1.0 << "";
 }
 
-void TicketRulesTest::refusalText()
+void RulesTest::refusalText()
 {
     QFETCH(int, result);
     QFETCH(double, price);
@@ -198,14 +198,14 @@ void TicketRulesTest::refusalText()
     QCOMPARE(TicketRules::refusalText(result, QStringLiteral("rb2510"), price, 7, tick), text);
 }
 
-void TicketRulesTest::contractInfo()
+void RulesTest::contractInfo()
 {
     QCOMPARE(contractInfoText(QStringLiteral("rb2510"), 1.0, 10), QStringLiteral("rb2510 每跳1价值10元"));
     QCOMPARE(contractInfoText(QStringLiteral("IF2509"), 0.2, 300), QStringLiteral("IF2509 每跳0.2价值60元"));
     QCOMPARE(contractInfoText(QStringLiteral("au2512"), 0.02, 1000), QStringLiteral("au2512 每跳0.02价值20元"));
 }
 
-void TicketRulesTest::marketFill_data()
+void RulesTest::marketFill_data()
 {
     QTest::addColumn<QString>("exchange");
     QTest::addColumn<bool>("buy");
@@ -229,7 +229,7 @@ void TicketRulesTest::marketFill_data()
                                            << "3100" << true << 0.0;
 }
 
-void TicketRulesTest::marketFill()
+void RulesTest::marketFill()
 {
     QFETCH(QString, exchange);
     QFETCH(bool, buy);
@@ -243,7 +243,7 @@ void TicketRulesTest::marketFill()
         QCOMPARE(*value, price);
 }
 
-void TicketRulesTest::exchangeRules()
+void RulesTest::exchangeRules()
 {
     QVERIFY(!fokAllowed(QStringLiteral("CZCE")));
     for (const char* exchange : {"SHFE", "DCE", "CFFEX", "INE", "GFEX", ""})
@@ -254,7 +254,7 @@ void TicketRulesTest::exchangeRules()
         QVERIFY2(!closeTodayAllowed(QString::fromLatin1(exchange)), exchange);
 }
 
-void TicketRulesTest::positionKeys()
+void RulesTest::positionKeys()
 {
     PositionSummaryMap snapshot;
     snapshot.insert(QStringLiteral("rb2510_买"), PositionSummary());
@@ -266,5 +266,5 @@ void TicketRulesTest::positionKeys()
     QVERIFY(!hasPosition({}, QStringLiteral("rb2510")));
 }
 
-QTEST_APPLESS_MAIN(TicketRulesTest)
+QTEST_APPLESS_MAIN(RulesTest)
 #include "tst_rules.moc"

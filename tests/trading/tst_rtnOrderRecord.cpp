@@ -48,7 +48,7 @@ QString recordText(const QMap<QString, QString>& record)
 }
 } // namespace
 
-class tst_RtnOrderRecord : public QObject {
+class RtnOrderRecordTest : public QObject {
     Q_OBJECT
 private slots:
     void completeRecord()
@@ -150,5 +150,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_RtnOrderRecord)
+QTEST_GUILESS_MAIN(RtnOrderRecordTest)
 #include "tst_rtnOrderRecord.moc"

@@ -101,7 +101,7 @@ QTimer* checkTimerOf(TradeWorker& worker)
 }
 } // namespace
 
-class tst_TradeWorker : public QObject {
+class TradeWorkerTest : public QObject {
     Q_OBJECT
 
 private:
@@ -963,5 +963,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_TradeWorker)
+QTEST_GUILESS_MAIN(TradeWorkerTest)
 #include "tst_tradeWorker.moc"

@@ -40,7 +40,7 @@ std::string local(const QString& text)
 
 } // namespace
 
-class tst_upgradeBasics : public QObject {
+class BasicsTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -64,7 +64,7 @@ private slots:
     void copyPathLimit();
 };
 
-void tst_upgradeBasics::productTable_data()
+void BasicsTest::productTable_data()
 {
     QTest::addColumn<bool>("hasArgument");
     QTest::addColumn<QByteArray>("argument");
@@ -114,7 +114,7 @@ void tst_upgradeBasics::productTable_data()
                             << "";
 }
 
-void tst_upgradeBasics::productTable()
+void BasicsTest::productTable()
 {
     QFETCH(bool, hasArgument);
     QFETCH(QByteArray, argument);
@@ -142,7 +142,7 @@ void tst_upgradeBasics::productTable()
     QCOMPARE(plan.configBackup, config.isEmpty() ? std::string() : prefixed(config) + ".bak");
 }
 
-void tst_upgradeBasics::settingsFile()
+void BasicsTest::settingsFile()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -167,7 +167,7 @@ void tst_upgradeBasics::settingsFile()
     QVERIFY(missing.ctpHost.empty() && missing.password.empty());
 }
 
-void tst_upgradeBasics::settingsProblemsNeverQuoteTheLine()
+void BasicsTest::settingsProblemsNeverQuoteTheLine()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -182,7 +182,7 @@ void tst_upgradeBasics::settingsProblemsNeverQuoteTheLine()
     QCOMPARE(settings.caBundle, std::string("/abs/ca.pem"));
 }
 
-void tst_upgradeBasics::shippedSettingsLoad()
+void BasicsTest::shippedSettingsLoad()
 {
     const QString path = qEnvironmentVariable("KORVEL_BIN_DIR") + QStringLiteral("/korvelUpgrade.ini");
     std::vector<std::string> problems;
@@ -200,7 +200,7 @@ void tst_upgradeBasics::shippedSettingsLoad()
     QVERIFY(!settings.requireChecksum);
 }
 
-void tst_upgradeBasics::settingsLimits_data()
+void BasicsTest::settingsLimits_data()
 {
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<qint64>("deadlineMs");
@@ -229,7 +229,7 @@ void tst_upgradeBasics::settingsLimits_data()
                           << true;
 }
 
-void tst_upgradeBasics::settingsLimits()
+void BasicsTest::settingsLimits()
 {
     QFETCH(QByteArray, line);
     QFETCH(qint64, deadlineMs);
@@ -251,7 +251,7 @@ void tst_upgradeBasics::settingsLimits()
     QCOMPARE(problems, problem ? std::vector<std::string>{"Bad value on line 2"} : std::vector<std::string>{});
 }
 
-void tst_upgradeBasics::logLines()
+void BasicsTest::logLines()
 {
     auto lines = std::make_shared<std::vector<std::string>>();
     UpgradeLog memory([lines](const std::string& line) { lines->push_back(line); });
@@ -270,7 +270,7 @@ void tst_upgradeBasics::logLines()
                                         "korvel.upgrade.Failed to open output file\n"));
 }
 
-void tst_upgradeBasics::logFallsBackWhenFileCannotTakeLine()
+void BasicsTest::logFallsBackWhenFileCannotTakeLine()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -288,7 +288,7 @@ void tst_upgradeBasics::logFallsBackWhenFileCannotTakeLine()
     QCOMPARE(readFile(file), QByteArray("korvel.upgrade.Copy failed\n"));
 }
 
-void tst_upgradeBasics::sha256_data()
+void BasicsTest::sha256_data()
 {
     QTest::addColumn<QByteArray>("piece");
     QTest::addColumn<int>("repeat");
@@ -306,7 +306,7 @@ void tst_upgradeBasics::sha256_data()
         << QByteArray("cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
 }
 
-void tst_upgradeBasics::sha256()
+void BasicsTest::sha256()
 {
     QFETCH(QByteArray, piece);
     QFETCH(int, repeat);
@@ -334,7 +334,7 @@ void tst_upgradeBasics::sha256()
     QVERIFY(!Sha256::ofFile(local(dir.filePath(QStringLiteral("none")))));
 }
 
-void tst_upgradeBasics::lockIsExclusive()
+void BasicsTest::lockIsExclusive()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -361,7 +361,7 @@ void tst_upgradeBasics::lockIsExclusive()
     QVERIFY2(error.find("Cannot open lock file") == 0, error.c_str());
 }
 
-void tst_upgradeBasics::leftoversRemoved()
+void BasicsTest::leftoversRemoved()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -386,7 +386,7 @@ void tst_upgradeBasics::leftoversRemoved()
     QVERIFY(QFileInfo(first).fileName().startsWith(QStringLiteral(".korvelTemp-a.json-")));
 }
 
-void tst_upgradeBasics::copyNeverFollowsLinksInTree()
+void BasicsTest::copyNeverFollowsLinksInTree()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -406,7 +406,7 @@ void tst_upgradeBasics::copyNeverFollowsLinksInTree()
     QVERIFY(!QFileInfo::exists(target + QStringLiteral("MQL5/Include")));
 }
 
-void tst_upgradeBasics::copy_data()
+void BasicsTest::copy_data()
 {
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
@@ -439,7 +439,7 @@ void tst_upgradeBasics::copy_data()
                                        << "" << false << untouched;
 }
 
-void tst_upgradeBasics::copy()
+void BasicsTest::copy()
 {
     QFETCH(QString, from);
     QFETCH(QString, to);
@@ -466,7 +466,7 @@ void tst_upgradeBasics::copy()
     QCOMPARE(files, expected);
 }
 
-void tst_upgradeBasics::copyPathLimit_data()
+void BasicsTest::copyPathLimit_data()
 {
     QTest::addColumn<int>("sourceLength");
     QTest::addColumn<int>("targetLength");
@@ -480,7 +480,7 @@ void tst_upgradeBasics::copyPathLimit_data()
     QTest::newRow("260 characters of 3 bytes") << 200 << 260 << true << false;
 }
 
-void tst_upgradeBasics::copyPathLimit()
+void BasicsTest::copyPathLimit()
 {
     QFETCH(int, sourceLength);
     QFETCH(int, targetLength);
@@ -518,5 +518,5 @@ void tst_upgradeBasics::copyPathLimit()
     QCOMPARE(QFile::exists(target.left(PathCopier::maxPathLength)), ok && targetLength <= 259);
 }
 
-QTEST_GUILESS_MAIN(tst_upgradeBasics)
+QTEST_GUILESS_MAIN(BasicsTest)
 #include "tst_basics.moc"

@@ -86,7 +86,7 @@ private:
 
 } // namespace
 
-class tst_upgradeDownload : public QObject {
+class DownloadTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -108,7 +108,7 @@ private:
     QByteArray m_package;
 };
 
-void tst_upgradeDownload::initTestCase()
+void DownloadTest::initTestCase()
 {
     const QString missing = HttpsTestServer::missingTools();
     if (!missing.isEmpty())
@@ -138,13 +138,13 @@ void tst_upgradeDownload::initTestCase()
              qPrintable(error));
 }
 
-void tst_upgradeDownload::cleanupTestCase()
+void DownloadTest::cleanupTestCase()
 {
     m_server.reset();
     curl_global_cleanup();
 }
 
-void tst_upgradeDownload::download_data()
+void DownloadTest::download_data()
 {
     QTest::addColumn<QString>("host"); // "server": the test server
     QTest::addColumn<QString>("object");
@@ -196,7 +196,7 @@ void tst_upgradeDownload::download_data()
         << QStringList{QStringLiteral("korvel.upgrade.WinHttpReadData error 18")} << QByteArray(1000, 'x') << false;
 }
 
-void tst_upgradeDownload::download()
+void DownloadTest::download()
 {
     QFETCH(QString, host);
     QFETCH(QString, object);
@@ -240,7 +240,7 @@ void tst_upgradeDownload::download()
         QVERIFY(!QFileInfo::exists(downloadFolder));
 }
 
-void tst_upgradeDownload::chunksAndRequest()
+void DownloadTest::chunksAndRequest()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -269,7 +269,7 @@ void tst_upgradeDownload::chunksAndRequest()
     QVERIFY(requests.last().value(QStringLiteral("authorised")).toBool());
 }
 
-void tst_upgradeDownload::deadline_data()
+void DownloadTest::deadline_data()
 {
     QTest::addColumn<int>("bytesPerSecond"); // 0: as fast as it goes
     QTest::addColumn<int>("deadlineMs");
@@ -281,7 +281,7 @@ void tst_upgradeDownload::deadline_data()
     QTest::newRow("fast server within the deadline") << 0 << 30000 << QStringList();
 }
 
-void tst_upgradeDownload::deadline()
+void DownloadTest::deadline()
 {
     QFETCH(int, bytesPerSecond);
     QFETCH(int, deadlineMs);
@@ -318,7 +318,7 @@ void tst_upgradeDownload::deadline()
         QVERIFY(result.bytes < size_t(m_package.size()));
 }
 
-void tst_upgradeDownload::throughProxy_data()
+void DownloadTest::throughProxy_data()
 {
     QTest::addColumn<QString>("secret");
     QTest::addColumn<bool>("complete");
@@ -328,7 +328,7 @@ void tst_upgradeDownload::throughProxy_data()
     QTest::newRow("wrong password through the proxy: 401, silent") << QStringLiteral("wrong") << false;
 }
 
-void tst_upgradeDownload::throughProxy()
+void DownloadTest::throughProxy()
 {
     QFETCH(QString, secret);
     QFETCH(bool, complete);
@@ -376,7 +376,7 @@ void tst_upgradeDownload::throughProxy()
     QCOMPARE(readFile(output), complete ? m_package : QByteArray("old package"));
 }
 
-void tst_upgradeDownload::urlFor_data()
+void DownloadTest::urlFor_data()
 {
     QTest::addColumn<QString>("host");
     QTest::addColumn<QString>("object");
@@ -438,7 +438,7 @@ void tst_upgradeDownload::urlFor_data()
                                << "";
 }
 
-void tst_upgradeDownload::urlFor()
+void DownloadTest::urlFor()
 {
     QFETCH(QString, host);
     QFETCH(QString, object);
@@ -446,5 +446,5 @@ void tst_upgradeDownload::urlFor()
     QCOMPARE(QString::fromStdString(PackageDownloader::urlFor(host.toStdString(), object.toStdString())), url);
 }
 
-QTEST_GUILESS_MAIN(tst_upgradeDownload)
+QTEST_GUILESS_MAIN(DownloadTest)
 #include "tst_download.moc"

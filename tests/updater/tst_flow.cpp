@@ -104,7 +104,7 @@ QVariantList packageEntries(const Product& product, const QString& version)
 
 } // namespace
 
-class tst_upgradeFlow : public QObject {
+class FlowTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -169,7 +169,7 @@ private:
     std::vector<std::vector<std::string>> m_processGroups;
 };
 
-void tst_upgradeFlow::initTestCase()
+void FlowTest::initTestCase()
 {
     const QString missing = HttpsTestServer::missingTools();
     if (!missing.isEmpty())
@@ -186,12 +186,12 @@ void tst_upgradeFlow::initTestCase()
              qPrintable(error));
 }
 
-void tst_upgradeFlow::cleanupTestCase()
+void FlowTest::cleanupTestCase()
 {
     curl_global_cleanup();
 }
 
-void tst_upgradeFlow::init()
+void FlowTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -208,7 +208,7 @@ void tst_upgradeFlow::init()
     m_adjustUpgrader = nullptr;
 }
 
-void tst_upgradeFlow::cleanup()
+void FlowTest::cleanup()
 {
     m_server.reset();
     m_terminal.reset();
@@ -216,8 +216,7 @@ void tst_upgradeFlow::cleanup()
     m_dir.reset();
 }
 
-tst_upgradeFlow::Outcome tst_upgradeFlow::run(const QStringList& arguments,
-                                              const std::function<void(UpgradeProgram&)>& adjust)
+FlowTest::Outcome FlowTest::run(const QStringList& arguments, const std::function<void(UpgradeProgram&)>& adjust)
 {
     Outcome outcome;
     std::ostringstream console;
@@ -255,7 +254,7 @@ tst_upgradeFlow::Outcome tst_upgradeFlow::run(const QStringList& arguments,
     return outcome;
 }
 
-bool tst_upgradeFlow::writeSettings(const QString& ca, const QString& secret)
+bool FlowTest::writeSettings(const QString& ca, const QString& secret)
 {
     const QString host = m_server ? m_server->host() : QStringLiteral("127.0.0.1:1");
     const QString text = QStringLiteral("ctpHost=%1\ntalvexHost=%1\nuser=%2\npassword=%3\ncaBundle=%4\n")
@@ -263,8 +262,8 @@ bool tst_upgradeFlow::writeSettings(const QString& ca, const QString& secret)
     return writeFile(m_folder + QStringLiteral("korvelUpgrade.ini"), text.toUtf8());
 }
 
-bool tst_upgradeFlow::startServer(const QVariantList& package, const Product& product, bool publishChecksum,
-                                  const std::function<bool(const QString& packagePath)>& beforeServing)
+bool FlowTest::startServer(const QVariantList& package, const Product& product, bool publishChecksum,
+                           const std::function<bool(const QString& packagePath)>& beforeServing)
 {
     const QString root = m_dir->filePath(QStringLiteral("served"));
     const QString path = root + QLatin1Char('/') + product.packageName;
@@ -289,7 +288,7 @@ bool tst_upgradeFlow::startServer(const QVariantList& package, const Product& pr
     return true;
 }
 
-int tst_upgradeFlow::runInChild(const QStringList& arguments, QStringList* log)
+int FlowTest::runInChild(const QStringList& arguments, QStringList* log)
 {
     int lines[2];
     if (::pipe(lines) != 0)
@@ -328,7 +327,7 @@ int tst_upgradeFlow::runInChild(const QStringList& arguments, QStringList* log)
     return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
 }
 
-bool tst_upgradeFlow::startSleepers()
+bool FlowTest::startSleepers()
 {
     const QString folder = m_dir->filePath(QStringLiteral("programs"));
     QString error;
@@ -342,14 +341,14 @@ bool tst_upgradeFlow::startSleepers()
     return true;
 }
 
-void tst_upgradeFlow::installsPackage_data()
+void FlowTest::installsPackage_data()
 {
     QTest::addColumn<int>("which");
     QTest::newRow("panel product, -ctp") << 0;
     QTest::newRow("second product, -talvex0616") << 1;
 }
 
-void tst_upgradeFlow::installsPackage()
+void FlowTest::installsPackage()
 {
     QFETCH(int, which);
     const Product product = which == 0 ? panelProduct() : secondProduct();
@@ -397,7 +396,7 @@ void tst_upgradeFlow::installsPackage()
              readFile(m_dir->filePath(QStringLiteral("served/")) + product.packageName + QStringLiteral(".sha256")));
 }
 
-void tst_upgradeFlow::wrongCredentialsInstallOldPackage()
+void FlowTest::wrongCredentialsInstallOldPackage()
 {
     const Product product = panelProduct();
     QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
@@ -421,7 +420,7 @@ void tst_upgradeFlow::wrongCredentialsInstallOldPackage()
     QVERIFY(!m_server->requests().first().value(QStringLiteral("authorised")).toBool());
 }
 
-void tst_upgradeFlow::untrustedServerDownloadsNothing()
+void FlowTest::untrustedServerDownloadsNothing()
 {
     const Product product = panelProduct();
     QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
@@ -438,7 +437,7 @@ void tst_upgradeFlow::untrustedServerDownloadsNothing()
     QVERIFY(m_server->requests().isEmpty());
 }
 
-void tst_upgradeFlow::otherArguments_data()
+void FlowTest::otherArguments_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::newRow("no argument") << QStringList();
@@ -447,7 +446,7 @@ void tst_upgradeFlow::otherArguments_data()
     QTest::newRow("product in the second place") << QStringList{QStringLiteral("-x"), QStringLiteral("-ctp")};
 }
 
-void tst_upgradeFlow::otherArguments()
+void FlowTest::otherArguments()
 {
     QFETCH(QStringList, arguments);
     // Packages of both products lie ready, unpacked too: none may be installed.
@@ -475,7 +474,7 @@ void tst_upgradeFlow::otherArguments()
     QVERIFY(m_panel->endedBySignal(5000));
 }
 
-void tst_upgradeFlow::missingDownloadFolder()
+void FlowTest::missingDownloadFolder()
 {
     const Product product = panelProduct();
     QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
@@ -491,7 +490,7 @@ void tst_upgradeFlow::missingDownloadFolder()
     QCOMPARE(filesBelow(m_folder), withLockFile(before));
 }
 
-void tst_upgradeFlow::failedRestoreKeepsBackup()
+void FlowTest::failedRestoreKeepsBackup()
 {
     const Product product = panelProduct();
     QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
@@ -542,7 +541,7 @@ void tst_upgradeFlow::failedRestoreKeepsBackup()
     QVERIFY(!QFile::exists(config + QStringLiteral(".bak")));
 }
 
-void tst_upgradeFlow::earlierBackup_data()
+void FlowTest::earlierBackup_data()
 {
     QTest::addColumn<QByteArray>("current"); // "<absent>": no file
     QTest::addColumn<QByteArray>("expected");
@@ -554,7 +553,7 @@ void tst_upgradeFlow::earlierBackup_data()
     QTest::newRow("configuration newer: kept, backup dated") << userConfig << userConfig << true;
 }
 
-void tst_upgradeFlow::earlierBackup()
+void FlowTest::earlierBackup()
 {
     QFETCH(QByteArray, current);
     QFETCH(QByteArray, expected);
@@ -583,7 +582,7 @@ void tst_upgradeFlow::earlierBackup()
     QCOMPARE(outcome.log.size(), datedCopy ? 2 : 1);
 }
 
-void tst_upgradeFlow::missingSettings()
+void FlowTest::missingSettings()
 {
     const Product product = panelProduct();
     const QStringList before = filesBelow(m_folder);
@@ -597,7 +596,7 @@ void tst_upgradeFlow::missingSettings()
     QCOMPARE(filesBelow(m_folder), withLockFile(before));
 }
 
-void tst_upgradeFlow::packageChecks_data()
+void FlowTest::packageChecks_data()
 {
     QTest::addColumn<QVariantList>("entries");
     QTest::addColumn<bool>("publish");        // the server has a checksum file
@@ -660,7 +659,7 @@ void tst_upgradeFlow::packageChecks_data()
                                            << QStringList{QStringLiteral(" ships korvel.json.bak; not installed")};
 }
 
-void tst_upgradeFlow::packageChecks()
+void FlowTest::packageChecks()
 {
     QFETCH(QVariantList, entries);
     QFETCH(bool, publish);
@@ -722,7 +721,7 @@ void tst_upgradeFlow::packageChecks()
     }
 }
 
-void tst_upgradeFlow::faults_data()
+void FlowTest::faults_data()
 {
     QTest::addColumn<int>("step");      // Upgrader::Step at which the fault strikes
     QTest::addColumn<QString>("fault"); // "limit": file size limit from then on; "kill": killed there;
@@ -767,7 +766,7 @@ void tst_upgradeFlow::faults_data()
         << int(Step::Restore) << "killInCopy" << qint64(0) << killed << "expert v2" << true << "";
 }
 
-void tst_upgradeFlow::faults()
+void FlowTest::faults()
 {
     QFETCH(int, step);
     QFETCH(QString, fault);
@@ -864,7 +863,7 @@ void tst_upgradeFlow::faults()
     }
 }
 
-void tst_upgradeFlow::plantedLinksNotFollowed()
+void FlowTest::plantedLinksNotFollowed()
 {
     const Product product = panelProduct();
     QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
@@ -886,7 +885,7 @@ void tst_upgradeFlow::plantedLinksNotFollowed()
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
 }
 
-void tst_upgradeFlow::linkedConfigurationStaysLinked()
+void FlowTest::linkedConfigurationStaysLinked()
 {
     // The user keeps the configuration elsewhere and links it in.
     const Product product = panelProduct();
@@ -908,7 +907,7 @@ void tst_upgradeFlow::linkedConfigurationStaysLinked()
     QVERIFY(!QFileInfo::exists(config + QStringLiteral(".bak")));
 }
 
-void tst_upgradeFlow::initialisationFailures_data()
+void FlowTest::initialisationFailures_data()
 {
     QTest::addColumn<bool>("ownPath");
     QTest::addColumn<bool>("http");
@@ -923,7 +922,7 @@ void tst_upgradeFlow::initialisationFailures_data()
                           << 1;
 }
 
-void tst_upgradeFlow::initialisationFailures()
+void FlowTest::initialisationFailures()
 {
     QFETCH(bool, ownPath);
     QFETCH(bool, http);
@@ -955,5 +954,5 @@ void tst_upgradeFlow::initialisationFailures()
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("MQL5/Libraries/korvel.json.bak")));
 }
 
-QTEST_GUILESS_MAIN(tst_upgradeFlow)
+QTEST_GUILESS_MAIN(FlowTest)
 #include "tst_flow.moc"

@@ -34,7 +34,7 @@ bool writeFile(const QString& path, const QByteArray& data)
 
 } // namespace
 
-class tst_upgradeProcesses : public QObject {
+class ProcessesTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -45,7 +45,7 @@ private slots:
     void readsTheGivenTable();
 };
 
-void tst_upgradeProcesses::endsByName_data()
+void ProcessesTest::endsByName_data()
 {
     QTest::addColumn<QString>("running"); // name of the sleeping copy
     QTest::addColumn<QString>("asked");   // name given to the ender
@@ -62,7 +62,7 @@ void tst_upgradeProcesses::endsByName_data()
     QTest::newRow("other program") << privateName("kvOther") << term << false;
 }
 
-void tst_upgradeProcesses::endsByName()
+void ProcessesTest::endsByName()
 {
     QFETCH(QString, running);
     QFETCH(QString, asked);
@@ -88,7 +88,7 @@ void tst_upgradeProcesses::endsByName()
     }
 }
 
-void tst_upgradeProcesses::neverEndsItself()
+void ProcessesTest::neverEndsItself()
 {
     // The test program's own names: were it ended, this test would not finish.
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -103,7 +103,7 @@ void tst_upgradeProcesses::neverEndsItself()
     QVERIFY(sameName.endedBySignal(5000));
 }
 
-void tst_upgradeProcesses::killsWhatIgnoresTerm()
+void ProcessesTest::killsWhatIgnoresTerm()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -121,7 +121,7 @@ void tst_upgradeProcesses::killsWhatIgnoresTerm()
     QVERIFY(ender.matching({local(name)}).empty());
 }
 
-void tst_upgradeProcesses::readsTheGivenTable()
+void ProcessesTest::readsTheGivenTable()
 {
     // A table of our own: the real sleeper listed under a name it does not run
     // as, this test listed under the same name, a zombie, and entries to ignore.
@@ -156,5 +156,5 @@ void tst_upgradeProcesses::readsTheGivenTable()
     QCOMPARE(missing.end({local(listed)}), 0);
 }
 
-QTEST_GUILESS_MAIN(tst_upgradeProcesses)
+QTEST_GUILESS_MAIN(ProcessesTest)
 #include "tst_processes.moc"

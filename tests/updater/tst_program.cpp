@@ -100,11 +100,11 @@ QString enterOwnPidNamespace(int argc, char** argv)
 
 } // namespace
 
-class tst_upgradeProgram : public QObject {
+class ProgramTest : public QObject {
     Q_OBJECT
 
 public:
-    explicit tst_upgradeProgram(QString skipReason) : m_skipReason(std::move(skipReason)) {}
+    explicit ProgramTest(QString skipReason) : m_skipReason(std::move(skipReason)) {}
 
 private slots:
     void initTestCase();
@@ -140,7 +140,7 @@ private:
     QString m_folder;
 };
 
-void tst_upgradeProgram::initTestCase()
+void ProgramTest::initTestCase()
 {
     if (!m_skipReason.isEmpty())
         QSKIP(qPrintable(m_skipReason));
@@ -156,7 +156,7 @@ void tst_upgradeProgram::initTestCase()
              qPrintable(error));
 }
 
-void tst_upgradeProgram::init()
+void ProgramTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
@@ -165,12 +165,12 @@ void tst_upgradeProgram::init()
     QVERIFY(QDir().mkpath(m_folder + QStringLiteral("korvelDownload")));
 }
 
-void tst_upgradeProgram::cleanup()
+void ProgramTest::cleanup()
 {
     m_dir.reset();
 }
 
-bool tst_upgradeProgram::placeUpdater(const QString& name, const QString& host)
+bool ProgramTest::placeUpdater(const QString& name, const QString& host)
 {
     const QString copy = m_folder + name;
     const QString settings = QStringLiteral("ctpHost=%1\ntalvexHost=%1\nuser=%2\npassword=%3\ncaBundle=%4\n")
@@ -179,7 +179,7 @@ bool tst_upgradeProgram::placeUpdater(const QString& name, const QString& host)
            writeFile(m_folder + QStringLiteral("korvelUpgrade.ini"), settings.toUtf8());
 }
 
-tst_upgradeProgram::Outcome tst_upgradeProgram::run(const QString& name, const QStringList& arguments)
+ProgramTest::Outcome ProgramTest::run(const QString& name, const QStringList& arguments)
 {
     Outcome outcome;
     const QString logFile = m_dir->filePath(QStringLiteral("upgrade.log"));
@@ -193,7 +193,7 @@ tst_upgradeProgram::Outcome tst_upgradeProgram::run(const QString& name, const Q
     return outcome;
 }
 
-void tst_upgradeProgram::start(QProcess& process, const QString& name, const QStringList& arguments)
+void ProgramTest::start(QProcess& process, const QString& name, const QStringList& arguments)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("KORVEL_UPGRADE_LOG"), m_dir->filePath(QStringLiteral("upgrade.log")));
@@ -204,13 +204,13 @@ void tst_upgradeProgram::start(QProcess& process, const QString& name, const QSt
     process.start(m_folder + name, arguments);
 }
 
-bool tst_upgradeProgram::addSettings(const QByteArray& lines)
+bool ProgramTest::addSettings(const QByteArray& lines)
 {
     QFile file(m_folder + QStringLiteral("korvelUpgrade.ini"));
     return file.open(QIODevice::Append) && file.write(lines) == lines.size();
 }
 
-bool tst_upgradeProgram::serve(const QVariantList& entries, HttpsTestServer& server, int bytesPerSecond)
+bool ProgramTest::serve(const QVariantList& entries, HttpsTestServer& server, int bytesPerSecond)
 {
     const QString served = m_dir->filePath(QStringLiteral("served"));
     QString error;
@@ -224,7 +224,7 @@ bool tst_upgradeProgram::serve(const QVariantList& entries, HttpsTestServer& ser
     return true;
 }
 
-void tst_upgradeProgram::endsTerminalAndPanelButNotItself_data()
+void ProgramTest::endsTerminalAndPanelButNotItself_data()
 {
     QTest::addColumn<QString>("updaterName");
     QTest::newRow("named korvelUpgrade") << "korvelUpgrade";
@@ -233,7 +233,7 @@ void tst_upgradeProgram::endsTerminalAndPanelButNotItself_data()
     QTest::newRow("named like the panel on Windows") << "KorvelApp.EXE";
 }
 
-void tst_upgradeProgram::endsTerminalAndPanelButNotItself()
+void ProgramTest::endsTerminalAndPanelButNotItself()
 {
     QFETCH(QString, updaterName);
     const QString programs = m_dir->filePath(QStringLiteral("programs"));
@@ -262,7 +262,7 @@ void tst_upgradeProgram::endsTerminalAndPanelButNotItself()
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
 }
 
-void tst_upgradeProgram::installsPackage()
+void ProgramTest::installsPackage()
 {
     const QString served = m_dir->filePath(QStringLiteral("served"));
     QString error;
@@ -294,7 +294,7 @@ void tst_upgradeProgram::installsPackage()
     QCOMPARE(server.requests().size(), 2); // the package and its checksum
 }
 
-void tst_upgradeProgram::logsToTheNamedFile()
+void ProgramTest::logsToTheNamedFile()
 {
     // No download folder and no server: every line goes to the file, none to
     // the console, and the password never appears.
@@ -313,7 +313,7 @@ void tst_upgradeProgram::logsToTheNamedFile()
     QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("korvelDownload")));
 }
 
-void tst_upgradeProgram::twoRunsAtOnce_data()
+void ProgramTest::twoRunsAtOnce_data()
 {
     QTest::addColumn<QByteArray>("lockWait");
     QTest::addColumn<QList<int>>("statuses"); // sorted
@@ -321,7 +321,7 @@ void tst_upgradeProgram::twoRunsAtOnce_data()
     QTest::newRow("the second gives up at once") << QByteArray("0") << QList<int>{0, 3};
 }
 
-void tst_upgradeProgram::twoRunsAtOnce()
+void ProgramTest::twoRunsAtOnce()
 {
     QFETCH(QByteArray, lockWait);
     QFETCH(QList<int>, statuses);
@@ -363,7 +363,7 @@ void tst_upgradeProgram::twoRunsAtOnce()
         QCOMPARE(log, QByteArray("<absent>")); // nothing to say: both runs went well, one after the other
 }
 
-void tst_upgradeProgram::slowServerEndsAtDeadline()
+void ProgramTest::slowServerEndsAtDeadline()
 {
     // 40 kB at 1 kB/s would take 40 s; the deadline is 1 s.
     HttpsTestServer server;
@@ -404,7 +404,7 @@ int main(int argc, char** argv)
 {
     const QString skipReason = enterOwnPidNamespace(argc, argv);
     QCoreApplication app(argc, argv);
-    tst_upgradeProgram test(skipReason);
+    ProgramTest test(skipReason);
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, argc, argv);
 }

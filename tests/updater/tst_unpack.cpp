@@ -45,7 +45,7 @@ QStringList filesBelow(const QString& root)
 
 } // namespace
 
-class tst_upgradeUnpack : public QObject {
+class UnpackTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -62,14 +62,14 @@ private slots:
     void unpackCountsFailures();
 };
 
-void tst_upgradeUnpack::initTestCase()
+void UnpackTest::initTestCase()
 {
     const QString missing = HttpsTestServer::missingTools();
     if (!missing.isEmpty())
         QSKIP(qPrintable(QStringLiteral("needs ") + missing));
 }
 
-void tst_upgradeUnpack::entryNames_data()
+void UnpackTest::entryNames_data()
 {
     QTest::addColumn<QByteArray>("name");
     QTest::addColumn<bool>("safe");
@@ -89,14 +89,14 @@ void tst_upgradeUnpack::entryNames_data()
     QTest::newRow("NUL cutting a name") << QByteArray("good.txt\0.bad", 13) << false;
 }
 
-void tst_upgradeUnpack::entryNames()
+void UnpackTest::entryNames()
 {
     QFETCH(QByteArray, name);
     QFETCH(bool, safe);
     QCOMPARE(PackageUnpacker::isSafeEntryName(std::string(name.constData(), size_t(name.size()))), safe);
 }
 
-void tst_upgradeUnpack::installsOnlySafeEntries()
+void UnpackTest::installsOnlySafeEntries()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -134,7 +134,7 @@ void tst_upgradeUnpack::installsOnlySafeEntries()
     QVERIFY(!QFile::exists(QStringLiteral("/abs")) || readFile(QStringLiteral("/abs")) != "abs");
 }
 
-void tst_upgradeUnpack::neverWritesThroughLinks()
+void UnpackTest::neverWritesThroughLinks()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -165,7 +165,7 @@ void tst_upgradeUnpack::neverWritesThroughLinks()
     QVERIFY(QFileInfo(download + QStringLiteral("/korvelUpgrade/notes.txt")).isSymLink());
 }
 
-void tst_upgradeUnpack::damagedEntryKeepsOldFile()
+void UnpackTest::damagedEntryKeepsOldFile()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -197,7 +197,7 @@ void tst_upgradeUnpack::damagedEntryKeepsOldFile()
              QStringList{QStringLiteral("korvel.dll")});
 }
 
-void tst_upgradeUnpack::notAnArchive_data()
+void UnpackTest::notAnArchive_data()
 {
     QTest::addColumn<QByteArray>("content"); // empty: no file at all
     QTest::newRow("no package") << QByteArray();
@@ -205,7 +205,7 @@ void tst_upgradeUnpack::notAnArchive_data()
     QTest::newRow("cut ZIP") << QByteArray("PK\x03\x04\x14\x00\x00\x00\x08\x00", 10);
 }
 
-void tst_upgradeUnpack::notAnArchive()
+void UnpackTest::notAnArchive()
 {
     QFETCH(QByteArray, content);
     QTemporaryDir dir;
@@ -218,7 +218,7 @@ void tst_upgradeUnpack::notAnArchive()
              content.isEmpty() ? QStringList() : QStringList{QStringLiteral("korvelUpgrade.zip")});
 }
 
-void tst_upgradeUnpack::checkPackage_data()
+void UnpackTest::checkPackage_data()
 {
     QTest::addColumn<QVariantList>("entries");
     QTest::addColumn<bool>("truncate"); // cut the file in half after writing
@@ -255,7 +255,7 @@ void tst_upgradeUnpack::checkPackage_data()
         << QVariantList{folder} << false << bound << QStringLiteral("holds nothing below korvelUpgrade/");
 }
 
-void tst_upgradeUnpack::checkPackage()
+void UnpackTest::checkPackage()
 {
     QFETCH(QVariantList, entries);
     QFETCH(bool, truncate);
@@ -282,7 +282,7 @@ void tst_upgradeUnpack::checkPackage()
              QStringList{QStringLiteral("korvelUpgrade.zip")});
 }
 
-void tst_upgradeUnpack::unpackCountsFailures()
+void UnpackTest::unpackCountsFailures()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -304,5 +304,5 @@ void tst_upgradeUnpack::unpackCountsFailures()
     QCOMPARE(result.failed, size_t(2)); // the unsafe name is skipped by design, not a failure
 }
 
-QTEST_GUILESS_MAIN(tst_upgradeUnpack)
+QTEST_GUILESS_MAIN(UnpackTest)
 #include "tst_unpack.moc"

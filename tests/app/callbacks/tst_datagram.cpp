@@ -8,7 +8,7 @@
 
 using namespace OrdersTest;
 
-class tst_callbackDatagram : public QObject {
+class DatagramTest : public QObject {
     Q_OBJECT
 private slots:
     void typeRecognition_data();
@@ -29,7 +29,7 @@ private slots:
     void invalidGbkDoesNotCrash();
 };
 
-void tst_callbackDatagram::typeRecognition_data()
+void DatagramTest::typeRecognition_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<int>("type");
@@ -51,7 +51,7 @@ void tst_callbackDatagram::typeRecognition_data()
                                      << int(CallbackMessageType::PositionDetail);
 }
 
-void tst_callbackDatagram::typeRecognition()
+void DatagramTest::typeRecognition()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(int, type);
@@ -63,7 +63,7 @@ void tst_callbackDatagram::typeRecognition()
     }
 }
 
-void tst_callbackDatagram::leastFieldCounts_data()
+void DatagramTest::leastFieldCounts_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("count");
@@ -89,7 +89,7 @@ void tst_callbackDatagram::leastFieldCounts_data()
     QTest::newRow("action error with 32 fields") << "OnErrRtnOrderAction" << 32 << true << true;
 }
 
-void tst_callbackDatagram::leastFieldCounts()
+void DatagramTest::leastFieldCounts()
 {
     QFETCH(QString, type);
     QFETCH(int, count);
@@ -102,7 +102,7 @@ void tst_callbackDatagram::leastFieldCounts()
         QVERIFY(d.record.isEmpty());
 }
 
-void tst_callbackDatagram::shortDiagnostics_data()
+void DatagramTest::shortDiagnostics_data()
 {
     QTest::addColumn<QString>("type");
     QTest::addColumn<int>("count");
@@ -115,7 +115,7 @@ void tst_callbackDatagram::shortDiagnostics_data()
     QTest::newRow("short account is silent") << "OnRspQryTradingAccount" << 3 << QString();
 }
 
-void tst_callbackDatagram::shortDiagnostics()
+void DatagramTest::shortDiagnostics()
 {
     QFETCH(QString, type);
     QFETCH(int, count);
@@ -125,7 +125,7 @@ void tst_callbackDatagram::shortDiagnostics()
     QCOMPARE(d.diagnostic, diagnostic);
 }
 
-void tst_callbackDatagram::positionDetailRecord_data()
+void DatagramTest::positionDetailRecord_data()
 {
     QTest::addColumn<QString>("openDate");
     QTest::addColumn<QString>("tradingDay");
@@ -144,7 +144,7 @@ void tst_callbackDatagram::positionDetailRecord_data()
                                    << "套保";
 }
 
-void tst_callbackDatagram::positionDetailRecord()
+void DatagramTest::positionDetailRecord()
 {
     QFETCH(QString, openDate);
     QFETCH(QString, tradingDay);
@@ -191,7 +191,7 @@ void tst_callbackDatagram::positionDetailRecord()
     QCOMPARE(d.record, expected);
 }
 
-void tst_callbackDatagram::tradeRecordFields()
+void DatagramTest::tradeRecordFields()
 {
     Trade trade;
     const CallbackDatagram d = decodeCallbackDatagram(trade.bytes(), false);
@@ -204,7 +204,7 @@ void tst_callbackDatagram::tradeRecordFields()
     QCOMPARE(d.record, expected);
 }
 
-void tst_callbackDatagram::orderRecordFields()
+void DatagramTest::orderRecordFields()
 {
     Order order;
     order.cancelTime = QStringLiteral("10:05:00");
@@ -223,7 +223,7 @@ void tst_callbackDatagram::orderRecordFields()
     QCOMPARE(d.record, expected);
 }
 
-void tst_callbackDatagram::fieldsAreTrimmed()
+void DatagramTest::fieldsAreTrimmed()
 {
     const QByteArray bytes = datagram(QStringLiteral("OnRspQryInvestorPositionDetail"), 31,
                                       {{6, "  T1 "}, {7, "\t2"}, {28, "   "}, {30, " true "}});
@@ -236,7 +236,7 @@ void tst_callbackDatagram::fieldsAreTrimmed()
     QVERIFY(d.lastDetailOfAnswer);
 }
 
-void tst_callbackDatagram::numbersThatAreNotNumbers_data()
+void DatagramTest::numbersThatAreNotNumbers_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<double>("value");
@@ -250,7 +250,7 @@ void tst_callbackDatagram::numbersThatAreNotNumbers_data()
     QTest::newRow("huge overflow reads 0") << "1e999" << 0.0;
 }
 
-void tst_callbackDatagram::numbersThatAreNotNumbers()
+void DatagramTest::numbersThatAreNotNumbers()
 {
     QFETCH(QString, text);
     QFETCH(double, value);
@@ -259,7 +259,7 @@ void tst_callbackDatagram::numbersThatAreNotNumbers()
     QCOMPARE(d.account.staticEquity, value);
 }
 
-void tst_callbackDatagram::accountAndRates()
+void DatagramTest::accountAndRates()
 {
     const CallbackDatagram account = decodeCallbackDatagram(
         datagram("OnRspQryTradingAccount", 22,
@@ -297,7 +297,7 @@ void tst_callbackDatagram::accountAndRates()
     QCOMPARE(fee.commissionRate.closeTodayByVolume, 5.0);
 }
 
-void tst_callbackDatagram::gbkErrorTextReadable()
+void DatagramTest::gbkErrorTextReadable()
 {
     const QString text = QStringLiteral("资金不足");
     const QByteArray bytes =
@@ -321,7 +321,7 @@ void tst_callbackDatagram::gbkErrorTextReadable()
     QCOMPARE(action.error.errorText, text);
 }
 
-void tst_callbackDatagram::invalidGbkDoesNotCrash()
+void DatagramTest::invalidGbkDoesNotCrash()
 {
     QByteArray bytes = datagram("OnRtnTrade", 23, {{3, "IF2509"}, {7, "5001"}, {16, "3521.4"}});
     // A lead byte with no trail byte, then a byte GBK never uses, inside field 4.
@@ -339,5 +339,5 @@ void tst_callbackDatagram::invalidGbkDoesNotCrash()
     QCOMPARE(int(decodeCallbackDatagram(noise, true).type), int(CallbackMessageType::Unknown));
 }
 
-QTEST_GUILESS_MAIN(tst_callbackDatagram)
+QTEST_GUILESS_MAIN(DatagramTest)
 #include "tst_datagram.moc"

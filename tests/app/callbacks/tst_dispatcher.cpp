@@ -26,7 +26,7 @@ struct CloseProfitBook {
 
 } // namespace
 
-class tst_callbackDispatcher : public QObject {
+class DispatcherTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -68,7 +68,7 @@ private:
     qint64 m_now = 0;
 };
 
-void tst_callbackDispatcher::init()
+void DispatcherTest::init()
 {
     InstrumentConfig::instance()->resetForTesting();
     QVERIFY2(loadCatalogue(m_dir), "the test catalogue must load");
@@ -85,14 +85,14 @@ void tst_callbackDispatcher::init()
     SoundSeam::setHandler([this](const QString& resource) { m_sounds.append(resource); });
 }
 
-void tst_callbackDispatcher::cleanup()
+void DispatcherTest::cleanup()
 {
     SoundSeam::setHandler({});
     Clock::reset();
     InstrumentConfig::instance()->resetForTesting();
 }
 
-CallbackDispatcher::Targets tst_callbackDispatcher::recordingTargets()
+CallbackDispatcher::Targets DispatcherTest::recordingTargets()
 {
     CallbackDispatcher::Targets t;
     t.updatePositionDetail = [this](const QMap<QString, QString>& r) {
@@ -127,7 +127,7 @@ CallbackDispatcher::Targets tst_callbackDispatcher::recordingTargets()
     return t;
 }
 
-void tst_callbackDispatcher::tradeStatusMessage_data()
+void DispatcherTest::tradeStatusMessage_data()
 {
     QTest::addColumn<QString>("contract");
     QTest::addColumn<QString>("direction");
@@ -159,7 +159,7 @@ void tst_callbackDispatcher::tradeStatusMessage_data()
                                                         << "abc" << QStringLiteral("IF2509 买入 平仓 2手，价格0.0");
 }
 
-void tst_callbackDispatcher::tradeStatusMessage()
+void DispatcherTest::tradeStatusMessage()
 {
     QFETCH(QString, contract);
     QFETCH(QString, direction);
@@ -184,7 +184,7 @@ void tst_callbackDispatcher::tradeStatusMessage()
     QCOMPARE(dispatcher.positionRequeryMarkMs(), m_now);
 }
 
-void tst_callbackDispatcher::shortTradeChangesNothing()
+void DispatcherTest::shortTradeChangesNothing()
 {
     CallbackDispatcher dispatcher(recordingTargets());
     Trade trade;
@@ -196,7 +196,7 @@ void tst_callbackDispatcher::shortTradeChangesNothing()
     QCOMPARE(dispatcher.accountRequeryMarkMs(), qint64(0));
 }
 
-void tst_callbackDispatcher::orderCounters()
+void DispatcherTest::orderCounters()
 {
     CallbackDispatcher dispatcher(recordingTargets());
     InstrumentConfig* config = InstrumentConfig::instance();
@@ -219,7 +219,7 @@ void tst_callbackDispatcher::orderCounters()
     QVERIFY(!config->isOrderCounted("1002"));
 }
 
-void tst_callbackDispatcher::countersBeforeFirstQuery()
+void DispatcherTest::countersBeforeFirstQuery()
 {
     InstrumentConfig* config = InstrumentConfig::instance();
     config->setLastOrderQueryTime(QString());
@@ -245,7 +245,7 @@ void tst_callbackDispatcher::countersBeforeFirstQuery()
     QCOMPARE(dispatcher.accountRequeryMarkMs(), qint64(0));
 }
 
-void tst_callbackDispatcher::oldOrderShowsMessageOnly()
+void DispatcherTest::oldOrderShowsMessageOnly()
 {
     CallbackDispatcher dispatcher(recordingTargets());
     Order order;
@@ -269,7 +269,7 @@ void tst_callbackDispatcher::oldOrderShowsMessageOnly()
     QCOMPARE(m_orderRecords.size(), 1);
 }
 
-void tst_callbackDispatcher::simulationPassesEveryOrder()
+void DispatcherTest::simulationPassesEveryOrder()
 {
     InstrumentConfig::instance()->setSimulation(true);
     CallbackDispatcher dispatcher(recordingTargets());
@@ -282,7 +282,7 @@ void tst_callbackDispatcher::simulationPassesEveryOrder()
     QCOMPARE(m_orderRecords.size(), 1);
 }
 
-void tst_callbackDispatcher::statusesReachingTheGrids_data()
+void DispatcherTest::statusesReachingTheGrids_data()
 {
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("offset");
@@ -308,7 +308,7 @@ void tst_callbackDispatcher::statusesReachingTheGrids_data()
                                       << "0" << false << true;
 }
 
-void tst_callbackDispatcher::statusesReachingTheGrids()
+void DispatcherTest::statusesReachingTheGrids()
 {
     QFETCH(QString, status);
     QFETCH(QString, offset);
@@ -327,7 +327,7 @@ void tst_callbackDispatcher::statusesReachingTheGrids()
     QCOMPARE(m_sounds.size(), 1);
 }
 
-void tst_callbackDispatcher::shortOrderChangesNothing()
+void DispatcherTest::shortOrderChangesNothing()
 {
     CallbackDispatcher dispatcher(recordingTargets());
     Order order;
@@ -340,7 +340,7 @@ void tst_callbackDispatcher::shortOrderChangesNothing()
     QCOMPARE(InstrumentConfig::instance()->orderCount(), 0);
 }
 
-void tst_callbackDispatcher::orderErrors_data()
+void DispatcherTest::orderErrors_data()
 {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("message");
@@ -364,7 +364,7 @@ void tst_callbackDispatcher::orderErrors_data()
         << QStringLiteral("jm2601, 报单编号 1001， 数量变化 -2手，价格12345.5, 订单已成交");
 }
 
-void tst_callbackDispatcher::orderErrors()
+void DispatcherTest::orderErrors()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(QString, message);
@@ -376,7 +376,7 @@ void tst_callbackDispatcher::orderErrors()
     QCOMPARE(m_sounds, QStringList{kStops});
 }
 
-void tst_callbackDispatcher::errorsBeforeFirstQueryShowNothing()
+void DispatcherTest::errorsBeforeFirstQueryShowNothing()
 {
     InstrumentConfig::instance()->setLastOrderQueryTime(QString());
     CallbackDispatcher dispatcher(recordingTargets());
@@ -386,7 +386,7 @@ void tst_callbackDispatcher::errorsBeforeFirstQueryShowNothing()
     QVERIFY(m_sounds.isEmpty());
 }
 
-void tst_callbackDispatcher::rateCaches()
+void DispatcherTest::rateCaches()
 {
     CallbackDispatcher dispatcher(recordingTargets());
     InstrumentConfig* config = InstrumentConfig::instance();
@@ -412,7 +412,7 @@ void tst_callbackDispatcher::rateCaches()
     QVERIFY(m_messages.isEmpty());
 }
 
-void tst_callbackDispatcher::positionDetailAnswers()
+void DispatcherTest::positionDetailAnswers()
 {
     CallbackDispatcher dispatcher(recordingTargets());
     dispatcher.processDatagram(positionDetail("IF2509", "T1", "10", false));
@@ -432,7 +432,7 @@ void tst_callbackDispatcher::positionDetailAnswers()
     QVERIFY(m_messages.isEmpty()); // position details need no order query and show nothing
 }
 
-void tst_callbackDispatcher::positionDetailSubscription()
+void DispatcherTest::positionDetailSubscription()
 {
     InstrumentConfig::instance()->setLastOrderQueryTime(QString()); // handled at any time
     CallbackDispatcher dispatcher(recordingTargets());
@@ -444,7 +444,7 @@ void tst_callbackDispatcher::positionDetailSubscription()
     QCOMPARE(m_calls.filter("updatePositionDetail").size(), 4);
 }
 
-void tst_callbackDispatcher::accountSetterOrder()
+void DispatcherTest::accountSetterOrder()
 {
     InstrumentConfig::instance()->setLastOrderQueryTime(QString()); // handled at any time
     CallbackDispatcher dispatcher(recordingTargets());
@@ -455,7 +455,7 @@ void tst_callbackDispatcher::accountSetterOrder()
                                    "setCommission:12.5", "setFrozenMargin:304.5"}));
 }
 
-void tst_callbackDispatcher::requeryTimingAfterTrade()
+void DispatcherTest::requeryTimingAfterTrade()
 {
     CallbackDispatcher dispatcher(recordingTargets());
     QList<QPair<int, QObject*>> scheduled;
@@ -488,7 +488,7 @@ void tst_callbackDispatcher::requeryTimingAfterTrade()
     QCOMPARE(scheduled.size(), 4);
 }
 
-void tst_callbackDispatcher::requeryAfterOrderStatus3()
+void DispatcherTest::requeryAfterOrderStatus3()
 {
     CallbackDispatcher dispatcher(recordingTargets());
     QList<int> delays;
@@ -502,7 +502,7 @@ void tst_callbackDispatcher::requeryAfterOrderStatus3()
     QCOMPARE(delays, QList<int>{100});
 }
 
-void tst_callbackDispatcher::requeryNeedsQueryTime()
+void DispatcherTest::requeryNeedsQueryTime()
 {
     CallbackDispatcher dispatcher(recordingTargets());
     QList<int> delays;
@@ -522,7 +522,7 @@ void tst_callbackDispatcher::requeryNeedsQueryTime()
     QVERIFY(delays.isEmpty());
 }
 
-void tst_callbackDispatcher::requeryRunsOnTradeThread()
+void DispatcherTest::requeryRunsOnTradeThread()
 {
     // The default scheduler: single-shot timers whose context is the worker.
     QThread tradeThread;
@@ -568,5 +568,5 @@ void tst_callbackDispatcher::requeryRunsOnTradeThread()
     QVERIFY2(elapsed.at(1) >= 295, qPrintable(QString::number(elapsed.at(1))));
 }
 
-QTEST_GUILESS_MAIN(tst_callbackDispatcher)
+QTEST_GUILESS_MAIN(DispatcherTest)
 #include "tst_dispatcher.moc"

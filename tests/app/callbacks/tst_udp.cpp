@@ -18,7 +18,7 @@
 
 using namespace OrdersTest;
 
-class tst_callbackUdp : public QObject {
+class UdpTest : public QObject {
     Q_OBJECT
 private slots:
     void init();
@@ -32,7 +32,7 @@ private:
     QStringList m_sounds;
 };
 
-void tst_callbackUdp::init()
+void UdpTest::init()
 {
     InstrumentConfig::instance()->resetForTesting();
     QVERIFY2(loadCatalogue(m_dir), "the test catalogue must load");
@@ -41,13 +41,13 @@ void tst_callbackUdp::init()
     SoundSeam::setHandler([this](const QString& resource) { m_sounds.append(resource); });
 }
 
-void tst_callbackUdp::cleanup()
+void UdpTest::cleanup()
 {
     SoundSeam::setHandler({});
     InstrumentConfig::instance()->resetForTesting();
 }
 
-void tst_callbackUdp::boundToLoopbackOnly()
+void UdpTest::boundToLoopbackOnly()
 {
     QUdpSocket receiver;
     QVERIFY(bindCallbackSocket(&receiver, 0));
@@ -59,7 +59,7 @@ void tst_callbackUdp::boundToLoopbackOnly()
     QVERIFY(bindCallbackSocket(&second, receiver.localPort()));
 }
 
-void tst_callbackUdp::twoQueuedDatagramsHandledInOrder()
+void UdpTest::twoQueuedDatagramsHandledInOrder()
 {
     QUdpSocket receiver;
     QVERIFY(bindCallbackSocket(&receiver, 0));
@@ -79,7 +79,7 @@ void tst_callbackUdp::twoQueuedDatagramsHandledInOrder()
     QCOMPARE(readPendingDatagrams(&receiver, [&](const QByteArray& d) { handled.append(d); }), 0);
 }
 
-void tst_callbackUdp::datagramsReachTheGrids()
+void UdpTest::datagramsReachTheGrids()
 {
     orderTab tab;
     QStringList statusTexts;
@@ -127,5 +127,5 @@ void tst_callbackUdp::datagramsReachTheGrids()
     QCOMPARE(InstrumentConfig::instance()->orderCount(), 1);
 }
 
-QTEST_MAIN(tst_callbackUdp)
+QTEST_MAIN(UdpTest)
 #include "tst_udp.moc"

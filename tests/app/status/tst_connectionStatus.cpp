@@ -56,7 +56,7 @@ struct TradeIndicatorHarness {
 };
 } // namespace
 
-class tst_ConnectionStatus : public QObject {
+class ConnectionStatusTest : public QObject {
     Q_OBJECT
 private slots:
     void parseServerAddress_data()
@@ -396,5 +396,5 @@ private slots:
     }
 };
 
-QTEST_MAIN(tst_ConnectionStatus)
+QTEST_MAIN(ConnectionStatusTest)
 #include "tst_connectionStatus.moc"
