@@ -236,6 +236,8 @@ void korvelApp::setupMarketWorker()
             &positionGridDetail::updateLatestPrices);
     connect(m_marketWorker, &MarketWorker::connectionStatusChanged, this,
             &korvelApp::onMarketDataConnectionStatusChanged);
+    // While the feed is down the ticket's ladder shows that its numbers are old.
+    connect(m_marketWorker, &MarketWorker::connectionStatusChanged, ticket, &placeOrder::onMarketDataConnectionChanged);
     m_marketThread->start(QThread::InheritPriority);
     qDebug().noquote() << QStringLiteral("行情工作线程已启动，线程ID:") << QThread::currentThreadId();
 
