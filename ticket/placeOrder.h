@@ -82,6 +82,8 @@ public slots:
 
     void updateSideStyles();
 
+    // The positions changed: what there is to close may have changed too.
+    void onPositionSnapshotChanged();
     // The market-data connection: while it is down the ladder's numbers are old.
     void onMarketDataConnectionChanged(bool isConnected);
 

@@ -75,6 +75,11 @@ void placeOrder::onContractInBoxChanged()
     updateOffsetRadios();
 }
 
+void placeOrder::onPositionSnapshotChanged()
+{
+    updateOffsetRadios();
+}
+
 QPair<int, int> placeOrder::closingLots() const
 {
     // A sell closes the long position, a buy the short one.

@@ -34,6 +34,7 @@ private slots:
     void contractChangeRecomputesOffsets();
     void orderTypeNeverSticks_data();
     void orderTypeNeverSticks();
+    void offsetsFollowFillsOfTheContractInTheBox();
 
 private:
     template <typename T> T* child(const char* name) const
@@ -85,6 +86,8 @@ void PlaceOrderCloseTest::init()
             &placeOrder::onPositionClickedWithOffsetInfo);
     connect(m_summary.get(), &positionGrid::positionClicked, m_ticket.get(), &placeOrder::fillFromPosition);
     connect(m_detail.get(), &positionGridDetail::positionClicked, m_ticket.get(), &placeOrder::fillFromPosition);
+    connect(InstrumentConfig::instance(), &InstrumentConfig::positionSnapshotChanged, m_ticket.get(),
+            &placeOrder::onPositionSnapshotChanged);
     m_ticket->show();
     m_trades = 0;
 }
@@ -395,6 +398,34 @@ void PlaceOrderCloseTest::orderTypeNeverSticks()
         QCOMPARE(calls[i].contract, contracts[i]);
         QCOMPARE(calls[i].function, functions[i]);
     }
+}
+
+void PlaceOrderCloseTest::offsetsFollowFillsOfTheContractInTheBox()
+{
+    // rb2510 in the box, selling, nothing held yet: only 开仓.
+    quoteFor(QStringLiteral("rb2510"));
+    child<QLineEdit>("m_symbolEdit")->setText(QStringLiteral("rb2510"));
+    child<QRadioButton>("m_sellRadio")->click();
+    QVERIFY(!child<QRadioButton>("m_closeTodayRadio")->isEnabled());
+
+    // A buy fills: today's long lots, which the sell can now close today.
+    hold(QStringLiteral("rb2510"), true, 2, 0);
+    QVERIFY(child<QRadioButton>("m_closeTodayRadio")->isEnabled());
+    QVERIFY(!child<QRadioButton>("m_closeRadio")->isEnabled());
+    child<QRadioButton>("m_closeTodayRadio")->click();
+
+    // The lots are closed elsewhere: the check goes back to 开仓, and so does the order.
+    PositionTestSupport::Detail closed;
+    closed.tradeId = QStringLiteral("T1");
+    closed.contract = QStringLiteral("rb2510");
+    closed.volume = 0;
+    m_detail->updatePositionDetail(PositionTestSupport::detailRecord(closed));
+    QCOMPARE(summaryRow(QStringLiteral("rb2510"), true), -1);
+    QVERIFY(!child<QRadioButton>("m_closeTodayRadio")->isEnabled());
+    QCOMPARE(checkedOffset(), QStringLiteral("m_openRadio"));
+    submit();
+    QCOMPARE(m_worker->calls().size(), 1);
+    QCOMPARE(m_worker->calls()[0].openClose, '0');
 }
 
 QTEST_MAIN(PlaceOrderCloseTest)
