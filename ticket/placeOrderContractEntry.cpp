@@ -256,11 +256,9 @@ void placeOrder::fillFromPosition(const QString& symbol, int volume, const QStri
     const PositionSummaryMap snapshot = m_config->positionSnapshot();
     const auto summary = snapshot.constFind(key);
     if ((!longPosition && !shortPosition) || summary == snapshot.constEnd()) {
-        // No known position: no side and no close to preset.
+        // No known position: no side and no close to preset, and its lots must not become an opening order.
         m_symbolEdit->setText(symbol);
         onSymbolSubmitted();
-        if (volume > 0)
-            m_volumeSpin->setValue(volume);
         return;
     }
     // The close of the summary row; a detail row's own lots bound it.
@@ -283,8 +281,6 @@ void placeOrder::onPositionClickedWithOffsetInfo(const QString& contract, int vo
     }
     m_symbolEdit->setText(contract);
     onSymbolSubmitted();
-    if (volume > 0)
-        m_volumeSpin->setValue(volume);
 }
 
 void placeOrder::onCloseTodayToggled(bool checked)

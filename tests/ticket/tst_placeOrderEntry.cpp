@@ -329,6 +329,7 @@ void PlaceOrderEntryTest::fillWithoutKnownPositionPresetsNoOpen()
     QVERIFY(checked("m_buyRadio"));
     QVERIFY(checked("m_openRadio"));
     QVERIFY(!child<QRadioButton>("m_closeRadio")->isEnabled());
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 1);
 
     // Told a close it cannot do, the offset-info path leaves the lots out of an open.
     m_ticket->onPositionClickedWithOffsetInfo(QStringLiteral("rb2510"), 5, QStringLiteral("买入"), 1, false, true, 0,
