@@ -36,6 +36,7 @@ private slots:
     void marketPriceOnCffexTakesLimits();
     void queueAndOpponentFollowDirection();
     void cacheFillsLadderWithoutLastRow();
+    void quoteBoardClickFillsTicket_data();
     void quoteBoardClickFillsTicket();
     void ladderClickSwitchesToLimit();
     void ladderClickIgnoresEmptyZeroAndNames_data();
@@ -301,8 +302,23 @@ void PlaceOrderLadderTest::cacheFillsLadderWithoutLastRow()
     QCOMPARE(text("m_contractInfoLabel"), QStringLiteral("rb2510 每跳1价值10元"));
 }
 
+void PlaceOrderLadderTest::quoteBoardClickFillsTicket_data()
+{
+    QTest::addColumn<QString>("priceType");
+    QTest::addColumn<double>("filled");
+    QTest::newRow("对手价, checked at start: the ask of a buy") << "" << 780.54;
+    QTest::newRow("排队价: the bid of a buy") << "m_queueRadio" << 780.50;
+    QTest::newRow("限价: the last price") << "m_limitRadio" << 780.52;
+    QTest::newRow("最新价: the last price") << "m_lastRadio" << 780.52;
+    QTest::newRow("市价 outside CFFEX: 0") << "m_marketRadio" << 0.0;
+}
+
 void PlaceOrderLadderTest::quoteBoardClickFillsTicket()
 {
+    QFETCH(QString, priceType);
+    QFETCH(double, filled);
+    if (!priceType.isEmpty())
+        m_ticket->findChild<QRadioButton*>(priceType)->click();
     m_ticket->onContractSelected(QStringLiteral("au2512"), QStringLiteral("850.00"), QStringLiteral("700.00"),
                                  QStringLiteral("780.52"), QStringLiteral("780.50"), QStringLiteral("3"),
                                  QStringLiteral("780.54"), QStringLiteral("4"));
@@ -313,13 +329,13 @@ void PlaceOrderLadderTest::quoteBoardClickFillsTicket()
     QCOMPARE(text("m_buyVolume_0"), QStringLiteral("3"));
     QCOMPARE(text("m_sellPrice_0"), QStringLiteral("780.54"));
     QCOMPARE(text("m_sellVolume_0"), QStringLiteral("4"));
-    QCOMPARE(price(), 780.52);
+    QCOMPARE(price(), filled);
 
     // A last price that is no number leaves the price box alone.
     m_ticket->onContractSelected(QStringLiteral("au2512"), QStringLiteral("850.00"), QStringLiteral("700.00"),
                                  QStringLiteral("--"), QStringLiteral("780.50"), QStringLiteral("3"),
                                  QStringLiteral("780.54"), QStringLiteral("4"));
-    QCOMPARE(price(), 780.52);
+    QCOMPARE(price(), filled);
 }
 
 void PlaceOrderLadderTest::ladderClickSwitchesToLimit()
