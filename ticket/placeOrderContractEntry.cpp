@@ -225,23 +225,25 @@ void placeOrder::presetClose(const QString& contract, bool longPosition, int off
     m_currentExchange = m_config->exchangeOf(contract);
     updateOffsetRadios();
 
-    QRadioButton* offset = m_openRadio;
-    if (offsetMode == 1)
-        offset = m_closeRadio->isEnabled() ? m_closeRadio : m_closeTodayRadio;
-    else if (offsetMode == 2)
+    // A click on a position presets a close, never an open: the plain close also
+    // stands in where the exchange is not known (yet), as that close takes any lots.
+    QRadioButton* offset = nullptr;
+    if (offsetMode == 2)
         offset = m_closeTodayRadio->isEnabled() ? m_closeTodayRadio : m_closeRadio;
-    if (!offset->isEnabled())
-        offset = m_openRadio;
-    offset->setChecked(true);
-    if (offset == m_openRadio && offsetMode != 0) {
+    else
+        offset = m_closeRadio->isEnabled() ? m_closeRadio : m_closeTodayRadio;
+    if (!offset->isEnabled()) {
         // Nothing of the position can be closed: its lots must not become an opening order.
+        m_openRadio->setChecked(true);
         qDebug() << "持仓无可平数量，不预填手数:" << contract;
-    } else if (volume > 0) {
+    } else {
+        offset->setChecked(true);
         // Never more than the checked close can take.
         const QPair<int, int> lots = closingLots();
         const int closable = ClosePreset::closableVolume(m_currentExchange, offset == m_closeTodayRadio ? 2 : 1,
                                                          lots.first, lots.second);
-        m_volumeSpin->setValue(offset == m_openRadio ? volume : qMin(volume, closable));
+        if (volume > 0)
+            m_volumeSpin->setValue(qMin(volume, closable));
     }
     m_presetting = false;
     updateSideStyles();

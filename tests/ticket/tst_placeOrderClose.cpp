@@ -35,6 +35,7 @@ private slots:
     void orderTypeNeverSticks_data();
     void orderTypeNeverSticks();
     void offsetsFollowFillsOfTheContractInTheBox();
+    void positionOfAnUnknownContractClosesNeverOpens();
 
 private:
     template <typename T> T* child(const char* name) const
@@ -426,6 +427,26 @@ void PlaceOrderCloseTest::offsetsFollowFillsOfTheContractInTheBox()
     submit();
     QCOMPARE(m_worker->calls().size(), 1);
     QCOMPARE(m_worker->calls()[0].openClose, '0');
+}
+
+void PlaceOrderCloseTest::positionOfAnUnknownContractClosesNeverOpens()
+{
+    // A position whose contract the catalogue does not know (yet): no exchange, so the grid suggests 开仓.
+    hold(QStringLiteral("zz2601"), true, 1, 3);
+    emit m_summary->table()->cellClicked(summaryRow(QStringLiteral("zz2601"), true), 0);
+    QVERIFY(child<QRadioButton>("m_sellRadio")->isChecked());
+    QCOMPARE(checkedOffset(), QStringLiteral("m_closeRadio"));
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 4);
+
+    child<QRadioButton>("m_limitRadio")->click();
+    child<QDoubleSpinBox>("m_priceSpin")->setValue(3000);
+    submit();
+    const auto calls = m_worker->calls();
+    QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].contract, QStringLiteral("zz2601"));
+    QCOMPARE(calls[0].buySell, '1');
+    QCOMPARE(calls[0].openClose, '1');
+    QCOMPARE(calls[0].volume, 4);
 }
 
 QTEST_MAIN(PlaceOrderCloseTest)

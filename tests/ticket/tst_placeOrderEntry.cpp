@@ -367,7 +367,7 @@ void PlaceOrderEntryTest::positionClickOffsetFallbacks_data()
     QTest::newRow("close, nothing to close: open, lots left out") << 1 << 0 << 0 << "m_openRadio" << 1;
     QTest::newRow("close today with today's lots") << 2 << 2 << 7 << "m_closeTodayRadio" << 2;
     QTest::newRow("close today without today's lots: close") << 2 << 0 << 7 << "m_closeRadio" << 3;
-    QTest::newRow("open mode keeps the clicked lots") << 0 << 2 << 7 << "m_openRadio" << 3;
+    QTest::newRow("open mode of an unknown exchange becomes a close") << 0 << 2 << 7 << "m_closeRadio" << 3;
 }
 
 void PlaceOrderEntryTest::positionClickOffsetFallbacks()
