@@ -179,9 +179,8 @@ private:
     QString m_offsetContract;   // contract the offsets were worked out for
     bool m_presetting = false;  // a position preset sets the volume itself
 
-    double m_preSettle = 0.0;   // reference of the ladder's price colours
-    bool m_hadFeedDrop = false; // the market-data connection has been down
-    bool m_feedDown = false;
+    double m_preSettle = 0.0;       // reference of the ladder's price colours
+    bool m_hadFeedDrop = false;     // the market-data connection has been down
     QSet<QString> m_freshSinceDrop; // contracts with a live record since the drop
 
     bool m_submittingSymbol = false; // a submission is respelling the code box
