@@ -24,6 +24,7 @@
 #include "ticket/placeOrder.h"
 #include "ticket/placeOrderTab.h"
 #include "trading/TradeWorker.h"
+#include "widgets/SoundSeam.h"
 #include "widgets/logGrid.h"
 
 #include <QCloseEvent>
@@ -276,6 +277,7 @@ void korvelApp::setupDispatcher()
     t.updateOrder = [this](const CallbackDispatcher::Record& r) { m_orderTab->pendingOrders()->updateOrder(r); };
     t.addOrderRecord = [this](const CallbackDispatcher::Record& r) { m_orderTab->orderHistory()->addOrderRecord(r); };
     t.showStatusMessage = [this](const QString& m, bool e) { showStatusMessage(m, e); };
+    t.playSound = [](const QString& resource) { SoundSeam::play(resource); };
     t.setStaticEquity = [this](double v) { m_accountCalculator->setStaticEquity(v); };
     t.setCloseProfit = [this](double v) { m_accountCalculator->setCloseProfit(v); };
     t.setMargin = [this](double v) { m_accountCalculator->setMargin(v); };

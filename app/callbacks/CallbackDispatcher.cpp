@@ -3,7 +3,6 @@
 #include "app/callbacks/CallbackTexts.h"
 #include "base/Clock.h"
 #include "catalogue/InstrumentConfig.h"
-#include "widgets/SoundSeam.h"
 
 #include <QDebug>
 #include <QObject>
@@ -186,7 +185,7 @@ void CallbackDispatcher::handleOrder(const CallbackDatagram& d, const QString& q
         m_accountRequeryMarkMs = Clock::currentMSecsSinceEpoch();
 
     showStatus(CallbackTexts::orderMessage(r), false);
-    SoundSeam::play(kOkSound);
+    playSound(kOkSound);
     config->countOrderCallback(orderSysId, status);
 }
 
@@ -198,13 +197,19 @@ void CallbackDispatcher::handleOrderError(const CallbackDatagram& d, const QStri
                                 ? CallbackTexts::insertErrorMessage(d.error)
                                 : CallbackTexts::actionErrorMessage(d.error);
     showStatus(message, true);
-    SoundSeam::play(kStopsSound);
+    playSound(kStopsSound);
 }
 
 void CallbackDispatcher::showStatus(const QString& message, bool isError)
 {
     if (m_targets.showStatusMessage)
         m_targets.showStatusMessage(message, isError);
+}
+
+void CallbackDispatcher::playSound(const QString& resource)
+{
+    if (m_targets.playSound)
+        m_targets.playSound(resource);
 }
 
 void CallbackDispatcher::onRequestQueryAccountPositionDetail()

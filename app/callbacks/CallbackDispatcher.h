@@ -31,6 +31,8 @@ public:
         std::function<void(const Record&)> addOrderRecord; // order history
         // status bar and log grid
         std::function<void(const QString& message, bool isError)> showStatusMessage;
+        // notification sound, given by its resource; the window plays it, so no widget library here
+        std::function<void(const QString& resource)> playSound;
         // account calculator
         std::function<void(double)> setStaticEquity;
         std::function<void(double)> setCloseProfit;
@@ -80,6 +82,7 @@ private:
     void handleOrderError(const CallbackDatagram& d, const QString& queryTime);
 
     void showStatus(const QString& message, bool isError);
+    void playSound(const QString& resource);
     void schedule(int delayMs, const std::function<void()>& work);
 
     Targets m_targets;

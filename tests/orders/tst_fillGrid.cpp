@@ -1,6 +1,8 @@
 // The fills grid: one row per trade number, newest first, at most 100 rows.
 
 #include "OrdersTestSupport.h"
+#include "TestCatalogue.h"
+#include "catalogue/InstrumentConfig.h"
 #include "orders/fillGrid.h"
 
 #include <QHeaderView>
@@ -44,7 +46,7 @@ private:
 void FillGridTest::init()
 {
     InstrumentConfig::instance()->resetForTesting();
-    QVERIFY2(loadCatalogue(m_dir), "the test catalogue must load");
+    QVERIFY2(TestCatalogue::load(m_dir.path(), contracts()), "the test catalogue must load");
 }
 
 void FillGridTest::cleanup()

@@ -2,6 +2,8 @@
 // tab container that holds the order views.
 
 #include "OrdersTestSupport.h"
+#include "TestCatalogue.h"
+#include "catalogue/InstrumentConfig.h"
 #include "orders/fillGrid.h"
 #include "orders/orderGrid.h"
 #include "orders/orderTab.h"
@@ -104,7 +106,7 @@ void OrderGridTest::initTestCase()
 void OrderGridTest::init()
 {
     InstrumentConfig::instance()->resetForTesting();
-    QVERIFY2(loadCatalogue(m_dir), "the test catalogue must load");
+    QVERIFY2(TestCatalogue::load(m_dir.path(), contracts()), "the test catalogue must load");
 }
 
 void OrderGridTest::cleanup()

@@ -2,7 +2,9 @@
 // cancel and cancel-all with the threshold box.
 
 #include "OrdersTestSupport.h"
+#include "TestCatalogue.h"
 #include "app/callbacks/CallbackDispatcher.h"
+#include "catalogue/InstrumentConfig.h"
 #include "orders/orderGrid.h"
 #include "orders/pendingOrderGrid.h"
 #include "widgets/MessageBoxSeam.h"
@@ -85,7 +87,7 @@ private:
 void PendingOrderGridTest::init()
 {
     InstrumentConfig::instance()->resetForTesting();
-    QVERIFY2(loadCatalogue(m_dir), "the test catalogue must load");
+    QVERIFY2(TestCatalogue::load(m_dir.path(), contracts()), "the test catalogue must load");
     InstrumentConfig::instance()->setLastOrderQueryTime(QStringLiteral("20240102100000"));
     m_boxes.clear();
     m_onBox = nullptr;

@@ -1,12 +1,12 @@
 // Decoding of trade callback datagrams: types, least field counts, records,
 // numbers, trimming and GBK text.
 
+#include "CallbackDatagrams.h"
 #include "app/callbacks/CallbackDatagram.h"
-#include "tests/orders/OrdersTestSupport.h"
 
 #include <QtTest>
 
-using namespace OrdersTest;
+using namespace TestDatagrams;
 
 class DatagramTest : public QObject {
     Q_OBJECT

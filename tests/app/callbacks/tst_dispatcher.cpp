@@ -2,15 +2,16 @@
 // counters, the "newer than the last order query" rule, rates, position
 // details, account answers and the follow-up query timing.
 
+#include "CallbackDatagrams.h"
+#include "TestCatalogue.h"
 #include "app/callbacks/CallbackDispatcher.h"
 #include "base/Clock.h"
-#include "tests/orders/OrdersTestSupport.h"
-#include "widgets/SoundSeam.h"
+#include "catalogue/InstrumentConfig.h"
 
 #include <QThread>
 #include <QtTest>
 
-using namespace OrdersTest;
+using namespace TestDatagrams;
 
 namespace {
 
@@ -71,7 +72,7 @@ private:
 void DispatcherTest::init()
 {
     InstrumentConfig::instance()->resetForTesting();
-    QVERIFY2(loadCatalogue(m_dir), "the test catalogue must load");
+    QVERIFY2(TestCatalogue::load(m_dir.path(), contracts()), "the test catalogue must load");
     InstrumentConfig::instance()->setLastOrderQueryTime(kQueryTime);
     m_calls.clear();
     m_sounds.clear();
@@ -82,12 +83,10 @@ void DispatcherTest::init()
     m_book = {};
     m_now = QDateTime(QDate(2024, 1, 2), QTime(10, 0, 0)).toMSecsSinceEpoch();
     Clock::setNowFunction([this] { return QDateTime::fromMSecsSinceEpoch(m_now); });
-    SoundSeam::setHandler([this](const QString& resource) { m_sounds.append(resource); });
 }
 
 void DispatcherTest::cleanup()
 {
-    SoundSeam::setHandler({});
     Clock::reset();
     InstrumentConfig::instance()->resetForTesting();
 }
@@ -104,6 +103,7 @@ CallbackDispatcher::Targets DispatcherTest::recordingTargets()
     t.updateOrder = [this](const QMap<QString, QString>& r) { m_orderUpdates.append(r); };
     t.addOrderRecord = [this](const QMap<QString, QString>& r) { m_orderRecords.append(r); };
     t.showStatusMessage = [this](const QString& message, bool isError) { m_messages.append({message, isError}); };
+    t.playSound = [this](const QString& resource) { m_sounds.append(resource); };
     const auto setter = [this](const char* name) {
         return [this, name](double value) { m_calls.append(QString("%1:%2").arg(QLatin1String(name)).arg(value)); };
     };

@@ -2,14 +2,15 @@
 // receiving socket in its safe form, readPendingDatagrams, the dispatch and
 // the real order views.
 
+#include "TestCatalogue.h"
 #include "app/callbacks/CallbackDispatcher.h"
 #include "app/callbacks/PendingDatagrams.h"
+#include "catalogue/InstrumentConfig.h"
 #include "orders/fillGrid.h"
 #include "orders/orderGrid.h"
 #include "orders/orderTab.h"
 #include "orders/pendingOrderGrid.h"
 #include "tests/orders/OrdersTestSupport.h"
-#include "widgets/SoundSeam.h"
 #include "widgets/logGrid.h"
 
 #include <QNetworkInterface>
@@ -35,15 +36,13 @@ private:
 void UdpTest::init()
 {
     InstrumentConfig::instance()->resetForTesting();
-    QVERIFY2(loadCatalogue(m_dir), "the test catalogue must load");
+    QVERIFY2(TestCatalogue::load(m_dir.path(), contracts()), "the test catalogue must load");
     InstrumentConfig::instance()->setLastOrderQueryTime(QStringLiteral("20240102100000"));
     m_sounds.clear();
-    SoundSeam::setHandler([this](const QString& resource) { m_sounds.append(resource); });
 }
 
 void UdpTest::cleanup()
 {
-    SoundSeam::setHandler({});
     InstrumentConfig::instance()->resetForTesting();
 }
 
@@ -91,6 +90,7 @@ void UdpTest::datagramsReachTheGrids()
         statusTexts.append(message);
         tab.logPanel()->appendLogRow(QStringLiteral("20240102 10:00:01.000"), message, isError);
     };
+    targets.playSound = [this](const QString& resource) { m_sounds.append(resource); };
     CallbackDispatcher dispatcher(targets);
 
     QUdpSocket receiver;
