@@ -291,11 +291,11 @@ void WindowTest::followUpQueryAfterTheTradeWorkerEnded()
                                        {19, "09:30:02"}});
     window->processUdpData(trade);
     QVERIFY(window->dispatcher().accountRequeryMarkMs() > 0);
-    // Neither query may be handed to the deleted worker.
+    // Neither query may be handed to the deleted worker: both are skipped at
+    // once, so nothing is left to wait for (a missing message fails the test).
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("trade worker has ended")));
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("trade worker has ended")));
     window->onRequestQueryAccountPositionDetail();
-    QTest::qWait(400);
 }
 
 void WindowTest::closeSavesTheListAndEndsWithZero()

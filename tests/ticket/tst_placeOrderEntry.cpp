@@ -156,8 +156,7 @@ void PlaceOrderEntryTest::lowerCaseCzceCodeBecomesUpperCase()
     QCOMPARE(selected[0][0].toString(), QStringLiteral("SR601"));
     // One placeholder row and one rate request for the respelled code.
     QCOMPARE(quick.count(), 1);
-    QTest::qWait(30);
-    QCOMPARE(m_worker->rateQueries(), QStringList{QStringLiteral("SR601")});
+    QTRY_COMPARE(m_worker->rateQueries(), QStringList{QStringLiteral("SR601")});
 }
 
 void PlaceOrderEntryTest::upperCaseShfeCodeIsRespelledOnReturn()
