@@ -34,6 +34,8 @@ logGrid::logGrid(QWidget* parent) : baseWidget(parent)
     applyTableStyle(m_tableWidget);
     installSelectionClearing(m_tableWidget);
     enableHeaderSort(m_tableWidget);
+    installGridMenu(m_tableWidget, QStringLiteral("日志"));
+    showTimeOnly(m_tableWidget, 0);
 }
 
 void logGrid::appendLogRow(const QString& time, const QString& text, bool isError)
