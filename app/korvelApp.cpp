@@ -26,11 +26,18 @@
 #include "trading/TradeWorker.h"
 #include "widgets/logGrid.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QFileInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMutex>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QShowEvent>
 #include <QSplitter>
+#include <QTableWidget>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
@@ -143,6 +150,121 @@ void korvelApp::build()
     m_requeryTimer = new QTimer(this);
     connect(m_requeryTimer, &QTimer::timeout, this, &korvelApp::onRequestQueryAccountPositionDetail);
     m_requeryTimer->start(1000);
+
+    setupLayout();
+}
+
+void korvelApp::setupLayout()
+{
+    m_layout.addSplitter(QStringLiteral("S1"), m_splitterS1);
+    m_layout.addSplitter(QStringLiteral("S2"), m_splitterS2);
+    m_layout.addSplitter(QStringLiteral("S3"), m_splitterS3);
+    m_layout.addSplitter(QStringLiteral("S4"), m_splitterS4);
+    m_layout.addGrid(QStringLiteral("quoteBoard"), m_marketWatch, m_marketWatch->table());
+    m_layout.addGrid(QStringLiteral("pendingOrders"), m_orderTab->pendingOrders(),
+                     m_orderTab->pendingOrders()->table());
+    m_layout.addGrid(QStringLiteral("orderHistory"), m_orderTab->orderHistory(), m_orderTab->orderHistory()->table());
+    m_layout.addGrid(QStringLiteral("fills"), m_orderTab->fills(), m_orderTab->fills()->table());
+    m_layout.addGrid(QStringLiteral("log"), m_orderTab->logPanel(), m_orderTab->logPanel()->table());
+    m_layout.addGrid(QStringLiteral("positionSummary"), m_positionGrid, m_positionGrid->table());
+    m_layout.addGrid(QStringLiteral("positionDetails"), m_positionGridDetail, m_positionGridDetail->table());
+    m_layout.keepBuiltInGrids();
+
+    // A window action: every grid's right-click menu lists it too.
+    m_defaultLayoutAction = new QAction(QStringLiteral("恢复默认布局"), this);
+    m_defaultLayoutAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+L")));
+    m_defaultLayoutAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_defaultLayoutAction, &QAction::triggered, this, &korvelApp::restoreDefaultLayout);
+    addAction(m_defaultLayoutAction);
+
+    loadLayout();
+}
+
+QSize korvelApp::defaultWindowSize()
+{
+    return QSize(1400, 900);
+}
+
+void korvelApp::loadLayout()
+{
+    const QString path = AppPaths::filePath(PanelLayoutFile::fileName());
+    if (!QFileInfo::exists(path))
+        return;
+    PanelLayout layout;
+    QString error;
+    if (!PanelLayoutFile::read(path, &layout, &error)) {
+        qWarning().noquote() << "布局文件已忽略:" << path << error;
+        return;
+    }
+    m_layout.apply(this, layout);
+    m_layoutRestored = true;
+}
+
+void korvelApp::saveLayout()
+{
+    QString error;
+    if (!PanelLayoutFile::write(AppPaths::filePath(PanelLayoutFile::fileName()), m_layout.capture(this), &error))
+        qWarning().noquote() << "布局文件写入失败:" << error;
+}
+
+void korvelApp::restoreDefaultLayout()
+{
+    m_layout.applyBuiltInGrids();
+    if (isMaximized() || isFullScreen())
+        showNormal();
+    if (size() == defaultWindowSize()) {
+        applyDefaultSplitterSizes();
+        return;
+    }
+    m_defaultSplittersDue = true;
+    resize(defaultWindowSize());
+}
+
+void korvelApp::applyDefaultSplitterSizes()
+{
+    // A grid's height for eight rows: frame, header, rows and the horizontal scroll bar.
+    const auto eightRows = [](const QTableWidget* table) {
+        return 2 * table->frameWidth() + table->horizontalHeader()->sizeHint().height() +
+               8 * table->verticalHeader()->defaultSectionSize() + table->horizontalScrollBar()->sizeHint().height();
+    };
+    const int s3Total = m_splitterS3->width() - m_splitterS3->handleWidth();
+    const int ticketWidth = qMin(m_placeOrderTab->minimumSizeHint().width(), s3Total);
+    m_splitterS3->setSizes({ticketWidth, s3Total - ticketWidth});
+
+    const int s4Total = m_splitterS4->width() - m_splitterS4->handleWidth();
+    m_splitterS4->setSizes({s4Total / 2, s4Total - s4Total / 2});
+
+    const int ticketRow = m_splitterS3->minimumSizeHint().height();
+    const int positions = qMax(eightRows(m_positionGrid->table()), eightRows(m_positionGridDetail->table()));
+    const QTableWidget* board = m_marketWatch->table();
+    const int boardLeast = 2 * board->frameWidth() + board->horizontalHeader()->sizeHint().height() +
+                           2 * board->verticalHeader()->defaultSectionSize() +
+                           board->horizontalScrollBar()->sizeHint().height();
+    const int s1Total = m_splitterS1->height() - m_splitterS1->handleWidth();
+    const int boardHeight = qMax(boardLeast, s1Total - (ticketRow + m_splitterS2->handleWidth() + positions));
+    const int s2Total = s1Total - boardHeight;
+    m_splitterS1->setSizes({boardHeight, s2Total});
+    m_splitterS2->setSizes({ticketRow, s2Total - m_splitterS2->handleWidth() - ticketRow});
+}
+
+void korvelApp::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // Laid out at its first size by now; a kept layout brought its own sizes.
+    if (!m_layoutRestored)
+        applyDefaultSplitterSizes();
+}
+
+void korvelApp::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    if (m_defaultSplittersDue && event->size() == defaultWindowSize()) {
+        m_defaultSplittersDue = false;
+        applyDefaultSplitterSizes();
+    }
 }
 
 korvelApp::~korvelApp()
@@ -358,6 +480,8 @@ void korvelApp::getUserLoginStatus(bool isUserLogin)
 void korvelApp::closeEvent(QCloseEvent* event)
 {
     saveContracts();
+    // Before the end below: the process goes at once.
+    saveLayout();
     QThread::msleep(100);
     event->accept();
     // The workers are still running: end without running destructors under them.

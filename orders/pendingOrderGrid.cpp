@@ -25,8 +25,8 @@ using OrderCells::Column;
 const QVector<Column>& columns()
 {
     static const QVector<Column> table = {
-        {QStringLiteral("报单编号"), 100, true},  {QStringLiteral("合约"), 80, false},
-        {QStringLiteral("名称"), 100, false},     {QStringLiteral("买卖"), 60, false},
+        {QStringLiteral("报单编号"), 90, true},   {QStringLiteral("合约"), 80, false},
+        {QStringLiteral("名称"), 110, false},     {QStringLiteral("买卖"), 60, false},
         {QStringLiteral("开平"), 60, false},      {QStringLiteral("报单手数"), 85, true},
         {QStringLiteral("未成交手数"), 95, true}, {QStringLiteral("报单价格"), 90, true},
         {QStringLiteral("报单时间"), 95, false},  {QStringLiteral("状态"), 80, false},

@@ -1,0 +1,108 @@
+#include "app/WindowLayout.h"
+
+#include "widgets/baseWidget.h"
+
+#include <QDebug>
+#include <QHeaderView>
+#include <QSplitter>
+#include <QTableWidget>
+
+void WindowLayout::addSplitter(const QString& name, QSplitter* splitter)
+{
+    m_splitters.append({name, splitter});
+}
+
+void WindowLayout::addGrid(const QString& name, baseWidget* panel, QTableWidget* table)
+{
+    m_grids.append({name, panel, table, GridLayout(), 0, true});
+}
+
+void WindowLayout::keepBuiltInGrids()
+{
+    for (Grid& grid : m_grids) {
+        grid.builtIn = captureGrid(grid);
+        const QHeaderView* header = grid.table->horizontalHeader();
+        grid.builtInSortColumn = header->sortIndicatorSection();
+        grid.builtInAscending = header->sortIndicatorOrder() == Qt::AscendingOrder;
+    }
+}
+
+GridLayout WindowLayout::captureGrid(const Grid& grid)
+{
+    GridLayout layout;
+    const QHeaderView* header = grid.table->horizontalHeader();
+    for (int column = 0; column < grid.table->columnCount(); ++column)
+        layout.widths.append(grid.table->columnWidth(column));
+    for (int visual = 0; visual < header->count(); ++visual)
+        layout.order.append(header->logicalIndex(visual));
+    int column = -1;
+    Qt::SortOrder order = Qt::AscendingOrder;
+    if (grid.panel->clickedSort(grid.table, &column, &order)) {
+        layout.sortColumn = column;
+        layout.sortAscending = order == Qt::AscendingOrder;
+    }
+    return layout;
+}
+
+void WindowLayout::applyGrid(const Grid& grid, const GridLayout& layout, bool asClicked)
+{
+    QTableWidget* table = grid.table;
+    QHeaderView* header = table->horizontalHeader();
+    for (int column = 0; column < layout.widths.size(); ++column) {
+        // A hidden column reads as 0 wide: it keeps the width it has.
+        if (layout.widths.at(column) > 0 && !header->isSectionHidden(column))
+            table->setColumnWidth(column, layout.widths.at(column));
+    }
+    for (int visual = 0; visual < layout.order.size(); ++visual)
+        header->moveSection(header->visualIndex(layout.order.at(visual)), visual);
+    if (layout.sortColumn >= 0)
+        grid.panel->restoreSort(table, layout.sortColumn,
+                                layout.sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder, asClicked);
+}
+
+PanelLayout WindowLayout::capture(const QWidget* window) const
+{
+    PanelLayout layout;
+    layout.windowGeometry = window->saveGeometry();
+    for (const Splitter& s : m_splitters)
+        layout.splitters.insert(s.name, s.splitter->sizes());
+    for (const Grid& grid : m_grids)
+        layout.grids.insert(grid.name, captureGrid(grid));
+    return layout;
+}
+
+void WindowLayout::apply(QWidget* window, const PanelLayout& layout) const
+{
+    if (!layout.windowGeometry.isEmpty() && !window->restoreGeometry(layout.windowGeometry))
+        qWarning().noquote() << "布局文件的窗口位置无效，已忽略";
+    for (const Splitter& s : m_splitters) {
+        const auto it = layout.splitters.constFind(s.name);
+        if (it == layout.splitters.constEnd())
+            continue;
+        if (it->size() != s.splitter->count()) {
+            qWarning().noquote() << "布局文件的分隔条" << s.name << "不符，保持默认";
+            continue;
+        }
+        s.splitter->setSizes(*it);
+    }
+    for (const Grid& grid : m_grids) {
+        const auto it = layout.grids.constFind(grid.name);
+        if (it == layout.grids.constEnd())
+            continue;
+        if (it->widths.size() != grid.table->columnCount()) {
+            qWarning().noquote() << "布局文件的表格" << grid.name << "列数不符，保持默认";
+            continue;
+        }
+        applyGrid(grid, *it, true);
+    }
+}
+
+void WindowLayout::applyBuiltInGrids() const
+{
+    for (const Grid& grid : m_grids) {
+        GridLayout builtIn = grid.builtIn;
+        builtIn.sortColumn = grid.builtInSortColumn;
+        builtIn.sortAscending = grid.builtInAscending;
+        applyGrid(grid, builtIn, false);
+    }
+}
