@@ -55,7 +55,7 @@ void WindowLayout::applyGrid(const Grid& grid, const GridLayout& layout, bool as
     }
     for (int visual = 0; visual < layout.order.size(); ++visual)
         header->moveSection(header->visualIndex(layout.order.at(visual)), visual);
-    if (layout.sortColumn >= 0)
+    if (layout.sortColumn >= 0 || !asClicked)
         grid.panel->restoreSort(table, layout.sortColumn,
                                 layout.sortAscending ? Qt::AscendingOrder : Qt::DescendingOrder, asClicked);
 }

@@ -350,7 +350,10 @@ bool baseWidget::clickedSort(QTableWidget* table, int* column, Qt::SortOrder* or
 
 void baseWidget::restoreSort(QTableWidget* table, int column, Qt::SortOrder order, bool asClicked)
 {
-    if (!table || column < 0 || column >= table->columnCount())
+    if (!table)
+        return;
+    const bool sorts = column >= 0 && column < table->columnCount();
+    if (asClicked && !sorts)
         return;
     QMap<int, QString>& saved = headerTexts[table];
     for (auto it = saved.constBegin(); it != saved.constEnd(); ++it) {
@@ -375,6 +378,8 @@ void baseWidget::restoreSort(QTableWidget* table, int column, Qt::SortOrder orde
         lastSortColumn.remove(table);
         lastSortOrder.remove(table);
     }
+    if (!sorts)
+        return;
     table->sortItems(column, order);
     table->horizontalHeader()->setSortIndicator(column, order);
 }

@@ -55,7 +55,8 @@ public:
     bool clickedSort(QTableWidget* table, int* column, Qt::SortOrder* order) const;
     // asClicked: sorts as a header click would, with the arrow in the header.
     // Otherwise the headers go back to their plain texts, the click memory is
-    // forgotten, and the rows are sorted by the given built-in order.
+    // forgotten, and the rows are sorted by the given built-in order (none for
+    // a column of -1).
     void restoreSort(QTableWidget* table, int column, Qt::SortOrder order, bool asClicked);
 
 public slots:
