@@ -235,7 +235,8 @@ void korvelApp::applyDefaultSplitterSizes()
     m_splitterS4->setSizes({s4Total / 2, s4Total - s4Total / 2});
 
     const int ticketRow = m_splitterS3->minimumSizeHint().height();
-    const int positions = qMax(eightRows(m_positionGrid->table()), eightRows(m_positionGridDetail->table()));
+    // A few pixels more: the ticket's rows grow by a pixel or two once a contract's texts fill them.
+    const int positions = qMax(eightRows(m_positionGrid->table()), eightRows(m_positionGridDetail->table())) + 4;
     const QTableWidget* board = m_marketWatch->table();
     const int boardLeast = 2 * board->frameWidth() + board->horizontalHeader()->sizeHint().height() +
                            2 * board->verticalHeader()->defaultSectionSize() +

@@ -54,7 +54,7 @@ placeOrder::placeOrder(QWidget* parent) : baseWidget(parent), m_config(Instrumen
     layout->addWidget(buildFormColumn(), 1);
     layout->addWidget(buildLadderColumn(), 1);
 
-    // No floor of its own: the two columns and their spacing set the minimum width.
+    setMinimumWidth(520);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     connectControls();

@@ -395,8 +395,15 @@ void WindowTest::defaultSizesShowTheGrids()
                               {"VolumeTraded", "0"},
                               {"InsertDate", "20261221"},
                               {"InsertTime", "09:30:01"}});
+    // Long texts in the ticket (a contract with a long name and fees) do not widen it.
+    placeOrder* ticket = tickets->placeOrderWidget();
+    ticket->findChild<QLabel*>(QStringLiteral("m_contractInfoLabel"))
+        ->setText(QStringLiteral("IF2612 沪深300股指期货2612 每跳0.2价值60元"));
+    ticket->findChild<QLabel*>(QStringLiteral("m_feeValue"))
+        ->setText(QStringLiteral("开平仓21.62 平今43.25 开平仓21.62 平今43.25"));
     QTableWidget* orders = pending->table();
     QTRY_VERIFY(orders->verticalScrollBar()->isVisible());
+    QCOMPARE(window->splitterS3()->sizes().value(0), tickets->minimumSizeHint().width());
     for (int column : {8, 9})
         QVERIFY2(orders->columnViewportPosition(column) + orders->columnWidth(column) <= orders->viewport()->width(),
                  qPrintable(QStringLiteral("column %1 ends at %2 of %3")
