@@ -71,10 +71,15 @@ PanelLayout WindowLayout::capture(const QWidget* window) const
     return layout;
 }
 
-void WindowLayout::apply(QWidget* window, const PanelLayout& layout) const
+WindowLayout::Applied WindowLayout::apply(QWidget* window, const PanelLayout& layout) const
 {
-    if (!layout.windowGeometry.isEmpty() && !window->restoreGeometry(layout.windowGeometry))
-        qWarning().noquote() << "布局文件的窗口位置无效，已忽略";
+    Applied applied;
+    if (!layout.windowGeometry.isEmpty()) {
+        applied.geometry = window->restoreGeometry(layout.windowGeometry);
+        if (!applied.geometry)
+            qWarning().noquote() << "布局文件的窗口位置无效，已忽略";
+    }
+    int splitters = 0;
     for (const Splitter& s : m_splitters) {
         const auto it = layout.splitters.constFind(s.name);
         if (it == layout.splitters.constEnd())
@@ -84,7 +89,9 @@ void WindowLayout::apply(QWidget* window, const PanelLayout& layout) const
             continue;
         }
         s.splitter->setSizes(*it);
+        ++splitters;
     }
+    applied.splitters = splitters == m_splitters.size();
     for (const Grid& grid : m_grids) {
         const auto it = layout.grids.constFind(grid.name);
         if (it == layout.grids.constEnd())
@@ -95,6 +102,7 @@ void WindowLayout::apply(QWidget* window, const PanelLayout& layout) const
         }
         applyGrid(grid, *it, true);
     }
+    return applied;
 }
 
 void WindowLayout::applyBuiltInGrids() const

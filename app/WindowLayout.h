@@ -21,9 +21,13 @@ public:
     void keepBuiltInGrids();
 
     PanelLayout capture(const QWidget* window) const;
+    struct Applied {
+        bool geometry = false;
+        bool splitters = false; // every splitter
+    };
     // Parts the layout does not name stay as they are; a grid whose column
     // count differs from the file's stays as built, with a diagnostic line.
-    void apply(QWidget* window, const PanelLayout& layout) const;
+    Applied apply(QWidget* window, const PanelLayout& layout) const;
     void applyBuiltInGrids() const;
 
 private:

@@ -198,8 +198,9 @@ void korvelApp::loadLayout()
         qWarning().noquote() << "布局文件已忽略:" << path << error;
         return;
     }
-    m_layout.apply(this, layout);
-    m_layoutRestored = true;
+    const WindowLayout::Applied applied = m_layout.apply(this, layout);
+    m_geometryRestored = applied.geometry;
+    m_splittersRestored = applied.splitters;
 }
 
 void korvelApp::saveLayout()
@@ -220,6 +221,13 @@ void korvelApp::restoreDefaultLayout()
     }
     m_defaultSplittersDue = true;
     resize(defaultWindowSize());
+    // A screen smaller than the default size may leave the window as it is: no resize comes.
+    QTimer::singleShot(500, this, [this] {
+        if (m_defaultSplittersDue) {
+            m_defaultSplittersDue = false;
+            applyDefaultSplitterSizes();
+        }
+    });
 }
 
 void korvelApp::applyDefaultSplitterSizes()
@@ -257,14 +265,15 @@ void korvelApp::showEvent(QShowEvent* event)
         return;
     m_shownOnce = true;
     // Laid out at its first size by now; a kept layout brought its own sizes.
-    if (!m_layoutRestored)
+    if (!m_splittersRestored)
         applyDefaultSplitterSizes();
 }
 
 void korvelApp::resizeEvent(QResizeEvent* event)
 {
     QMainWindow::resizeEvent(event);
-    if (m_defaultSplittersDue && event->size() == defaultWindowSize()) {
+    // The first resize after the request: the default size, or what the screen allows.
+    if (m_defaultSplittersDue) {
         m_defaultSplittersDue = false;
         applyDefaultSplitterSizes();
     }

@@ -54,7 +54,8 @@ public:
     // Splitter sizes from the panels' needs at the window's size: the ticket its
     // width and height, the position grids eight rows, the quote board the rest.
     void applyDefaultSplitterSizes();
-    bool layoutRestored() const { return m_layoutRestored; }
+    // Whether the kept layout brought the window's geometry (else the entry sizes it).
+    bool layoutRestored() const { return m_geometryRestored; }
     static QSize defaultWindowSize();
     QAction* defaultLayoutAction() const { return m_defaultLayoutAction; }
 
@@ -139,7 +140,8 @@ private:
 
     WindowLayout m_layout;
     QAction* m_defaultLayoutAction = nullptr;
-    bool m_layoutRestored = false;
+    bool m_geometryRestored = false;
+    bool m_splittersRestored = false;
     bool m_shownOnce = false;
     // The default layout waits for the window to reach its default size.
     bool m_defaultSplittersDue = false;
