@@ -4,6 +4,7 @@
 
 #include <QDebug>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTableWidget>
 
@@ -113,4 +114,36 @@ void WindowLayout::applyBuiltInGrids() const
         builtIn.sortAscending = grid.builtInAscending;
         applyGrid(grid, builtIn, false);
     }
+}
+
+namespace {
+// A grid's height for some rows: frame, header, rows and the horizontal scroll bar.
+int heightForRows(const QTableWidget* table, int rows)
+{
+    return 2 * table->frameWidth() + table->horizontalHeader()->sizeHint().height() +
+           rows * table->verticalHeader()->defaultSectionSize() + table->horizontalScrollBar()->sizeHint().height();
+}
+} // namespace
+
+void WindowLayout::applyDefaultSplitters(const Splitters& s, const QWidget* ticket,
+                                         const QList<const QTableWidget*>& positions, const QTableWidget* board)
+{
+    const int s3Total = s.s3->width() - s.s3->handleWidth();
+    const int ticketWidth = qMin(ticket->minimumSizeHint().width(), s3Total);
+    s.s3->setSizes({ticketWidth, s3Total - ticketWidth});
+
+    const int s4Total = s.s4->width() - s.s4->handleWidth();
+    s.s4->setSizes({s4Total / 2, s4Total - s4Total / 2});
+
+    const int ticketRow = s.s3->minimumSizeHint().height();
+    int positionHeight = 0;
+    for (const QTableWidget* table : positions)
+        positionHeight = qMax(positionHeight, heightForRows(table, 8));
+    // A few pixels more: the ticket's rows grow by a pixel or two once a contract's texts fill them.
+    positionHeight += 4;
+    const int s1Total = s.s1->height() - s.s1->handleWidth();
+    const int boardHeight = qMax(heightForRows(board, 2), s1Total - (ticketRow + s.s2->handleWidth() + positionHeight));
+    const int s2Total = s1Total - boardHeight;
+    s.s1->setSizes({boardHeight, s2Total});
+    s.s2->setSizes({ticketRow, s2Total - s.s2->handleWidth() - ticketRow});
 }

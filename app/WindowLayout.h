@@ -30,6 +30,20 @@ public:
     Applied apply(QWidget* window, const PanelLayout& layout) const;
     void applyBuiltInGrids() const;
 
+    // The four splitters of the window: S1 (board above S2), S2 (S3 above S4),
+    // S3 (ticket left of the order tabs), S4 (the two position grids).
+    struct Splitters {
+        QSplitter* s1;
+        QSplitter* s2;
+        QSplitter* s3;
+        QSplitter* s4;
+    };
+    // Default sizes from the panels' needs at the window's present size: the
+    // ticket its width and height, the position grids eight rows, the quote
+    // board what is left (two rows at least), the position grids equal widths.
+    static void applyDefaultSplitters(const Splitters& splitters, const QWidget* ticket,
+                                      const QList<const QTableWidget*>& positions, const QTableWidget* board);
+
 private:
     struct Splitter {
         QString name;

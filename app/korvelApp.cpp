@@ -30,14 +30,11 @@
 #include <QCloseEvent>
 #include <QDebug>
 #include <QFileInfo>
-#include <QHeaderView>
 #include <QLabel>
 #include <QMutex>
 #include <QResizeEvent>
-#include <QScrollBar>
 #include <QShowEvent>
 #include <QSplitter>
-#include <QTableWidget>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
@@ -232,30 +229,9 @@ void korvelApp::restoreDefaultLayout()
 
 void korvelApp::applyDefaultSplitterSizes()
 {
-    // A grid's height for eight rows: frame, header, rows and the horizontal scroll bar.
-    const auto eightRows = [](const QTableWidget* table) {
-        return 2 * table->frameWidth() + table->horizontalHeader()->sizeHint().height() +
-               8 * table->verticalHeader()->defaultSectionSize() + table->horizontalScrollBar()->sizeHint().height();
-    };
-    const int s3Total = m_splitterS3->width() - m_splitterS3->handleWidth();
-    const int ticketWidth = qMin(m_placeOrderTab->minimumSizeHint().width(), s3Total);
-    m_splitterS3->setSizes({ticketWidth, s3Total - ticketWidth});
-
-    const int s4Total = m_splitterS4->width() - m_splitterS4->handleWidth();
-    m_splitterS4->setSizes({s4Total / 2, s4Total - s4Total / 2});
-
-    const int ticketRow = m_splitterS3->minimumSizeHint().height();
-    // A few pixels more: the ticket's rows grow by a pixel or two once a contract's texts fill them.
-    const int positions = qMax(eightRows(m_positionGrid->table()), eightRows(m_positionGridDetail->table())) + 4;
-    const QTableWidget* board = m_marketWatch->table();
-    const int boardLeast = 2 * board->frameWidth() + board->horizontalHeader()->sizeHint().height() +
-                           2 * board->verticalHeader()->defaultSectionSize() +
-                           board->horizontalScrollBar()->sizeHint().height();
-    const int s1Total = m_splitterS1->height() - m_splitterS1->handleWidth();
-    const int boardHeight = qMax(boardLeast, s1Total - (ticketRow + m_splitterS2->handleWidth() + positions));
-    const int s2Total = s1Total - boardHeight;
-    m_splitterS1->setSizes({boardHeight, s2Total});
-    m_splitterS2->setSizes({ticketRow, s2Total - m_splitterS2->handleWidth() - ticketRow});
+    WindowLayout::applyDefaultSplitters({m_splitterS1, m_splitterS2, m_splitterS3, m_splitterS4}, m_placeOrderTab,
+                                        {m_positionGrid->table(), m_positionGridDetail->table()},
+                                        m_marketWatch->table());
 }
 
 void korvelApp::showEvent(QShowEvent* event)

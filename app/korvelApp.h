@@ -51,8 +51,7 @@ public:
     void loadLayout();
     void saveLayout();
     void restoreDefaultLayout();
-    // Splitter sizes from the panels' needs at the window's size: the ticket its
-    // width and height, the position grids eight rows, the quote board the rest.
+    // Splitter sizes from the panels' needs at the window's size (WindowLayout).
     void applyDefaultSplitterSizes();
     // Whether the kept layout brought the window's geometry (else the entry sizes it).
     bool layoutRestored() const { return m_geometryRestored; }
