@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
 #include <QtTest>
@@ -120,6 +121,10 @@ void LoggingTest::sameMillisecondKeepsArrival()
     for (int row = 0; row < grid.table()->rowCount(); ++row)
         shown << grid.table()->item(row, 1)->text();
     QTEST(shown, "texts");
+    // The time column draws the time of day; the date is in the cell and its tooltip.
+    auto* time = qobject_cast<QStyledItemDelegate*>(grid.table()->itemDelegateForColumn(0));
+    QVERIFY(time);
+    QCOMPARE(time->displayText(grid.table()->item(0, 0)->text(), QLocale()), grid.table()->item(0, 0)->text().mid(9));
 }
 
 void LoggingTest::fallbackBeforeSinksAreBound()
