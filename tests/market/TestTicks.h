@@ -3,6 +3,16 @@
 #include "market/MarketTick.h"
 
 #include <QByteArray>
+#include <QStringList>
+
+// The contracts of the market tests, from the test contract list: rb2510
+// (tick 1), au2512 (tick 0.02), IF2509 (tick 0.2), T2512 (tick 0.005), with the
+// rb main row naming product rb.
+inline QStringList marketContracts()
+{
+    return {QStringLiteral("rb9999"), QStringLiteral("rb2510"), QStringLiteral("au2512"), QStringLiteral("IF2509"),
+            QStringLiteral("T2512")};
+}
 
 // Ticks for the tests: a zeroed record with the fields a test names.
 class TestTicks {

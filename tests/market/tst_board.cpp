@@ -117,7 +117,7 @@ void BoardTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
     InstrumentConfig::instance()->resetForTesting();
-    QVERIFY2(TestCatalogue::load(m_catalogueDir.path()), "contract list did not load");
+    QVERIFY2(TestCatalogue::load(m_catalogueDir.path(), marketContracts()), "contract list did not load");
     Clock::setSleepFunction([](int) {});
     m_fake = std::make_unique<FakeMarketData>();
 }

@@ -68,7 +68,7 @@ void RecordsTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     InstrumentConfig::instance()->resetForTesting();
-    QVERIFY2(TestCatalogue::load(m_dir.path()), "contract list did not load");
+    QVERIFY2(TestCatalogue::load(m_dir.path(), marketContracts()), "contract list did not load");
 }
 
 void RecordsTest::cleanupTestCase()

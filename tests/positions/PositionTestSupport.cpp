@@ -1,32 +1,17 @@
 #include "PositionTestSupport.h"
 
-#include "catalogue/InstrumentConfig.h"
+#include "TestCatalogue.h"
 
-#include <QFile>
 #include <QTemporaryDir>
 
 namespace PositionTestSupport {
 
 bool loadTestCatalogue(const QTemporaryDir& dir)
 {
-    // Fields: 0 code, 1 exchange, 2 name, 4 product, 12 multiplier, 13 tick.
-    const QString csv = QStringLiteral("code,exchange,name,c3,product,c5,c6,c7,c8,c9,c10,c11,multiplier,tick\n"
-                                       "rb9999,SHFE,螺纹钢主连,,rb,,,,,,,,10,1\n"
-                                       "rb2510,SHFE,螺纹钢2510,,rb,,,,,,,,10,1\n"
-                                       "rb2601,SHFE,螺纹钢2601,,rb,,,,,,,,10,1\n"
-                                       "m2601,DCE,豆粕2601,,m,,,,,,,,10,1\n"
-                                       "i2601,DCE,铁矿石2601,,i,,,,,,,,100,0.5\n"
-                                       "SR601,CZCE,白糖601,,SR,,,,,,,,10,1\n"
-                                       "IF2509,CFFEX,沪深300指数2509,,IF,,,,,,,,300,0.2\n"
-                                       "sc2511,INE,原油2511,,sc,,,,,,,,1000,0.1\n"
-                                       "lc2601,GFEX,碳酸锂2601,,lc,,,,,,,,1,50\n");
-    const QString path = dir.filePath(QStringLiteral("allContracts.csv"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    file.write(csv.toUtf8());
-    file.close();
-    return InstrumentConfig::instance()->loadFromCsv(path);
+    return TestCatalogue::load(dir.path(),
+                               {QStringLiteral("rb9999"), QStringLiteral("rb2510"), QStringLiteral("rb2601"),
+                                QStringLiteral("m2601"), QStringLiteral("i2601"), QStringLiteral("SR601"),
+                                QStringLiteral("IF2509"), QStringLiteral("sc2511"), QStringLiteral("lc2601")});
 }
 
 QMap<QString, QString> detailRecord(const Detail& detail)

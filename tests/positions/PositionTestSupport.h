@@ -8,9 +8,9 @@ class QTemporaryDir;
 
 namespace PositionTestSupport {
 
-// Writes a small contract list into the folder and loads it into the catalogue.
-// Contracts: rb2510, rb2601 (SHFE), m2601 (DCE), i2601 (DCE, tick 0.5),
-// SR601 (CZCE), IF2509 (CFFEX), sc2511 (INE), lc2601 (GFEX).
+// Loads contracts of the test contract list into the catalogue, from the folder:
+// rb2510, rb2601 (SHFE), m2601 (DCE), i2601 (DCE, tick 0.5), SR601 (CZCE),
+// IF2509 (CFFEX), sc2511 (INE), lc2601 (GFEX, multiplier 1, tick 50).
 bool loadTestCatalogue(const QTemporaryDir& dir);
 
 struct Detail {

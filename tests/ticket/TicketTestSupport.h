@@ -1,5 +1,6 @@
 #pragma once
 
+#include "TestCatalogue.h"
 #include "catalogue/InstrumentConfig.h"
 #include "trading/OrderEntry.h"
 #include "widgets/MessageBoxSeam.h"
@@ -17,75 +18,20 @@
 
 namespace TicketTest {
 
-// One contract-list row with the fields the catalogue reads (0 code, 1 exchange,
-// 2 name, 4 product, 12 multiplier, 13 tick); the rest stay empty.
-inline QString row(const QString& code, const QString& exchange, const QString& name, const QString& product,
-                   const QString& multiplier, const QString& tick)
+// SHFE rb and au, CZCE SR, DCE m, CFFEX IF/IH/IC, INE sc without a main row,
+// from the test contract list. rb2601 comes before rb2510 on purpose.
+inline QStringList standardContracts()
 {
-    QStringList fields;
-    for (int i = 0; i < 14; ++i)
-        fields.append(QString());
-    fields[0] = code;
-    fields[1] = exchange;
-    fields[2] = name;
-    fields[4] = product;
-    fields[12] = multiplier;
-    fields[13] = tick;
-    return fields.join(QLatin1Char(','));
+    return {QStringLiteral("rb9999"), QStringLiteral("rb2601"), QStringLiteral("rb2510"), QStringLiteral("au9999"),
+            QStringLiteral("au2512"), QStringLiteral("SR999"),  QStringLiteral("SR601"),  QStringLiteral("m9999"),
+            QStringLiteral("m2509"),  QStringLiteral("IF9999"), QStringLiteral("IF2509"), QStringLiteral("IH9999"),
+            QStringLiteral("IH2509"), QStringLiteral("IC9999"), QStringLiteral("IC2509"), QStringLiteral("sc2510")};
 }
 
-// A small catalogue: SHFE rb and au, CZCE SR, DCE m, CFFEX IF/IH/IC, INE sc
-// without a main row. rb2601 comes before rb2510 in the file on purpose.
-inline QStringList standardRows()
+// Loads the contracts into the catalogue from the test's own folder.
+inline bool loadCatalogue(const QTemporaryDir& dir, const QStringList& codes)
 {
-    return {
-        row(QStringLiteral("rb9999"), QStringLiteral("SHFE"), QStringLiteral("螺纹钢主连"), QStringLiteral("rb"),
-            QStringLiteral("10"), QStringLiteral("1")),
-        row(QStringLiteral("rb2601"), QStringLiteral("SHFE"), QStringLiteral("螺纹钢2601"), QStringLiteral("rb"),
-            QStringLiteral("10"), QStringLiteral("1")),
-        row(QStringLiteral("rb2510"), QStringLiteral("SHFE"), QStringLiteral("螺纹钢2510"), QStringLiteral("rb"),
-            QStringLiteral("10"), QStringLiteral("1")),
-        row(QStringLiteral("au9999"), QStringLiteral("SHFE"), QStringLiteral("黄金主连"), QStringLiteral("au"),
-            QStringLiteral("1000"), QStringLiteral("0.02")),
-        row(QStringLiteral("au2512"), QStringLiteral("SHFE"), QStringLiteral("黄金2512"), QStringLiteral("au"),
-            QStringLiteral("1000"), QStringLiteral("0.02")),
-        row(QStringLiteral("SR999"), QStringLiteral("CZCE"), QStringLiteral("白糖主连"), QStringLiteral("SR"),
-            QStringLiteral("10"), QStringLiteral("1")),
-        row(QStringLiteral("SR601"), QStringLiteral("CZCE"), QStringLiteral("白糖601"), QStringLiteral("SR"),
-            QStringLiteral("10"), QStringLiteral("1")),
-        row(QStringLiteral("m9999"), QStringLiteral("DCE"), QStringLiteral("豆粕主连"), QStringLiteral("m"),
-            QStringLiteral("10"), QStringLiteral("1")),
-        row(QStringLiteral("m2509"), QStringLiteral("DCE"), QStringLiteral("豆粕2509"), QStringLiteral("m"),
-            QStringLiteral("10"), QStringLiteral("1")),
-        row(QStringLiteral("IF9999"), QStringLiteral("CFFEX"), QStringLiteral("沪深300主连"), QStringLiteral("IF"),
-            QStringLiteral("300"), QStringLiteral("0.2")),
-        row(QStringLiteral("IF2509"), QStringLiteral("CFFEX"), QStringLiteral("沪深300股指2509"), QStringLiteral("IF"),
-            QStringLiteral("300"), QStringLiteral("0.2")),
-        row(QStringLiteral("IH9999"), QStringLiteral("CFFEX"), QStringLiteral("上证50主连"), QStringLiteral("IH"),
-            QStringLiteral("300"), QStringLiteral("0.2")),
-        row(QStringLiteral("IH2509"), QStringLiteral("CFFEX"), QStringLiteral("上证50股指2509"), QStringLiteral("IH"),
-            QStringLiteral("300"), QStringLiteral("0.2")),
-        row(QStringLiteral("IC9999"), QStringLiteral("CFFEX"), QStringLiteral("中证500主连"), QStringLiteral("IC"),
-            QStringLiteral("200"), QStringLiteral("0.2")),
-        row(QStringLiteral("IC2509"), QStringLiteral("CFFEX"), QStringLiteral("中证500股指2509"), QStringLiteral("IC"),
-            QStringLiteral("200"), QStringLiteral("0.2")),
-        row(QStringLiteral("sc2510"), QStringLiteral("INE"), QStringLiteral("sc2510"), QStringLiteral("sc"),
-            QStringLiteral("1000"), QStringLiteral("0.1")),
-    };
-}
-
-// Writes the rows below a header into the test's own folder and loads them.
-inline bool loadCatalogue(const QTemporaryDir& dir, const QStringList& rows)
-{
-    const QString path = dir.filePath(QStringLiteral("allContracts.csv"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return false;
-    QStringList lines = {QStringLiteral("code,exchange,name,f3,product,f5,f6,f7,f8,f9,f10,f11,multiplier,tick")};
-    lines += rows;
-    file.write((lines.join(QLatin1Char('\n')) + QLatin1Char('\n')).toUtf8());
-    file.close();
-    return InstrumentConfig::instance()->loadFromCsv(path);
+    return TestCatalogue::load(dir.path(), codes);
 }
 
 // Stands in for the trade worker: records every order call and rate request.

@@ -69,9 +69,7 @@ void PlaceOrderCloseTest::init()
     InstrumentConfig::instance()->resetForTesting();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QVERIFY(loadCatalogue(*m_dir, standardRows() << row(QStringLiteral("lc2601"), QStringLiteral("GFEX"),
-                                                        QStringLiteral("碳酸锂2601"), QStringLiteral("lc"),
-                                                        QStringLiteral("1"), QStringLiteral("50"))));
+    QVERIFY(loadCatalogue(*m_dir, standardContracts() << QStringLiteral("lc2601")));
     InstrumentConfig::instance()->setOrderCountLimit(100);
     m_seams = std::make_unique<SeamRecorder>();
     m_worker = std::make_unique<FakeOrderEntry>();

@@ -71,7 +71,7 @@ void PlaceOrderEntryTest::init()
     InstrumentConfig::instance()->resetForTesting();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QVERIFY(loadCatalogue(*m_dir, standardRows()));
+    QVERIFY(loadCatalogue(*m_dir, standardContracts()));
     m_seams = std::make_unique<SeamRecorder>();
     m_worker = std::make_unique<FakeOrderEntry>();
     m_worker->sessionActive = true;

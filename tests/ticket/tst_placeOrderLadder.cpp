@@ -82,7 +82,7 @@ void PlaceOrderLadderTest::init()
     InstrumentConfig::instance()->resetForTesting();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QVERIFY(loadCatalogue(*m_dir, standardRows()));
+    QVERIFY(loadCatalogue(*m_dir, standardContracts()));
     m_ticket = std::make_unique<placeOrder>();
     m_ticket->show();
 }

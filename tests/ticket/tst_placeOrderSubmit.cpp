@@ -69,7 +69,7 @@ void PlaceOrderSubmitTest::init()
     InstrumentConfig::instance()->resetForTesting();
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    QVERIFY(loadCatalogue(*m_dir, standardRows()));
+    QVERIFY(loadCatalogue(*m_dir, standardContracts()));
     // Above the count, so that only the threshold tests see the warning.
     InstrumentConfig::instance()->setOrderCountLimit(100);
     m_seams = std::make_unique<SeamRecorder>();

@@ -137,7 +137,7 @@ void SymbolSelectorTest::emptyCatalogueShowsNoData()
 
 void SymbolSelectorTest::categoriesFourPerRow()
 {
-    QVERIFY(loadCatalogue(*m_dir, standardRows()));
+    QVERIFY(loadCatalogue(*m_dir, standardContracts()));
     SymbolSelectorPanel panel;
     panel.reloadFromCatalogue();
     // 沪深300 and 中证500 end in three digits, sc has no Chinese name.
@@ -149,7 +149,7 @@ void SymbolSelectorTest::categoriesFourPerRow()
 
 void SymbolSelectorTest::contractsSortedWithToolTips()
 {
-    QVERIFY(loadCatalogue(*m_dir, standardRows()));
+    QVERIFY(loadCatalogue(*m_dir, standardContracts()));
     SymbolSelectorPanel panel;
     panel.reloadFromCatalogue();
     panel.showContracts(QStringLiteral("螺纹钢"));
@@ -170,7 +170,7 @@ void SymbolSelectorTest::navigationAndChoice()
     QCOMPARE(gridCells(panel.gridLayout()), QStringList{QStringLiteral("0,0:无数据")});
 
     // Each opening reads the catalogue afresh.
-    QVERIFY(loadCatalogue(*m_dir, standardRows()));
+    QVERIFY(loadCatalogue(*m_dir, standardContracts()));
     panel.showBelow(&anchor);
     QVERIFY(panel.isVisible());
     QGridLayout* grid = panel.gridLayout();
