@@ -1,5 +1,7 @@
 // The assembled window: frame, wiring rows that cross panels, callbacks over
 // real UDP, and closing.
+#include "CallbackDatagrams.h"
+#include "TestCatalogue.h"
 #include "app/PanelConfigFile.h"
 #include "app/ProcessExit.h"
 #include "app/korvelApp.h"
@@ -43,6 +45,8 @@
 
 #include <algorithm>
 
+using TestDatagrams::datagram;
+
 namespace {
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
@@ -55,15 +59,6 @@ quint16 freeUdpPort()
     QUdpSocket probe;
     probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
     return probe.localPort();
-}
-
-// A GBK datagram of `count` fields, the given ones set.
-QByteArray datagram(const QString& type, int count, const QMap<int, QString>& fields)
-{
-    QStringList parts;
-    for (int i = 0; i < count; ++i)
-        parts << (i == 0 ? type : fields.value(i));
-    return QTextCodec::codecForName("GBK")->fromUnicode(parts.join(QLatin1Char(',')));
 }
 
 QStringList boardContracts(const marketWatch* board)
@@ -122,12 +117,7 @@ void WindowTest::init()
                                 .arg(m_port)
                                 .toUtf8();
     QVERIFY(writeFile(m_dir.filePath("korvel.json"), json));
-    const QByteArray csv = "code,exchange,name,x,product,a,b,c,d,e,f,g,multiplier,tick\n"
-                           "rb9999,SHFE,螺纹钢主连,,rb,,,,,,,,10,1\n"
-                           "rb2610,SHFE,螺纹钢2610,,rb,,,,,,,,10,1\n"
-                           "rb2701,SHFE,螺纹钢2701,,rb,,,,,,,,10,1\n";
-    QVERIFY(writeFile(m_dir.filePath("allContracts.csv"), csv));
-    QVERIFY(InstrumentConfig::instance()->loadFromCsv(m_dir.filePath("allContracts.csv")));
+    QVERIFY(TestCatalogue::load(m_dir.path(), {"rb9999", "rb2610", "rb2701"}));
     m_exits.clear();
     QFile::remove(layoutPath());
     ProcessExit::setHandler([this](int status) { m_exits << status; });

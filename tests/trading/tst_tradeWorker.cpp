@@ -2,6 +2,7 @@
 // folder: binding and its failures, the connection attempt and its waits, the
 // hourly release and reconnect, orders, cancels and queries.
 
+#include "TestContracts.h"
 #include "tests/trading/FakeTradeControl.h"
 
 #include "base/AppPaths.h"
@@ -27,9 +28,7 @@
 namespace {
 const QString kToken = QStringLiteral("TestAccessToken12345");
 const QDateTime kWeekdayMorning(QDate(2025, 6, 10), QTime(10, 0, 0)); // a Tuesday
-const QString kContractCsv = QStringLiteral("code,exchange,name,c3,product,c5,c6,c7,c8,c9,c10,c11,multiplier,tick\n"
-                                            "rb9999,SHFE,螺纹钢主连,,rb,,,,,,,,10,1\n"
-                                            "rb2510,SHFE,螺纹钢2510,,rb,,,,,,,,10,1\n");
+const QString kContractCsv = TestContracts::csv({QStringLiteral("rb9999"), QStringLiteral("rb2510")});
 
 QList<int> ints(const QString& text)
 {
