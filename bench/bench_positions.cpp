@@ -91,6 +91,8 @@ struct Chain {
                          &positionGrid::onPositionDetailUpdated);
         QObject::connect(&detail, &positionGridDetail::positionDetailRemoved, &summary,
                          &positionGrid::onPositionDetailRemoved);
+        QObject::connect(&detail, &positionGridDetail::detailBatchStarted, &summary, &positionGrid::beginDetailBatch);
+        QObject::connect(&detail, &positionGridDetail::detailBatchFinished, &summary, &positionGrid::endDetailBatch);
         for (int c = 0; c < kContracts; ++c)
             prices.insert(contractOf(c), 3500);
         detail.updateLatestPrices(prices);

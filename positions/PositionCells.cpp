@@ -1,5 +1,6 @@
 #include "positions/PositionCells.h"
 
+#include "catalogue/InstrumentConfig.h"
 #include "widgets/NumericTableWidgetItem.h"
 
 #include <QHeaderView>
@@ -42,6 +43,12 @@ QTableWidgetItem* setCell(QTableWidget* table, int row, int column, const QStrin
     item->setText(text);
     item->setTextAlignment(Qt::AlignCenter);
     return item;
+}
+
+bool showsCatalogueFallback(const InstrumentConfig* config, const QString& contract)
+{
+    return config->displayName(contract) == contract || config->exchangeOf(contract).isEmpty() ||
+           !config->contractTick(contract).has_value();
 }
 
 int findRow(const QTableWidget* table, int column, const QString& text)

@@ -3,6 +3,8 @@
 #include "catalogue/DisplayNames.h"
 #include "catalogue/InstrumentConfig.h"
 
+#include <cmath>
+
 namespace {
 
 const QString kBuy = QStringLiteral("买");
@@ -53,7 +55,7 @@ void PositionSummaryBook::recomputeSummary(const QString& key)
     for (auto it = m_detailRecords.lowerBound(prefix); it != m_detailRecords.constEnd() && it.key().startsWith(prefix);
          ++it) {
         const PositionRecord& record = it.value();
-        const int lots = record.value(QStringLiteral("Volume")).toInt();
+        const qint64 lots = lotsOf(record.value(QStringLiteral("Volume")));
         // Only real lots are folded; they also keep the weights of the averages positive.
         if (lots <= 0)
             continue;
@@ -63,9 +65,10 @@ void PositionSummaryBook::recomputeSummary(const QString& key)
             summary.avgOpenPrice = openPrice;
             summary.avgPositionPrice = basis;
         } else {
-            const double weight = lots + summary.totalVolume;
-            summary.avgOpenPrice = (lots * openPrice + summary.totalVolume * summary.avgOpenPrice) / weight;
-            summary.avgPositionPrice = (lots * basis + summary.totalVolume * summary.avgPositionPrice) / weight;
+            const double v = static_cast<double>(lots);
+            const double total = static_cast<double>(summary.totalVolume);
+            summary.avgOpenPrice = (v * openPrice + total * summary.avgOpenPrice) / (v + total);
+            summary.avgPositionPrice = (v * basis + total * summary.avgPositionPrice) / (v + total);
         }
         summary.totalVolume += lots;
         summary.floatProfit += record.value(QStringLiteral("floatProfit")).toDouble();
@@ -124,7 +127,10 @@ QStringList PositionSummaryBook::applyLargeSideMargin()
             else if (group.exchange == QLatin1String("DCE") || group.exchange == QLatin1String("CZCE"))
                 reduce = !group.hasToday;
         }
-        const bool zeroShort = reduce && group.longMargin >= group.shortMargin;
+        // Compared in whole cents: sums of the same money in another order must
+        // still tie, and a tie keeps the long side's margin.
+        const bool zeroShort =
+            reduce && std::llround(group.longMargin * 100.0) >= std::llround(group.shortMargin * 100.0);
         const bool zeroLong = reduce && !zeroShort;
         const auto setMargins = [&](const QStringList& keys, bool zero) {
             for (const QString& key : keys) {
@@ -142,10 +148,10 @@ QStringList PositionSummaryBook::applyLargeSideMargin()
     return changed;
 }
 
-int PositionSummaryBook::netPosition(const QString& contract) const
+qint64 PositionSummaryBook::netPosition(const QString& contract) const
 {
-    const int longLots = m_summaries.value(contract + QStringLiteral("_买")).totalVolume;
-    const int shortLots = m_summaries.value(contract + QStringLiteral("_卖")).totalVolume;
+    const qint64 longLots = m_summaries.value(contract + QStringLiteral("_买")).totalVolume;
+    const qint64 shortLots = m_summaries.value(contract + QStringLiteral("_卖")).totalVolume;
     return longLots - shortLots;
 }
 

@@ -41,7 +41,7 @@ public:
     // larger side. Returns the keys whose shown margin changed.
     QStringList applyLargeSideMargin();
 
-    int netPosition(const QString& contract) const;
+    qint64 netPosition(const QString& contract) const;
     PositionTotals totals() const;
 
     const PositionSummaryMap& summaries() const { return m_summaries; }
