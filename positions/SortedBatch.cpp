@@ -28,12 +28,19 @@ void SortedBatch::suspendSorting()
 
 QTableWidgetItem* SortedBatch::setCell(int row, int column, const QString& text, bool numeric)
 {
-    if (column == m_sortColumn && !m_suspended) {
-        const QTableWidgetItem* item = m_table->item(row, column);
-        if (!item || item->text() != text)
-            suspendSorting();
-    }
-    return PositionCells::setCell(m_table, row, column, text, numeric);
+    QTableWidgetItem* item = m_table->item(row, column);
+    if (!item || item->text() == text)
+        return PositionCells::setCell(m_table, row, column, text, numeric);
+    if (column == m_sortColumn)
+        suspendSorting();
+    // Once rows have been sorted an item no longer knows its cell, and each of
+    // its own setters would search the whole table for it. Taken out and put
+    // back, it knows its cell again, so the text and the colours that follow
+    // cost the same in a table of any size.
+    m_table->takeItem(row, column);
+    item->setText(text);
+    m_table->setItem(row, column, item);
+    return item;
 }
 
 int SortedBatch::appendRow()

@@ -141,8 +141,13 @@ void positionGrid::refreshKeys(const QSet<QString>& keys, bool recompute)
             m_book.recomputeSummary(key);
         m_config->setPositionSnapshot(m_book.summaries());
     }
-    // Rows of the same product whose margin the pass moved show it at once.
-    const QStringList marginChanged = applyLargeSideMargin();
+    // Rows of the same product whose margin the pass moved show it at once. Only
+    // the products of these keys can have moved (the catalogue may have named
+    // their exchanges, which is why a catalogue refresh passes its keys here too).
+    QSet<QString> products;
+    for (const QString& key : keys)
+        products.insert(PositionSummaryBook::productOf(key));
+    const QStringList marginChanged = m_book.applyLargeSideMargin(products);
     QSet<QString> rowsToFill = keys;
     for (const QString& key : marginChanged)
         rowsToFill.insert(key);
