@@ -8,6 +8,8 @@
 //                                  one of them new (what every tick carried before
 //                                  the market worker sent partial batches)
 //   BM_TickOneContract_SortedByProfit  partial batch, both grids sorted by 逐笔浮盈
+//   BM_DetailAnswer                    a position-detail answer of that many details
+//                                      into empty grids (items per second: details)
 //
 // Items per second is ticks per second.
 
@@ -147,6 +149,19 @@ void BM_TickOneContract_SortedByProfit(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TickOneContract_SortedByProfit)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_DetailAnswer(benchmark::State& state)
+{
+    const int details = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Chain chain(0);
+        for (int i = 0; i < details; ++i)
+            chain.detail.updatePositionDetail(detailRecord(i));
+        benchmark::DoNotOptimize(chain.summary.summaries().size());
+    }
+    state.SetItemsProcessed(state.iterations() * details);
+}
+BENCHMARK(BM_DetailAnswer)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
