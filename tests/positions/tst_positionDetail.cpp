@@ -492,7 +492,7 @@ void PositionDetailTest::rowsAreFoundAfterSorting()
 
     QCOMPARE(table->rowCount(), 5);
     QStringList rows;
-    for (const QString& tradeId : {"T1", "T2", "T3", "T4", "T6"}) {
+    for (const QString tradeId : {"T1", "T2", "T3", "T4", "T6"}) {
         const int row = rowWith(table, TradeIdCol, tradeId);
         QVERIFY2(row >= 0, qPrintable(tradeId));
         rows << QStringLiteral("%1 %2 %3")
