@@ -51,16 +51,6 @@ bool showsCatalogueFallback(const InstrumentConfig* config, const QString& contr
            !config->contractTick(contract).has_value();
 }
 
-int findRow(const QTableWidget* table, int column, const QString& text)
-{
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const QTableWidgetItem* item = table->item(row, column);
-        if (item && item->text() == text)
-            return row;
-    }
-    return -1;
-}
-
 void setupTable(QTableWidget* table, const Column* columns, int count)
 {
     table->setColumnCount(count);

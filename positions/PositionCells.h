@@ -36,7 +36,4 @@ QTableWidgetItem* setCell(QTableWidget* table, int row, int column, const QStrin
 // as its name, no exchange, or two decimals for want of a tick.
 bool showsCatalogueFallback(const InstrumentConfig* config, const QString& contract);
 
-// Row whose column holds exactly the text; -1 when none.
-int findRow(const QTableWidget* table, int column, const QString& text);
-
 } // namespace PositionCells
