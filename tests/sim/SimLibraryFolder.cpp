@@ -1,6 +1,7 @@
 #include "SimLibraryFolder.h"
 
 #include "SimFrontProcess.h"
+#include "TestContracts.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -66,14 +67,6 @@ bool SimLibraryFolder::writeConfig(const QString& userId, quint16 tradePort, qui
 
 QString SimLibraryFolder::smallContractList()
 {
-    // Columns as in allContracts.csv; 8 and 10 are the order volume limits,
-    // 14 the reference price.
-    return QStringLiteral("code,exchange,name,exchangeCode,product,productClass,deliveryYear,deliveryMonth,"
-                          "maxMarketOrderVolume,minMarketOrderVolume,maxLimitOrderVolume,minLimitOrderVolume,"
-                          "multiplier,tick,referencePrice\n"
-                          "rb9999,SHFE,螺纹钢主连,,rb,1,,,30,1,500,1,10,1,3100\n"
-                          "rb2705,SHFE,螺纹钢2705,rb2705,rb,1,2027,5,30,1,500,1,10,1,3100\n"
-                          "m2709,DCE,豆粕2709,m2709,m,1,2027,9,1000,1,1000,1,10,1,2900\n"
-                          "IF2703,CFFEX,沪深300指数2703,IF2703,IF,1,2027,3,10,1,20,1,300,0.2,3900\n"
-                          "SR705,CZCE,白糖705,SR705,SR,1,2027,5,1000,1,1000,1,10,1,5800\n");
+    return TestContracts::csv({QStringLiteral("rb9999"), QStringLiteral("rb2705"), QStringLiteral("m2709"),
+                               QStringLiteral("IF2703"), QStringLiteral("SR705")});
 }

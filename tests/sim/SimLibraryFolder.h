@@ -20,7 +20,8 @@ public:
     bool writeConfig(const QString& userId, quint16 tradePort, quint16 marketDataPort, quint16 callbackPort);
 
     static QString defaultToken() { return QStringLiteral("K0rv3lLibAccess2026X"); }
-    // A contract list of a few contracts of four exchanges (and a main row).
+    // A few contracts of four exchanges (and a main row) from the test contract
+    // list, with the order volume limits and reference prices the front reads.
     static QString smallContractList();
 
 private:
