@@ -106,4 +106,26 @@ QString write(const QString& folder, const QStringList& codes, const QStringList
     return path;
 }
 
+QString csvRow(const QString& code, const QString& exchange, const QString& name, const QString& product,
+               const QString& multiplier, const QString& tick)
+{
+    QStringList f;
+    f << code << exchange << name << QStringLiteral("f3") << product;
+    for (int i = 5; i <= 11; ++i)
+        f << QStringLiteral("f%1").arg(i);
+    f << multiplier << tick;
+    return f.join(QLatin1Char(','));
+}
+
+bool writeCsv(const QString& path, const QStringList& rows, const QString& header)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return false;
+    QByteArray bytes = header.toUtf8() + '\n';
+    for (const QString& row : rows)
+        bytes += row.toUtf8() + '\n';
+    return file.write(bytes) == bytes.size();
+}
+
 } // namespace TestContracts
