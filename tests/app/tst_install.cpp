@@ -1,7 +1,7 @@
 // `cmake --install` into a temporary prefix: the layout the panel expects beside itself, settings
 // readable by their owner only and kept on a reinstall, the desktop entry, and the installed
 // panel started through its launcher against the simulated broker.
-#include "../sim/SimFrontProcess.h"
+#include "SimFrontProcess.h"
 
 #include <QDir>
 #include <QFile>
