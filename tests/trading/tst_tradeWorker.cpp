@@ -899,10 +899,10 @@ private slots:
                                                                  << "" << 1 << 3;
         QTest::newRow("orders on the third call") << "0,0,2"
                                                   << "1000,1500" << 3 << 2;
-        QTest::newRow("six zero counts give no signal") << "0"
-                                                        << "1000,1500,2000,2500,3000" << 6 << -1;
+        QTest::newRow("six zero counts give an empty answer") << "0"
+                                                              << "1000,1500,2000,2500,3000" << 6 << 0;
         QTest::newRow("negative counts are none") << "-1"
-                                                  << "1000,1500,2000,2500,3000" << 6 << -1;
+                                                  << "1000,1500,2000,2500,3000" << 6 << 0;
         QTest::newRow("a negative count, then one order") << "-2,1"
                                                           << "1000" << 2 << 1;
         QTest::newRow("an implausible count gives no signal") << "200000"
@@ -933,6 +933,12 @@ private slots:
             return;
         }
         QCOMPARE(orders.count(), 1);
+        if (expectedRecords == 0) {
+            // Nothing to fetch: the empty answer still empties the order views.
+            QCOMPARE(m_fake->callCount("getReturnOrdersCTP"), 0);
+            QVERIFY(orders.at(0).at(0).value<std::vector<mt5RtnOrder>>().empty());
+            return;
+        }
         QCOMPARE(m_fake->lastCall("getReturnOrdersCTP"), QStringLiteral("getReturnOrdersCTP|%1").arg(expectedRecords));
         const auto records = orders.at(0).at(0).value<std::vector<mt5RtnOrder>>();
         QCOMPARE(int(records.size()), expectedRecords);
