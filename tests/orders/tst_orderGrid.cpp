@@ -20,35 +20,6 @@ using namespace OrdersTest;
 
 namespace {
 
-template <std::size_t N> void putText(char (&field)[N], const QByteArray& text)
-{
-    std::memset(field, 0, N);
-    std::memcpy(field, text.constData(), std::min<std::size_t>(N - 1, std::size_t(text.size())));
-}
-
-mt5RtnOrder rtnOrder(const QByteArray& orderSysId, char status, const QByteArray& insertTime, int ordered = 3,
-                     int traded = 0, const QByteArray& contract = "IF2509")
-{
-    mt5RtnOrder o;
-    std::memset(&o, 0, sizeof o);
-    putText(o.OrderRef, "  12 ");
-    o.Direction = '0';
-    putText(o.CombOffsetFlag, "0");
-    o.LimitPrice = 3521.4;
-    o.VolumeTotalOriginal = ordered;
-    putText(o.ExchangeID, "CFFEX");
-    putText(o.OrderSysID, orderSysId);
-    o.OrderStatus = status;
-    o.VolumeTraded = traded;
-    putText(o.InsertDate, "20240102");
-    putText(o.InsertTime, insertTime);
-    o.FrontID = 1;
-    o.SessionID = -7;
-    putText(o.StatusMsg, gbk(QStringLiteral("未成交")));
-    putText(o.InstrumentID, contract);
-    return o;
-}
-
 QMap<QString, QString> callbackRecord(const QString& id, const QString& status)
 {
     return {{"OrderSysID", id},
