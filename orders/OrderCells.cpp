@@ -183,8 +183,7 @@ bool hasFallbackMark(const QTableWidget* table, int row, int column)
     return item && item->data(kFallbackRole).toBool();
 }
 
-void setPriceCell(QTableWidget* table, int row, int column, const QVector<Column>& columns, double price,
-                  int decimals)
+void setPriceCell(QTableWidget* table, int row, int column, const QVector<Column>& columns, double price, int decimals)
 {
     setCell(table, row, column, columns, QString::number(price, 'f', decimals));
     setPriceValue(table, row, column, price);

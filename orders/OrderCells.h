@@ -70,8 +70,7 @@ bool usesFallback(const InstrumentConfig* config, const QString& contract);
 void setFallbackMark(QTableWidget* table, int row, int column, bool fallback);
 bool hasFallbackMark(const QTableWidget* table, int row, int column);
 // A price cell that keeps its number, so that it can be written again with other decimals.
-void setPriceCell(QTableWidget* table, int row, int column, const QVector<Column>& columns, double price,
-                  int decimals);
+void setPriceCell(QTableWidget* table, int row, int column, const QVector<Column>& columns, double price, int decimals);
 // Keeps the number behind a price cell that was written as text.
 void setPriceValue(QTableWidget* table, int row, int column, double price);
 double priceOf(const QTableWidget* table, int row, int column);

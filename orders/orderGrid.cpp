@@ -223,7 +223,8 @@ QMap<QString, QString> orderGrid::workingOrderTexts(const QMap<QString, QString>
     // The texts this grid shows for the order; direction and offset as display texts.
     const QString contract = order.value(QStringLiteral("InstrumentID"));
     const QString ordered = order.value(QStringLiteral("VolumeTotalOriginal"));
-    const int pending = OrderCells::volumeNumber(ordered) - OrderCells::volumeNumber(order.value(QStringLiteral("VolumeTraded")));
+    const int pending =
+        OrderCells::volumeNumber(ordered) - OrderCells::volumeNumber(order.value(QStringLiteral("VolumeTraded")));
     QMap<QString, QString> record;
     record.insert(QStringLiteral("OrderSysID"), order.value(QStringLiteral("OrderSysID")));
     record.insert(QStringLiteral("InstrumentID"), contract);

@@ -138,8 +138,7 @@ bool presentStatusMessage(QLabel* messageLabel, logGrid* grid, const QString& la
     return true;
 }
 
-void writeStatusMessage(QLabel* messageLabel, logGrid* grid, const QString& message, bool isError,
-                        const QDateTime& now)
+void writeStatusMessage(QLabel* messageLabel, logGrid* grid, const QString& message, bool isError, const QDateTime& now)
 {
     const QString time = statusMessageTime(now);
     if (messageLabel) {

@@ -67,14 +67,15 @@ void tst_fillGrid::nightSessionSortsByRealTime_data()
     // Tuesday 2024-01-02 unless it says +1 (the day after).
     QTest::addColumn<QString>("arrivals");
     QTest::addColumn<QString>("shown"); // trade times, top row first
-    QTest::newRow("live fills across midnight")
-        << "23:59:58@23:59:58,00:00:01@+1 00:00:01,01:30:00@+1 01:30:00" << "01:30:00,00:00:01,23:59:58";
+    QTest::newRow("live fills across midnight") << "23:59:58@23:59:58,00:00:01@+1 00:00:01,01:30:00@+1 01:30:00"
+                                                << "01:30:00,00:00:01,23:59:58";
     QTest::newRow("arriving in another order") << "01:30:00@+1 01:30:00,23:59:58@+1 01:30:05,00:00:01@+1 01:30:09"
                                                << "01:30:00,00:00:01,23:59:58";
     QTest::newRow("replayed at the next morning's login")
-        << "00:00:01@+1 08:50:00,23:59:58@+1 08:50:00,01:30:00@+1 08:50:00" << "01:30:00,00:00:01,23:59:58";
-    QTest::newRow("the day session, then the night session")
-        << "14:59:00@14:59:00,21:00:01@21:00:01,09:30:00@21:00:02" << "21:00:01,14:59:00,09:30:00";
+        << "00:00:01@+1 08:50:00,23:59:58@+1 08:50:00,01:30:00@+1 08:50:00"
+        << "01:30:00,00:00:01,23:59:58";
+    QTest::newRow("the day session, then the night session") << "14:59:00@14:59:00,21:00:01@21:00:01,09:30:00@21:00:02"
+                                                             << "21:00:01,14:59:00,09:30:00";
     QTest::newRow("an exchange clock a little ahead of ours") << "10:29:00@10:29:30,10:30:40@10:30:10"
                                                               << "10:30:40,10:29:00";
 }

@@ -122,17 +122,16 @@ void tst_orderReconcile::answerSettlesWorkingOrders_data()
     QTest::addColumn<QString>("history");
 
     QTest::newRow("an empty answer empties both grids") << "101:3,102:1:1"
-                                                        << "" << ""
+                                                        << ""
+                                                        << ""
                                                         << "";
     QTest::newRow("1, 3 and a are working after a restart")
         << ""
-        << "101:3,102:1:2,103:a"
-        << QStringLiteral("101:未成交,102:部分成交,103:已提交")
+        << "101:3,102:1:2,103:a" << QStringLiteral("101:未成交,102:部分成交,103:已提交")
         << QStringLiteral("101:未成交,102:部分成交,103:已提交");
-    QTest::newRow("0, 5, 2 and 4 have ended")
-        << "101:3,102:3,103:1:1,104:3"
-        << "101:0:4,102:5,103:2:1,104:4" << ""
-        << QStringLiteral("101:全部成交,102:已撤单,103:已撤单,104:已撤单");
+    QTest::newRow("0, 5, 2 and 4 have ended") << "101:3,102:3,103:1:1,104:3"
+                                              << "101:0:4,102:5,103:2:1,104:4"
+                                              << "" << QStringLiteral("101:全部成交,102:已撤单,103:已撤单,104:已撤单");
     QTest::newRow("an order missing from the answer goes")
         << "101:3,102:3"
         << "101:3" << QStringLiteral("101:未成交") << QStringLiteral("101:未成交");
@@ -167,37 +166,41 @@ void tst_orderReconcile::newerCallbacksOutliveAnOlderAnswer_data()
     QTest::addColumn<QString>("working");
     QTest::addColumn<QString>("history");
 
-    QTest::newRow("a fill read before the answer that still lists it queueing")
-        << "101:3"
-        << "101:0:4"
-        << "101:3"
-        << "" << "" << QStringLiteral("101:全部成交");
+    QTest::newRow("a fill read before the answer that still lists it queueing") << "101:3"
+                                                                                << "101:0:4"
+                                                                                << "101:3"
+                                                                                << ""
+                                                                                << "" << QStringLiteral("101:全部成交");
     QTest::newRow("a cancel read before the answer") << "101:3"
                                                      << "101:5"
                                                      << "101:3"
-                                                     << "" << "" << QStringLiteral("101:已撤单");
+                                                     << ""
+                                                     << "" << QStringLiteral("101:已撤单");
     QTest::newRow("a partial fill read before the answer keeps its lots")
         << "101:3"
         << "101:1:2"
-        << "101:3" << "" << QStringLiteral("101:部分成交") << QStringLiteral("101:部分成交");
-    QTest::newRow("an answer further along than a callback read meanwhile")
-        << ""
         << "101:3"
-        << "101:0:4" << "" << "" << QStringLiteral("101:全部成交");
+        << "" << QStringLiteral("101:部分成交") << QStringLiteral("101:部分成交");
+    QTest::newRow("an answer further along than a callback read meanwhile") << ""
+                                                                            << "101:3"
+                                                                            << "101:0:4"
+                                                                            << ""
+                                                                            << "" << QStringLiteral("101:全部成交");
     QTest::newRow("an order placed after the query started, missing from the answer")
         << "101:3"
         << "105:3"
-        << "" << "" << QStringLiteral("105:未成交") << QStringLiteral("105:未成交");
-    QTest::newRow("a late queueing callback after the answer showed the fill")
-        << "101:3"
         << ""
-        << "101:0:4"
-        << "101:3" << "" << QStringLiteral("101:全部成交");
-    QTest::newRow("the fill's own callback after the answer changes nothing")
-        << "101:3"
-        << ""
-        << "101:0:4"
-        << "101:0:4" << "" << QStringLiteral("101:全部成交");
+        << "" << QStringLiteral("105:未成交") << QStringLiteral("105:未成交");
+    QTest::newRow("a late queueing callback after the answer showed the fill") << "101:3"
+                                                                               << ""
+                                                                               << "101:0:4"
+                                                                               << "101:3"
+                                                                               << "" << QStringLiteral("101:全部成交");
+    QTest::newRow("the fill's own callback after the answer changes nothing") << "101:3"
+                                                                              << ""
+                                                                              << "101:0:4"
+                                                                              << "101:0:4"
+                                                                              << "" << QStringLiteral("101:全部成交");
 }
 
 void tst_orderReconcile::newerCallbacksOutliveAnOlderAnswer()
@@ -243,11 +246,11 @@ void tst_orderReconcile::rowsOfALateCatalogueAreRefreshed()
     config->clearCatalogue();
     OrderViews views;
     fillGrid fills;
-    for (QObject* grid : {static_cast<QObject*>(&fills), static_cast<QObject*>(&views.history),
-                          static_cast<QObject*>(&views.working)})
-        connect(config, &InstrumentConfig::cataloguePublished, grid, [grid] {
-            QMetaObject::invokeMethod(grid, "refreshFallbackRows");
-        }, Qt::QueuedConnection);
+    for (QObject* grid :
+         {static_cast<QObject*>(&fills), static_cast<QObject*>(&views.history), static_cast<QObject*>(&views.working)})
+        connect(
+            config, &InstrumentConfig::cataloguePublished, grid,
+            [grid] { QMetaObject::invokeMethod(grid, "refreshFallbackRows"); }, Qt::QueuedConnection);
 
     Order order;
     order.contract = QStringLiteral("zn2510");

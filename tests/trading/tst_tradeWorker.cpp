@@ -609,6 +609,75 @@ private slots:
         QVERIFY(worker.isSessionActive());
     }
 
+    void everyLoginOfAnActiveSessionRefreshesEverything()
+    {
+        // The library restores a lost session by itself: each login that
+        // follows a loss brings the account, position and order queries again.
+        QVERIFY(installFake(FakeTradeControl::Full));
+        TradeWorker worker;
+        startSession(worker);
+        InstrumentConfig* config = InstrumentConfig::instance();
+        config->countOrderCallback(QStringLiteral("7"), QStringLiteral("3"));
+        QSignalSpy login(&worker, &TradeWorker::userLoginStatus);
+        QSignalSpy orders(&worker, &TradeWorker::rtnOrdersReady);
+        const auto queries = [this] {
+            return QStringLiteral("%1,%2,%3")
+                .arg(m_fake->callCount("getAccountCTP"))
+                .arg(m_fake->callCount("getPositionDetailCTP"))
+                .arg(m_fake->callCount("getReturnOrdersCountCTP"));
+        };
+        QCOMPARE(queries(), QStringLiteral("1,1,1"));
+
+        for (int round = 1; round <= 2; ++round) {
+            // The front goes away: the panel waits for the library, silent until the next order query.
+            m_fake->setScript(FakeConnectPolls, {0});
+            m_fake->setScript(FakeLoginPolls, {0});
+            worker.checkConnection();
+            QCOMPARE(config->lastOrderQueryTime(), QString());
+            // Connected again, not yet logged in.
+            m_fake->setScript(FakeConnectPolls, {1});
+            worker.checkConnection();
+            QCOMPARE(queries(), QStringLiteral("%1,%1,%1").arg(round));
+            // Logged in again.
+            m_fake->setScript(FakeLoginPolls, {1});
+            setNow(kWeekdayMorning.addSecs(60 * round));
+            worker.checkConnection();
+            QCOMPARE(queries(), QStringLiteral("%1,%1,%1").arg(round + 1));
+            QCOMPARE(config->lastOrderQueryTime(), kWeekdayMorning.addSecs(60 * round).toString("yyyyMMddhhmmss"));
+            // Still logged in: nothing more.
+            worker.checkConnection();
+            QCOMPARE(queries(), QStringLiteral("%1,%1,%1").arg(round + 1));
+        }
+        QCOMPARE(boolsOf(login), QStringLiteral("0,1,0,1"));
+        QCOMPARE(orders.count(), 2);
+        QCOMPARE(m_fake->callCount("connectCTP"), 1);
+        // The library resumes its session: the counts go on.
+        QCOMPARE(config->orderCount(), 1);
+        QVERIFY(worker.isSessionActive());
+    }
+
+    void orderQueryReportsWhereTheCallbacksStood()
+    {
+        QVERIFY(installFake(FakeTradeControl::Full));
+        TradeWorker worker;
+        startDisconnected(worker);
+        auto sequence = std::make_shared<OrderEventSequence>();
+        worker.setOrderEventSequence(sequence);
+        sequence->advance();
+        sequence->advance();
+        m_fake->setScript(FakeOrderCounts, {2});
+        QStringList signalsSeen;
+        connect(&worker, &TradeWorker::orderQueryStarted, this,
+                [&](quint64 marker) { signalsSeen << QStringLiteral("started:%1").arg(marker); });
+        connect(&worker, &TradeWorker::rtnOrdersReady, this, [&](const std::vector<mt5RtnOrder>& records) {
+            signalsSeen << QStringLiteral("answer:%1").arg(records.size());
+        });
+        worker.queryOrders();
+        sequence->advance();
+        worker.queryOrders();
+        QCOMPARE(signalsSeen, (QStringList{"started:2", "answer:2", "started:3", "answer:2"}));
+    }
+
     void stopWorkEndsTheChecks()
     {
         QVERIFY(installFake(FakeTradeControl::Full));
