@@ -258,7 +258,7 @@ QString ReconnectTest::placeLimit(korvelApp* window, char buySell, double price,
     if (window->tradeWorker()->sendOrderLimit(kContract, buySell, '0', price, lots, QString(), '1') != 0)
         return QString();
     QString added;
-    QTest::qWaitFor(
+    const bool listed = QTest::qWaitFor(
         [&] {
             for (const QString& id : column(working->table(), 0)) {
                 if (!before.contains(id))
@@ -267,7 +267,7 @@ QString ReconnectTest::placeLimit(korvelApp* window, char buySell, double price,
             return !added.isEmpty();
         },
         10000);
-    return added;
+    return listed ? added : QString();
 }
 
 void ReconnectTest::olderAnswerThanAFillReadOverUdp()
