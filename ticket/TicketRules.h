@@ -45,6 +45,8 @@ char hedgeCode(bool hedgeChecked);
 QString directionWord(char buySell);
 QString offsetWord(char openClose);
 QString hedgeWord(char hedge);
+// "限价", "排队价", "最新价", "对手价", "市价" for the price-type ids 0 to 4; empty otherwise.
+QString priceTypeWord(int id);
 // The order type of the order-type box; the empty box is the plain day order.
 QString orderTypeOf(const QString& boxText);
 

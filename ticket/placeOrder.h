@@ -84,6 +84,10 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Dynamic properties of the ladder's price labels.
+    static constexpr const char* kPriceTypeProperty = "priceType";
+    static constexpr const char* kLevelProperty = "level";
+
     void buildForm();
     void buildLadder();
     void connectControls();

@@ -3,6 +3,7 @@
 // exchange rules.
 #include "TicketTestSupport.h"
 
+#include "ticket/OrderCallTable.h"
 #include "ticket/placeOrder.h"
 
 #include <QAction>
@@ -12,11 +13,13 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSpinBox>
 
 #include <memory>
 
 using namespace TicketTest;
+using namespace TicketRules;
 
 class PlaceOrderSubmitTest : public QObject {
     Q_OBJECT
@@ -28,6 +31,7 @@ private slots:
     void emptyContractIsRefused();
     void thresholdWarnsThenGoesOn();
     void belowThresholdNoWarning();
+    void everyTableRowReachesItsFunction();
     void routing_data();
     void routing();
     void codes_data();
@@ -147,6 +151,41 @@ void PlaceOrderSubmitTest::belowThresholdNoWarning()
     submit();
     QCOMPARE(m_seams->boxes(), QStringList{QStringLiteral("报单笔数超过阈值|报单笔数已超过阈值2")});
     QCOMPARE(m_worker->calls().size(), 2);
+}
+
+void PlaceOrderSubmitTest::everyTableRowReachesItsFunction()
+{
+    // The table the ticket sends through: each row's name is the function it calls.
+    FakeOrderEntry worker;
+    worker.result = -7;
+    QSet<QString> names;
+    for (const OrderCallRow& row : orderCallTable()) {
+        QVERIFY2((row.limit == nullptr) != (row.market == nullptr), row.name);
+        OrderRequest request;
+        request.contract = QStringLiteral("rb2510");
+        request.buySell = '1';
+        request.openClose = '3';
+        request.price = 3512.0;
+        request.volume = 4;
+        request.hedge = '0';
+        QCOMPARE(sendOrderCall(worker, row.call, request), -7);
+        const FakeOrderEntry::Call sent = worker.calls().last();
+        QCOMPARE(sent.function, QString::fromLatin1(row.name));
+        QCOMPARE(orderCallName(row.call), sent.function);
+        QCOMPARE(isLimitCall(row.call), row.limit != nullptr);
+        QCOMPARE(sent.hasPrice, row.limit != nullptr);
+        if (sent.hasPrice)
+            QCOMPARE(sent.price, 3512.0);
+        QCOMPARE(sent.contract, QStringLiteral("rb2510"));
+        QCOMPARE(sent.buySell, '1');
+        QCOMPARE(sent.openClose, '3');
+        QCOMPARE(sent.volume, 4);
+        QCOMPARE(sent.hedge, '0');
+        QCOMPARE(sent.orderRef, QString());
+        names.insert(sent.function);
+    }
+    QCOMPARE(names.size(), 6);
+    QCOMPARE(worker.calls().size(), 6);
 }
 
 void PlaceOrderSubmitTest::routing_data()

@@ -1,6 +1,8 @@
 // The korvelUpgrade program itself, copied into a data folder of this test and
-// run as a process. It ends every "terminal64.exe" and "korvelApp" on the
-// machine, so this test runs alone (RUN_SERIAL).
+// run as a process. It ends every "terminal64.exe" and "korvelApp" it can see,
+// so the test re-runs itself in a PID namespace of its own (with its own /proc),
+// where the only such processes are the ones it started; where no namespace can
+// be made it skips.
 
 #include "tests/updater/HttpsTestServer.h"
 #include "tests/updater/SleepingProcess.h"
@@ -14,7 +16,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <fcntl.h>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -35,10 +41,59 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
 }
 
+// Set by the re-run inside the namespace, so a failed entry never loops.
+constexpr const char* namespaceMark = "KORVEL_UPDATER_PID_NAMESPACE";
+
+// Re-runs this test as the first process of a new PID namespace with its own
+// /proc; returns only when that is not possible, with the reason. Inside the
+// namespace (this process is its init) it returns an empty reason.
+QString enterOwnPidNamespace(int argc, char** argv)
+{
+    if (::getpid() == 1 && qEnvironmentVariableIsSet(namespaceMark))
+        return {};
+    if (qEnvironmentVariableIsSet(namespaceMark))
+        return QStringLiteral("started in a PID namespace but is not its first process");
+
+    // Probe first: a failed exec of the real run could not be told from a failed test.
+    const pid_t probe = ::fork();
+    if (probe == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+        }
+        ::execlp("unshare", "unshare", "--pid", "--fork", "--mount-proc", "true", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    if (probe < 0 || ::waitpid(probe, &status, 0) != probe || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("needs a PID namespace of its own to end processes by their real names, and "
+                              "\"unshare --pid --fork --mount-proc\" failed here (it needs root)");
+
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return QStringLiteral("cannot find its own program to re-run in a PID namespace");
+    self[length] = '\0';
+    std::vector<char*> arguments{const_cast<char*>("unshare"),      const_cast<char*>("--pid"),
+                                 const_cast<char*>("--fork"),       const_cast<char*>("--mount-proc"),
+                                 const_cast<char*>("--kill-child"), self};
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    arguments.push_back(nullptr);
+    ::setenv(namespaceMark, "1", 1);
+    ::execvp("unshare", arguments.data());
+    ::unsetenv(namespaceMark);
+    return QStringLiteral("cannot run unshare");
+}
+
 } // namespace
 
 class tst_upgradeProgram : public QObject {
     Q_OBJECT
+
+public:
+    explicit tst_upgradeProgram(QString skipReason) : m_skipReason(std::move(skipReason)) {}
 
 private slots:
     void initTestCase();
@@ -61,6 +116,7 @@ private:
     bool placeUpdater(const QString& name, const QString& host);
     Outcome run(const QString& name, const QStringList& arguments);
 
+    QString m_skipReason;
     QString m_binary;
     QTemporaryDir m_certificates;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -69,6 +125,9 @@ private:
 
 void tst_upgradeProgram::initTestCase()
 {
+    if (!m_skipReason.isEmpty())
+        QSKIP(qPrintable(m_skipReason));
+    QCOMPARE(::getpid(), pid_t(1)); // the first process of its own namespace: nothing else is in sight
     const QString missing = HttpsTestServer::missingTools();
     if (!missing.isEmpty())
         QSKIP(qPrintable(QStringLiteral("needs ") + missing));
@@ -211,5 +270,12 @@ void tst_upgradeProgram::logsToTheNamedFile()
     QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("korvelDownload")));
 }
 
-QTEST_GUILESS_MAIN(tst_upgradeProgram)
+int main(int argc, char** argv)
+{
+    const QString skipReason = enterOwnPidNamespace(argc, argv);
+    QCoreApplication app(argc, argv);
+    tst_upgradeProgram test(skipReason);
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_upgradeProgram.moc"
