@@ -13,9 +13,9 @@ QString reasonOf(int result)
         return QString();
     switch (result) {
     case -1:
-        return QStringLiteral("交易库未加载");
     case -2:
-        return QStringLiteral("交易库缺少下单函数");
+        // The worker's own message ("DLL未加载", "获取下单函数失败") says it already.
+        return QString();
     case -103:
         return QStringLiteral("交易未登录，交易前置可能已断开");
     case -104:

@@ -9,7 +9,8 @@ namespace OrderRefusal {
 // -100, -101 and -102: the ticket shows a warning box with its own text.
 bool ticketExplains(int result);
 // The reason of a refusal code ("资金不足" for -106); "未知错误" for a code
-// without one, empty for 0 and for the ticket's own codes.
+// without one; empty for 0, for the ticket's own codes and for -1 and -2,
+// whose messages from the worker name the cause.
 QString reasonOf(int result);
 // The status line of a refused order: the worker's message and the reason.
 QString statusText(int result, const QString& message);

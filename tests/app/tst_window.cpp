@@ -78,6 +78,7 @@ private slots:
     void callbacksOverUdpReachTheGrids();
     void pickerSelectionIsConnectedOnce();
     void followUpQueryAfterTheTradeWorkerEnded();
+    void lateCatalogueRefreshesTheOrderViewsOnce();
     void refusedOrdersShowTheirReason_data();
     void refusedOrdersShowTheirReason();
     void closeSavesTheListAndEndsWithZero();
@@ -301,6 +302,28 @@ void WindowTest::followUpQueryAfterTheTradeWorkerEnded()
     QTest::qWait(400);
 }
 
+void WindowTest::lateCatalogueRefreshesTheOrderViewsOnce()
+{
+    // A fill replayed before the trade worker loaded the contract list.
+    InstrumentConfig::instance()->clearCatalogue();
+    auto window = makeWindow();
+    InstrumentConfig::instance()->setLastOrderQueryTime(QStringLiteral("20261220090000"));
+    window->processUdpData(datagram(
+        "OnRtnTrade", 23,
+        {{3, "rb2610"}, {6, "SHFE"}, {7, "T1"}, {8, "0"}, {14, "0"}, {16, "3521"}, {17, "2"}, {19, "09:30:02"}}));
+    QTableWidget* fills = window->orderTabs()->fills()->table();
+    QCOMPARE(fills->item(0, 2)->text() + "|" + fills->item(0, 5)->text(), QString("rb2610|3521.00"));
+
+    QVERIFY(InstrumentConfig::instance()->loadFromCsv(m_dir.filePath("allContracts.csv")));
+    QTRY_COMPARE(fills->item(0, 2)->text(), QStringLiteral("螺纹钢2610"));
+    QCOMPARE(fills->item(0, 5)->text(), QString("3521"));
+    // Refreshed rows are no longer marked: a second publication leaves the cell as it is.
+    QTableWidgetItem* refreshed = fills->item(0, 2);
+    QVERIFY(InstrumentConfig::instance()->loadFromCsv(m_dir.filePath("allContracts.csv")));
+    QCoreApplication::processEvents(); // the queued refresh
+    QCOMPARE(fills->item(0, 2), refreshed);
+}
+
 void WindowTest::refusedOrdersShowTheirReason_data()
 {
     QTest::addColumn<int>("result");
@@ -310,6 +333,7 @@ void WindowTest::refusedOrdersShowTheirReason_data()
     QTest::newRow("no answer") << -104 << QStringLiteral("下单失败，错误码: -104（交易前置无应答）");
     QTest::newRow("money short") << -106 << QStringLiteral("下单失败，错误码: -106（资金不足）");
     QTest::newRow("a code without a reason") << -3 << QStringLiteral("下单失败，错误码: -3（未知错误）");
+    QTest::newRow("a library code that clashes with not loaded") << -1 << QStringLiteral("下单失败，错误码: -1");
     QTest::newRow("the ticket's own box") << -100 << QString();
     QTest::newRow("accepted") << 0 << QString();
 }
