@@ -59,6 +59,7 @@ private slots:
     void priceDecimals_data();
     void priceDecimals();
     void orderNumbersSortByValue();
+    void insertTimesSortByTheMomentNotTheText();
     void hiddenColumns();
     void tabs();
 
@@ -316,6 +317,36 @@ void tst_orderGrid::orderNumbersSortByValue()
         grid.addOrderRecord(callbackRecord(QLatin1String(id), "3"));
     grid.table()->sortItems(0, Qt::AscendingOrder);
     QCOMPARE(columnTexts(grid.table(), 0), (QStringList{"9", "10", "100"}));
+}
+
+void tst_orderGrid::insertTimesSortByTheMomentNotTheText()
+{
+    // A night session: the evening's orders, then those after midnight.
+    orderGrid history;
+    pendingOrderGrid working;
+    const QList<QPair<QString, QString>> moments = {
+        {"20240102", "23:59:58"}, {"20240103", "00:00:01"}, {"20240103", "01:30:00"}, {"20240102", "21:00:05"}};
+    int id = 301;
+    for (const auto& moment : moments) {
+        QMap<QString, QString> record = callbackRecord(QString::number(id++), "3");
+        record["InsertDate"] = moment.first;
+        record["InsertTime"] = moment.second;
+        history.addOrderRecord(record);
+        working.updateOrder(record);
+    }
+    const QStringList newestFirst = {"303", "302", "301", "304"};
+    QCOMPARE(columnTexts(history.table(), 0), newestFirst);
+    QCOMPARE(columnTexts(working.table(), 0), newestFirst);
+
+    // The same order once the cells show the time alone.
+    for (QTableWidget* table : {history.table(), working.table()}) {
+        const int timeColumn = table == history.table() ? 13 : 8;
+        for (int row = 0; row < table->rowCount(); ++row)
+            table->item(row, timeColumn)->setText(table->item(row, timeColumn)->text().section(' ', 1));
+        table->sortItems(timeColumn, Qt::AscendingOrder);
+        table->sortItems(timeColumn, Qt::DescendingOrder);
+        QCOMPARE(columnTexts(table, 0), newestFirst);
+    }
 }
 
 void tst_orderGrid::hiddenColumns()
