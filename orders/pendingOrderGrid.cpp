@@ -331,14 +331,6 @@ void pendingOrderGrid::retainOrders(const QStringList& orderSysIds)
     m_tableWidget->setSortingEnabled(false);
     for (const QString& id : qAsConst(gone)) {
         qDebug() << "查询结果中该订单已不在挂单中，移除:" << id;
-        if (id.isEmpty()) {
-            // A row without an order number cannot be found by it.
-            for (int row = m_tableWidget->rowCount() - 1; row >= 0; --row) {
-                if (cellText(row, OrderSysId).isEmpty())
-                    m_tableWidget->removeRow(row);
-            }
-            continue;
-        }
         removeOrderRow(id);
     }
     m_tableWidget->setSortingEnabled(sorting);

@@ -425,8 +425,8 @@ void TradeWorker::queryPositionDetail()
 void TradeWorker::queryOrders()
 {
     m_config->setLastOrderQueryTime(Clock::now().toString(QStringLiteral("yyyyMMddhhmmss")));
-    // Read after the query time is set, so that no callback handled for the
-    // grids can come between the two unnumbered.
+    // Taken after the query time is set and before the library's records are
+    // copied: every callback numbered up to here is in the answer already.
     if (m_orderSequence)
         emit orderQueryStarted(m_orderSequence->current());
 
