@@ -345,6 +345,10 @@ void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack()
     m_front->kill();
     InstrumentConfig* config = InstrumentConfig::instance();
     QTRY_VERIFY_WITH_TIMEOUT(config->lastOrderQueryTime().isEmpty(), 10000);
+    // An order sent now is refused, and says so.
+    QCOMPARE(window->tradeWorker()->sendOrderLimit(kContract, '0', '0', base, 1, QString(), '1'), -103);
+    QVERIFY2(window->messageLabel()->text().contains(QStringLiteral("-103")),
+             qPrintable(window->messageLabel()->text()));
 
     // Meanwhile the broker goes on, reached through other ports than the panel's.
     const QString backAt = newTradingDay ? QStringLiteral("2026-12-16T21:00:00") : kFrontStart;
