@@ -9,13 +9,16 @@
 #include "tests/updater/TestZip.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <fcntl.h>
 #include <memory>
 #include <sys/wait.h>
@@ -39,6 +42,14 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
+}
+
+// Writes `<package>.sha256` as sha256sum does.
+bool publishChecksum(const QString& package)
+{
+    return writeFile(package + QStringLiteral(".sha256"),
+                     QCryptographicHash::hash(readFile(package), QCryptographicHash::Sha256).toHex() + "  " +
+                         QFileInfo(package).fileName().toUtf8() + "\n");
 }
 
 // Set by the re-run inside the namespace, so a failed entry never loops.
@@ -103,6 +114,9 @@ private slots:
     void endsTerminalAndPanelButNotItself();
     void installsPackage();
     void logsToTheNamedFile();
+    void twoRunsAtOnce_data();
+    void twoRunsAtOnce();
+    void slowServerEndsAtDeadline();
 
 private:
     struct Outcome {
@@ -115,6 +129,9 @@ private:
 
     bool placeUpdater(const QString& name, const QString& host);
     Outcome run(const QString& name, const QStringList& arguments);
+    void start(QProcess& process, const QString& name, const QStringList& arguments);
+    bool addSettings(const QByteArray& lines);
+    bool serve(const QVariantList& entries, HttpsTestServer& server, int bytesPerSecond = 0);
 
     QString m_skipReason;
     QString m_binary;
@@ -167,19 +184,44 @@ tst_upgradeProgram::Outcome tst_upgradeProgram::run(const QString& name, const Q
     Outcome outcome;
     const QString logFile = m_dir->filePath(QStringLiteral("upgrade.log"));
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KORVEL_UPGRADE_LOG"), logFile);
-    environment.insert(QStringLiteral("NO_PROXY"), QStringLiteral("127.0.0.1"));
-    environment.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1"));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_dir->path());
-    process.start(m_folder + name, arguments);
+    start(process, name, arguments);
     outcome.finished = process.waitForFinished(30000);
     outcome.exitStatus = process.exitStatus();
     outcome.exitCode = process.exitCode();
     outcome.console = process.readAllStandardOutput() + process.readAllStandardError();
     outcome.log = QFile::exists(logFile) ? readFile(logFile) : QByteArray();
     return outcome;
+}
+
+void tst_upgradeProgram::start(QProcess& process, const QString& name, const QStringList& arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORVEL_UPGRADE_LOG"), m_dir->filePath(QStringLiteral("upgrade.log")));
+    environment.insert(QStringLiteral("NO_PROXY"), QStringLiteral("127.0.0.1"));
+    environment.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_dir->path());
+    process.start(m_folder + name, arguments);
+}
+
+bool tst_upgradeProgram::addSettings(const QByteArray& lines)
+{
+    QFile file(m_folder + QStringLiteral("korvelUpgrade.ini"));
+    return file.open(QIODevice::Append) && file.write(lines) == lines.size();
+}
+
+bool tst_upgradeProgram::serve(const QVariantList& entries, HttpsTestServer& server, int bytesPerSecond)
+{
+    const QString served = m_dir->filePath(QStringLiteral("served"));
+    QString error;
+    if (!QDir().mkpath(served) || !TestZip::write(served + QStringLiteral("/korvelUpgrade.zip"), entries, &error) ||
+        !publishChecksum(served + QStringLiteral("/korvelUpgrade.zip")) ||
+        !server.start(served, m_certificates.filePath(QStringLiteral("server")), user, password, m_dir->path(), &error,
+                      bytesPerSecond)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    return true;
 }
 
 void tst_upgradeProgram::endsTerminalAndPanelButNotItself_data()
@@ -232,6 +274,7 @@ void tst_upgradeProgram::installsPackage()
                                       QStringLiteral("{\"account\": \"\"}"))},
                        &error),
         qPrintable(error));
+    QVERIFY(publishChecksum(served + QStringLiteral("/korvelUpgrade.zip")));
     HttpsTestServer server;
     QVERIFY2(
         server.start(served, m_certificates.filePath(QStringLiteral("server")), user, password, m_dir->path(), &error),
@@ -248,7 +291,7 @@ void tst_upgradeProgram::installsPackage()
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("v2"));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("MQL5/Libraries/korvel.json.bak")));
-    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(server.requests().size(), 2); // the package and its checksum
 }
 
 void tst_upgradeProgram::logsToTheNamedFile()
@@ -263,11 +306,98 @@ void tst_upgradeProgram::logsToTheNamedFile()
     QVERIFY(outcome.finished);
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.console, QByteArray());
-    QCOMPARE(outcome.log, QByteArray("korvel.upgrade.WinHttpSendRequest error 7\n"
-                                     "korvel.upgrade.Copy failed\n"));
+    QCOMPARE(outcome.log, "korvel.upgrade.WinHttpSendRequest error 7\nkorvel.upgrade.No package at " +
+                              m_folder.toUtf8() + "korvelDownload/korvelUpgrade.zip; nothing installed\n");
     QVERIFY(!outcome.log.contains(password.toUtf8()));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
     QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("korvelDownload")));
+}
+
+void tst_upgradeProgram::twoRunsAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("lockWait");
+    QTest::addColumn<QList<int>>("statuses"); // sorted
+    QTest::newRow("the second waits its turn") << QByteArray("30") << QList<int>{0, 0};
+    QTest::newRow("the second gives up at once") << QByteArray("0") << QList<int>{0, 3};
+}
+
+void tst_upgradeProgram::twoRunsAtOnce()
+{
+    QFETCH(QByteArray, lockWait);
+    QFETCH(QList<int>, statuses);
+
+    HttpsTestServer server;
+    QVERIFY(serve({TestZip::file(QStringLiteral("korvelUpgrade/MQL5/Experts/panel.ex5"), QStringLiteral("v2")),
+                   TestZip::file(QStringLiteral("korvelUpgrade/MQL5/Libraries/korvel.json"),
+                                 QStringLiteral("{\"account\": \"\"}"))},
+                  server));
+    QVERIFY(placeUpdater(QStringLiteral("korvelUpgrade"), server.host()));
+    QVERIFY(addSettings("lockWaitSeconds=" + lockWait + "\n"));
+    // A terminal that ignores SIGTERM holds the first run for the whole grace time.
+    const QString programs = m_dir->filePath(QStringLiteral("programs"));
+    QVERIFY(QDir().mkpath(programs));
+    SleepingProcess terminal, panel;
+    QString error;
+    QVERIFY2(terminal.start(programs, QStringLiteral("terminal64.exe"), &error, true), qPrintable(error));
+    QVERIFY2(panel.start(programs, QStringLiteral("korvelApp"), &error), qPrintable(error));
+
+    QProcess first, second;
+    start(first, QStringLiteral("korvelUpgrade"), {QStringLiteral("-ctp")});
+    start(second, QStringLiteral("korvelUpgrade"), {QStringLiteral("-ctp")});
+    QVERIFY(first.waitForFinished(60000));
+    QVERIFY(second.waitForFinished(60000));
+
+    QList<int> codes{first.exitCode(), second.exitCode()};
+    std::sort(codes.begin(), codes.end());
+    QCOMPARE(codes, statuses);
+    QVERIFY(terminal.endedBySignal(5000));
+    QVERIFY(panel.endedBySignal(5000));
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
+    QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("MQL5/Libraries/korvel.json.bak")));
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("v2"));
+    const QByteArray log = readFile(m_dir->filePath(QStringLiteral("upgrade.log")));
+    if (statuses.last() == 3)
+        QCOMPARE(log, "korvel.upgrade.Another korvelUpgrade holds " + m_folder.toUtf8() +
+                          "korvelUpgrade.lock; gave up after 0 ms\n");
+    else
+        QCOMPARE(log, QByteArray("<absent>")); // nothing to say: both runs went well, one after the other
+}
+
+void tst_upgradeProgram::slowServerEndsAtDeadline()
+{
+    // 40 kB at 1 kB/s would take 40 s; the deadline is 1 s.
+    HttpsTestServer server;
+    QVERIFY(serve({TestZip::file(QStringLiteral("korvelUpgrade/MQL5/Experts/panel.ex5"),
+                                 QString(40000, QLatin1Char('v')), QStringLiteral("stored"))},
+                  server, 1000));
+    QVERIFY(placeUpdater(QStringLiteral("korvelUpgrade"), server.host()));
+    QVERIFY(addSettings("downloadDeadlineSeconds=1\n"));
+    const QString package = m_folder + QStringLiteral("korvelDownload/korvelUpgrade.zip");
+    QString error;
+    QVERIFY2(TestZip::write(
+                 package, {TestZip::file(QStringLiteral("korvelUpgrade/MQL5/Experts/panel.ex5"), QStringLiteral("v1"))},
+                 &error),
+             qPrintable(error));
+    const QByteArray previous = readFile(package);
+
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome = run(QStringLiteral("korvelUpgrade"), {QStringLiteral("-ctp")});
+
+    QVERIFY(outcome.finished);
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.log, "korvel.upgrade.WinHttpReadData error 28\n"
+                          "korvel.upgrade.Download deadline of 1 s passed\n"
+                          "korvel.upgrade.Package " +
+                              package.toUtf8() + " not verified: no SHA-256 is published beside it\n");
+    // The previous package is untouched, nothing half-downloaded is left, and
+    // it is what was installed.
+    QCOMPARE(readFile(package), previous);
+    QCOMPARE(QDir(m_folder + QStringLiteral("korvelDownload")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("korvelUpgrade.zip")});
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("v1"));
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
 }
 
 int main(int argc, char** argv)
