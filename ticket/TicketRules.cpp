@@ -41,9 +41,11 @@ QString contractInfoText(const QString& symbol, double tick, int multiplier)
            generalNumber(multiplier * tick) + QStringLiteral("元");
 }
 
-QString marginText(const MarginRate& rate, double price, int multiplier)
+QString marginText(const MarginRate& rate, double price, int multiplier, bool sell)
 {
-    return QString::number(rate.longByMoney * price * multiplier + rate.longByVolume, 'f', 0);
+    const double byMoney = sell ? rate.shortByMoney : rate.longByMoney;
+    const double byVolume = sell ? rate.shortByVolume : rate.longByVolume;
+    return QString::number(byMoney * price * multiplier + byVolume, 'f', 0);
 }
 
 Fees feesOf(const CommissionRate& rate, double price, int multiplier)
@@ -175,11 +177,6 @@ QString refusalText(int result, const QString& contract, double price, int volum
 bool fokAllowed(const QString& exchange)
 {
     return exchange != QLatin1String("CZCE");
-}
-
-bool closeTodayAllowed(const QString& exchange)
-{
-    return exchange == QLatin1String("SHFE") || exchange == QLatin1String("INE");
 }
 
 std::optional<double> marketFillPrice(const QString& exchange, bool buyChecked, const QString& upperLimitText,

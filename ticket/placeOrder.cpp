@@ -31,9 +31,19 @@ QString buyRowStyle(bool best)
     return QStringLiteral("color: #27AE60; font-size: %1px;").arg(best ? 26 : 20);
 }
 
-QString sideRadioStyle(const QString& background, const QString& color)
+// A checked side or offset radio is a coloured tag. An unchecked one carries
+// its font size only: a background or text colour in its sheet would hide the
+// circle and the greyed text of a disabled radio.
+QString checkedRadioStyle(const QString& background, const QString& color)
 {
-    return QStringLiteral("QRadioButton { font-size: 14px; background-color: %1; color: %2; }").arg(background, color);
+    return QStringLiteral("QRadioButton { font-size: 14px; background-color: %1; color: %2; }"
+                          "QRadioButton:disabled { color: #A0A0A0; }")
+        .arg(background, color);
+}
+
+QString uncheckedRadioStyle()
+{
+    return QStringLiteral("QRadioButton { font-size: 14px; }");
 }
 
 } // namespace
@@ -58,6 +68,10 @@ placeOrder::placeOrder(QWidget* parent) : baseWidget(parent), m_config(Instrumen
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     connectControls();
+    // The checked price type rules the price box from the first tick on.
+    onPriceTypeChanged(m_priceTypeGroup->checkedId());
+    showOrderType();
+    updateLadderTones();
 }
 
 void placeOrder::buildForm()
@@ -91,6 +105,9 @@ void placeOrder::buildForm()
     m_orderTypeEdit->setStyleSheet(
         QStringLiteral("QLineEdit { padding: 2px; border: 1px solid #BDC3C7; border-radius: 3px; font-size: 12px; }"));
     m_orderTypeEdit->installEventFilter(this);
+    // The box is small and easily overlooked: the type an order goes out with is also shown beside the price.
+    m_orderTypeLabel = new QLabel(this);
+    m_orderTypeLabel->setObjectName(QStringLiteral("m_orderTypeLabel"));
 
     m_directionLabel = new QLabel(QStringLiteral("买卖"), this);
     m_directionLabel->setObjectName(QStringLiteral("m_directionLabel"));
@@ -123,7 +140,7 @@ void placeOrder::buildForm()
     m_offsetGroup->addButton(m_closeRadio, 2);
     m_openRadio->setChecked(true);
     for (QRadioButton* radio : {m_buyRadio, m_sellRadio, m_openRadio, m_closeTodayRadio, m_closeRadio})
-        radio->setStyleSheet(QStringLiteral("QRadioButton { font-size: 14px; }"));
+        radio->setStyleSheet(uncheckedRadioStyle());
 
     m_volumeSpin = new QSpinBox(this);
     m_volumeSpin->setObjectName(QStringLiteral("m_volumeSpin"));
@@ -275,6 +292,7 @@ QWidget* placeOrder::buildFormColumn()
     auto* priceRow = new QHBoxLayout;
     priceRow->addWidget(m_priceTypeButton);
     priceRow->addWidget(m_priceSpin);
+    priceRow->addWidget(m_orderTypeLabel);
     priceRow->addStretch();
     form->addLayout(priceRow);
 
@@ -357,6 +375,7 @@ QWidget* placeOrder::buildLadderColumn()
 void placeOrder::connectControls()
 {
     connect(m_symbolEdit, &QLineEdit::textChanged, this, &placeOrder::onSymbolTextChanged);
+    connect(m_orderTypeEdit, &QLineEdit::textChanged, this, &placeOrder::showOrderType);
     connect(m_symbolEdit, &QLineEdit::returnPressed, this, &placeOrder::onSymbolSubmitted);
     connect(m_symbolButton, &QPushButton::clicked, this, &placeOrder::onSymbolEditClicked);
     connect(m_symbolSelector, &SymbolSelectorPanel::symbolSelected, this, &placeOrder::onSymbolSelected);
@@ -389,14 +408,15 @@ OrderEntry* placeOrder::tradeWorker() const
 
 void placeOrder::updateSideStyles()
 {
-    const QString idle = sideRadioStyle(QStringLiteral("transparent"), QStringLiteral("black"));
-    m_buyRadio->setStyleSheet(
-        m_buyRadio->isChecked() ? sideRadioStyle(QStringLiteral("#E74C3C"), QStringLiteral("white")) : idle);
-    m_sellRadio->setStyleSheet(
-        m_sellRadio->isChecked() ? sideRadioStyle(QStringLiteral("#27AE60"), QStringLiteral("white")) : idle);
-    const QString offsetChecked = sideRadioStyle(QStringLiteral("#F1C40F"), QStringLiteral("#7D6608"));
+    m_buyRadio->setStyleSheet(m_buyRadio->isChecked()
+                                  ? checkedRadioStyle(QStringLiteral("#E74C3C"), QStringLiteral("white"))
+                                  : uncheckedRadioStyle());
+    m_sellRadio->setStyleSheet(m_sellRadio->isChecked()
+                                   ? checkedRadioStyle(QStringLiteral("#27AE60"), QStringLiteral("white"))
+                                   : uncheckedRadioStyle());
+    const QString offsetChecked = checkedRadioStyle(QStringLiteral("#F1C40F"), QStringLiteral("#7D6608"));
     for (QRadioButton* radio : {m_openRadio, m_closeTodayRadio, m_closeRadio})
-        radio->setStyleSheet(radio->isChecked() ? offsetChecked : idle);
+        radio->setStyleSheet(radio->isChecked() ? offsetChecked : uncheckedRadioStyle());
 }
 
 void placeOrder::onOffsetLabelClicked()

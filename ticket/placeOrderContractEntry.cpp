@@ -2,6 +2,7 @@
 
 #include "catalogue/InstrumentConfig.h"
 #include "catalogue/SymbolSelectorPanel.h"
+#include "positions/ClosePreset.h"
 #include "ticket/TicketRules.h"
 #include "trading/OrderEntry.h"
 
@@ -53,12 +54,58 @@ void placeOrder::onSymbolTextChanged(const QString& text)
         matchSymbol(symbol);
         // Matching may have respelled the code (sr601 -> SR601).
         updateMarginAndFeeDisplay(m_symbolEdit->text().trimmed(), QString());
-        return;
+    } else {
+        m_currentExchange.clear();
+        qDebug() << "输入为空，清空交易所";
+        m_marginValue->clear();
+        m_feeValue->clear();
     }
-    m_currentExchange.clear();
-    qDebug() << "输入为空，清空交易所";
-    m_marginValue->clear();
-    m_feeValue->clear();
+    onContractInBoxChanged();
+}
+
+void placeOrder::onContractInBoxChanged()
+{
+    const QString typed = m_symbolEdit->text().trimmed();
+    const QString contract = m_config->exchangeOf(typed).isEmpty() ? QString() : typed;
+    if (contract != m_offsetContract) {
+        m_offsetContract = contract;
+        // Lots typed or preset for another contract are not this one's.
+        m_volumeSpin->setValue(1);
+    }
+    updateOffsetRadios();
+}
+
+void placeOrder::onPositionSnapshotChanged()
+{
+    updateOffsetRadios();
+}
+
+QPair<int, int> placeOrder::closingLots() const
+{
+    // A sell closes the long position, a buy the short one.
+    const QString key = m_symbolEdit->text().trimmed() + QLatin1Char('_') +
+                        (m_sellRadio->isChecked() ? QStringLiteral("买") : QStringLiteral("卖"));
+    const PositionSummaryMap snapshot = m_config->positionSnapshot();
+    const auto it = snapshot.constFind(key);
+    if (it == snapshot.constEnd())
+        return {0, 0};
+    return {it->todayVolume, it->oldVolume};
+}
+
+void placeOrder::updateOffsetRadios()
+{
+    const QString exchange = m_config->exchangeOf(m_symbolEdit->text().trimmed());
+    const QPair<int, int> lots = closingLots();
+    const bool closeToday = ClosePreset::closeTodayAllowed(exchange, lots.first, lots.second);
+    const bool close = ClosePreset::closeAllowed(exchange, lots.first, lots.second);
+    m_closeTodayRadio->setEnabled(closeToday);
+    m_closeTodayRadio->setToolTip(closeToday ? QString() : QStringLiteral("当前合约不支持平今或没有今仓"));
+    m_closeRadio->setEnabled(close);
+    m_closeRadio->setToolTip(close ? QString() : QStringLiteral("当前合约没有昨仓"));
+    // A checked radio that cannot be clicked would still send its offset.
+    if ((m_closeTodayRadio->isChecked() && !closeToday) || (m_closeRadio->isChecked() && !close))
+        m_openRadio->setChecked(true);
+    updateSideStyles();
 }
 
 void placeOrder::matchSymbol(const QString& symbolIn)
@@ -168,78 +215,104 @@ void placeOrder::resetSidesWithoutPosition(const QString& contract)
     m_openRadio->setChecked(true);
 }
 
+void placeOrder::presetClose(const QString& contract, bool longPosition, int offsetMode, int volume)
+{
+    m_presetting = true;
+    m_symbolEdit->setText(contract);
+    onSymbolSubmitted();
+    (longPosition ? m_sellRadio : m_buyRadio)->setChecked(true);
+    m_positionContract = contract;
+    m_currentExchange = m_config->exchangeOf(contract);
+    updateOffsetRadios();
+
+    // A click on a position presets a close, never an open: the plain close also
+    // stands in where the exchange is not known (yet), as that close takes any lots.
+    QRadioButton* offset = nullptr;
+    if (offsetMode == 2)
+        offset = m_closeTodayRadio->isEnabled() ? m_closeTodayRadio : m_closeRadio;
+    else
+        offset = m_closeRadio->isEnabled() ? m_closeRadio : m_closeTodayRadio;
+    if (!offset->isEnabled()) {
+        // Nothing of the position can be closed: its lots must not become an opening order.
+        m_openRadio->setChecked(true);
+        qDebug() << "持仓无可平数量，不预填手数:" << contract;
+    } else {
+        offset->setChecked(true);
+        // Never more than the checked close can take.
+        const QPair<int, int> lots = closingLots();
+        const int closable = ClosePreset::closableVolume(m_currentExchange, offset == m_closeTodayRadio ? 2 : 1,
+                                                         lots.first, lots.second);
+        if (volume > 0)
+            m_volumeSpin->setValue(qMin(volume, closable));
+    }
+    m_presetting = false;
+    updateSideStyles();
+}
+
 void placeOrder::fillFromPosition(const QString& symbol, int volume, const QString& direction)
 {
-    m_symbolEdit->setText(symbol);
-    onSymbolSubmitted();
-    if (volume > 0)
-        m_volumeSpin->setValue(volume);
-    // The ticket takes the closing side of the clicked position.
-    if (direction == QStringLiteral("买入") || direction == QStringLiteral("买"))
-        m_sellRadio->setChecked(true);
-    else if (direction == QStringLiteral("卖出") || direction == QStringLiteral("卖"))
-        m_buyRadio->setChecked(true);
     qDebug() << "从持仓填充下单板 - 合约:" << symbol << "手数:" << volume << "方向:" << direction;
+    const bool longPosition = direction == QStringLiteral("买入") || direction == QStringLiteral("买");
+    const bool shortPosition = direction == QStringLiteral("卖出") || direction == QStringLiteral("卖");
+    const QString key = symbol + QLatin1Char('_') + (longPosition ? QStringLiteral("买") : QStringLiteral("卖"));
+    const PositionSummaryMap snapshot = m_config->positionSnapshot();
+    const auto summary = snapshot.constFind(key);
+    if ((!longPosition && !shortPosition) || summary == snapshot.constEnd()) {
+        // No known position: no side and no close to preset, and its lots must not become an opening order.
+        m_symbolEdit->setText(symbol);
+        onSymbolSubmitted();
+        return;
+    }
+    // The close of the summary row; a detail row's own lots bound it.
+    const ClosePreset preset = ClosePreset::forExchange(m_config->exchangeOf(symbol), summary->todayVolume,
+                                                        summary->oldVolume, summary->totalVolume);
+    presetClose(symbol, longPosition, preset.offsetMode, volume > 0 ? qMin(preset.volume, volume) : preset.volume);
 }
 
 void placeOrder::onPositionClickedWithOffsetInfo(const QString& contract, int volume, const QString& buySell,
                                                  int offsetMode, bool closeTodayEnabled, bool closeEnabled,
                                                  int todayVolume, int oldVolume)
 {
-    m_symbolEdit->setText(contract);
-    onSymbolSubmitted();
-    if (volume > 0)
-        m_volumeSpin->setValue(volume);
-    if (buySell == QStringLiteral("买入"))
-        m_buyRadio->setChecked(true);
-    else if (buySell == QStringLiteral("卖出"))
-        m_sellRadio->setChecked(true);
-
-    m_positionContract = contract;
-    m_todayVolume = todayVolume;
-    m_oldVolume = oldVolume;
-    m_currentExchange = m_config->exchangeOf(contract);
-
-    if (offsetMode == 1)
-        m_closeRadio->setChecked(true);
-    else if (offsetMode == 2)
-        m_closeTodayRadio->setChecked(true);
-    else
-        m_openRadio->setChecked(true);
-
-    m_closeTodayRadio->setEnabled(closeTodayEnabled);
-    m_closeTodayRadio->setToolTip(closeTodayEnabled ? QString() : QStringLiteral("当前合约不支持平今或没有今仓"));
-    m_closeRadio->setEnabled(closeEnabled);
-    m_closeRadio->setToolTip(closeEnabled ? QString() : QStringLiteral("当前合约没有昨仓"));
-
-    if (offsetMode == 1 && !m_closeRadio->isEnabled())
-        (m_closeTodayRadio->isEnabled() ? m_closeTodayRadio : m_openRadio)->setChecked(true);
-    else if (offsetMode == 2 && !m_closeTodayRadio->isEnabled())
-        (m_closeRadio->isEnabled() ? m_closeRadio : m_openRadio)->setChecked(true);
-
-    updateSideStyles();
     qDebug() << "从持仓填充下单板 - 合约:" << contract << "手数:" << volume << "方向:" << buySell
              << "开平模式:" << offsetMode << "平今可用:" << closeTodayEnabled << "平仓可用:" << closeEnabled
              << "今仓:" << todayVolume << "昨仓:" << oldVolume;
+    // buySell names the clicked position's side; the ticket takes the side that closes it.
+    if (buySell == QStringLiteral("买入") || buySell == QStringLiteral("卖出")) {
+        presetClose(contract, buySell == QStringLiteral("买入"), offsetMode, volume);
+        return;
+    }
+    m_symbolEdit->setText(contract);
+    onSymbolSubmitted();
 }
 
 void placeOrder::onCloseTodayToggled(bool checked)
 {
-    // Only the clicked position's own lots: another contract's count would be a wrong volume.
-    if (checked && !m_positionContract.isEmpty() && m_positionContract == m_symbolEdit->text().trimmed() &&
-        m_todayVolume > 0) {
-        m_volumeSpin->setValue(m_todayVolume);
-        qDebug() << "切换到平今，填充今仓数量:" << m_todayVolume;
-    }
+    if (checked)
+        onCloseOffsetChecked(2);
     updateSideStyles();
 }
 
 void placeOrder::onCloseToggled(bool checked)
 {
-    if (checked && !m_positionContract.isEmpty() && m_positionContract == m_symbolEdit->text().trimmed() &&
-        m_oldVolume > 0) {
-        m_volumeSpin->setValue(m_oldVolume);
-        qDebug() << "切换到平仓，填充昨仓数量:" << m_oldVolume;
-    }
+    if (checked)
+        onCloseOffsetChecked(1);
     updateSideStyles();
+}
+
+void placeOrder::onCloseOffsetChecked(int offsetMode)
+{
+    // Only the clicked position's own lots, and only on the user's own click: a
+    // preset sets its volume itself.
+    const QString contract = m_symbolEdit->text().trimmed();
+    if (m_presetting || m_positionContract.isEmpty() || m_positionContract != contract)
+        return;
+    const QPair<int, int> lots = closingLots();
+    const int volume = ClosePreset::closableVolume(m_config->exchangeOf(contract), offsetMode, lots.first, lots.second);
+    if (volume <= 0)
+        return;
+    m_volumeSpin->setValue(volume);
+    if (offsetMode == 2)
+        qDebug() << "切换到平今，填充今仓数量:" << volume;
+    else
+        qDebug() << "切换到平仓，填充昨仓数量:" << volume;
 }

@@ -124,7 +124,8 @@ void placeOrder::onDirectionToggled(bool checked)
 {
     if (!checked)
         return;
-    updateSideStyles();
+    // The other side closes another position: its own offsets.
+    updateOffsetRadios();
     switch (m_priceTypeGroup->checkedId()) {
     case 1:
         updateQueuePrice();
@@ -138,6 +139,8 @@ void placeOrder::onDirectionToggled(bool checked)
     default:
         break;
     }
+    // A sell opens with the short-side margin.
+    updateMarginAndFeeDisplay(m_symbolEdit->text().trimmed(), m_lastPriceLabel->text());
 }
 
 void placeOrder::updateMarginAndFeeDisplay(const QString& symbol, const QString& lastPrice)
@@ -164,6 +167,6 @@ void placeOrder::updateMarginAndFeeDisplay(const QString& symbol, const QString&
     }
     m_feeValue->setText(feeText(feesOf(*commission, m_priceSpin->value(), multiplier)));
     m_feeCaption->setText(symbol + QStringLiteral(" 手续费"));
-    m_marginValue->setText(marginText(*margin, price, multiplier));
+    m_marginValue->setText(marginText(*margin, price, multiplier, m_sellRadio->isChecked()));
     m_marginCaption->setText(symbol + QStringLiteral(" 保证金"));
 }

@@ -13,6 +13,7 @@
 #include <QCheckBox>
 #include <QDebug>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QRadioButton>
@@ -129,8 +130,11 @@ void placeOrder::onOrderTypeClicked()
     const bool fokEnabled = fokAllowed(m_currentExchange);
     fok->setEnabled(fokEnabled);
     fok->setToolTip(fokEnabled ? QString() : QStringLiteral("当前交易所不支持FOK指令"));
+    // Without a way back a chosen FAK or FOK would go with every later order.
+    QAction* plain = m_orderTypeMenu->addAction(QStringLiteral("普通"));
     connect(fak, &QAction::triggered, this, [this] { m_orderTypeEdit->setText(QStringLiteral("FAK")); });
     connect(fok, &QAction::triggered, this, [this] { m_orderTypeEdit->setText(QStringLiteral("FOK")); });
+    connect(plain, &QAction::triggered, m_orderTypeEdit, &QLineEdit::clear);
     // popup(), not exec(): no nested event loop under the ticket.
     m_orderTypeMenu->popup(m_orderTypeEdit->mapToGlobal(QPoint(0, m_orderTypeEdit->height())));
 }
@@ -151,5 +155,17 @@ void placeOrder::applyExchangeRules(const QString& exchange)
         m_orderTypeEdit->clear();
         qDebug() << "FOK不支持，已自动切换到";
     }
-    m_closeTodayRadio->setEnabled(closeTodayAllowed(exchange));
+    updateOffsetRadios();
+}
+
+void placeOrder::showOrderType()
+{
+    const QString type = m_orderTypeEdit->text();
+    if (type.isEmpty()) {
+        m_orderTypeLabel->setText(QStringLiteral("普通"));
+        m_orderTypeLabel->setStyleSheet(QStringLiteral("color: black; font-size: 14px;"));
+    } else {
+        m_orderTypeLabel->setText(type);
+        m_orderTypeLabel->setStyleSheet(QStringLiteral("color: #D35400; font-size: 14px; font-weight: bold;"));
+    }
 }
