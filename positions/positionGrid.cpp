@@ -59,6 +59,7 @@ positionGrid::positionGrid(QWidget* parent)
     applyTableStyle(m_tableWidget);
     installSelectionClearing(m_tableWidget);
     enableHeaderSort(m_tableWidget);
+    installGridMenu(m_tableWidget, QStringLiteral("持仓"));
     connect(m_tableWidget, &QTableWidget::cellClicked, this, &positionGrid::onCellClicked);
     m_tableWidget->sortByColumn(ContractColumn, Qt::AscendingOrder);
 }

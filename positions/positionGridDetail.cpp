@@ -53,6 +53,7 @@ positionGridDetail::positionGridDetail(QWidget* parent)
     applyTableStyle(m_tableWidget);
     installSelectionClearing(m_tableWidget);
     enableHeaderSort(m_tableWidget);
+    installGridMenu(m_tableWidget, QStringLiteral("持仓明细"));
     m_tableWidget->sortByColumn(ContractColumn, Qt::AscendingOrder);
     connect(m_tableWidget, &QTableWidget::cellClicked, this, &positionGridDetail::onCellClicked);
 }
