@@ -1,16 +1,50 @@
 #pragma once
 
-// Helpers of the order view tests: the datagrams that feed the views and a
-// grid row read as one string.
+// Helpers of the order view tests: the datagrams and order query answers that
+// feed the views, and a grid row read as one string.
 
 #include "CallbackDatagrams.h"
+#include "trading/mt5RtnOrder.h"
 
 #include <QStringList>
 #include <QTableWidget>
 
+#include <algorithm>
+#include <cstring>
+
 namespace OrdersTest {
 
 using namespace TestDatagrams;
+
+template <std::size_t N> void putText(char (&field)[N], const QByteArray& text)
+{
+    std::memset(field, 0, N);
+    std::memcpy(field, text.constData(), std::min<std::size_t>(N - 1, std::size_t(text.size())));
+}
+
+// One order of an order query answer, as the library fills it.
+inline mt5RtnOrder rtnOrder(const QByteArray& orderSysId, char status, const QByteArray& insertTime, int ordered = 3,
+                            int traded = 0, const QByteArray& contract = "IF2509")
+{
+    mt5RtnOrder o;
+    std::memset(&o, 0, sizeof o);
+    putText(o.OrderRef, "  12 ");
+    o.Direction = '0';
+    putText(o.CombOffsetFlag, "0");
+    o.LimitPrice = 3521.4;
+    o.VolumeTotalOriginal = ordered;
+    putText(o.ExchangeID, "CFFEX");
+    putText(o.OrderSysID, orderSysId);
+    o.OrderStatus = status;
+    o.VolumeTraded = traded;
+    putText(o.InsertDate, "20240102");
+    putText(o.InsertTime, insertTime);
+    o.FrontID = 1;
+    o.SessionID = -7;
+    putText(o.StatusMsg, gbk(QStringLiteral("未成交")));
+    putText(o.InstrumentID, contract);
+    return o;
+}
 
 inline QString cellText(const QTableWidget* table, int row, int column)
 {
