@@ -1,14 +1,12 @@
 #include "updater/PackageUnpacker.h"
 
+#include "updater/PrivateFile.h"
+
 #include <unzip.h>
 
 #include <atomic>
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -79,10 +77,10 @@ bool extractCurrent(unzFile archive, const fs::path& target)
         !fs::is_regular_file(fs::symlink_status(target, error)))
         return false;
 
-    const fs::path temporary =
-        target.parent_path() / (".korvelUnpack-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
+    const fs::path temporary = target.parent_path() / (".korvelUnpack-" + std::to_string(PrivateFile::processNumber()) +
+                                                       "-" + std::to_string(counter++));
+    const PrivateFile::Handle file = PrivateFile::create(temporary);
+    if (file == PrivateFile::none)
         return false;
 
     bool good = unzOpenCurrentFile(archive) == UNZ_OK;
@@ -96,30 +94,19 @@ bool extractCurrent(unzFile archive, const fs::path& target)
             }
             if (read == 0)
                 break;
-            const char* data = buffer.data();
-            ssize_t left = read;
-            while (left > 0) {
-                const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-                if (written < 0 && errno == EINTR)
-                    continue;
-                if (written <= 0) {
-                    good = false;
-                    break;
-                }
-                data += written;
-                left -= written;
-            }
-            if (!good)
+            if (!PrivateFile::writeAll(file, buffer.data(), static_cast<size_t>(read))) {
+                good = false;
                 break;
+            }
         }
         if (unzCloseCurrentFile(archive) != UNZ_OK)
             good = false;
     }
-    if (::close(fd) != 0)
+    if (!PrivateFile::close(file))
         good = false;
-    if (good && ::rename(temporary.c_str(), target.c_str()) == 0)
+    if (good && PrivateFile::replace(temporary, target))
         return true;
-    ::unlink(temporary.c_str());
+    PrivateFile::remove(temporary);
     return false;
 }
 
