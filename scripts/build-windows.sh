@@ -97,7 +97,20 @@ fetch_source() { # package into folder
     prepare_sources
     mkdir -p "$into"
     say "apt-get source $pkg"
-    (cd "$into" && apt-get "${apt_src_opts[@]}" source "$pkg")
+    if ! (cd "$into" && apt-get "${apt_src_opts[@]}" source "$pkg"); then
+      # A mirror may lack the newest upload (a security update, say): take the
+      # other versions the source lists offer, newest first.
+      local version done=""
+      for version in $(apt-cache "${apt_src_opts[@]}" showsrc "$pkg" | sed -n 's/^Version: //p' | sort -u -r -V); do
+        rm -rf "${into:?}"/*
+        say "apt-get source $pkg=$version"
+        if (cd "$into" && apt-get "${apt_src_opts[@]}" source "$pkg=$version"); then
+          done=1
+          break
+        fi
+      done
+      [ -n "$done" ] || { echo "cannot fetch the source package $pkg" >&2; exit 1; }
+    fi
   fi
 }
 
@@ -114,11 +127,12 @@ build_qt() {
   rm -rf "$obj" "$qt_prefix"
   mkdir -p "$obj"
   say "configuring Qt (qtbase) for Windows in $obj"
+  # The Debian source carries no SQLite of its own (and the panel uses no SQL).
   (cd "$obj" && "$src/configure" -prefix "$qt_prefix" -opensource -confirm-license \
     -xplatform win32-g++ -device-option CROSS_COMPILE=$triple- \
     -release -shared -nomake examples -nomake tests -no-opengl -no-dbus -no-icu \
     -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -no-openssl \
-    -no-feature-tabletevent) >"$cache/qt-configure.log" 2>&1 ||
+    -no-feature-tabletevent -no-sql-sqlite) >"$cache/qt-configure.log" 2>&1 ||
     { tail -n 40 "$cache/qt-configure.log" >&2; exit 1; }
   say "building Qt with make -j$jobs (log: $cache/qt-build.log)"
   local t0=$SECONDS
@@ -142,16 +156,25 @@ build_zlib() {
   mkdir -p "$obj" "$zlib_prefix/include/minizip" "$zlib_prefix/lib"
   cp -a "$src/." "$obj/"
   say "building zlib and minizip for Windows"
+  # Static libraries compiled file by file: Debian's source has no Windows
+  # makefile, and the two libraries need nothing else.
   (
+    set -e
     cd "$obj"
-    make -f win32/Makefile.gcc PREFIX=$triple- libz.a
+    objs=()
+    for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
+      trees uncompr zutil; do
+      $triple-gcc-posix -O2 -c "$c.c" -o "$c.o"
+      objs+=("$c.o")
+    done
+    $triple-ar rcs libz.a "${objs[@]}"
     cp zlib.h zconf.h "$zlib_prefix/include/"
     cp libz.a "$zlib_prefix/lib/"
     cd contrib/minizip
-    local objs=()
-    for c in ioapi.c unzip.c zip.c iowin32.c; do
-      $triple-gcc -O2 -I"$obj" -c "$c" -o "${c%.c}.o"
-      objs+=("${c%.c}.o")
+    objs=()
+    for c in ioapi unzip zip iowin32; do
+      $triple-gcc-posix -O2 -I"$obj" -c "$c.c" -o "$c.o"
+      objs+=("$c.o")
     done
     $triple-ar rcs libminizip.a "${objs[@]}"
     cp libminizip.a "$zlib_prefix/lib/"
@@ -223,29 +246,56 @@ wine_prefix() {
   fi
 }
 
+# One test under Wine: QtTest writes to the debugger when the program has no
+# console (as under Wine with a pipe), so the log goes to a file and is shown
+# afterwards. Prints "<name> <status>" last.
+run_wine_test() { # name logfolder
+  local name="$1" logs="$2" status=0
+  (cd "$build/tests/bin" && QT_QPA_PLATFORM=offscreen KORVEL_BIN_DIR="$build/bin" \
+    timeout 300 wine "./$name.exe" -o "$logs/$name.txt,txt" >"$logs/$name.out" 2>&1) || status=$?
+  echo "$name $status"
+}
+export -f run_wine_test
+
 test_windows() {
   wine_prefix
-  local regex
-  regex="^($(IFS='|'; echo "${windows_tests[*]}"))\$"
-  say "running ${#windows_tests[@]} tests under Wine"
-  local log="$build/wine-tests.log" status=0
-  (cd "$build" && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j"${KORVEL_WINDOWS_TEST_JOBS:-4}" \
-    --timeout 300 -R "$regex") | tee "$log" || status=1
-  https_check || status=1
-  local passed failed
-  passed=$(grep -c -E 'Test +#[0-9]+: .* Passed' "$log" || true)
-  failed=$(grep -c -E 'Test +#[0-9]+: .*(\*\*\*|Failed|Not Run|Timeout)' "$log" || true)
-  passed=$((passed + https_passed))
-  failed=$((failed + https_failed))
-  echo "Windows: $passed passed, $failed failed"
+  local logs="$build/wine-tests"
+  rm -rf "$logs"
+  mkdir -p "$logs"
+  say "running ${#windows_tests[@]} tests under Wine (logs in $logs)"
+  local results
+  results="$(printf '%s\n' "${windows_tests[@]}" |
+    build="$build" WINEPREFIX="$WINEPREFIX" xargs -P"${KORVEL_WINDOWS_TEST_JOBS:-4}" -I{} bash -c 'run_wine_test "$@"' _ {} "$logs")"
+  local passed=0 failed=0 status=0 name rc
+  while read -r name rc; do
+    [ -n "$name" ] || continue
+    if [ "$rc" = 0 ]; then
+      passed=$((passed + 1))
+      printf '  %-32s passed  (%s)\n' "$name" "$(grep -h '^Totals:' "$logs/$name.txt" 2>/dev/null | head -n1)"
+    else
+      failed=$((failed + 1))
+      status=1
+      printf '  %-32s FAILED  (exit %s)\n' "$name" "$rc"
+      grep -h -E '^(FAIL!|   Actual|   Expected|.*failure location|Totals:)' "$logs/$name.txt" 2>/dev/null | sed 's/^/      /'
+      tail -n 5 "$logs/$name.out" | sed 's/^/      /'
+    fi
+  done <<<"$results"
+  if https_check; then
+    passed=$((passed + 1))
+    printf '  %-32s passed  (%s)\n' tst_updater_winhttp "$https_totals"
+  else
+    failed=$((failed + 1))
+    status=1
+    printf '  %-32s FAILED\n' tst_updater_winhttp
+  fi
+  echo "Windows tests under Wine: $passed passed, $failed failed"
   return $status
 }
 
 # The updater's WinHTTP download against an HTTPS server on 127.0.0.1 whose
 # certificate comes from a test CA put into the Wine prefix's root store;
 # a second server's certificate comes from a CA the store does not hold.
-https_passed=0
-https_failed=0
+https_totals=""
 https_check() {
   local work
   work="$(mktemp -d "${TMPDIR:-/tmp}/korvel-winhttp.XXXXXX")"
@@ -262,7 +312,7 @@ https_check() {
       openssl x509 -req -in "$ca.csr" -CA "$ca-ca.pem" -CAkey "$ca-ca.key" -CAcreateserial -days 2 \
         -extfile "$ca.ext" -out "$ca.pem" 2>/dev/null
     done
-  ) || { echo "https check: cannot make the test certificates" >&2; rm -rf "$work"; https_failed=1; return 1; }
+  ) || { echo "https check: cannot make the test certificates" >&2; rm -rf "$work"; return 1; }
   trust_in_wine "$work/trusted-ca.pem" || { echo "https check: cannot add the test CA to Wine's store" >&2; status=1; }
   mkdir -p "$work/root"
   printf 'korvel package bytes\n' >"$work/root/korvelUpgrade.zip"
@@ -279,22 +329,22 @@ https_check() {
     done
     ports+=("$(head -n1 "$work/$ca.port")")
   done
-  local out
-  out="$(KORVEL_WINHTTP_TRUSTED="127.0.0.1:${ports[0]}" KORVEL_WINHTTP_STRANGER="127.0.0.1:${ports[1]}" \
-    QT_QPA_PLATFORM=offscreen wine "$build/tests/bin/tst_updater_winhttp.exe" 2>&1)" || status=1
-  printf '%s\n' "$out"
+  local logs="$build/wine-tests"
+  mkdir -p "$logs"
+  (cd "$build/tests/bin" && KORVEL_WINHTTP_TRUSTED="127.0.0.1:${ports[0]}" \
+    KORVEL_WINHTTP_STRANGER="127.0.0.1:${ports[1]}" QT_QPA_PLATFORM=offscreen \
+    timeout 300 wine ./tst_updater_winhttp.exe -o "$logs/tst_updater_winhttp.txt,txt" \
+    >"$logs/tst_updater_winhttp.out" 2>&1) || status=1
   kill "${pids[@]}" 2>/dev/null || true
   wait "${pids[@]}" 2>/dev/null || true
   rm -rf "$work"
-  local totals
-  totals="$(printf '%s\n' "$out" | grep -E '^Totals:' | tail -n1)"
-  if [ -n "$totals" ]; then
-    https_passed=$(echo "$totals" | sed -E 's/^Totals: ([0-9]+) passed, ([0-9]+) failed.*/\1/')
-    https_failed=$(echo "$totals" | sed -E 's/^Totals: ([0-9]+) passed, ([0-9]+) failed.*/\2/')
-  else
-    https_failed=1
+  https_totals="$(grep -h '^Totals:' "$logs/tst_updater_winhttp.txt" 2>/dev/null | head -n1)"
+  # A skip would mean the servers were not seen: that is a failure here.
+  case "$https_totals" in *" 0 failed, 0 skipped"*) ;; *) status=1 ;; esac
+  if [ "$status" != 0 ]; then
+    grep -h -E '^(FAIL!|SKIP|   Actual|   Expected|   Loc|.*failure location|Totals:)' \
+      "$logs/tst_updater_winhttp.txt" 2>/dev/null | sed 's/^/      /'
   fi
-  [ "$https_failed" = 0 ] || status=1
   return $status
 }
 

@@ -27,7 +27,7 @@ bool startSleeper(QProcess& process, const QString& folder, const QString& name,
         *error = QStringLiteral("cannot copy %1 to %2").arg(source, target);
         return false;
     }
-    process.start(target, {});
+    process.start(target, QStringList());
     if (!process.waitForStarted(10000)) {
         *error = QStringLiteral("cannot start %1: %2").arg(target, process.errorString());
         return false;
