@@ -251,8 +251,12 @@ wine_prefix() {
 # afterwards. Prints "<name> <status>" last.
 run_wine_test() { # name logfolder
   local name="$1" logs="$2" status=0
-  (cd "$build/tests/bin" && QT_QPA_PLATFORM=offscreen KORVEL_BIN_DIR="$build/bin" \
-    timeout 300 wine "./$name.exe" -o "$logs/$name.txt,txt" >"$logs/$name.out" 2>&1) || status=$?
+  # Wine keeps QT_* variables of the host from its programs: the platform is
+  # set inside the Windows environment by cmd.
+  local log
+  log="$(winepath -w "$logs/$name.txt" 2>/dev/null)"
+  (cd "$build/tests/bin" && KORVEL_BIN_DIR="$build/bin" timeout 300 \
+    wine cmd /c "set QT_QPA_PLATFORM=offscreen&& $name.exe -o $log,txt" >"$logs/$name.out" 2>&1) || status=$?
   echo "$name $status"
 }
 export -f run_wine_test
@@ -296,6 +300,7 @@ test_windows() {
 # certificate comes from a test CA put into the Wine prefix's root store;
 # a second server's certificate comes from a CA the store does not hold.
 https_totals=""
+trusted_thumb=""
 https_check() {
   local work
   work="$(mktemp -d "${TMPDIR:-/tmp}/korvel-winhttp.XXXXXX")"
@@ -308,7 +313,8 @@ https_check() {
         -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign \
         -keyout "$ca-ca.key" -out "$ca-ca.pem" 2>/dev/null
       openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout "$ca.key" -out "$ca.csr" 2>/dev/null
-      printf 'subjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n' >"$ca.ext"
+      # Wine matches the host against DNS names only, so 127.0.0.1 is one too.
+      printf 'subjectAltName=DNS:127.0.0.1,IP:127.0.0.1\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n' >"$ca.ext"
       openssl x509 -req -in "$ca.csr" -CA "$ca-ca.pem" -CAkey "$ca-ca.key" -CAcreateserial -days 2 \
         -extfile "$ca.ext" -out "$ca.pem" 2>/dev/null
     done
@@ -331,13 +337,18 @@ https_check() {
   done
   local logs="$build/wine-tests"
   mkdir -p "$logs"
+  local log
+  log="$(winepath -w "$logs/tst_updater_winhttp.txt" 2>/dev/null)"
   (cd "$build/tests/bin" && KORVEL_WINHTTP_TRUSTED="127.0.0.1:${ports[0]}" \
-    KORVEL_WINHTTP_STRANGER="127.0.0.1:${ports[1]}" QT_QPA_PLATFORM=offscreen \
-    timeout 300 wine ./tst_updater_winhttp.exe -o "$logs/tst_updater_winhttp.txt,txt" \
-    >"$logs/tst_updater_winhttp.out" 2>&1) || status=1
+    KORVEL_WINHTTP_STRANGER="127.0.0.1:${ports[1]}" timeout 300 \
+    wine tst_updater_winhttp.exe -o "$log,txt" >"$logs/tst_updater_winhttp.out" 2>&1) || status=1
   kill "${pids[@]}" 2>/dev/null || true
   wait "${pids[@]}" 2>/dev/null || true
   rm -rf "$work"
+  # The test CA leaves the store with its key.
+  if [ -n "$trusted_thumb" ]; then
+    wine reg delete "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$trusted_thumb" /f >/dev/null 2>&1 || true
+  fi
   https_totals="$(grep -h '^Totals:' "$logs/tst_updater_winhttp.txt" 2>/dev/null | head -n1)"
   # A skip would mean the servers were not seen: that is a failure here.
   case "$https_totals" in *" 0 failed, 0 skipped"*) ;; *) status=1 ;; esac
@@ -360,6 +371,7 @@ trust_in_wine() { # pem
   len=$(stat -c %s "$der")
   hex="$(printf '20000000010000%s' '00' ; printf '%08x' "$len" | sed -E 's/(..)(..)(..)(..)/\4\3\2\1/'; od -An -v -tx1 "$der" | tr -d ' \n')"
   hex="$(echo "$hex" | sed -E 's/(..)/\1,/g; s/,$//')"
+  trusted_thumb="$thumb"
   local reg="$der.reg"
   {
     printf 'Windows Registry Editor Version 5.00\r\n\r\n'

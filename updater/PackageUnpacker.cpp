@@ -10,6 +10,8 @@
 #include <vector>
 
 namespace fs = std::filesystem;
+// Entry names and the package path are UTF-8 text; u8path keeps them so on
+// Windows too, where a plain path would read them in the ANSI code page.
 
 namespace {
 
@@ -53,7 +55,7 @@ bool enterFolders(fs::path& folder, const std::vector<std::string>& parts, size_
 {
     std::error_code error;
     for (size_t i = 0; i < count; ++i) {
-        const fs::path next = folder / parts[i];
+        const fs::path next = folder / fs::u8path(parts[i]);
         const fs::file_status status = fs::symlink_status(next, error);
         if (status.type() == fs::file_type::not_found) {
             if (!fs::create_directory(next, error) && error)
@@ -135,7 +137,7 @@ std::size_t PackageUnpacker::unpack(const std::string& packagePath)
         return 0;
 
     std::error_code error;
-    const fs::path root = fs::canonical(destination.empty() ? fs::path(".") : fs::path(destination), error);
+    const fs::path root = fs::canonical(destination.empty() ? fs::path(".") : fs::u8path(destination), error);
     if (error)
         return 0;
 
@@ -158,7 +160,7 @@ std::size_t PackageUnpacker::unpack(const std::string& packagePath)
         fs::path folder = root;
         if (!enterFolders(folder, parts, isFolder ? parts.size() : parts.size() - 1, root))
             continue;
-        if (isFolder || extractCurrent(archive.get(), folder / parts.back()))
+        if (isFolder || extractCurrent(archive.get(), folder / fs::u8path(parts.back())))
             ++written;
     }
     return written;

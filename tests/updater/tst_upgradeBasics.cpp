@@ -145,7 +145,9 @@ void tst_upgradeBasics::settingsFile()
     QCOMPARE(settings.talvexHost, std::string("b.example"));
     QCOMPARE(settings.user, std::string("trader one"));
     QCOMPARE(settings.password, std::string("p=ss;word"));
+#if !defined(_WIN32) // the Windows download takes the system's store; the setting is not read there
     QCOMPARE(settings.caBundle, local(dir.filePath(QStringLiteral("certs/ca.pem"))));
+#endif
 
     problems.clear();
     const UpgradeSettings missing = UpgradeSettings::load(local(dir.filePath(QStringLiteral("none.ini"))), &problems);
@@ -166,7 +168,9 @@ void tst_upgradeBasics::settingsProblemsNeverQuoteTheLine()
     QCOMPARE(problems, (std::vector<std::string>{"Unknown setting on line 2", "Bad settings line 3"}));
     QCOMPARE(settings.user, std::string("u"));
     QVERIFY(settings.password.empty());
+#if !defined(_WIN32)
     QCOMPARE(settings.caBundle, std::string("/abs/ca.pem"));
+#endif
 }
 
 void tst_upgradeBasics::shippedSettingsLoad()

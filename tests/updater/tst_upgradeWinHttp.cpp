@@ -43,12 +43,11 @@ void tst_upgradeWinHttp::download_data()
     QTest::addColumn<QString>("password");
     QTest::addColumn<long>("status");
     QTest::addColumn<bool>("written");
-    QTest::addColumn<QString>("logPrefix"); // empty: no line at all
+    QTest::addColumn<bool>("secureFailure"); // false: no line at all
 
-    QTest::newRow("200 writes the package") << true << "secret" << 200L << true << "";
-    QTest::newRow("401 ends silently") << true << "wrong" << 401L << false << "";
-    QTest::newRow("untrusted certificate")
-        << false << "secret" << 0L << false << "korvel.upgrade.WinHttp SECURE_FAILURE ";
+    QTest::newRow("200 writes the package") << true << "secret" << 200L << true << false;
+    QTest::newRow("401 ends silently") << true << "wrong" << 401L << false << false;
+    QTest::newRow("untrusted certificate") << false << "secret" << 0L << false << true;
 }
 
 void tst_upgradeWinHttp::download()
@@ -57,7 +56,7 @@ void tst_upgradeWinHttp::download()
     QFETCH(QString, password);
     QFETCH(long, status);
     QFETCH(bool, written);
-    QFETCH(QString, logPrefix);
+    QFETCH(bool, secureFailure);
 
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -85,13 +84,25 @@ void tst_upgradeWinHttp::download()
     QFile file(output);
     QVERIFY(file.open(QIODevice::ReadOnly));
     QCOMPARE(file.readAll(), written ? QByteArray(packageBytes) : QByteArray("old"));
-    if (logPrefix.isEmpty()) {
-        QVERIFY2(lines.isEmpty(), qPrintable(lines.join(QLatin1Char('\n'))));
-    } else {
-        QVERIFY2(!lines.isEmpty() && lines.first().startsWith(logPrefix), qPrintable(lines.join(QLatin1Char('\n'))));
-        // The failed send follows the secure-channel line.
-        QVERIFY2(lines.last().startsWith(QStringLiteral("korvel.upgrade.WinHttpSendRequest error ")),
-                 qPrintable(lines.join(QLatin1Char('\n'))));
+    const QString all = lines.join(QLatin1Char('\n'));
+    if (!secureFailure) {
+        QVERIFY2(lines.isEmpty(), qPrintable(all));
+        return;
+    }
+    // The send fails with the secure-channel error: ERROR_WINHTTP_SECURE_FAILURE
+    // on Windows, ERROR_WINHTTP_SECURE_CHANNEL_ERROR under Wine 8.
+    QVERIFY2(!lines.isEmpty(), "no line for an untrusted certificate");
+    QVERIFY2(lines.last() == QLatin1String("korvel.upgrade.WinHttpSendRequest error 12175") ||
+                 lines.last() == QLatin1String("korvel.upgrade.WinHttpSendRequest error 12157"),
+             qPrintable(all));
+    // Windows reports the reason first through the status callback (flags of
+    // the failure, an unknown CA among them). Wine 8 sends no such
+    // notification, so there the send error stands alone.
+    QVERIFY2(lines.size() <= 2, qPrintable(all));
+    if (lines.size() == 2) {
+        QVERIFY2(lines.first().startsWith(QLatin1String("korvel.upgrade.WinHttp SECURE_FAILURE ")), qPrintable(all));
+        const uint flags = lines.first().section(QLatin1Char(' '), -1).toUInt();
+        QVERIFY2(flags & 0x10u, qPrintable(all)); // WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA
     }
 }
 
