@@ -38,7 +38,7 @@ want() { case " $steps " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
-  wine wine64 xvfb xauth x11-apps
+  wine wine64 xvfb xauth x11-apps imagemagick
   cmake ninja-build make python3 perl dpkg-dev zip unzip openssl ca-certificates
   qtbase5-dev qtbase5-dev-tools fonts-wqy-microhei
 )
@@ -215,10 +215,11 @@ windows_tests=(
 programs=(korvelApp korvelUpgrade korvel korvelmd tst_updater_winhttp)
 
 # Qt's DLLs, the mingw runtime and the plugins the panel needs, beside a program.
-deploy_runtime() { # folder
+deploy_runtime() { # folder [with-test]
   local to="$1"
   mkdir -p "$to/platforms" "$to/styles"
-  cp -u "$qt_prefix"/bin/Qt5{Core,Gui,Widgets,Network,Test}.dll "$to/"
+  cp -u "$qt_prefix"/bin/Qt5{Core,Gui,Widgets,Network}.dll "$to/"
+  if [ "${2:-}" = with-test ]; then cp -u "$qt_prefix/bin/Qt5Test.dll" "$to/"; fi
   cp -u "${src_mingw_dlls[@]}" "$to/"
   cp -u "$qt_prefix/plugins/platforms/qwindows.dll" "$qt_prefix/plugins/platforms/qoffscreen.dll" "$to/platforms/"
   cp -u "$qt_prefix/plugins/styles/qwindowsvistastyle.dll" "$to/styles/"
@@ -234,7 +235,7 @@ build_windows() {
   cmake --build "$build" -j"${KORVEL_WINDOWS_BUILD_JOBS:-4}" --target "${programs[@]}" "${windows_tests[@]}"
   say "Windows build took $((SECONDS - t0)) s"
   deploy_runtime "$build/bin"
-  deploy_runtime "$build/tests/bin"
+  deploy_runtime "$build/tests/bin" with-test
 }
 
 wine_prefix() {
@@ -393,6 +394,8 @@ package_windows() {
   cp "$build/bin/"{korvelApp.ini,korvelSim.ini,korvelUpgrade.ini,allContracts.csv} "$stage/"
   [ -f "$build/bin/korvelSimFront.exe" ] && cp "$build/bin/korvelSimFront.exe" "$stage/"
   deploy_runtime "$stage"
+  # Debug information stays in the build folder.
+  find "$stage" -name '*.exe' -o -name '*.dll' | xargs $triple-strip --strip-unneeded
   rm -f "$dist/korvel-windows-x64.zip"
   (cd "$build/package" && zip -qr "$dist/korvel-windows-x64.zip" korvel)
   say "packaged $dist/korvel-windows-x64.zip ($(du -h "$dist/korvel-windows-x64.zip" | cut -f1))"

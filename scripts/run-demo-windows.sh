@@ -7,6 +7,10 @@
 #   KORVEL_BUILD_DIR       Linux build folder with korvelSimFront (default: build)
 #   KORVEL_DEMO_SHOT       screenshot (default: docs/images/windows-wine-panel.png)
 #   KORVEL_DEMO_SECONDS    how long the panel runs before the shot (default 40)
+#   KORVEL_DEMO_KEEP=1     keep the demo folder (logs, the front's state) for a look
+#   KORVEL_DEMO_TRADE_PORT trade front port (default 40001: a trade server with
+#                          "40001" is always within trading hours, so the demo
+#                          works at any hour; 0 = any free port)
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -39,7 +43,7 @@ cleanup() {
       wait "$pid" 2>/dev/null || true
     fi
   done
-  rm -rf "$work"
+  if [ "${KORVEL_DEMO_KEEP:-}" = 1 ]; then say "kept $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
 
@@ -49,7 +53,7 @@ cp -r "$win/bin" "$app"
 sed -i 's/^simulationServer=.*/simulationServer=127.0.0.1/' "$app/korvelApp.ini"
 launch_token="$(sed -n 's/^launchToken=//p' "$app/korvelApp.ini" | tr -d '\r')"
 
-"$linux/bin/korvelSimFront" --trade-port 0 --md-port 0 --contracts "$app/allContracts.csv" \
+"$linux/bin/korvelSimFront" --trade-port "${KORVEL_DEMO_TRADE_PORT:-40001}" --md-port 0 --contracts "$app/allContracts.csv" \
   --state "$work/korvelSimState.json" >"$work/front.out" 2>"$work/front.log" &
 front_pid=$!
 ports=""
@@ -75,6 +79,11 @@ cat >"$app/korvel.json" <<JSON
     "sendOrderAlert": "500",
     "cancelOrderAlert": "500"
 }
+JSON
+
+# A few contracts on the quote board, one of each exchange and some more.
+cat >"$app/korvelAppSymbol.json" <<JSON
+{"marketWatchContracts": ["cu2702", "au2702", "ag2702", "rb2705", "sc2702", "i2705", "m2705", "SR705", "IF2701", "si2705"]}
 JSON
 
 # A display of our own: Xvfb picks a free number and tells it.

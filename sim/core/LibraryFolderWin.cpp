@@ -1,4 +1,5 @@
 // Where a stand-in DLL lies: its settings and the contract list are beside it.
+// Called once, when the library starts.
 #include "sim/core/LibrarySettings.h"
 
 #include <QDir>
@@ -11,7 +12,9 @@ QString LibrarySettings::folderOf(const void* address)
     HMODULE module = nullptr;
     wchar_t path[32768];
     DWORD length = 0;
-    if (::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+    // Pinned as well: the library's threads may still run when a host calls
+    // FreeLibrary (the Linux build links with -z nodelete for the same reason).
+    if (::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                              static_cast<LPCWSTR>(address), &module))
         length = ::GetModuleFileNameW(module, path, sizeof path / sizeof path[0]);
     if (length == 0 || length >= sizeof path / sizeof path[0])
