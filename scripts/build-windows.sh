@@ -212,7 +212,7 @@ windows_tests=(
   tst_widgets_tablebase tst_widgets_logging
   tst_updater_basics tst_updater_unpack tst_updater_processes_win
 )
-programs=(korvelApp korvelUpgrade korvel korvelmd tst_updater_winhttp)
+programs=(korvelApp korvelUpgrade korvel korvelmd korvelSimFront tst_updater_winhttp)
 
 # Qt's DLLs, the mingw runtime and the plugins the panel needs, beside a program.
 deploy_runtime() { # folder [with-test]
