@@ -379,9 +379,10 @@ trust_in_wine() { # pem
     printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\%s]\r\n' "$thumb"
     printf '"Blob"=hex:%s\r\n' "$hex"
   } >"$reg"
+  # regedit returns once the keys are in the prefix's server; no wait for the
+  # server itself (a console host of an earlier run may keep it up).
   wine regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1
   local rc=$?
-  wineserver -w || true
   rm -f "$der" "$reg"
   return $rc
 }
