@@ -227,9 +227,10 @@ deploy_runtime() { # folder [with-test]
 
 build_windows() {
   say "configuring the Windows build in $build"
+  mkdir -p "$build"
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DKORVEL_WINDOWS_DEPS="$cache" >"$build.configure.log" 2>&1 ||
-    { tail -n 40 "$build.configure.log" >&2; exit 1; }
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DKORVEL_WINDOWS_DEPS="$cache" >"$build/configure.log" 2>&1 ||
+    { tail -n 40 "$build/configure.log" >&2; exit 1; }
   local t0=$SECONDS
   say "building ${programs[*]} and ${#windows_tests[@]} tests"
   cmake --build "$build" -j"${KORVEL_WINDOWS_BUILD_JOBS:-4}" --target "${programs[@]}" "${windows_tests[@]}"

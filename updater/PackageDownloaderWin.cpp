@@ -9,6 +9,8 @@
 
 #include <winhttp.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <vector>
@@ -59,6 +61,14 @@ bool split(const std::string& url, std::string* host, INTERNET_PORT* port, std::
     return !host->empty() && !object->empty();
 }
 
+// As the Linux form words it.
+std::string durationText(std::chrono::milliseconds duration)
+{
+    if (duration.count() % 1000 == 0)
+        return std::to_string(duration.count() / 1000) + " s";
+    return std::to_string(duration.count()) + " ms";
+}
+
 void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID information, DWORD length)
 {
     if (status != WINHTTP_CALLBACK_STATUS_SECURE_FAILURE || !context)
@@ -74,6 +84,26 @@ void CALLBACK onStatus(HINTERNET, DWORD_PTR context, DWORD status, LPVOID inform
 DownloadResult PackageDownloader::download(const DownloadRequest& request, const UpgradeLog& log)
 {
     DownloadResult result;
+    using std::chrono::milliseconds;
+    const auto started = std::chrono::steady_clock::now();
+    const bool bounded = request.deadline.count() > 0;
+    // What is left of the whole transfer's deadline; WinHTTP has limits per
+    // step only, so each step gets at most what is left.
+    auto left = [&]() {
+        return request.deadline - std::chrono::duration_cast<milliseconds>(std::chrono::steady_clock::now() - started);
+    };
+    auto limit = [&](int stepMs) {
+        return bounded ? static_cast<int>(std::clamp<long long>(left().count(), 1, stepMs)) : stepMs;
+    };
+    auto deadlinePassed = [&]() { return bounded && left().count() <= 50; };
+    auto logDeadline = [&]() { log.write("Download deadline of " + durationText(request.deadline) + " passed"); };
+    // A step that fails on a timeout at the deadline says so after its own line.
+    auto fail = [&](const std::string& step) {
+        const DWORD code = ::GetLastError();
+        log.write(step + " error " + number(code));
+        if (code == ERROR_WINHTTP_TIMEOUT && deadlinePassed())
+            logDeadline();
+    };
 
     // The system's proxy settings; on Windows 8.1 and later the automatic
     // form, else the default one of the registry.
@@ -83,8 +113,9 @@ DownloadResult PackageDownloader::download(const DownloadRequest& request, const
         log.write("WinHttpOpen error " + number(::GetLastError()));
         return result;
     }
-    // The same limits as the Linux form: 60 s to connect, 30 s without a byte.
-    ::WinHttpSetTimeouts(session.get(), 60000, 60000, 30000, 30000);
+    // The same limits as the Linux form: 60 s to connect, 30 s without a byte,
+    // and never past the deadline.
+    ::WinHttpSetTimeouts(session.get(), limit(60000), limit(60000), limit(30000), limit(30000));
 
     std::string host;
     std::string object;
@@ -117,11 +148,11 @@ DownloadResult PackageDownloader::download(const DownloadRequest& request, const
 
     if (!::WinHttpSendRequest(call.get(), WINHTTP_NO_ADDITIONAL_HEADERS, 0, WINHTTP_NO_REQUEST_DATA, 0, 0,
                               reinterpret_cast<DWORD_PTR>(&log))) {
-        log.write("WinHttpSendRequest error " + number(::GetLastError()));
+        fail("WinHttpSendRequest");
         return result;
     }
     if (!::WinHttpReceiveResponse(call.get(), nullptr)) {
-        log.write("WinHttpReceiveResponse error " + number(::GetLastError()));
+        fail("WinHttpReceiveResponse");
         return result;
     }
 
@@ -145,9 +176,17 @@ DownloadResult PackageDownloader::download(const DownloadRequest& request, const
 
     std::vector<char> chunk(chunkSize);
     for (;;) {
+        if (deadlinePassed()) {
+            logDeadline();
+            return result;
+        }
+        if (bounded) {
+            DWORD receive = static_cast<DWORD>(limit(30000));
+            ::WinHttpSetOption(call.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
+        }
         DWORD got = 0;
         if (!::WinHttpReadData(call.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got)) {
-            log.write("WinHttpReadData error " + number(::GetLastError()));
+            fail("WinHttpReadData");
             return result;
         }
         if (got == 0)

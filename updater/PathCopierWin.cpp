@@ -1,5 +1,6 @@
 // The updater's file copy on Windows: a checked tree copy with the system's
-// own CopyFileW. The paths are UTF-8 text throughout and go to the system as
+// own CopyFileW (libstdc++'s copy_file takes every existing target for the
+// source itself there, lacking inode numbers). The paths are UTF-8 text throughout and go to the system as
 // UTF-16, so folders with Chinese names work. Every path of the copy, those
 // inside a copied tree included, stays within maxPathLength characters, as
 // the shell's copy would; a longer one is refused, never shortened.
@@ -23,25 +24,35 @@ bool copyFile(const fs::path& from, const fs::path& to)
     return fits(from) && fits(to) && ::CopyFileW(from.c_str(), to.c_str(), FALSE) != 0;
 }
 
-bool copyTree(const fs::path& from, const fs::path& to)
+// Copies the content of folder `source` into folder `target`. Links and
+// junctions below `source` are never followed nor copied (the unpacker writes
+// none, so one there was planted); they make the copy fail. Goes on past a
+// failure and returns whether everything was copied.
+bool copyTree(const fs::path& source, const fs::path& target)
 {
     std::error_code error;
-    if (!fits(to) || (!fs::create_directories(to, error) && error))
+    if (!fits(target) || (!fs::create_directories(target, error) && error) || !fs::is_directory(target, error))
         return false;
-    bool good = true;
-    fs::recursive_directory_iterator it(from, error);
+    bool whole = true;
+    fs::directory_iterator it(source, error);
     if (error)
         return false;
-    for (const fs::directory_entry& entry : it) {
-        const fs::path target = to / entry.path().lexically_relative(from);
-        if (entry.is_directory(error)) {
-            if (!fits(target) || (!fs::create_directories(target, error) && error))
-                good = false;
-        } else if (!copyFile(entry.path(), target)) {
-            good = false;
+    for (; it != fs::directory_iterator(); it.increment(error)) {
+        if (error)
+            return false;
+        const fs::path from = it->path();
+        const fs::path to = target / from.filename();
+        // A reparse point is a link of some kind, whatever the library calls it.
+        const DWORD attributes = ::GetFileAttributesW(from.c_str());
+        if (attributes == INVALID_FILE_ATTRIBUTES || (attributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            whole = false;
+        } else if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+            whole = copyTree(from, to) && whole;
+        } else {
+            whole = copyFile(from, to) && whole;
         }
     }
-    return good;
+    return whole;
 }
 
 } // namespace

@@ -20,6 +20,4 @@ bool close(Handle file);
 // Moves `from` over `to`, replacing a file that is there.
 bool replace(const std::filesystem::path& from, const std::filesystem::path& to);
 void remove(const std::filesystem::path& path);
-// A number that tells this process's temporary files from another's.
-unsigned long processNumber();
 } // namespace PrivateFile

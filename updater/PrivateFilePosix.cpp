@@ -42,9 +42,4 @@ void remove(const std::filesystem::path& path)
     ::unlink(path.c_str());
 }
 
-unsigned long processNumber()
-{
-    return static_cast<unsigned long>(::getpid());
-}
-
 } // namespace PrivateFile

@@ -39,9 +39,4 @@ void remove(const std::filesystem::path& path)
     ::DeleteFileW(path.c_str());
 }
 
-unsigned long processNumber()
-{
-    return ::GetCurrentProcessId();
-}
-
 } // namespace PrivateFile
