@@ -324,13 +324,17 @@ https_check() {
   trust_in_wine "$work/trusted-ca.pem" || { echo "https check: cannot add the test CA to Wine's store" >&2; status=1; }
   mkdir -p "$work/root"
   printf 'korvel package bytes\n' >"$work/root/korvelUpgrade.zip"
-  local pids=() ports=()
-  for ca in trusted stranger; do
+  head -c 50000 /dev/zero >"$work/root/slow.zip"
+  local pids=() ports=() name
+  for name in trusted stranger slow; do
+    local ca="$name" rate=0
+    if [ "$name" = slow ]; then ca=trusted rate=5000; fi
     python3 "$here/tests/updater/httpsServer.py" --cert "$work/$ca.pem" --key "$work/$ca.key" --root "$work/root" \
-      --user korvel --password secret --requests "$work/$ca.requests" >"$work/$ca.port" 2>"$work/$ca.err" &
+      --user korvel --password secret --requests "$work/$name.requests" --rate "$rate" \
+      >"$work/$name.port" 2>"$work/$name.err" &
     pids+=($!)
   done
-  for ca in trusted stranger; do
+  for ca in trusted stranger slow; do
     for _ in $(seq 1 100); do
       [ -s "$work/$ca.port" ] && break
       sleep 0.1
@@ -342,7 +346,7 @@ https_check() {
   local log
   log="$(winepath -w "$logs/tst_updater_winhttp.txt" 2>/dev/null)"
   (cd "$build/tests/bin" && KORVEL_WINHTTP_TRUSTED="127.0.0.1:${ports[0]}" \
-    KORVEL_WINHTTP_STRANGER="127.0.0.1:${ports[1]}" timeout 300 \
+    KORVEL_WINHTTP_STRANGER="127.0.0.1:${ports[1]}" KORVEL_WINHTTP_SLOW="127.0.0.1:${ports[2]}" timeout 300 \
     wine tst_updater_winhttp.exe -o "$log,txt" >"$logs/tst_updater_winhttp.out" 2>&1) || status=1
   kill "${pids[@]}" 2>/dev/null || true
   wait "${pids[@]}" 2>/dev/null || true

@@ -184,8 +184,16 @@ DownloadResult PackageDownloader::download(const DownloadRequest& request, const
             DWORD receive = static_cast<DWORD>(limit(30000));
             ::WinHttpSetOption(call.get(), WINHTTP_OPTION_RECEIVE_TIMEOUT, &receive, sizeof receive);
         }
+        // Only what has arrived is read, so a slow server cannot hold one read
+        // (and the deadline) for as long as a whole chunk takes to come.
+        DWORD available = 0;
+        if (!::WinHttpQueryDataAvailable(call.get(), &available)) {
+            fail("WinHttpReadData");
+            return result;
+        }
         DWORD got = 0;
-        if (!::WinHttpReadData(call.get(), chunk.data(), static_cast<DWORD>(chunk.size()), &got)) {
+        if (available > 0 && !::WinHttpReadData(call.get(), chunk.data(),
+                                                std::min<DWORD>(available, static_cast<DWORD>(chunk.size())), &got)) {
             fail("WinHttpReadData");
             return result;
         }

@@ -3,11 +3,14 @@
 // ("127.0.0.1:port") has a certificate from a CA in the Wine prefix's root
 // store, KORVEL_WINHTTP_STRANGER one from a CA the store does not hold. Both
 // want the user "korvel" with the password "secret" and serve
-// korvelUpgrade.zip. Without the variables the test is skipped.
+// korvelUpgrade.zip. KORVEL_WINHTTP_SLOW is the trusted kind again, sending
+// every body at 5 kB/s, with a 50 kB slow.zip. Without the variables the test
+// is skipped.
 
 #include "updater/PackageDownloader.h"
 #include "updater/UpgradeLog.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -23,18 +26,21 @@ private slots:
     void initTestCase();
     void download_data();
     void download();
+    void deadlineCutsASlowDownload();
 
 private:
     QString m_trusted;
     QString m_stranger;
+    QString m_slow;
 };
 
 void tst_upgradeWinHttp::initTestCase()
 {
     m_trusted = qEnvironmentVariable("KORVEL_WINHTTP_TRUSTED");
     m_stranger = qEnvironmentVariable("KORVEL_WINHTTP_STRANGER");
-    if (m_trusted.isEmpty() || m_stranger.isEmpty())
-        QSKIP("KORVEL_WINHTTP_TRUSTED and KORVEL_WINHTTP_STRANGER name no servers");
+    m_slow = qEnvironmentVariable("KORVEL_WINHTTP_SLOW");
+    if (m_trusted.isEmpty() || m_stranger.isEmpty() || m_slow.isEmpty())
+        QSKIP("KORVEL_WINHTTP_TRUSTED, KORVEL_WINHTTP_STRANGER and KORVEL_WINHTTP_SLOW name no servers");
 }
 
 void tst_upgradeWinHttp::download_data()
@@ -104,6 +110,34 @@ void tst_upgradeWinHttp::download()
         const uint flags = lines.first().section(QLatin1Char(' '), -1).toUInt();
         QVERIFY2(flags & 0x10u, qPrintable(all)); // WINHTTP_CALLBACK_STATUS_FLAG_INVALID_CA
     }
+}
+
+void tst_upgradeWinHttp::deadlineCutsASlowDownload()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    DownloadRequest request;
+    request.host = m_slow.toStdString();
+    request.objectName = "slow.zip";
+    request.user = "korvel";
+    request.password = "secret";
+    request.outputPath = QDir::toNativeSeparators(dir.filePath(QStringLiteral("slow.zip"))).toStdString();
+    request.deadline = std::chrono::milliseconds(1500);
+
+    QStringList lines;
+    QElapsedTimer clock;
+    clock.start();
+    const DownloadResult result = PackageDownloader::download(
+        request, UpgradeLog([&lines](const std::string& line) { lines << QString::fromStdString(line); }));
+    const qint64 took = clock.elapsed();
+
+    // Ten seconds of body at that rate: the deadline ends it after 1.5 s.
+    QCOMPARE(result.status, 200L);
+    QVERIFY(!result.complete);
+    QVERIFY2(result.bytes > 0 && result.bytes < 50000, qPrintable(QString::number(result.bytes)));
+    QVERIFY2(took >= 1400 && took < 5000, qPrintable(QString::number(took)));
+    QVERIFY2(!lines.isEmpty() && lines.last() == QLatin1String("korvel.upgrade.Download deadline of 1500 ms passed"),
+             qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
 QTEST_GUILESS_MAIN(tst_upgradeWinHttp)
