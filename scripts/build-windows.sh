@@ -239,12 +239,19 @@ build_windows() {
   deploy_runtime "$build/tests/bin" with-test
 }
 
+# The tests' own prefix. Wine keeps the host's QT_* variables from its
+# programs, so the headless platform is set in the prefix's environment (the
+# panel's demo has a prefix of its own).
 wine_prefix() {
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     say "creating the Wine prefix $WINEPREFIX"
     mkdir -p "$WINEPREFIX"
     WINEARCH=win64 wineboot -i >/dev/null 2>&1 || true
     wineserver -w || true
+  fi
+  if [ ! -f "$WINEPREFIX/.korvel-offscreen" ]; then
+    wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null 2>&1
+    touch "$WINEPREFIX/.korvel-offscreen"
   fi
 }
 
@@ -253,12 +260,10 @@ wine_prefix() {
 # afterwards. Prints "<name> <status>" last.
 run_wine_test() { # name logfolder
   local name="$1" logs="$2" status=0
-  # Wine keeps QT_* variables of the host from its programs: the platform is
-  # set inside the Windows environment by cmd.
   local log
   log="$(winepath -w "$logs/$name.txt" 2>/dev/null)"
   (cd "$build/tests/bin" && KORVEL_BIN_DIR="$build/bin" timeout 300 \
-    wine cmd /c "set QT_QPA_PLATFORM=offscreen&& $name.exe -o $log,txt" >"$logs/$name.out" 2>&1) || status=$?
+    wine "$name.exe" -o "$log,txt" >"$logs/$name.out" 2>&1) || status=$?
   echo "$name $status"
 }
 export -f run_wine_test

@@ -19,7 +19,9 @@ win="${KORVEL_WINDOWS_BUILD:-$repo/build-windows}"
 linux="${KORVEL_BUILD_DIR:-$repo/build}"
 shot="${KORVEL_DEMO_SHOT:-$repo/docs/images/windows-wine-panel.png}"
 seconds="${KORVEL_DEMO_SECONDS:-40}"
-export WINEPREFIX="${WINEPREFIX:-$cache/wineprefix}"
+# A prefix of its own: the tests' prefix runs everything headless, and a Wine
+# server still up from a run without a display would keep the window off X.
+export WINEPREFIX="${KORVEL_DEMO_WINEPREFIX:-$cache/wineprefix-demo}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
@@ -33,6 +35,13 @@ fi
 for f in korvelApp.exe korvel.dll korvelmd.dll korvelApp.ini korvelSim.ini allContracts.csv Qt5Core.dll; do
   [ -e "$win/bin/$f" ] || { say "$win/bin/$f is missing: run scripts/build-windows.sh first"; exit 1; }
 done
+
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  say "creating the Wine prefix $WINEPREFIX"
+  mkdir -p "$WINEPREFIX"
+  WINEARCH=win64 DISPLAY= wineboot -i >/dev/null 2>&1 || true
+  wineserver -w || true
+fi
 
 work="$(mktemp -d "${TMPDIR:-/tmp}/korvel-wine-demo.XXXXXX")"
 front_pid="" xvfb_pid="" panel_pid=""
