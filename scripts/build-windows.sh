@@ -39,8 +39,8 @@ want() { case " $steps " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
 packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 xvfb xauth x11-apps imagemagick
-  cmake ninja-build make python3 perl dpkg-dev zip unzip openssl ca-certificates
-  qtbase5-dev qtbase5-dev-tools fonts-wqy-microhei
+  g++ make perl cmake ninja-build python3 dpkg-dev zip unzip openssl ca-certificates
+  fonts-wqy-microhei
 )
 
 install_packages() {
