@@ -62,6 +62,7 @@ fillGrid::fillGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentCon
     applyTableStyle(m_tableWidget);
     installSelectionClearing(m_tableWidget);
     enableHeaderSort(m_tableWidget);
+    installGridMenu(m_tableWidget, QStringLiteral("成交"));
 }
 
 int fillGrid::findRowByTradeId(const QString& tradeId) const

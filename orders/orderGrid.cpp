@@ -22,7 +22,7 @@ const QVector<Column>& columns()
         {QStringLiteral("报单价格"), 110, true},   {QStringLiteral("报单手数"), 100, true},
         {QStringLiteral("未成交手数"), 110, true}, {QStringLiteral("成交手数"), 100, true},
         {QStringLiteral("成交均价"), 100, false},  {QStringLiteral("投保"), 65, false},
-        {QStringLiteral("详细状态"), 160, false},  {QStringLiteral("报单时间"), 160, false},
+        {QStringLiteral("详细状态"), 160, false},  {QStringLiteral("报单时间"), 95, false},
         {QStringLiteral("成交时间"), 100, false},  {QStringLiteral("交易所"), 80, false},
     };
     return table;
@@ -84,6 +84,8 @@ orderGrid::orderGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentC
     applyTableStyle(m_tableWidget);
     installSelectionClearing(m_tableWidget);
     enableHeaderSort(m_tableWidget);
+    installGridMenu(m_tableWidget, QStringLiteral("所有委托单"));
+    showTimeOnly(m_tableWidget, InsertTime);
     m_tableWidget->sortItems(InsertTime, Qt::DescendingOrder);
     m_tableWidget->horizontalHeader()->setSortIndicator(InsertTime, Qt::DescendingOrder);
 }

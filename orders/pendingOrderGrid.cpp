@@ -4,9 +4,11 @@
 #include "orders/OrderCells.h"
 #include "widgets/MessageBoxSeam.h"
 
+#include <QAction>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -17,15 +19,18 @@ namespace {
 
 using OrderCells::Column;
 
+// Widths fit the headers and usual texts, so that beside the ticket of the
+// default window the status column still shows; the time column shows the
+// time only ("部分成交" needs the status column's 80).
 const QVector<Column>& columns()
 {
     static const QVector<Column> table = {
-        {QStringLiteral("报单编号"), 140, true},   {QStringLiteral("合约"), 90, false},
-        {QStringLiteral("名称"), 140, false},      {QStringLiteral("买卖"), 65, false},
-        {QStringLiteral("开平"), 65, false},       {QStringLiteral("报单手数"), 100, true},
-        {QStringLiteral("未成交手数"), 110, true}, {QStringLiteral("报单价格"), 100, true},
-        {QStringLiteral("报单时间"), 160, false},  {QStringLiteral("状态"), 65, false},
-        {QStringLiteral("投保"), 65, false},       {QStringLiteral("详细状态"), 100, false},
+        {QStringLiteral("报单编号"), 90, true},   {QStringLiteral("合约"), 80, false},
+        {QStringLiteral("名称"), 110, false},     {QStringLiteral("买卖"), 60, false},
+        {QStringLiteral("开平"), 60, false},      {QStringLiteral("报单手数"), 85, true},
+        {QStringLiteral("未成交手数"), 95, true}, {QStringLiteral("报单价格"), 90, true},
+        {QStringLiteral("报单时间"), 95, false},  {QStringLiteral("状态"), 80, false},
+        {QStringLiteral("投保"), 65, false},      {QStringLiteral("详细状态"), 100, false},
     };
     return table;
 }
@@ -119,10 +124,13 @@ pendingOrderGrid::pendingOrderGrid(QWidget* parent) : baseWidget(parent), m_conf
     applyTableStyle(m_tableWidget);
     installSelectionClearing(m_tableWidget);
     enableHeaderSort(m_tableWidget);
+    installGridMenu(m_tableWidget, QStringLiteral("未成交单"));
+    showTimeOnly(m_tableWidget, InsertTime);
 
     connect(m_cancelButton, &QPushButton::clicked, this, &pendingOrderGrid::onCancelClicked);
     connect(m_cancelAllButton, &QPushButton::clicked, this, &pendingOrderGrid::onCancelAllClicked);
     connect(m_tableWidget, &QTableWidget::cellClicked, this, &pendingOrderGrid::onCellClicked);
+    connect(m_tableWidget, &QTableWidget::cellDoubleClicked, this, &pendingOrderGrid::onCellDoubleClicked);
     connect(m_tableWidget->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             &pendingOrderGrid::onSortIndicatorChanged);
 }
@@ -452,6 +460,28 @@ void pendingOrderGrid::onCellClicked(int row, int column)
 {
     Q_UNUSED(column);
     updateSelection(row);
+}
+
+void pendingOrderGrid::onCellDoubleClicked(int row, int column)
+{
+    Q_UNUSED(column);
+    // The row under the hand becomes the selection; the cancel is the button's.
+    updateSelection(row);
+    onCancelClicked();
+}
+
+void pendingOrderGrid::addGridMenuEntries(QMenu* menu, QTableWidget* table, int row)
+{
+    Q_UNUSED(table);
+    // A right-click on a row selects it as a click does; both entries are the buttons' own slots.
+    if (row >= 0)
+        updateSelection(row);
+    QAction* cancel = menu->addAction(QStringLiteral("撤单"));
+    cancel->setEnabled(row >= 0 && !m_selectedOrderSysId.isEmpty());
+    connect(cancel, &QAction::triggered, this, &pendingOrderGrid::onCancelClicked);
+    QAction* cancelAll = menu->addAction(QStringLiteral("全撤"));
+    cancelAll->setEnabled(m_tableWidget->rowCount() > 0);
+    connect(cancelAll, &QAction::triggered, this, &pendingOrderGrid::onCancelAllClicked);
 }
 
 void pendingOrderGrid::onSortIndicatorChanged(int logicalIndex, Qt::SortOrder order)

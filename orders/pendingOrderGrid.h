@@ -36,6 +36,8 @@ private slots:
     void onCancelClicked();
     void onCancelAllClicked();
     void onCellClicked(int row, int column);
+    // Cancels the order of the row, through onCancelClicked.
+    void onCellDoubleClicked(int row, int column);
     void onSortIndicatorChanged(int logicalIndex, Qt::SortOrder order);
 
 signals:
@@ -45,6 +47,9 @@ signals:
                           const QString& direction);
     void removePendingOrder(const QString& orderSysID);
     void selectedOrderChanged(const QString& orderSysId, const QString& instrumentId);
+
+protected:
+    void addGridMenuEntries(QMenu* menu, QTableWidget* table, int row) override;
 
 private:
     struct RowTexts {

@@ -12,6 +12,7 @@
 
 #include <QHeaderView>
 #include <QSignalSpy>
+#include <QStyledItemDelegate>
 #include <QtTest>
 
 #include <cstring>
@@ -182,6 +183,12 @@ void tst_orderGrid::queryAnswerGivesOnePendingOrder()
     QCOMPARE(rowText(working.table(), 0),
              QStringLiteral("102|IF2509|沪深300指数2509|买|开仓|5|3|3521.4|20240102 10:15:00|未成交|投机|未成交"));
     QCOMPARE(working.selectedOrderSysId(), QString("102"));
+    // Both grids draw the time alone; the rows above keep the date for the hand-over.
+    auto* historyTime = qobject_cast<QStyledItemDelegate*>(history.table()->itemDelegateForColumn(13));
+    auto* workingTime = qobject_cast<QStyledItemDelegate*>(working.table()->itemDelegateForColumn(8));
+    QVERIFY(historyTime && workingTime);
+    QCOMPARE(historyTime->displayText(history.table()->item(0, 13)->text(), QLocale()), QStringLiteral("10:15:00"));
+    QCOMPARE(workingTime->displayText(working.table()->item(0, 8)->text(), QLocale()), QStringLiteral("10:15:00"));
 }
 
 void tst_orderGrid::queryAnswerReplacesRows()
