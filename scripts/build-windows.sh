@@ -201,15 +201,15 @@ if want zlib; then build_zlib; fi
 # programs or read /proc).
 windows_tests=(
   tst_base_priceTone
-  tst_catalogue_loading tst_catalogue_tradingtime tst_catalogue_names tst_catalogue_concurrency
-  tst_catalogue_shipped
+  tst_catalogue_loading tst_catalogue_tradingTime tst_catalogue_displayNames tst_catalogue_concurrency
+  tst_catalogue_shippedContracts
   tst_market_records
-  tst_callbackDatagram tst_callbackDispatcher
-  tst_positionsCore tst_positionDetail tst_positionSummary tst_account
-  tst_ticketRules
-  tst_rtnOrderRecord
-  tst_simRecords tst_simBroker
-  tst_widgets_tablebase tst_widgets_logging
+  tst_callbacks_datagram tst_callbacks_dispatcher
+  tst_positions_core tst_positions_detail tst_positions_summary tst_positions_account
+  tst_ticket_rules
+  tst_trading_rtnOrderRecord
+  tst_sim_records tst_sim_broker
+  tst_widgets_tableBase tst_widgets_logging
   tst_updater_basics tst_updater_unpack tst_updater_processes_win
 )
 programs=(korvelApp korvelUpgrade korvel korvelmd korvelSimFront tst_updater_winhttp)
