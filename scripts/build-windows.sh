@@ -210,9 +210,9 @@ windows_tests=(
   tst_trading_rtnOrderRecord
   tst_sim_records tst_sim_broker
   tst_widgets_tableBase tst_widgets_logging
-  tst_updater_basics tst_updater_unpack tst_updater_processes_win
+  tst_updater_basics tst_updater_unpack tst_updater_processesWin
 )
-programs=(korvelApp korvelUpgrade korvel korvelmd korvelSimFront tst_updater_winhttp)
+programs=(korvelApp korvelUpgrade korvel korvelmd korvelSimFront tst_updater_winHttp)
 
 # Qt's DLLs, the mingw runtime and the plugins the panel needs, beside a program.
 deploy_runtime() { # folder [with-test]
@@ -293,11 +293,11 @@ test_windows() {
   done <<<"$results"
   if https_check; then
     passed=$((passed + 1))
-    printf '  %-32s passed  (%s)\n' tst_updater_winhttp "$https_totals"
+    printf '  %-32s passed  (%s)\n' tst_updater_winHttp "$https_totals"
   else
     failed=$((failed + 1))
     status=1
-    printf '  %-32s FAILED\n' tst_updater_winhttp
+    printf '  %-32s FAILED\n' tst_updater_winHttp
   fi
   echo "Windows tests under Wine: $passed passed, $failed failed"
   return $status
@@ -349,10 +349,10 @@ https_check() {
   local logs="$build/wine-tests"
   mkdir -p "$logs"
   local log
-  log="$(winepath -w "$logs/tst_updater_winhttp.txt" 2>/dev/null)"
+  log="$(winepath -w "$logs/tst_updater_winHttp.txt" 2>/dev/null)"
   (cd "$build/tests/bin" && KORVEL_WINHTTP_TRUSTED="127.0.0.1:${ports[0]}" \
     KORVEL_WINHTTP_STRANGER="127.0.0.1:${ports[1]}" KORVEL_WINHTTP_SLOW="127.0.0.1:${ports[2]}" timeout 300 \
-    wine tst_updater_winhttp.exe -o "$log,txt" >"$logs/tst_updater_winhttp.out" 2>&1) || status=1
+    wine tst_updater_winHttp.exe -o "$log,txt" >"$logs/tst_updater_winHttp.out" 2>&1) || status=1
   kill "${pids[@]}" 2>/dev/null || true
   wait "${pids[@]}" 2>/dev/null || true
   rm -rf "$work"
@@ -360,12 +360,12 @@ https_check() {
   if [ -n "$trusted_thumb" ]; then
     wine reg delete "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$trusted_thumb" /f >/dev/null 2>&1 || true
   fi
-  https_totals="$(grep -h '^Totals:' "$logs/tst_updater_winhttp.txt" 2>/dev/null | head -n1)"
+  https_totals="$(grep -h '^Totals:' "$logs/tst_updater_winHttp.txt" 2>/dev/null | head -n1)"
   # A skip would mean the servers were not seen: that is a failure here.
   case "$https_totals" in *" 0 failed, 0 skipped"*) ;; *) status=1 ;; esac
   if [ "$status" != 0 ]; then
     grep -h -E '^(FAIL!|SKIP|   Actual|   Expected|   Loc|.*failure location|Totals:)' \
-      "$logs/tst_updater_winhttp.txt" 2>/dev/null | sed 's/^/      /'
+      "$logs/tst_updater_winHttp.txt" 2>/dev/null | sed 's/^/      /'
   fi
   return $status
 }

@@ -19,7 +19,7 @@ namespace {
 const char* const packageBytes = "korvel package bytes\n";
 }
 
-class tst_upgradeWinHttp : public QObject {
+class WinHttpTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -34,7 +34,7 @@ private:
     QString m_slow;
 };
 
-void tst_upgradeWinHttp::initTestCase()
+void WinHttpTest::initTestCase()
 {
     m_trusted = qEnvironmentVariable("KORVEL_WINHTTP_TRUSTED");
     m_stranger = qEnvironmentVariable("KORVEL_WINHTTP_STRANGER");
@@ -43,7 +43,7 @@ void tst_upgradeWinHttp::initTestCase()
         QSKIP("KORVEL_WINHTTP_TRUSTED, KORVEL_WINHTTP_STRANGER and KORVEL_WINHTTP_SLOW name no servers");
 }
 
-void tst_upgradeWinHttp::download_data()
+void WinHttpTest::download_data()
 {
     QTest::addColumn<bool>("trusted");
     QTest::addColumn<QString>("password");
@@ -56,7 +56,7 @@ void tst_upgradeWinHttp::download_data()
     QTest::newRow("untrusted certificate") << false << "secret" << 0L << false << true;
 }
 
-void tst_upgradeWinHttp::download()
+void WinHttpTest::download()
 {
     QFETCH(bool, trusted);
     QFETCH(QString, password);
@@ -112,7 +112,7 @@ void tst_upgradeWinHttp::download()
     }
 }
 
-void tst_upgradeWinHttp::deadlineCutsASlowDownload()
+void WinHttpTest::deadlineCutsASlowDownload()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
@@ -140,5 +140,5 @@ void tst_upgradeWinHttp::deadlineCutsASlowDownload()
              qPrintable(lines.join(QLatin1Char('\n'))));
 }
 
-QTEST_GUILESS_MAIN(tst_upgradeWinHttp)
-#include "tst_upgradeWinHttp.moc"
+QTEST_GUILESS_MAIN(WinHttpTest)
+#include "tst_winHttp.moc"

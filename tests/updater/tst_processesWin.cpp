@@ -37,7 +37,7 @@ bool startSleeper(QProcess& process, const QString& folder, const QString& name,
 
 } // namespace
 
-class tst_upgradeProcessesWin : public QObject {
+class ProcessesWinTest : public QObject {
     Q_OBJECT
 
 private slots:
@@ -46,7 +46,7 @@ private slots:
     void neverEndsItself();
 };
 
-void tst_upgradeProcessesWin::endsByName_data()
+void ProcessesWinTest::endsByName_data()
 {
     QTest::addColumn<QString>("running");
     QTest::addColumn<QString>("asked");
@@ -59,7 +59,7 @@ void tst_upgradeProcessesWin::endsByName_data()
     QTest::newRow("other program") << privateName("kvOther") << term << false;
 }
 
-void tst_upgradeProcessesWin::endsByName()
+void ProcessesWinTest::endsByName()
 {
     QFETCH(QString, running);
     QFETCH(QString, asked);
@@ -88,7 +88,7 @@ void tst_upgradeProcessesWin::endsByName()
     }
 }
 
-void tst_upgradeProcessesWin::neverEndsItself()
+void ProcessesWinTest::neverEndsItself()
 {
     // The test program's own name: were it ended, this test would not finish.
     const QString self = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
@@ -103,5 +103,5 @@ void tst_upgradeProcessesWin::neverEndsItself()
     QVERIFY(sameName.waitForFinished(5000));
 }
 
-QTEST_GUILESS_MAIN(tst_upgradeProcessesWin)
-#include "tst_upgradeProcessesWin.moc"
+QTEST_GUILESS_MAIN(ProcessesWinTest)
+#include "tst_processesWin.moc"
