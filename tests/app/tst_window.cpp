@@ -102,6 +102,7 @@ private:
     QTemporaryDir m_dir;
     quint16 m_port = 0;
     QList<int> m_exits;
+    QStringList m_sounds;
 };
 
 void WindowTest::initTestCase()
@@ -128,7 +129,8 @@ void WindowTest::init()
     m_exits.clear();
     QFile::remove(layoutPath());
     ProcessExit::setHandler([this](int status) { m_exits << status; });
-    SoundSeam::setHandler([](const QString&) {});
+    m_sounds.clear();
+    SoundSeam::setHandler([this](const QString& resource) { m_sounds << resource; });
 }
 
 void WindowTest::cleanup()
@@ -267,6 +269,8 @@ void WindowTest::callbacksOverUdpReachTheGrids()
     QTRY_COMPARE(window->orderTabs()->pendingOrders()->table()->rowCount(), 1);
     QTRY_VERIFY(window->messageLabel()->text().contains(QStringLiteral("rb2610 买入 开仓 2手，价格3521")));
     QVERIFY(window->orderTabs()->logPanel()->table()->rowCount() >= 2);
+    // The dispatcher's sound reaches the window's player: one for the order, none for the fill.
+    QCOMPARE(m_sounds, QStringList{QStringLiteral(":/korvelApp/ok.wav")});
 }
 
 void WindowTest::positionAnswersPricesAndCatalogueReachThePositions()
