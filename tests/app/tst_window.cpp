@@ -332,9 +332,7 @@ void WindowTest::positionAnswersPricesAndCatalogueReachThePositions()
     send(detail("T3", "rb2799", "0", "1", "3500", true));
     QTRY_COMPARE(details->rowCount(), 1);
     QCOMPARE(details->item(0, 2)->text(), QStringLiteral("rb2799"));
-    QVERIFY(writeFile(m_dir.filePath("allContracts.csv"), "code,exchange,name,x,product,a,b,c,d,e,f,g,multiplier,tick\n"
-                                                          "rb2799,SHFE,螺纹钢2799,,rb,,,,,,,,10,1\n"));
-    QVERIFY(InstrumentConfig::instance()->loadFromCsv(m_dir.filePath("allContracts.csv")));
+    QVERIFY(TestCatalogue::load(m_dir.path(), {"rb2799"}));
     QTRY_COMPARE(details->item(0, 2)->text(), QStringLiteral("螺纹钢2799"));
     QTRY_COMPARE(summary->item(0, 1)->text(), QStringLiteral("螺纹钢2799"));
     QCOMPARE(details->item(0, 12)->text(), QStringLiteral("上期所"));

@@ -21,6 +21,7 @@ const QStringList& rows()
         QStringLiteral("rb2610,SHFE,螺纹钢2610,,rb,,,,,,,,10,1,"),
         QStringLiteral("rb2701,SHFE,螺纹钢2701,,rb,,,,,,,,10,1,"),
         QStringLiteral("rb2705,SHFE,螺纹钢2705,rb2705,rb,1,2027,5,30,1,500,1,10,1,3100"),
+        QStringLiteral("rb2799,SHFE,螺纹钢2799,,rb,,,,,,,,10,1,"),
         QStringLiteral("au9999,SHFE,黄金主连,,au,,,,,,,,1000,0.02,"),
         QStringLiteral("au2512,SHFE,黄金2512,,au,,,,,,,,1000,0.02,"),
         QStringLiteral("zn9999,SHFE,沪锌主连,,zn,,,,,,,,5,5,"),
