@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/PriceTone.h"
 #include "widgets/baseWidget.h"
 
 #include <QHash>
@@ -9,6 +10,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
+
+#include <functional>
 
 #include <memory>
 
@@ -41,8 +45,19 @@ public:
     // Records of ignored contracts change nothing.
     void updateRow(const QMap<QString, QString>& record);
 
+    // Whether the board shows its numbers as old (the market-data connection
+    // went down and no tick has come since).
+    bool isStale() const { return m_stale; }
+
 public slots:
+    // One batch of records: texts set on the rows' cells, new rows appended,
+    // the board sorted once at the end.
     void onMarketDataReady(const QList<QMap<QString, QString>>& data);
+    // A lost connection greys every figure; the first fresh tick undoes it.
+    void onConnectionStatusChanged(bool isConnected);
+    // Rows that took the fallback (code as name, no exchange) take their
+    // name and exchange from the new catalogue.
+    void onCataloguePublished();
     // Puts contracts on the board at once, without consulting the ignore list.
     void addRowQuick(const QList<QMap<QString, QString>>& data);
     void subscribeContract(const QString& contract);
@@ -50,19 +65,36 @@ public slots:
 
 signals:
     void subscribeContractRequest(const QString& contract);
+    // The board's numbers became old (true) or fresh again (false).
+    void quotesStaleChanged(bool stale);
     void contractSelected(const QString& contract, const QString& upperLimit, const QString& lowerLimit,
                           const QString& lastPrice, const QString& buy1Price, const QString& buy1Volume,
                           const QString& sell1Price, const QString& sell1Volume);
 
 private:
+    using Record = QMap<QString, QString>;
+    enum class NewRows { FromTicks, Quick };
+
     void setupTable();
-    // Appends a row filled from the record, columns 1 to 23 centred.
-    int appendRow(const QMap<QString, QString>& record);
-    // One record: a new row, or fresh cells for the contract's row.
-    void showRecord(const QMap<QString, QString>& record);
-    void refreshRow(int row, const QMap<QString, QString>& record);
-    // Whether any record would add a row (a contract neither shown nor ignored).
-    bool addsRows(const QList<QMap<QString, QString>>& data) const;
+    // Runs one pass of changes. Sorting is held off while the pass runs when
+    // rows are added or may move, and the board is sorted once at its end.
+    void runPass(bool mayReorder, const std::function<void()>& work);
+    // Appends rows for the records in one step and fills them.
+    void appendRows(const QList<Record>& records, NewRows kind);
+    void fillRow(int row, const Record& record, NewRows kind);
+    // Fresh figures of the contract's row, each cell's text set in place.
+    void refreshRow(int row, const Record& record);
+    void setFigure(QTableWidgetItem* item, const QString& text, PriceTone tone);
+    // Name and exchange from the catalogue once it knows a fallback row's contract.
+    void refreshFallbackRow(int row);
+    void recolourAll();
+    Record rowRecord(int row) const;
+    // Qt finds a cell's row from the position it was put at, and searches
+    // the whole table once rows have moved. Rows that moved (a sort, a
+    // removed row) are put back in place here, so every later lookup is
+    // direct. Only while sorting is off.
+    void refreshMovedRows();
+    bool rowsMoved() const;
     void alignFiguresRight(int row);
     QString cellText(int row, int column) const;
 
@@ -75,4 +107,10 @@ private:
         std::make_shared<QHash<QString, QTableWidgetItem*>>();
     InstrumentConfig* m_config = nullptr;
     QIcon m_deleteIcon;
+    // Row -> its contract cell as the board last placed it.
+    QVector<QTableWidgetItem*> m_rowCells;
+    // Rows may have moved since they were placed (sorting, removal).
+    bool m_rowsMayHaveMoved = false;
+    bool m_inOwnSort = false;
+    bool m_stale = false;
 };

@@ -16,7 +16,7 @@
 #include <cstring>
 
 Q_DECLARE_METATYPE(MarketTick)
-Q_DECLARE_METATYPE(QuoteColumns::SignColour)
+Q_DECLARE_METATYPE(PriceTone)
 
 using Record = QMap<QString, QString>;
 
@@ -263,37 +263,37 @@ void MarketRecordsTest::textFields()
 void MarketRecordsTest::changeColour_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QuoteColumns::SignColour>("colour");
-    QTest::newRow("rise") << "20.00" << QuoteColumns::SignColour::Red;
-    QTest::newRow("fall") << "-0.50" << QuoteColumns::SignColour::Green;
-    QTest::newRow("zero with decimals") << "0.00" << QuoteColumns::SignColour::Black;
-    QTest::newRow("negative zero") << "-0.00" << QuoteColumns::SignColour::Black;
-    QTest::newRow("no number") << "--" << QuoteColumns::SignColour::Black;
-    QTest::newRow("empty") << "" << QuoteColumns::SignColour::Black;
+    QTest::addColumn<PriceTone>("tone");
+    QTest::newRow("rise") << "20.00" << PriceTone::Up;
+    QTest::newRow("fall") << "-0.50" << PriceTone::Down;
+    QTest::newRow("zero with decimals") << "0.00" << PriceTone::Normal;
+    QTest::newRow("negative zero") << "-0.00" << PriceTone::Normal;
+    QTest::newRow("no number") << "--" << PriceTone::Normal;
+    QTest::newRow("empty") << "" << PriceTone::Normal;
 }
 
 void MarketRecordsTest::changeColour()
 {
     QFETCH(QString, text);
-    QFETCH(QuoteColumns::SignColour, colour);
-    QCOMPARE(QuoteColumns::changeColour(text), colour);
+    QFETCH(PriceTone, tone);
+    QCOMPARE(QuoteColumns::changeTone(text), tone);
 }
 
 void MarketRecordsTest::percentColour_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QuoteColumns::SignColour>("colour");
-    QTest::newRow("unchanged is red") << "+0.00%" << QuoteColumns::SignColour::Red;
-    QTest::newRow("rise") << "+0.57%" << QuoteColumns::SignColour::Red;
-    QTest::newRow("fall") << "-0.29%" << QuoteColumns::SignColour::Green;
-    QTest::newRow("no pre-close") << "0%" << QuoteColumns::SignColour::Black;
+    QTest::addColumn<PriceTone>("tone");
+    QTest::newRow("unchanged is red") << "+0.00%" << PriceTone::Up;
+    QTest::newRow("rise") << "+0.57%" << PriceTone::Up;
+    QTest::newRow("fall") << "-0.29%" << PriceTone::Down;
+    QTest::newRow("no pre-close") << "0%" << PriceTone::Normal;
 }
 
 void MarketRecordsTest::percentColour()
 {
     QFETCH(QString, text);
-    QFETCH(QuoteColumns::SignColour, colour);
-    QCOMPARE(QuoteColumns::percentColour(text), colour);
+    QFETCH(PriceTone, tone);
+    QCOMPARE(QuoteColumns::percentTone(text), tone);
 }
 
 QTEST_GUILESS_MAIN(MarketRecordsTest)
