@@ -35,17 +35,21 @@ qint64 nowMs()
     return QDateTime::currentMSecsSinceEpoch();
 }
 
-// The first paint of the board's rows once one of them shows a last price.
+// Paints of the board: the first once a row shows a last price, then every one.
 class PaintWatch : public QObject {
 public:
     PaintWatch(QTableWidget* table) : QObject(table), m_table(table) {}
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !trace().painted && m_table->rowCount() > 0) {
-            const QTableWidgetItem* last = m_table->item(0, 3);
-            if (last && !last->text().isEmpty()) {
-                trace().painted = true;
-                BoardTrace::note("first-paint");
+        if (event->type() == QEvent::Paint && m_table->rowCount() > 0) {
+            if (trace().painted) {
+                BoardTrace::note("paint");
+            } else {
+                const QTableWidgetItem* last = m_table->item(0, 3);
+                if (last && !last->text().isEmpty()) {
+                    trace().painted = true;
+                    BoardTrace::note("first-paint");
+                }
             }
         }
         return QObject::eventFilter(watched, event);

@@ -6,11 +6,11 @@
 #include "catalogue/InstrumentConfig.h"
 #include "market/MarketMetaTypes.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
-#include <QCoreApplication>
-#include <QThread>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
@@ -301,7 +301,8 @@ void MarketWorker::publishBatch()
         if (!record)
             continue;
         catalogue->storeTick(*record);
-        m_lastTicks.insert(contract, {entry, catalogue->priceDecimals(contract), record->value(QStringLiteral("contractName"))});
+        m_lastTicks.insert(contract,
+                           {entry, catalogue->priceDecimals(contract), record->value(QStringLiteral("contractName"))});
         const auto sent = m_sentPrices.constFind(contract);
         if (sent == m_sentPrices.constEnd() || *sent != entry.tick.lastPrice) {
             m_sentPrices.insert(contract, entry.tick.lastPrice);
@@ -336,7 +337,8 @@ void MarketWorker::publishBatch()
         emit settlementPriceReady(settlement.first, settlement.second);
     if (queued) {
         std::shared_ptr<std::atomic<bool>> inFlight = m_batchInFlight;
-        QMetaObject::invokeMethod(app, [inFlight] { inFlight->store(false); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            app, [inFlight] { inFlight->store(false); }, Qt::QueuedConnection);
     }
 }
 

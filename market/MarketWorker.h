@@ -3,8 +3,8 @@
 #include "market/MarketRecordBuilder.h"
 #include "market/korvelMdApi.h"
 
-#include <QLibrary>
 #include <QHash>
+#include <QLibrary>
 #include <QList>
 #include <QMap>
 #include <QObject>

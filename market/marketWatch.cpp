@@ -1,9 +1,9 @@
 #include "market/marketWatch.h"
 
 #include "catalogue/InstrumentConfig.h"
+#include "market/BoardTrace.h"
 #include "market/MarketMetaTypes.h"
 #include "market/QuoteColumns.h"
-#include "market/BoardTrace.h"
 #include "widgets/NumericTableWidgetItem.h"
 #include "widgets/ToneColour.h"
 

@@ -205,8 +205,11 @@ void WindowTest::lostMarketDataShowsOldQuotes()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     MarketWorker* worker = window->marketWorker();
-    const QMap<QString, QString> record{{"contract", "rb2610"}, {"lastPrice", "3521"}, {"preSettle", "3500"},
-                                        {"change", "21"},       {"tradeTime", "09:30:01.000"}};
+    const QMap<QString, QString> record{{"contract", "rb2610"},
+                                        {"lastPrice", "3521"},
+                                        {"preSettle", "3500"},
+                                        {"change", "21"},
+                                        {"tradeTime", "09:30:01.000"}};
     emit worker->marketDataReady({record});
     QTRY_COMPARE(window->quoteBoard()->table()->rowCount(), 1);
     QLabel* note = window->staleQuotesLabel();

@@ -674,8 +674,10 @@ void MarketBoardTest::priceColours()
         QCOMPARE(foreground(board, 0, c), colour);
     // An update while stale is a fresh tick: it shows the rule again.
     board.onMarketDataReady({recordOf(tick)});
-    const QColor fresh = colour == QColor(128, 128, 128) ? (price > preSettle ? red : price < preSettle ? green : black)
-                                                          : colour;
+    const QColor fresh = colour == QColor(128, 128, 128) ? (price > preSettle   ? red
+                                                            : price < preSettle ? green
+                                                                                : black)
+                                                         : colour;
     for (int c : {3, 5, 7, 12, 13, 14, 17, 18})
         QCOMPARE(foreground(board, 0, c), fresh);
     // Figures that are no prices stay in the normal colour.

@@ -608,8 +608,8 @@ void MarketWorkerTest::lateCatalogueRebuildsFallbackRecords()
     QCOMPARE(after.size(), 1);
     Record expected = before.at(0);
     expected.insert("contractName", QStringLiteral("螺纹钢2510"));
-    for (const char* key : {"lastPrice", "bidPrice", "askPrice", "openPrice", "preClose", "preSettle", "highPrice",
-                            "lowPrice"})
+    for (const char* key :
+         {"lastPrice", "bidPrice", "askPrice", "openPrice", "preClose", "preSettle", "highPrice", "lowPrice"})
         expected.insert(QString::fromLatin1(key), expected.value(QString::fromLatin1(key)).section('.', 0, 0));
     for (const char* key : {"change", "upperLimit", "lowerLimit", "bidPrice2", "askPrice2", "bidPrice3", "askPrice3",
                             "bidPrice4", "askPrice4", "bidPrice5", "askPrice5"})
