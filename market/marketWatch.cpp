@@ -15,23 +15,10 @@
 namespace {
 using Record = QMap<QString, QString>;
 
-// The contract cell of a row. It keeps the board's contract index true by
-// construction: whatever deletes the cell (a removed row, a cleared table)
-// takes its entry out, so the index never holds a dangling cell. The cells
-// share the index, so it lives as long as the last of them.
+// The contract cell of a row, with what the board remembers about the row.
 class ContractCell : public QTableWidgetItem {
 public:
-    ContractCell(const QString& contract, std::shared_ptr<QHash<QString, QTableWidgetItem*>> index)
-        : QTableWidgetItem(contract), m_contract(contract), m_index(std::move(index))
-    {
-        m_index->insert(contract, this);
-    }
-    ~ContractCell() override
-    {
-        const auto it = m_index->find(m_contract);
-        if (it != m_index->end() && it.value() == this)
-            m_index->erase(it);
-    }
+    explicit ContractCell(const QString& contract) : QTableWidgetItem(contract), m_contract(contract) {}
     const QString& contract() const { return m_contract; }
 
     // The row was filled while the catalogue lacked the contract: its name is
@@ -40,7 +27,6 @@ public:
 
 private:
     const QString m_contract;
-    const std::shared_ptr<QHash<QString, QTableWidgetItem*>> m_index;
 };
 
 const QString& contractKey()
@@ -104,16 +90,18 @@ void marketWatch::setupTable()
     // Anything that moves rows other than the board's own appending: header
     // clicks, removed rows, a cleared table.
     QAbstractItemModel* model = m_tableWidget->model();
-    auto moved = [this] {
-        if (!m_inOwnSort)
-            m_rowsMayHaveMoved = true;
-    };
+    auto moved = [this] { m_rowsValid = false; };
     connect(model, &QAbstractItemModel::layoutChanged, this, moved);
     connect(model, &QAbstractItemModel::rowsRemoved, this, moved);
     connect(model, &QAbstractItemModel::modelReset, this, moved);
     connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int, int last) {
         if (last != m_tableWidget->rowCount() - 1)
-            m_rowsMayHaveMoved = true;
+            m_rowsValid = false;
+    });
+    // A contract cell changed behind the board's back.
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        if (from.column() <= QuoteColumns::contractColumn && to.column() >= QuoteColumns::contractColumn)
+            m_rowsValid = false;
     });
     BoardTrace::watch(m_tableWidget);
 }
@@ -151,82 +139,51 @@ bool marketWatch::isIgnored(const QString& contract) const
     return ignoredContracts.contains(contract);
 }
 
+int marketWatch::rowOf(const QString& contract) const
+{
+    if (!m_rowsValid) {
+        m_rows.clear();
+        for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+            const QTableWidgetItem* item = m_tableWidget->item(row, QuoteColumns::contractColumn);
+            if (item && !m_rows.contains(item->text()))
+                m_rows.insert(item->text(), row);
+        }
+        m_rowsValid = true;
+    }
+    return m_rows.value(contract, -1);
+}
+
 int marketWatch::findRow(const QString& contract) const
 {
-    // Cells in the index are alive (ContractCell); their text is checked in
-    // case it was changed behind the board's back.
-    if (QTableWidgetItem* cell = m_contractCells->value(contract)) {
-        const int row = m_tableWidget->row(cell);
-        if (row >= 0 && cell->text() == contract)
-            return row;
-    }
-    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
-        const QTableWidgetItem* item = m_tableWidget->item(row, QuoteColumns::contractColumn);
-        if (item && item->text() == contract)
-            return row;
-    }
-    return -1;
+    return rowOf(contract);
 }
 
 void marketWatch::runPass(bool mayReorder, const std::function<void()>& work)
 {
-    const bool sorting = m_tableWidget->isSortingEnabled();
-    const bool suspend = sorting && (mayReorder || m_rowsMayHaveMoved);
+    const bool suspend = mayReorder && m_tableWidget->isSortingEnabled();
     if (suspend)
         m_tableWidget->setSortingEnabled(false);
-    if (!m_tableWidget->isSortingEnabled())
-        refreshMovedRows();
     work();
-    if (suspend) {
-        // The one sort of the pass.
-        m_inOwnSort = true;
-        m_tableWidget->setSortingEnabled(true);
-        m_inOwnSort = false;
-        m_rowsMayHaveMoved = rowsMoved();
-    }
+    if (suspend)
+        m_tableWidget->setSortingEnabled(true); // the one sort of the pass
 }
 
-bool marketWatch::rowsMoved() const
+void marketWatch::setCell(int row, int column, const QString& text, PriceTone tone)
 {
-    const int rows = m_tableWidget->rowCount();
-    if (m_rowCells.size() != rows)
-        return true;
-    for (int row = 0; row < rows; ++row) {
-        if (m_tableWidget->item(row, QuoteColumns::contractColumn) != m_rowCells.at(row))
-            return true;
-    }
-    return false;
-}
-
-void marketWatch::refreshMovedRows()
-{
-    const int rows = m_tableWidget->rowCount();
-    if (!m_rowsMayHaveMoved && m_rowCells.size() == rows)
+    QTableWidgetItem* item = m_tableWidget->item(row, column);
+    if (!item)
         return;
-    // Taking a cell out and putting it back records its current place.
-    const bool hadCells = !m_rowCells.isEmpty();
-    m_rowCells.resize(rows);
-    const int columns = m_tableWidget->columnCount();
-    for (int row = 0; row < rows; ++row) {
-        QTableWidgetItem* cell = m_tableWidget->item(row, QuoteColumns::contractColumn);
-        if (hadCells && cell == m_rowCells.at(row) && cell)
-            continue;
-        for (int c = 0; c < columns; ++c) {
-            if (QTableWidgetItem* item = m_tableWidget->takeItem(row, c))
-                m_tableWidget->setItem(row, c, item);
-        }
-        m_rowCells[row] = cell;
-    }
-    m_rowsMayHaveMoved = false;
-}
-
-void marketWatch::setFigure(QTableWidgetItem* item, const QString& text, PriceTone tone)
-{
-    if (item->text() != text)
-        item->setText(text);
     const QColor colour = toneColour(tone);
-    if (item->foreground().color() != colour)
+    const bool textChanged = item->text() != text;
+    const bool colourChanged = item->foreground().color() != colour;
+    if (!textChanged && !colourChanged)
+        return;
+    item = m_tableWidget->takeItem(row, column);
+    if (textChanged)
+        item->setText(text);
+    if (colourChanged)
         item->setForeground(colour);
+    m_tableWidget->setItem(row, column, item);
 }
 
 void marketWatch::fillRow(int row, const Record& record, NewRows kind)
@@ -248,7 +205,7 @@ void marketWatch::fillRow(int row, const Record& record, NewRows kind)
             break;
         case QuoteColumns::Content::RecordKey:
             if (c == QuoteColumns::contractColumn && !contract.isEmpty()) {
-                auto* cell = new ContractCell(contract, m_contractCells);
+                auto* cell = new ContractCell(contract);
                 cell->fallback = !m_config->contractTick(contract).has_value();
                 item = cell;
             } else if (spec.cell == QuoteColumns::Cell::Numeric) {
@@ -274,15 +231,15 @@ void marketWatch::appendRows(const QList<Record>& records, NewRows kind)
     if (records.isEmpty())
         return;
     const int first = m_tableWidget->rowCount();
-    const bool inStep = !m_rowsMayHaveMoved && m_rowCells.size() == first;
     m_tableWidget->setRowCount(first + records.size());
     for (int i = 0; i < records.size(); ++i) {
         fillRow(first + i, records.at(i), kind);
-        if (inStep)
-            m_rowCells.append(m_tableWidget->item(first + i, QuoteColumns::contractColumn));
+        if (m_rowsValid) {
+            const QString contract = records.at(i).value(contractKey());
+            if (!m_rows.contains(contract))
+                m_rows.insert(contract, first + i);
+        }
     }
-    if (!inStep)
-        m_rowsMayHaveMoved = true;
 }
 
 void marketWatch::alignFiguresRight(int row)
@@ -312,16 +269,16 @@ void marketWatch::refreshRow(int row, const Record& record)
             m_tableWidget->setItem(row, c, item);
             continue;
         }
-        setFigure(item, text, tone);
         if (item->textAlignment() != rightAligned)
             item->setTextAlignment(rightAligned);
+        setCell(row, c, text, tone);
     }
     const QString time = record.value(columns.at(QuoteColumns::tradeTimeColumn).key);
-    const PriceTone timeTone = QuoteColumns::cellTone(QuoteColumns::tradeTimeColumn, record, m_stale);
-    if (QTableWidgetItem* timeCell = m_tableWidget->item(row, QuoteColumns::tradeTimeColumn)) {
-        setFigure(timeCell, time, timeTone);
+    if (m_tableWidget->item(row, QuoteColumns::tradeTimeColumn)) {
+        setCell(row, QuoteColumns::tradeTimeColumn, time,
+                QuoteColumns::cellTone(QuoteColumns::tradeTimeColumn, record, m_stale));
     } else {
-        timeCell = new QTableWidgetItem(time);
+        auto* timeCell = new QTableWidgetItem(time);
         timeCell->setTextAlignment(Qt::AlignCenter);
         m_tableWidget->setItem(row, QuoteColumns::tradeTimeColumn, timeCell);
     }
@@ -334,10 +291,8 @@ void marketWatch::refreshFallbackRow(int row)
     if (!cell || !cell->fallback || !m_config->contractTick(cell->contract()))
         return;
     cell->fallback = false;
-    if (QTableWidgetItem* name = m_tableWidget->item(row, QuoteColumns::nameColumn))
-        name->setText(m_config->displayName(cell->contract()));
-    if (QTableWidgetItem* exchange = m_tableWidget->item(row, QuoteColumns::exchangeColumn))
-        exchange->setText(m_config->exchangeDisplayName(cell->contract()));
+    setCell(row, QuoteColumns::nameColumn, m_config->displayName(cell->contract()), PriceTone::Normal);
+    setCell(row, QuoteColumns::exchangeColumn, m_config->exchangeDisplayName(cell->contract()), PriceTone::Normal);
 }
 
 marketWatch::Record marketWatch::rowRecord(int row) const
@@ -356,8 +311,7 @@ void marketWatch::recolourAll()
         for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::tradeTimeColumn; ++c) {
             if (!QuoteColumns::isFigure(c))
                 continue;
-            if (QTableWidgetItem* item = m_tableWidget->item(row, c))
-                setFigure(item, item->text(), QuoteColumns::cellTone(c, record, m_stale));
+            setCell(row, c, cellText(row, c), QuoteColumns::cellTone(c, record, m_stale));
         }
     }
 }
@@ -372,21 +326,17 @@ void marketWatch::onMarketDataReady(const QList<Record>& data)
     QSet<QString> addedContracts;
     QVector<bool> usedForAdding(data.size(), false);
     bool namesMayChange = false;
-    const bool completeIndex = m_contractCells->size() == m_tableWidget->rowCount();
     for (int i = 0; i < data.size(); ++i) {
         const QString contract = data.at(i).value(contractKey());
         if (ignoredContracts.contains(contract) || addedContracts.contains(contract))
             continue;
-        QTableWidgetItem* cell = m_contractCells->value(contract);
-        if (cell && cell->text() == contract) {
-            namesMayChange = namesMayChange || static_cast<ContractCell*>(cell)->fallback;
+        const int row = rowOf(contract);
+        if (row >= 0) {
+            const auto* cell =
+                dynamic_cast<const ContractCell*>(m_tableWidget->item(row, QuoteColumns::contractColumn));
+            namesMayChange = namesMayChange || (cell && cell->fallback);
             continue;
         }
-        // A row the index does not know exists only when cells were changed
-        // behind the board's back; only then is the table searched.
-        const bool known = cell || !completeIndex || contract.isEmpty();
-        if (known && findRow(contract) >= 0)
-            continue;
         addedContracts.insert(contract);
         usedForAdding[i] = true;
         added << data.at(i);
@@ -406,7 +356,7 @@ void marketWatch::onMarketDataReady(const QList<Record>& data)
             const QString contract = record.value(contractKey());
             if (ignoredContracts.contains(contract))
                 continue;
-            const int row = findRow(contract);
+            const int row = rowOf(contract);
             if (row >= 0)
                 refreshRow(row, record);
         }
@@ -424,7 +374,8 @@ void marketWatch::onConnectionStatusChanged(bool isConnected)
     if (isConnected || m_stale)
         return;
     m_stale = true;
-    runPass(false, [this] { recolourAll(); });
+    const int sortColumn = m_tableWidget->horizontalHeader()->sortIndicatorSection();
+    runPass(QuoteColumns::isFigure(sortColumn), [this] { recolourAll(); });
     emit quotesStaleChanged(true);
 }
 

@@ -84,17 +84,19 @@ private:
     void fillRow(int row, const Record& record, NewRows kind);
     // Fresh figures of the contract's row, each cell's text set in place.
     void refreshRow(int row, const Record& record);
-    void setFigure(QTableWidgetItem* item, const QString& text, PriceTone tone);
+    // Sets a cell's text and colour where they differ. The cell is taken out,
+    // changed and put back: Qt finds a changed cell's row from the place it
+    // was put at and searches the whole table once rows have moved, while a
+    // cell put back is at its place by construction. Not for the sorted column
+    // while sorting is on.
+    void setCell(int row, int column, const QString& text, PriceTone tone);
     // Name and exchange from the catalogue once it knows a fallback row's contract.
     void refreshFallbackRow(int row);
     void recolourAll();
     Record rowRecord(int row) const;
-    // Qt finds a cell's row from the position it was put at, and searches
-    // the whole table once rows have moved. Rows that moved (a sort, a
-    // removed row) are put back in place here, so every later lookup is
-    // direct. Only while sorting is off.
-    void refreshMovedRows();
-    bool rowsMoved() const;
+    // Row of a contract through the board's own index, rebuilt in one pass
+    // after rows moved (a sort, a removed row); -1 when none.
+    int rowOf(const QString& contract) const;
     void alignFiguresRight(int row);
     QString cellText(int row, int column) const;
 
@@ -102,15 +104,10 @@ private:
     QSet<QString> ignoredContracts;
     // Asked for through subscribeContract, in order; a row may not exist yet.
     QStringList m_requestedContracts;
-    // Contract -> its row's contract cell, so a tick finds its row without a scan.
-    std::shared_ptr<QHash<QString, QTableWidgetItem*>> m_contractCells =
-        std::make_shared<QHash<QString, QTableWidgetItem*>>();
     InstrumentConfig* m_config = nullptr;
     QIcon m_deleteIcon;
-    // Row -> its contract cell as the board last placed it.
-    QVector<QTableWidgetItem*> m_rowCells;
-    // Rows may have moved since they were placed (sorting, removal).
-    bool m_rowsMayHaveMoved = false;
-    bool m_inOwnSort = false;
+    // Contract column text -> row, valid until rows move.
+    mutable QHash<QString, int> m_rows;
+    mutable bool m_rowsValid = false;
     bool m_stale = false;
 };
