@@ -12,6 +12,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 using Record = QMap<QString, QString>;
 
@@ -257,32 +259,67 @@ void marketWatch::updateRow(const Record& record)
 
 void marketWatch::refreshRow(int row, const Record& record)
 {
+    // With sorting on, the cell of the sorted column goes in last: putting it
+    // back may move the row, and nothing is written by row number after that.
+    const int sortColumn =
+        m_tableWidget->isSortingEnabled() ? m_tableWidget->horizontalHeader()->sortIndicatorSection() : -1;
     const QVector<QuoteColumns::Column>& columns = QuoteColumns::columns();
-    for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::lastNumericColumn; ++c) {
+    QString sortText;
+    PriceTone sortTone = PriceTone::Normal;
+    for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::tradeTimeColumn; ++c) {
+        if (!QuoteColumns::isFigure(c))
+            continue;
         const QString text = record.value(columns.at(c).key);
         const PriceTone tone = QuoteColumns::cellTone(c, record, m_stale);
         QTableWidgetItem* item = m_tableWidget->item(row, c);
         if (!item) {
-            item = new NumericTableWidgetItem(text);
+            const bool time = c == QuoteColumns::tradeTimeColumn;
+            item = time ? new QTableWidgetItem(text) : new NumericTableWidgetItem(text);
             item->setForeground(toneColour(tone));
+            item->setTextAlignment(time ? int(Qt::AlignCenter) : rightAligned);
+            if (c != sortColumn)
+                m_tableWidget->setItem(row, c, item);
+            else
+                delete item; // put in below, as the last change of the row
+            if (c != sortColumn)
+                continue;
+        } else if (c != QuoteColumns::tradeTimeColumn && item->textAlignment() != rightAligned) {
             item->setTextAlignment(rightAligned);
-            m_tableWidget->setItem(row, c, item);
+        }
+        if (c == sortColumn) {
+            sortText = text;
+            sortTone = tone;
             continue;
         }
-        if (item->textAlignment() != rightAligned)
-            item->setTextAlignment(rightAligned);
         setCell(row, c, text, tone);
     }
-    const QString time = record.value(columns.at(QuoteColumns::tradeTimeColumn).key);
-    if (m_tableWidget->item(row, QuoteColumns::tradeTimeColumn)) {
-        setCell(row, QuoteColumns::tradeTimeColumn, time,
-                QuoteColumns::cellTone(QuoteColumns::tradeTimeColumn, record, m_stale));
-    } else {
-        auto* timeCell = new QTableWidgetItem(time);
-        timeCell->setTextAlignment(Qt::AlignCenter);
-        m_tableWidget->setItem(row, QuoteColumns::tradeTimeColumn, timeCell);
-    }
     refreshFallbackRow(row);
+    if (sortColumn >= 0 && QuoteColumns::isFigure(sortColumn)) {
+        if (m_tableWidget->item(row, sortColumn)) {
+            setCell(row, sortColumn, sortText, sortTone);
+        } else {
+            auto* item = new NumericTableWidgetItem(sortText);
+            item->setForeground(toneColour(sortTone));
+            item->setTextAlignment(rightAligned);
+            m_tableWidget->setItem(row, sortColumn, item);
+        }
+    }
+}
+
+int marketWatch::changedSortCells(const QList<Record>& data, const QVector<bool>& skip, int sortColumn) const
+{
+    const QString& key = QuoteColumns::columns().at(sortColumn).key;
+    int changed = 0;
+    for (int i = 0; i < data.size(); ++i) {
+        const QString contract = data.at(i).value(contractKey());
+        if (skip.at(i) || ignoredContracts.contains(contract))
+            continue;
+        const int row = rowOf(contract);
+        const QTableWidgetItem* current = row >= 0 ? m_tableWidget->item(row, sortColumn) : nullptr;
+        if (current && current->text() != data.at(i).value(key))
+            ++changed;
+    }
+    return changed;
 }
 
 void marketWatch::refreshFallbackRow(int row)
@@ -344,8 +381,16 @@ void marketWatch::onMarketDataReady(const QList<Record>& data)
 
     const int sortColumn = m_tableWidget->horizontalHeader()->sortIndicatorSection();
     const bool namesSorted = sortColumn == QuoteColumns::nameColumn || sortColumn == QuoteColumns::exchangeColumn;
-    const bool mayReorder = !added.isEmpty() || QuoteColumns::isFigure(sortColumn) || (namesMayChange && namesSorted);
     const bool wasStale = m_stale;
+    // Sorted by a figure: a few changed cells each find their place as they
+    // go in (a row moves only when it passes a neighbour); many are written
+    // with sorting off and sorted once at the end.
+    bool mayReorder =
+        !added.isEmpty() || (namesMayChange && namesSorted) || (wasStale && QuoteColumns::isFigure(sortColumn));
+    if (!mayReorder && QuoteColumns::isFigure(sortColumn) && m_tableWidget->isSortingEnabled()) {
+        const int changed = changedSortCells(data, usedForAdding, sortColumn);
+        mayReorder = changed > std::max(8, m_tableWidget->rowCount() / 8);
+    }
     m_stale = false;
     runPass(mayReorder, [&] {
         appendRows(added, NewRows::FromTicks);

@@ -94,6 +94,8 @@ private:
     void refreshFallbackRow(int row);
     void recolourAll();
     Record rowRecord(int row) const;
+    // How many cells of the sorted column the batch changes.
+    int changedSortCells(const QList<Record>& data, const QVector<bool>& skip, int sortColumn) const;
     // Row of a contract through the board's own index, rebuilt in one pass
     // after rows moved (a sort, a removed row); -1 when none.
     int rowOf(const QString& contract) const;

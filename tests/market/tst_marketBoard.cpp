@@ -770,17 +770,21 @@ void MarketBoardTest::rowsUpdateInPlaceAndSortOncePerBatch_data()
 {
     QTest::addColumn<int>("sortColumn");
     QTest::addColumn<int>("order");
-    QTest::addColumn<int>("sortsPerUpdate");
-    QTest::newRow("by contract: figures never move rows") << 1 << int(Qt::AscendingOrder) << 0;
-    QTest::newRow("by last price: one sort per batch") << 3 << int(Qt::DescendingOrder) << 1;
-    QTest::newRow("by turnover: one sort per batch") << 21 << int(Qt::AscendingOrder) << 1;
+    QTest::addColumn<int>("every");    // the update changes every n-th contract
+    QTest::addColumn<int>("maxSorts"); // sorts (or moved rows) the update may cause
+    QTest::newRow("by contract: figures never move rows") << 1 << int(Qt::AscendingOrder) << 3 << 0;
+    QTest::newRow("by last price, many change: one sort") << 3 << int(Qt::DescendingOrder) << 3 << 1;
+    QTest::newRow("by last price, ascending, many change: one sort") << 3 << int(Qt::AscendingOrder) << 3 << 1;
+    QTest::newRow("by last price, a few change: only those rows move") << 3 << int(Qt::DescendingOrder) << 200 << 5;
+    QTest::newRow("by turnover, unchanged: no sort") << 21 << int(Qt::AscendingOrder) << 3 << 0;
 }
 
 void MarketBoardTest::rowsUpdateInPlaceAndSortOncePerBatch()
 {
     QFETCH(int, sortColumn);
     QFETCH(int, order);
-    QFETCH(int, sortsPerUpdate);
+    QFETCH(int, every);
+    QFETCH(int, maxSorts);
     marketWatch board;
     QTableWidget* table = board.table();
     table->sortItems(sortColumn, Qt::SortOrder(order));
@@ -809,13 +813,18 @@ void MarketBoardTest::rowsUpdateInPlaceAndSortOncePerBatch()
     for (int row = 0; row < 1000; ++row)
         cells.insert(text(board, row, 1), table->item(row, 3));
     QList<Record> update;
-    for (int c = 0; c < 1000; c += 3)
+    for (int c = 0; c < 1000; c += every)
         update << recordOf("zz" + QByteArray::number(1000 + c), 2000 - c);
     board.onMarketDataReady(update);
-    QCOMPARE(sorts.count(), sortsPerUpdate);
+    QVERIFY2(sorts.count() <= maxSorts, qPrintable(QString::number(sorts.count())));
+    if (maxSorts == 0)
+        QCOMPARE(sorts.count(), 0);
     for (int row = 0; row < 1000; ++row)
         QCOMPARE(table->item(row, 3), cells.value(text(board, row, 1)));
-    QCOMPARE(text(board, board.findRow("zz1003"), 3), QStringLiteral("1997.00"));
+    QCOMPARE(text(board, board.findRow("zz1000"), 3), QStringLiteral("2000.00"));
+    // Every row shows its own record.
+    for (const Record& record : qAsConst(update))
+        QCOMPARE(text(board, board.findRow(record.value("contract")), 3), record.value("lastPrice"));
     shown = column(board, sortColumn);
     table->sortItems(sortColumn, Qt::SortOrder(order));
     QCOMPARE(column(board, sortColumn), shown);
