@@ -271,39 +271,38 @@ void marketWatch::refreshRow(int row, const Record& record)
             continue;
         const QString text = record.value(columns.at(c).key);
         const PriceTone tone = QuoteColumns::cellTone(c, record, m_stale);
-        QTableWidgetItem* item = m_tableWidget->item(row, c);
-        if (!item) {
-            const bool time = c == QuoteColumns::tradeTimeColumn;
-            item = time ? new QTableWidgetItem(text) : new NumericTableWidgetItem(text);
-            item->setForeground(toneColour(tone));
-            item->setTextAlignment(time ? int(Qt::AlignCenter) : rightAligned);
-            if (c != sortColumn)
-                m_tableWidget->setItem(row, c, item);
-            else
-                delete item; // put in below, as the last change of the row
-            if (c != sortColumn)
-                continue;
-        } else if (c != QuoteColumns::tradeTimeColumn && item->textAlignment() != rightAligned) {
-            item->setTextAlignment(rightAligned);
-        }
         if (c == sortColumn) {
             sortText = text;
             sortTone = tone;
             continue;
         }
-        setCell(row, c, text, tone);
-    }
-    refreshFallbackRow(row);
-    if (sortColumn >= 0 && QuoteColumns::isFigure(sortColumn)) {
-        if (m_tableWidget->item(row, sortColumn)) {
-            setCell(row, sortColumn, sortText, sortTone);
-        } else {
-            auto* item = new NumericTableWidgetItem(sortText);
-            item->setForeground(toneColour(sortTone));
-            item->setTextAlignment(rightAligned);
-            m_tableWidget->setItem(row, sortColumn, item);
+        if (!putMissingCell(row, c, text, tone)) {
+            QTableWidgetItem* item = m_tableWidget->item(row, c);
+            if (c != QuoteColumns::tradeTimeColumn && item->textAlignment() != rightAligned)
+                item->setTextAlignment(rightAligned);
+            setCell(row, c, text, tone);
         }
     }
+    refreshFallbackRow(row);
+    if (sortColumn < 0 || !QuoteColumns::isFigure(sortColumn) || putMissingCell(row, sortColumn, sortText, sortTone))
+        return;
+    QTableWidgetItem* item = m_tableWidget->item(row, sortColumn);
+    if (sortColumn != QuoteColumns::tradeTimeColumn && item->textAlignment() != rightAligned)
+        item->setTextAlignment(rightAligned);
+    setCell(row, sortColumn, sortText, sortTone);
+}
+
+bool marketWatch::putMissingCell(int row, int column, const QString& text, PriceTone tone)
+{
+    if (m_tableWidget->item(row, column))
+        return false;
+    // A cell deleted behind the board's back.
+    const bool time = column == QuoteColumns::tradeTimeColumn;
+    QTableWidgetItem* item = time ? new QTableWidgetItem(text) : new NumericTableWidgetItem(text);
+    item->setForeground(toneColour(tone));
+    item->setTextAlignment(time ? int(Qt::AlignCenter) : rightAligned);
+    m_tableWidget->setItem(row, column, item);
+    return true;
 }
 
 int marketWatch::changedSortCells(const QList<Record>& data, const QVector<bool>& skip, int sortColumn) const

@@ -14,8 +14,6 @@
 
 #include <functional>
 
-#include <memory>
-
 class InstrumentConfig;
 class QTableWidget;
 class QTableWidgetItem;
@@ -84,6 +82,8 @@ private:
     void fillRow(int row, const Record& record, NewRows kind);
     // Fresh figures of the contract's row, each cell's text set in place.
     void refreshRow(int row, const Record& record);
+    // Puts in a cell that is missing; false when the cell is there.
+    bool putMissingCell(int row, int column, const QString& text, PriceTone tone);
     // Sets a cell's text and colour where they differ. The cell is taken out,
     // changed and put back: Qt finds a changed cell's row from the place it
     // was put at and searches the whole table once rows have moved, while a
