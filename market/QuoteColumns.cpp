@@ -87,3 +87,23 @@ PriceTone QuoteColumns::cellTone(int column, const QMap<QString, QString>& recor
     const double reference = record.value(QStringLiteral("preSettle")).toDouble();
     return priceTone(price, reference);
 }
+
+QVector<PriceTone> QuoteColumns::rowTones(const QMap<QString, QString>& record, bool stale)
+{
+    QVector<PriceTone> tones(count, PriceTone::Normal);
+    if (stale) {
+        for (int c = 0; c < count; ++c) {
+            if (isFigure(c))
+                tones[c] = PriceTone::Stale;
+        }
+        return tones;
+    }
+    tones[changeColumn] = changeTone(record.value(QStringLiteral("change")));
+    tones[changePercentColumn] = percentTone(record.value(QStringLiteral("changePercent")));
+    const double reference = record.value(QStringLiteral("preSettle")).toDouble();
+    for (int c = firstNumericColumn; c <= lastNumericColumn; ++c) {
+        if (isComparedPrice(c))
+            tones[c] = priceTone(record.value(columns().at(c).key).toDouble(), reference);
+    }
+    return tones;
+}

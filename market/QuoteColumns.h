@@ -57,6 +57,8 @@ public:
     // record's "preSettle", the change columns by their sign, everything else
     // plain; every figure and the time are stale while quotes are old.
     static PriceTone cellTone(int column, const QMap<QString, QString>& record, bool stale);
+    // cellTone of every column at once, each key read once (a tick's whole row).
+    static QVector<PriceTone> rowTones(const QMap<QString, QString>& record, bool stale);
     // Whether a cell of `column` shows a record's figure that goes stale.
     static bool isFigure(int column);
 };

@@ -192,6 +192,7 @@ void marketWatch::fillRow(int row, const Record& record, NewRows kind)
 {
     const QString contract = record.value(contractKey());
     const QVector<QuoteColumns::Column>& columns = QuoteColumns::columns();
+    const QVector<PriceTone> tones = QuoteColumns::rowTones(record, m_stale);
     for (int c = 0; c < columns.size(); ++c) {
         QTableWidgetItem* item = nullptr;
         const QuoteColumns::Column& spec = columns.at(c);
@@ -217,7 +218,7 @@ void marketWatch::fillRow(int row, const Record& record, NewRows kind)
             }
             break;
         }
-        const PriceTone tone = QuoteColumns::cellTone(c, record, m_stale);
+        const PriceTone tone = tones.at(c);
         if (tone != PriceTone::Normal)
             item->setForeground(toneColour(tone));
         if (c >= QuoteColumns::contractColumn)
@@ -266,11 +267,12 @@ void marketWatch::refreshRow(int row, const Record& record)
     const QVector<QuoteColumns::Column>& columns = QuoteColumns::columns();
     QString sortText;
     PriceTone sortTone = PriceTone::Normal;
+    const QVector<PriceTone> tones = QuoteColumns::rowTones(record, m_stale);
     for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::tradeTimeColumn; ++c) {
         if (!QuoteColumns::isFigure(c))
             continue;
         const QString text = record.value(columns.at(c).key);
-        const PriceTone tone = QuoteColumns::cellTone(c, record, m_stale);
+        const PriceTone tone = tones.at(c);
         if (c == sortColumn) {
             sortText = text;
             sortTone = tone;
@@ -343,11 +345,11 @@ marketWatch::Record marketWatch::rowRecord(int row) const
 void marketWatch::recolourAll()
 {
     for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
-        const Record record = rowRecord(row);
+        const QVector<PriceTone> tones = QuoteColumns::rowTones(rowRecord(row), m_stale);
         for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::tradeTimeColumn; ++c) {
             if (!QuoteColumns::isFigure(c))
                 continue;
-            setCell(row, c, cellText(row, c), QuoteColumns::cellTone(c, record, m_stale));
+            setCell(row, c, cellText(row, c), tones.at(c));
         }
     }
 }

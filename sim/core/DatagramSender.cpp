@@ -5,6 +5,9 @@
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <pthread.h>
+#endif
 
 DatagramSender::DatagramSender()
 {
@@ -57,6 +60,10 @@ bool DatagramSender::waitIdle(int timeoutMs)
 
 void DatagramSender::run()
 {
+#if defined(__linux__)
+    // Named, so that a thread list tells the library's work from the host's.
+    pthread_setname_np(pthread_self(), "datagrams");
+#endif
     int sentInBurst = 0;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {

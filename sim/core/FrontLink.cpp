@@ -12,6 +12,9 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
+#if defined(__linux__)
+#include <pthread.h>
+#endif
 
 namespace {
 constexpr int kMaxLineBytes = 8 << 20;
@@ -119,6 +122,10 @@ void FrontLink::closeSocket()
 
 void FrontLink::run()
 {
+#if defined(__linux__)
+    // Named, so that a thread list tells the library's work from the host's.
+    pthread_setname_np(pthread_self(), "front-link");
+#endif
     while (!m_stop) {
         const int fd = connectOnce();
         if (fd >= 0) {

@@ -59,6 +59,8 @@ private slots:
     void changeColour();
     void percentColour_data();
     void percentColour();
+    void rowTonesAgreeWithCellTones_data();
+    void rowTonesAgreeWithCellTones();
 
 private:
     QTemporaryDir m_dir;
@@ -294,6 +296,39 @@ void MarketRecordsTest::percentColour()
     QFETCH(QString, text);
     QFETCH(PriceTone, tone);
     QCOMPARE(QuoteColumns::percentTone(text), tone);
+}
+
+void MarketRecordsTest::rowTonesAgreeWithCellTones_data()
+{
+    QTest::addColumn<double>("last");
+    QTest::addColumn<double>("preSettle");
+    QTest::addColumn<bool>("stale");
+    QTest::newRow("rise") << 3500.0 << 3480.0 << false;
+    QTest::newRow("fall") << 3470.0 << 3480.0 << false;
+    QTest::newRow("unchanged") << 3480.0 << 3480.0 << false;
+    QTest::newRow("no pre-settlement") << 3480.0 << 0.0 << false;
+    QTest::newRow("rise, stale") << 3500.0 << 3480.0 << true;
+}
+
+void MarketRecordsTest::rowTonesAgreeWithCellTones()
+{
+    QFETCH(double, last);
+    QFETCH(double, preSettle);
+    QFETCH(bool, stale);
+    MarketTick tick = TestTicks::make("rb2510", last);
+    tick.preSettlementPrice = preSettle;
+    tick.levels[0] = {last - 1, 5, last + 1, 7};
+    tick.upperLimitPrice = preSettle * 1.1;
+    tick.lowerLimitPrice = preSettle * 0.9;
+    MarketRecordBuilder::VolumeCache cache;
+    const auto record = MarketRecordBuilder::build(tick, cache, *InstrumentConfig::instance());
+    QVERIFY(record.has_value());
+    const QVector<PriceTone> tones = QuoteColumns::rowTones(*record, stale);
+    QCOMPARE(tones.size(), QuoteColumns::count);
+    for (int c = 0; c < QuoteColumns::count; ++c)
+        QCOMPARE(tones.at(c), QuoteColumns::cellTone(c, *record, stale));
+    // And what the rule says for the last price itself.
+    QCOMPARE(tones.at(QuoteColumns::lastPriceColumn), priceTone(last, preSettle, stale));
 }
 
 QTEST_GUILESS_MAIN(MarketRecordsTest)
