@@ -393,18 +393,29 @@ void marketWatch::onMarketDataReady(const QList<Record>& data)
         mayReorder = changed > std::max(8, m_tableWidget->rowCount() / 8);
     }
     m_stale = false;
+    // Each record's contract cell, taken while the index is true: a row that
+    // moves during the pass is found again from its cell, not by rebuilding
+    // the index after every move.
+    QVector<QTableWidgetItem*> cells(data.size(), nullptr);
+    for (int i = 0; i < data.size(); ++i) {
+        const QString contract = data.at(i).value(contractKey());
+        if (usedForAdding.at(i) || ignoredContracts.contains(contract))
+            continue;
+        const int row = rowOf(contract);
+        if (row >= 0)
+            cells[i] = m_tableWidget->item(row, QuoteColumns::contractColumn);
+    }
     runPass(mayReorder, [&] {
         appendRows(added, NewRows::FromTicks);
         for (int i = 0; i < data.size(); ++i) {
-            if (usedForAdding.at(i))
-                continue;
-            const Record& record = data.at(i);
-            const QString contract = record.value(contractKey());
-            if (ignoredContracts.contains(contract))
-                continue;
-            const int row = rowOf(contract);
+            const QString contract = data.at(i).value(contractKey());
+            int row = -1;
+            if (cells.at(i))
+                row = m_rowsValid ? rowOf(contract) : m_tableWidget->row(cells.at(i));
+            else if (!usedForAdding.at(i) && addedContracts.contains(contract))
+                row = rowOf(contract); // a later record of a contract this batch added
             if (row >= 0)
-                refreshRow(row, record);
+                refreshRow(row, data.at(i));
         }
         if (wasStale)
             recolourAll();
