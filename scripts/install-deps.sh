@@ -12,6 +12,7 @@ packages=(
   python3 openssl procps
   fonts-wqy-microhei fonts-symbola
   clang-format
+  xvfb openbox imagemagick xdotool
 )
 
 SUDO=""
