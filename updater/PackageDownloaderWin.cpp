@@ -98,8 +98,8 @@ DownloadResult PackageDownloader::download(const DownloadRequest& request, const
 
     // The system's proxy settings; on Windows 8.1 and later the automatic
     // form, else the default one of the registry.
-    Internet session(::WinHttpOpen(WideText::fromUtf8(userAgent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                   WINHTTP_NO_PROXY_BYPASS, 0));
+    Internet session(::WinHttpOpen(WideText::fromUtf8(userAgent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                   WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) {
         log.write("WinHttpOpen error " + number(::GetLastError()));
         return result;
@@ -121,8 +121,8 @@ DownloadResult PackageDownloader::download(const DownloadRequest& request, const
         return result;
     }
 
-    Internet call(::WinHttpOpenRequest(connection.get(), L"GET", WideText::fromUtf8(object).c_str(), nullptr, WINHTTP_NO_REFERER,
-                                       WINHTTP_DEFAULT_ACCEPT_TYPES,
+    Internet call(::WinHttpOpenRequest(connection.get(), L"GET", WideText::fromUtf8(object).c_str(), nullptr,
+                                       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                        WINHTTP_FLAG_SECURE | WINHTTP_FLAG_ESCAPE_DISABLE));
     if (!call) {
         log.write("WinHttpOpenRequest error " + number(::GetLastError()));
@@ -131,7 +131,8 @@ DownloadResult PackageDownloader::download(const DownloadRequest& request, const
 
     // Basic only, sent with the first request.
     ::WinHttpSetCredentials(call.get(), WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC,
-                            WideText::fromUtf8(request.user).c_str(), WideText::fromUtf8(request.password).c_str(), nullptr);
+                            WideText::fromUtf8(request.user).c_str(), WideText::fromUtf8(request.password).c_str(),
+                            nullptr);
 
     if (::WinHttpSetStatusCallback(call.get(), onStatus, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0) ==
         WINHTTP_INVALID_STATUS_CALLBACK)
