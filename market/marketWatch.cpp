@@ -196,8 +196,8 @@ void marketWatch::fillRow(int row, const Record& record, NewRows kind)
     const QVector<PriceTone> tones = QuoteColumns::rowTones(record, m_stale);
     for (int c = 0; c < columns.size(); ++c) {
         QTableWidgetItem* item = nullptr;
-        const QuoteColumns::Column& spec = columns.at(c);
-        switch (spec.content) {
+        const QuoteColumns::Column& column = columns.at(c);
+        switch (column.content) {
         case QuoteColumns::Content::DeleteMark:
             item = new QTableWidgetItem;
             item->setIcon(m_deleteIcon);
@@ -212,10 +212,10 @@ void marketWatch::fillRow(int row, const Record& record, NewRows kind)
                 auto* cell = new ContractCell(contract);
                 cell->fallback = !m_config->contractTick(contract).has_value();
                 item = cell;
-            } else if (spec.cell == QuoteColumns::Cell::Numeric) {
-                item = new NumericTableWidgetItem(record.value(spec.key));
+            } else if (column.cell == QuoteColumns::Cell::Numeric) {
+                item = new NumericTableWidgetItem(record.value(column.key));
             } else {
-                item = new QTableWidgetItem(record.value(spec.key));
+                item = new QTableWidgetItem(record.value(column.key));
             }
             break;
         }
