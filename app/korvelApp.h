@@ -17,8 +17,8 @@ class QLabel;
 class QSplitter;
 class QThread;
 class QTimer;
-class QUdpSocket;
 class TradeWorker;
+class CallbackReceiver;
 class accountCalculator;
 class accountInfo;
 class marketWatch;
@@ -52,7 +52,7 @@ public:
     QLabel* messageLabel() const { return m_messageLabel; }
     QLabel* tradeStatusLabel() const { return m_tradeStatusLabel; }
     QLabel* marketStatusLabel() const { return m_marketStatusLabel; }
-    QUdpSocket* callbackSocket() const { return m_udpSocket; }
+    CallbackReceiver* callbackReceiver() const { return m_callbackReceiver; }
     marketWatch* quoteBoard() const { return m_marketWatch; }
     orderTab* orderTabs() const { return m_orderTab; }
     placeOrderTab* ticketTabs() const { return m_placeOrderTab; }
@@ -82,6 +82,9 @@ private:
     void setupTradeWorker();
     void setupMarketWorker();
     void setupDispatcher();
+    void setupCallbackReceiver();
+    // A fault of the panel's own set-up, shown at once in the status bar and the log grid.
+    void showStartupError(const QString& message);
 
     InstrumentConfig* m_config = nullptr;
     std::optional<PanelConfig> m_preloadedConfig;
@@ -105,7 +108,8 @@ private:
     QPointer<QThread> m_marketThread;
     MarketWorker* m_marketWorker = nullptr;
 
-    QUdpSocket* m_udpSocket = nullptr;
+    // Reads and decodes the callbacks on a thread of its own.
+    CallbackReceiver* m_callbackReceiver = nullptr;
     QTimer* m_requeryTimer = nullptr;
     // Decodes and dispatches the callbacks; it keeps the two requery marks.
     CallbackDispatcher m_dispatcher;

@@ -54,5 +54,8 @@ QString statusMessageStyle(bool isError);
 // row. Returns whether the message was shown. The grid may be null.
 bool presentStatusMessage(QLabel* messageLabel, logGrid* grid, const QString& lastOrderQueryTime,
                           const QString& message, bool isError, const QDateTime& now);
+// The same, shown whatever the order-query state: the panel's own faults at
+// start (a callback port that cannot be used) must be seen before any query.
+void presentMessageNow(QLabel* messageLabel, logGrid* grid, const QString& message, bool isError, const QDateTime& now);
 
 } // namespace StatusIndicators
