@@ -7,6 +7,7 @@
 #include "app/status/ServerAddress.h"
 #include "app/status/StatusIndicators.h"
 #include "base/AppPaths.h"
+#include "base/AtomicFile.h"
 #include "base/Clock.h"
 #include "base/PanelSettings.h"
 #include "base/logging.h"
@@ -168,8 +169,10 @@ void korvelApp::loadConfig()
 
 void korvelApp::loadSavedContracts()
 {
-    const QStringList contracts =
-        PanelConfigFile::readSavedContracts(AppPaths::filePath(QStringLiteral("korvelAppSymbol.json")));
+    const QString path = AppPaths::filePath(QStringLiteral("korvelAppSymbol.json"));
+    // A save cut short by a kill leaves its temporary file; the saved list itself is whole.
+    AtomicFile::removeLeftovers(path);
+    const QStringList contracts = PanelConfigFile::readSavedContracts(path);
     if (!contracts.isEmpty())
         m_marketWatch->loadContracts(contracts);
 }
