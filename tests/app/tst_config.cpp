@@ -1,5 +1,6 @@
 // korvel.json and the saved quote-board list.
 #include "app/PanelConfigFile.h"
+#include "base/AtomicFile.h"
 #include "catalogue/InstrumentConfig.h"
 
 #include <QDir>
@@ -35,6 +36,7 @@ private slots:
     void savedListRoundTripHasExactlyTwoKeys();
     void emptyBoardSavesEmptyArray();
     void failedWriteKeepsOldFile();
+    void leftoversOfAKilledSaveAreRemoved();
 };
 
 void ConfigTest::readConfig_data()
@@ -242,6 +244,35 @@ void ConfigTest::failedWriteKeepsOldFile()
     QVERIFY(!ok);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), before);
+}
+
+void ConfigTest::leftoversOfAKilledSaveAreRemoved()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("korvelAppSymbol.json"));
+    QVERIFY(PanelConfigFile::writeSavedContracts(path, {"rb2610"}, QDateTime::currentDateTime()));
+    // Three saves killed between writing their temporary file and renaming it over the list (the name is the
+    // list's own, a point and six random letters or digits).
+    for (const char* name :
+         {"korvelAppSymbol.json.Ab12Cd", "korvelAppSymbol.json.zzzzzz", "korvelAppSymbol.json.Q9x8W7"})
+        QVERIFY(writeFile(dir.filePath(name), "{\"marketWatchContracts\":[\"au26"));
+    // Anything else beside it stays.
+    const QStringList others{"korvelAppSymbol.json.bak1", "korvelAppSymbol.jsonABCDEF", "korvel.json.abcdef",
+                             "korvelAppSymbol.json.ab-12c"};
+    for (const QString& name : others)
+        QVERIFY(writeFile(dir.filePath(name), "keep"));
+    QDir folder(dir.path());
+    QCOMPARE(folder.entryList(QDir::Files).size(), 1 + 3 + others.size());
+
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("interrupted save")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("interrupted save")));
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("interrupted save")));
+    QCOMPARE(AtomicFile::removeLeftovers(path), 3);
+    QStringList expected = others;
+    expected << "korvelAppSymbol.json";
+    expected.sort();
+    QCOMPARE(folder.entryList(QDir::Files, QDir::Name), expected);
+    QCOMPARE(PanelConfigFile::readSavedContracts(path), QStringList{"rb2610"});
 }
 
 QTEST_GUILESS_MAIN(ConfigTest)
