@@ -79,6 +79,7 @@ private slots:
     void emptyAndUnknownDatagramsKeepTheOrder();
     void otherHostsAreDropped();
     void datagramsReachTheGrids();
+    void overflowingLotsThroughTheGrids();
 
 private:
     QTemporaryDir m_dir;
@@ -286,6 +287,33 @@ void tst_callbackUdp::datagramsReachTheGrids()
     QCOMPARE(tab.logPanel()->table()->rowCount(), 3);
     QCOMPARE(m_sounds.size(), 2); // the two order callbacks
     QCOMPARE(InstrumentConfig::instance()->orderCount(), 1);
+}
+
+void tst_callbackUdp::overflowingLotsThroughTheGrids()
+{
+    orderTab tab;
+    CallbackDispatcher::Targets targets;
+    targets.updateFillRecord = [&](const QMap<QString, QString>& r) { tab.fills()->updateFillRecord(r); };
+    targets.updateOrder = [&](const QMap<QString, QString>& r) { tab.pendingOrders()->updateOrder(r); };
+    targets.addOrderRecord = [&](const QMap<QString, QString>& r) { tab.orderHistory()->addOrderRecord(r); };
+    CallbackDispatcher dispatcher(targets);
+
+    Order order;
+    order.status = "1";
+    order.volume = "2147483647";
+    order.traded = "-2147483648";
+    dispatcher.processDatagram(order.bytes());
+    Trade trade;
+    trade.volume = "2147483648";
+    dispatcher.processDatagram(trade.bytes());
+
+    // Pending lots are total minus traded: defined, never a wrapped sign.
+    QCOMPARE(tab.pendingOrders()->table()->rowCount(), 1);
+    QCOMPARE(cellText(tab.pendingOrders()->table(), 0, 6), QString("1000000000"));
+    QCOMPARE(tab.orderHistory()->table()->rowCount(), 1);
+    QVERIFY(!rowText(tab.orderHistory()->table(), 0).contains(QLatin1Char('-')));
+    QCOMPARE(tab.fills()->table()->rowCount(), 1);
+    QVERIFY(rowText(tab.fills()->table(), 0).contains(QStringLiteral("1000000000")));
 }
 
 QTEST_MAIN(tst_callbackUdp)
