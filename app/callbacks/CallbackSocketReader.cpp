@@ -119,9 +119,6 @@ void CallbackSocketReader::readAll()
     }
     if (notify)
         emit batchReady();
-    // More may have come while decoding; readyRead is not raised again for them.
-    if (m_socket && m_socket->hasPendingDatagrams())
-        QMetaObject::invokeMethod(this, &CallbackSocketReader::readAll, Qt::QueuedConnection);
 }
 
 bool CallbackSocketReader::takeBatch(std::vector<CallbackDatagram>* out, std::size_t maxCount)
