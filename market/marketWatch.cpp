@@ -206,9 +206,9 @@ void marketWatch::updateRow(const Record& record)
     onMarketDataReady({record});
 }
 
-bool marketWatch::addsRows(const QList<Record>& data) const
+bool marketWatch::addsRows(const QList<Record>& records) const
 {
-    for (const Record& record : data) {
+    for (const Record& record : records) {
         const QString contract = record.value(QStringLiteral("contract"));
         if (!ignoredContracts.contains(contract) && findRow(contract) < 0)
             return true;
@@ -260,27 +260,27 @@ void marketWatch::showRecord(const Record& record)
     }
 }
 
-void marketWatch::onMarketDataReady(const QList<Record>& data)
+void marketWatch::onMarketDataReady(const QList<Record>& records)
 {
     // A new row is placed by re-sorting the board after the pass, with
     // sorting off while it fills. Rows already there take their fresh cells
     // with sorting on (see refreshRow): re-sorting a thousand rows for every
     // tick would cost milliseconds a tick, and the board would fall behind.
-    if (addsRows(data)) {
+    if (addsRows(records)) {
         runWithSortingSuspended(m_tableWidget, [&] {
-            for (const Record& record : data)
+            for (const Record& record : records)
                 showRecord(record);
         });
         return;
     }
-    for (const Record& record : data)
+    for (const Record& record : records)
         showRecord(record);
 }
 
-void marketWatch::addRowQuick(const QList<Record>& data)
+void marketWatch::addRowQuick(const QList<Record>& records)
 {
     runWithSortingSuspended(m_tableWidget, [&] {
-        for (const Record& record : data) {
+        for (const Record& record : records) {
             const QString contract = record.value(QStringLiteral("contract"));
             if (contract.isEmpty())
                 return;

@@ -16,7 +16,7 @@ Upgrader::Upgrader(UpgradeLog log, UpgradeSettings settings, std::string updater
     : m_log(std::move(log)), m_settings(std::move(settings)), m_updaterFolder(std::move(updaterFolder)),
       m_processGroups(defaultProcessGroups()), m_copier(&PathCopier::copy),
       m_downloader(
-          [](const DownloadRequest& request, const UpgradeLog& log) { PackageDownloader::download(request, log); })
+          [](const DownloadRequest& request, const UpgradeLog& sink) { PackageDownloader::download(request, sink); })
 {
 }
 
