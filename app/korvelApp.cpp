@@ -153,6 +153,20 @@ korvelApp::~korvelApp()
             thread->wait();
         }
     }
+    // A worker whose thread ended before (a worker without its library) still waits for the deferred delete
+    // that a finished thread never runs; its thread is gone, so it is deleted here.
+    delete m_tradeWorker.data();
+    delete m_marketWorker.data();
+}
+
+TradeWorker* korvelApp::tradeWorker() const
+{
+    return m_tradeWorker;
+}
+
+MarketWorker* korvelApp::marketWorker() const
+{
+    return m_marketWorker;
 }
 
 void korvelApp::loadConfig()
@@ -301,7 +315,8 @@ void korvelApp::setupDispatcher()
     });
     m_dispatcher.setScheduler([life](int delayMs, QObject* context, std::function<void()> work) {
         std::lock_guard<std::mutex> lock(life->mutex);
-        if (!life->alive) {
+        // A timer handed to a worker whose thread has ended would never run, nor be freed.
+        if (!life->alive || !context->thread()->isRunning()) {
             qDebug() << "trade worker has ended: follow-up query skipped";
             return;
         }

@@ -60,8 +60,8 @@ public:
     positionGridDetail* positionDetails() const { return m_positionGridDetail; }
     accountInfo* accountPanel() const { return m_accountInfo; }
     CallbackDispatcher& dispatcher() { return m_dispatcher; }
-    TradeWorker* tradeWorker() const { return m_tradeWorker; }
-    MarketWorker* marketWorker() const { return m_marketWorker; }
+    TradeWorker* tradeWorker() const;
+    MarketWorker* marketWorker() const;
 
 public slots:
     void onReadyRead();
@@ -104,9 +104,10 @@ private:
 
     // Guarded: the thread deletes itself once it finishes (a worker without its library).
     QPointer<QThread> m_tradeThread;
-    TradeWorker* m_tradeWorker = nullptr;
+    // Guarded too: a worker is deleted on its thread when that thread finishes.
+    QPointer<TradeWorker> m_tradeWorker;
     QPointer<QThread> m_marketThread;
-    MarketWorker* m_marketWorker = nullptr;
+    QPointer<MarketWorker> m_marketWorker;
 
     // Reads and decodes the callbacks on a thread of its own.
     CallbackReceiver* m_callbackReceiver = nullptr;
