@@ -126,6 +126,8 @@ void korvelApp::build()
     connect(m_marketWatch, &marketWatch::contractSelected, ticket, &placeOrder::onContractSelected);
     connect(m_positionGrid, &positionGrid::positionClickedWithOffsetInfo, ticket,
             &placeOrder::onPositionClickedWithOffsetInfo);
+    // A fill that opens or closes lots changes which closes the ticket can offer.
+    connect(m_config, &InstrumentConfig::positionSnapshotChanged, ticket, &placeOrder::onPositionSnapshotChanged);
     connect(m_tradeWorker, &TradeWorker::rtnOrdersReady, m_orderTab->orderHistory(), &orderGrid::updateOrdersFromQuery);
     connect(m_orderTab->orderHistory(), &orderGrid::addPendingOrder, m_orderTab->pendingOrders(),
             &pendingOrderGrid::updatePendingOrderFromOrder);
@@ -250,6 +252,8 @@ void korvelApp::setupMarketWorker()
             &positionGridDetail::updateLatestPrices);
     connect(m_marketWorker, &MarketWorker::connectionStatusChanged, this,
             &korvelApp::onMarketDataConnectionStatusChanged);
+    // While the feed is down the ticket's ladder shows that its numbers are old.
+    connect(m_marketWorker, &MarketWorker::connectionStatusChanged, ticket, &placeOrder::onMarketDataConnectionChanged);
     m_marketThread->start(QThread::InheritPriority);
     qDebug().noquote() << QStringLiteral("行情工作线程已启动，线程ID:") << QThread::currentThreadId();
 

@@ -351,8 +351,11 @@ PositionSummaryMap InstrumentConfig::positionSnapshot() const
 
 void InstrumentConfig::setPositionSnapshot(const PositionSummaryMap& snapshot)
 {
-    Lock lock(m_snapshotMutex);
-    m_positionSnapshot = snapshot;
+    {
+        Lock lock(m_snapshotMutex);
+        m_positionSnapshot = snapshot;
+    }
+    emit positionSnapshotChanged();
 }
 
 void InstrumentConfig::resetForTesting()

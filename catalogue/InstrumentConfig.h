@@ -114,6 +114,8 @@ signals:
     // A new table set is visible to readers (emitted on the publishing thread, after the swap).
     // Rows that fell back to the contract code or two decimals refresh themselves from it.
     void cataloguePublished();
+    // The published position summary was replaced (on the thread that replaced it).
+    void positionSnapshotChanged();
 
 private:
     InstrumentConfig();

@@ -1,8 +1,15 @@
 #include "positions/ClosePreset.h"
 
+namespace {
+bool tellsTodayApart(const QString& exchange)
+{
+    return exchange == QLatin1String("SHFE") || exchange == QLatin1String("INE");
+}
+} // namespace
+
 ClosePreset ClosePreset::forExchange(const QString& exchange, int todayVolume, int oldVolume, int rowVolume)
 {
-    if (exchange == QLatin1String("SHFE") || exchange == QLatin1String("INE")) {
+    if (tellsTodayApart(exchange)) {
         if (todayVolume > 0 && oldVolume == 0)
             return {todayVolume, 2, true, false};
         if (todayVolume > 0 && oldVolume > 0)
@@ -15,4 +22,23 @@ ClosePreset ClosePreset::forExchange(const QString& exchange, int todayVolume, i
         exchange == QLatin1String("GFEX"))
         return {rowVolume, 1, false, true};
     return {rowVolume, 0, true, true};
+}
+
+bool ClosePreset::closeTodayAllowed(const QString& exchange, int todayVolume, int /*oldVolume*/)
+{
+    return tellsTodayApart(exchange) && todayVolume > 0;
+}
+
+bool ClosePreset::closeAllowed(const QString& exchange, int todayVolume, int oldVolume)
+{
+    return closableVolume(exchange, 1, todayVolume, oldVolume) > 0;
+}
+
+int ClosePreset::closableVolume(const QString& exchange, int offsetMode, int todayVolume, int oldVolume)
+{
+    if (offsetMode == 2)
+        return tellsTodayApart(exchange) ? todayVolume : 0;
+    if (offsetMode == 1)
+        return tellsTodayApart(exchange) ? oldVolume : todayVolume + oldVolume;
+    return 0;
 }

@@ -1,5 +1,7 @@
 #include "ticket/TicketRules.h"
 
+#include "ticket/OrderCallTable.h"
+
 namespace TicketRules {
 
 QString levelPriceText(const QString& text)
@@ -39,9 +41,11 @@ QString contractInfoText(const QString& symbol, double tick, int multiplier)
            generalNumber(multiplier * tick) + QStringLiteral("元");
 }
 
-QString marginText(const MarginRate& rate, double price, int multiplier)
+QString marginText(const MarginRate& rate, double price, int multiplier, bool sell)
 {
-    return QString::number(rate.longByMoney * price * multiplier + rate.longByVolume, 'f', 0);
+    const double byMoney = sell ? rate.shortByMoney : rate.longByMoney;
+    const double byVolume = sell ? rate.shortByVolume : rate.longByVolume;
+    return QString::number(byMoney * price * multiplier + byVolume, 'f', 0);
 }
 
 Fees feesOf(const CommissionRate& rate, double price, int multiplier)
@@ -104,6 +108,24 @@ QString hedgeWord(char hedge)
     return hedge == '0' ? QStringLiteral("套保") : QStringLiteral("投机");
 }
 
+QString priceTypeWord(int id)
+{
+    switch (id) {
+    case 0:
+        return QStringLiteral("限价");
+    case 1:
+        return QStringLiteral("排队价");
+    case 2:
+        return QStringLiteral("最新价");
+    case 3:
+        return QStringLiteral("对手价");
+    case 4:
+        return QStringLiteral("市价");
+    default:
+        return QString();
+    }
+}
+
 QString orderTypeOf(const QString& boxText)
 {
     return boxText.isEmpty() ? QStringLiteral("GFD") : boxText;
@@ -129,26 +151,12 @@ OrderCall chooseOrderCall(bool marketMode, const QString& exchange, const QStrin
 
 bool isLimitCall(OrderCall call)
 {
-    return call == OrderCall::Limit || call == OrderCall::LimitFAK || call == OrderCall::LimitFOK;
+    return orderCallRow(call).limit != nullptr;
 }
 
 QString orderCallName(OrderCall call)
 {
-    switch (call) {
-    case OrderCall::Limit:
-        return QStringLiteral("sendOrderLimit");
-    case OrderCall::LimitFAK:
-        return QStringLiteral("sendOrderLimitFAK");
-    case OrderCall::LimitFOK:
-        return QStringLiteral("sendOrderLimitFOK");
-    case OrderCall::Market:
-        return QStringLiteral("sendOrderMarket");
-    case OrderCall::MarketFAK:
-        return QStringLiteral("sendOrderMarketFAK");
-    case OrderCall::MarketFOK:
-        return QStringLiteral("sendOrderMarketFOK");
-    }
-    return QString();
+    return QString::fromLatin1(orderCallRow(call).name);
 }
 
 QString refusalText(int result, const QString& contract, double price, int volume, double tick)
@@ -169,11 +177,6 @@ QString refusalText(int result, const QString& contract, double price, int volum
 bool fokAllowed(const QString& exchange)
 {
     return exchange != QLatin1String("CZCE");
-}
-
-bool closeTodayAllowed(const QString& exchange)
-{
-    return exchange == QLatin1String("SHFE") || exchange == QLatin1String("INE");
 }
 
 std::optional<double> marketFillPrice(const QString& exchange, bool buyChecked, const QString& upperLimitText,

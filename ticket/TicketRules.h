@@ -26,8 +26,8 @@ std::optional<double> positiveNumberOf(const QString& text);
 // "rb2510 每跳1价值10元".
 QString contractInfoText(const QString& symbol, double tick, int multiplier);
 
-// Margin of one lot; the long-side ratios serve both directions.
-QString marginText(const MarginRate& rate, double price, int multiplier);
+// Margin of one lot, with the ratios of the side the order opens: long for a buy, short for a sell.
+QString marginText(const MarginRate& rate, double price, int multiplier, bool sell);
 
 struct Fees {
     double open = 0.0;
@@ -45,6 +45,8 @@ char hedgeCode(bool hedgeChecked);
 QString directionWord(char buySell);
 QString offsetWord(char openClose);
 QString hedgeWord(char hedge);
+// "限价", "排队价", "最新价", "对手价", "市价" for the price-type ids 0 to 4; empty otherwise.
+QString priceTypeWord(int id);
 // The order type of the order-type box; the empty box is the plain day order.
 QString orderTypeOf(const QString& boxText);
 
@@ -74,8 +76,8 @@ QString orderCallName(OrderCall call);
 QString refusalText(int result, const QString& contract, double price, int volume, double tick);
 
 // Exchange rules of the ticket.
+// Close-today and close follow the position's lots too: positions/ClosePreset.
 bool fokAllowed(const QString& exchange);
-bool closeTodayAllowed(const QString& exchange);
 
 // The price box value of the market type; 0 on exchanges without market
 // orders, nullopt when the limit row holds nothing usable.

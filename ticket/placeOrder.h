@@ -4,7 +4,9 @@
 
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 class InstrumentConfig;
@@ -80,10 +82,19 @@ public slots:
 
     void updateSideStyles();
 
+    // The positions changed: what there is to close may have changed too.
+    void onPositionSnapshotChanged();
+    // The market-data connection: while it is down the ladder's numbers are old.
+    void onMarketDataConnectionChanged(bool isConnected);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Dynamic properties of the ladder's price labels.
+    static constexpr const char* kPriceTypeProperty = "priceType";
+    static constexpr const char* kLevelProperty = "level";
+
     void buildForm();
     void buildLadder();
     void connectControls();
@@ -97,7 +108,23 @@ private:
     void onDirectionToggled(bool checked);
     void onCloseTodayToggled(bool checked);
     void onCloseToggled(bool checked);
+    void onCloseOffsetChecked(int offsetMode);
     OrderEntry* tradeWorker() const;
+
+    // Runs whenever the code box changes: a new contract gets its own offsets,
+    // volume and order type, never the previous contract's.
+    void onContractInBoxChanged();
+    // Enables 平今 and 平仓 for what the checked direction would close of the
+    // box's contract; a disabled checked radio hands its check to 开仓.
+    void updateOffsetRadios();
+    // The lots of the position that the checked direction closes: {today, older}.
+    QPair<int, int> closingLots() const;
+    // The close of a position on the ticket: contract, the closing side, the
+    // offset and the volume, whatever was checked before.
+    void presetClose(const QString& contract, bool longPosition, int offsetMode, int volume);
+    void showOrderType();
+    void updateLadderTones();
+    bool ladderStale() const;
 
     InstrumentConfig* m_config = nullptr;
     OrderEntry* m_tradeWorker = nullptr;
@@ -124,6 +151,7 @@ private:
     QSpinBox* m_volumeSpin = nullptr;
     QPushButton* m_priceTypeButton = nullptr;
     QDoubleSpinBox* m_priceSpin = nullptr;
+    QLabel* m_orderTypeLabel = nullptr; // the order type, beside the price
     QRadioButton* m_limitRadio = nullptr;
     QRadioButton* m_queueRadio = nullptr;
     QRadioButton* m_lastRadio = nullptr;
@@ -147,9 +175,13 @@ private:
     bool m_priceFilled = false;
     QString m_ladderSymbol;
     QString m_currentExchange;
-    QString m_positionContract;
-    int m_todayVolume = 0;
-    int m_oldVolume = 0;
+    QString m_positionContract; // contract of the last position click
+    QString m_offsetContract;   // contract the offsets were worked out for
+    bool m_presetting = false;  // a position preset sets the volume itself
+
+    double m_preSettle = 0.0;       // reference of the ladder's price colours
+    bool m_hadFeedDrop = false;     // the market-data connection has been down
+    QSet<QString> m_freshSinceDrop; // contracts with a live record since the drop
 
     bool m_submittingSymbol = false; // a submission is respelling the code box
 };

@@ -100,6 +100,13 @@ size_t onBody(char* data, size_t size, size_t count, void* userData)
     return length;
 }
 
+std::string durationText(std::chrono::milliseconds duration)
+{
+    if (duration.count() % 1000 == 0)
+        return std::to_string(duration.count() / 1000) + " s";
+    return std::to_string(duration.count()) + " ms";
+}
+
 bool isHostNameChar(char c)
 {
     return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '.' || c == '_';
@@ -219,6 +226,8 @@ DownloadResult PackageDownloader::download(const DownloadRequest& request, const
         code = curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
     if (code == CURLE_OK)
         code = curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 30L);
+    if (code == CURLE_OK && request.deadline.count() > 0)
+        code = curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, static_cast<long>(request.deadline.count()));
     if (code == CURLE_OK)
         code = curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, onHeader);
     if (code == CURLE_OK)
@@ -237,7 +246,9 @@ DownloadResult PackageDownloader::download(const DownloadRequest& request, const
     curl_easy_setopt(curl, CURLOPT_USERNAME, request.user.c_str());
     curl_easy_setopt(curl, CURLOPT_PASSWORD, request.password.c_str());
 
+    const auto started = std::chrono::steady_clock::now();
     code = curl_easy_perform(curl);
+    const auto took = std::chrono::steady_clock::now() - started;
 
     if (transfer.file) {
         const bool closed = std::fclose(transfer.file.release()) == 0;
@@ -265,5 +276,10 @@ DownloadResult PackageDownloader::download(const DownloadRequest& request, const
         curl_easy_getinfo(curl, CURLINFO_REQUEST_SIZE, &sent);
         log.write((sent > 0 ? "WinHttpReceiveResponse error " : "WinHttpSendRequest error ") + number);
     }
+    // The connect and idle limits end with the same code; only the deadline is
+    // reached after the whole allowed time.
+    if (code == CURLE_OPERATION_TIMEDOUT && request.deadline.count() > 0 &&
+        took + std::chrono::milliseconds(50) >= request.deadline)
+        log.write("Download deadline of " + durationText(request.deadline) + " passed");
     return transfer.result;
 }

@@ -3,6 +3,7 @@
 // written to the download folder only when the server answers 200.
 // Certificate and host name verification are always on.
 
+#include <chrono>
 #include <cstddef>
 #include <string>
 
@@ -13,14 +14,15 @@ struct DownloadRequest {
     std::string objectName; // the package file name, no folder part
     std::string user;
     std::string password;
-    std::string caBundle;   // empty: the system's store
-    std::string outputPath; // download folder + package file name
+    std::string caBundle;                  // empty: the system's store
+    std::string outputPath;                // where the body goes; the caller renames it into place
+    std::chrono::milliseconds deadline{0}; // the whole transfer; 0: none
 };
 
 struct DownloadResult {
     long status = 0;         // HTTP status, 0 when no response arrived
     bool fileOpened = false; // the output file was (re)created
-    bool complete = false;   // the whole body reached the file
+    bool complete = false;   // the whole body reached the file and the file is closed
     std::size_t bytes = 0;
     std::size_t chunks = 0;
     std::size_t largestChunk = 0;
@@ -32,7 +34,8 @@ public:
     static constexpr const char* userAgent = "WinHTTP Example/1.0";
 
     // Logs every failure with its message and curl's code; a status other than
-    // 200 ends silently without touching the output file.
+    // 200 ends silently without touching the output file. A transfer cut by the
+    // deadline logs that too.
     static DownloadResult download(const DownloadRequest& request, const UpgradeLog& log);
 
     // "https://host:port/object" for a plain host name, IPv4 or bracketed IPv6

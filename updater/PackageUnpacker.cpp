@@ -1,8 +1,9 @@
 #include "updater/PackageUnpacker.h"
 
+#include "updater/TemporaryName.h"
+
 #include <unzip.h>
 
-#include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
@@ -73,14 +74,12 @@ bool enterFolders(fs::path& folder, const std::vector<std::string>& parts, size_
 // never leaves half a file where a good one was.
 bool extractCurrent(unzFile archive, const fs::path& target)
 {
-    static std::atomic<unsigned> counter{0};
     std::error_code error;
     if (fs::symlink_status(target, error).type() != fs::file_type::not_found &&
         !fs::is_regular_file(fs::symlink_status(target, error)))
         return false;
 
-    const fs::path temporary =
-        target.parent_path() / (".korvelUnpack-" + std::to_string(::getpid()) + "-" + std::to_string(counter++));
+    const fs::path temporary = TemporaryName::beside(target.string());
     const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
     if (fd < 0)
         return false;
@@ -140,27 +139,36 @@ bool PackageUnpacker::isSafeEntryName(const std::string& name)
 
 std::size_t PackageUnpacker::unpack(const std::string& packagePath)
 {
+    return unpackEntries(packagePath).written;
+}
+
+UnpackResult PackageUnpacker::unpackEntries(const std::string& packagePath)
+{
+    UnpackResult result;
     const auto slash = packagePath.find_last_of("/\\");
     const std::string destination = slash == std::string::npos ? std::string() : packagePath.substr(0, slash + 1);
 
     std::unique_ptr<void, ArchiveClose> archive(unzOpen64(packagePath.c_str()));
     if (!archive)
-        return 0;
+        return result;
 
     std::error_code error;
     const fs::path root = fs::canonical(destination.empty() ? fs::path(".") : fs::path(destination), error);
     if (error)
-        return 0;
+        return result;
 
-    std::size_t written = 0;
     for (int step = unzGoToFirstFile(archive.get()); step == UNZ_OK; step = unzGoToNextFile(archive.get())) {
         unz_file_info64 info{};
-        if (unzGetCurrentFileInfo64(archive.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
+        if (unzGetCurrentFileInfo64(archive.get(), &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK) {
+            ++result.failed;
             continue;
+        }
         std::string name(info.size_filename, '\0');
         if (unzGetCurrentFileInfo64(archive.get(), &info, name.data(), static_cast<uLong>(name.size()), nullptr, 0,
-                                    nullptr, 0) != UNZ_OK)
+                                    nullptr, 0) != UNZ_OK) {
+            ++result.failed;
             continue;
+        }
         if (!isSafeEntryName(name))
             continue;
 
@@ -169,10 +177,11 @@ std::size_t PackageUnpacker::unpack(const std::string& packagePath)
             continue;
         const bool isFolder = name.back() == '/' || name.back() == '\\';
         fs::path folder = root;
-        if (!enterFolders(folder, parts, isFolder ? parts.size() : parts.size() - 1, root))
-            continue;
-        if (isFolder || extractCurrent(archive.get(), folder / parts.back()))
-            ++written;
+        if (enterFolders(folder, parts, isFolder ? parts.size() : parts.size() - 1, root) &&
+            (isFolder || extractCurrent(archive.get(), folder / parts.back())))
+            ++result.written;
+        else
+            ++result.failed;
     }
-    return written;
+    return result;
 }

@@ -6,11 +6,20 @@
 #include <cstddef>
 #include <string>
 
+struct UnpackResult {
+    std::size_t written = 0; // entries written (folders included)
+    std::size_t failed = 0;  // entries with a safe name that could not be written
+};
+
 class PackageUnpacker {
 public:
     // Destination: the package path up to its last "/" or "\". Returns the
     // number of entries written; every failure is silent by design.
     static std::size_t unpack(const std::string& packagePath);
+
+    // The same, telling also how many entries with a safe name failed (a full
+    // disk, a link in the way), so the caller can refuse a partial tree.
+    static UnpackResult unpackEntries(const std::string& packagePath);
 
     // Unsafe: a leading "\" or "/", a drive prefix ("C:\", "C:/"), any "..",
     // or an embedded NUL.

@@ -2,7 +2,8 @@
 // PathCopier: the updater's file copy. A file goes onto a file (replacing it) or
 // into a folder; a folder is copied with everything below it into the
 // destination folder, replacing files of the same name. Folders are created as
-// needed.
+// needed. Inside a copied folder symbolic links are skipped (and make the copy
+// fail), never followed.
 
 #include <cstddef>
 #include <string>

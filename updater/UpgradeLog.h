@@ -1,7 +1,7 @@
 #pragma once
 // UpgradeLog: the updater's diagnostic lines, each "korvel.upgrade." + message.
-// They go to syslog, or to the file named by KORVEL_UPGRADE_LOG when it is set,
-// never to the console.
+// They go to syslog, or to the file named by KORVEL_UPGRADE_LOG when it is set
+// (a line the file cannot take goes to syslog), never to the console.
 
 #include <functional>
 #include <string>
@@ -16,7 +16,8 @@ public:
 
     // The file of KORVEL_UPGRADE_LOG when the variable names one, else syslog.
     static UpgradeLog fromEnvironment();
-    static UpgradeLog toFile(const std::string& path);
+    // Lines the file cannot take go to `fallback` (empty: syslog).
+    static UpgradeLog toFile(const std::string& path, Sink fallback = {});
     static UpgradeLog toSyslog();
 
     void write(const std::string& message) const;

@@ -54,9 +54,13 @@ int UpgradeProgram::run(int argc, const char* const* argv) const
         prepare(upgrader);
     const std::optional<std::string> argument =
         argc > 1 && argv[1] ? std::optional<std::string>(argv[1]) : std::nullopt;
-    upgrader.run(argument);
+    const Upgrader::Outcome outcome = upgrader.run(argument);
 
     if (httpReady)
         releaseHttp();
+    if (status == 0 && outcome == Upgrader::Outcome::ConfigAtRisk)
+        status = configAtRiskStatus;
+    if (status == 0 && outcome == Upgrader::Outcome::Busy)
+        status = busyStatus;
     return status;
 }

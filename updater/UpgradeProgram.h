@@ -1,7 +1,10 @@
 #pragma once
 // UpgradeProgram: the whole korvelUpgrade run behind main(): initialisation
 // (own path, HTTP library), settings beside the updater, then the update.
-// Exit status 1 only when initialisation failed; the update runs regardless.
+// Exit status 1 when initialisation failed (the update runs regardless), 2 when
+// the configuration could not be backed up or restored whole, 3 when another
+// run held the installation for the whole wait; otherwise 0, whether or not a
+// package was installed.
 
 #include "updater/ProcessEnder.h"
 #include "updater/UpgradeLog.h"
@@ -25,6 +28,9 @@ public:
     std::function<void(Upgrader&)> prepare; // lets tests narrow the processes it may end
     std::ostream* console;
     UpgradeLog log;
+
+    static constexpr int configAtRiskStatus = 2;
+    static constexpr int busyStatus = 3;
 
     int run(int argc, const char* const* argv) const;
 

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 namespace {
 
@@ -13,6 +14,15 @@ std::string trimmed(const std::string& text)
         return {};
     const auto last = text.find_last_not_of(blanks);
     return text.substr(first, last - first + 1);
+}
+
+// A whole number within [0, limit]; nothing for anything else.
+std::optional<std::uint64_t> wholeNumber(const std::string& text, std::uint64_t limit)
+{
+    if (text.empty() || text.size() > 12 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const std::uint64_t value = std::stoull(text);
+    return value <= limit ? std::optional<std::uint64_t>(value) : std::nullopt;
 }
 
 } // namespace
@@ -57,7 +67,24 @@ UpgradeSettings UpgradeSettings::load(const std::string& path, std::vector<std::
             settings.password = value;
         else if (key == "caBundle")
             settings.caBundle = value;
-        else
+        else if (key == "downloadDeadlineSeconds" || key == "lockWaitSeconds" || key == "maxUnpackedMegabytes" ||
+                 key == "requireChecksum") {
+            const bool isSwitch = key == "requireChecksum";
+            const std::optional<std::uint64_t> parsed = wholeNumber(value, isSwitch ? 1 : 1000000);
+            const bool zeroRefused = key == "downloadDeadlineSeconds" || key == "maxUnpackedMegabytes";
+            if (!parsed || (zeroRefused && *parsed == 0)) {
+                report("Bad value on line " + std::to_string(number));
+                continue;
+            }
+            if (key == "downloadDeadlineSeconds")
+                settings.downloadDeadline = std::chrono::seconds(*parsed);
+            else if (key == "lockWaitSeconds")
+                settings.lockWait = std::chrono::seconds(*parsed);
+            else if (key == "maxUnpackedMegabytes")
+                settings.maxUnpackedBytes = *parsed << 20;
+            else
+                settings.requireChecksum = *parsed == 1;
+        } else
             report("Unknown setting on line " + std::to_string(number));
     }
 

@@ -1,7 +1,9 @@
 #pragma once
-// UpgradeSettings: the update hosts and the server credentials, read from the
-// settings file beside the updater ("key=value" lines).
+// UpgradeSettings: the update hosts, the server credentials and the limits of a
+// run, read from the settings file beside the updater ("key=value" lines).
 
+#include <chrono>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -12,11 +14,21 @@ struct UpgradeSettings {
     std::string password; // never logged
     std::string caBundle; // optional CA bundle; empty: the system's store
 
+    // The whole download, connection included; a slow server cannot hold the
+    // terminal's update for ever.
+    std::chrono::milliseconds downloadDeadline{std::chrono::minutes(5)};
+    // Refuse a package that has no published SHA-256 beside it.
+    bool requireChecksum = false;
+    // What a package may unpack to; an update is a few megabytes.
+    std::uint64_t maxUnpackedBytes = std::uint64_t(512) << 20;
+    // How long a run waits for another one to finish.
+    std::chrono::milliseconds lockWait{std::chrono::seconds(60)};
+
     static constexpr const char* fileName = "korvelUpgrade.ini";
 
     // Reads `path`. Problems (missing file, unknown keys, lines without "=")
     // are appended to `problems` by line number only, never with their text,
-    // since a mistyped line may hold the password. A relative caBundle is taken
-    // from the folder of the settings file.
+    // since a mistyped line may hold the password; a bad limit keeps its
+    // default. A relative caBundle is taken from the folder of the settings file.
     static UpgradeSettings load(const std::string& path, std::vector<std::string>* problems);
 };

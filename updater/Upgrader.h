@@ -1,41 +1,72 @@
 #pragma once
-// Upgrader: one update run, steps 2 to 9 (plan, download, unpack, end the
-// terminal and the panel, back up the configuration, install, restore, drop the
-// backup). Each step runs whether or not the one before succeeded.
+// Upgrader: one update run after initialisation: plan the paths, download,
+// check and unpack the package, end the terminal and the panel, back up the
+// configuration, install the tree, restore the configuration and drop the
+// backup. The steps keep this order; a package that fails a check installs
+// nothing and ends nothing, and without a whole backup nothing is installed.
+// One run at a time holds the installation's lock throughout.
 
+#include "updater/ConfigKeeper.h"
+#include "updater/PackageDownloader.h"
 #include "updater/ProcessEnder.h"
 #include "updater/UpgradeLog.h"
 #include "updater/UpgradeSettings.h"
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
 #include <vector>
 
-struct DownloadRequest;
+struct ProductPlan;
 
 class Upgrader {
 public:
-    using Downloader = std::function<void(const DownloadRequest& request, const UpgradeLog& log)>;
+    using Downloader = std::function<DownloadResult(const DownloadRequest& request, const UpgradeLog& log)>;
     using Copier = std::function<bool(const std::string& from, const std::string& to)>;
+    using FreeSpace = std::function<std::uint64_t(const std::string& folder)>; // bytes available
+    using Clock = std::function<std::chrono::system_clock::time_point()>;
 
-    // Step 5 ends these groups in order: the terminal, then the panel under its
-    // Windows and its native name.
+    enum class Step { Download, Check, Unpack, EndProcesses, Backup, Install, Restore };
+    using StepObserver = std::function<void(Step step)>;
+
+    enum class Outcome {
+        Done,         // every step ran (a copy may still have failed, as logged)
+        Refused,      // no package, or one that failed a check: nothing installed, nothing ended
+        Busy,         // another run held the lock for the whole wait
+        ConfigAtRisk, // no whole backup, or the restore failed: see the log
+    };
+
+    // Room kept free beyond what the package needs.
+    static constexpr std::uint64_t freeSpaceMargin = std::uint64_t(32) << 20;
+
+    // The terminal, then the panel under its Windows and its native name.
     static std::vector<std::vector<std::string>> defaultProcessGroups();
 
     Upgrader(UpgradeLog log, UpgradeSettings settings, std::string updaterFolder);
 
-    // Seams for tests: the machine-wide process names, the process table and the
-    // copy. The defaults are the real ones.
+    // Seams for tests: the machine-wide process names, the process table, the
+    // copy, the download, free space, the clock of the dated backup names and a
+    // look at each step as it starts. The defaults are the real ones.
     void setProcessGroups(std::vector<std::vector<std::string>> groups) { m_processGroups = std::move(groups); }
     void setProcessEnder(ProcessEnder ender) { m_processEnder = std::move(ender); }
     void setCopier(Copier copier) { m_copier = std::move(copier); }
     void setDownloader(Downloader downloader) { m_downloader = std::move(downloader); }
+    void setFreeSpace(FreeSpace freeSpace) { m_freeSpace = std::move(freeSpace); }
+    void setClock(Clock clock) { m_clock = std::move(clock); }
+    void setStepObserver(StepObserver observer) { m_observer = std::move(observer); }
 
-    void run(const std::optional<std::string>& argument) const;
+    Outcome run(const std::optional<std::string>& argument) const;
 
 private:
+    void notify(Step step) const;
     bool copyStep(const std::string& from, const std::string& to) const;
+    void download(const ProductPlan& plan) const;
+    bool fetch(DownloadRequest request, const std::string& target) const;
+    bool packageAcceptable(const ProductPlan& plan) const;
+    bool treeInsideDownloadFolder(const ProductPlan& plan) const;
+    void dropPackageConfig(const ProductPlan& plan, bool userHasOne) const;
 
     UpgradeLog m_log;
     UpgradeSettings m_settings;
@@ -44,4 +75,7 @@ private:
     ProcessEnder m_processEnder;
     Copier m_copier;
     Downloader m_downloader;
+    FreeSpace m_freeSpace;
+    Clock m_clock;
+    StepObserver m_observer;
 };

@@ -97,6 +97,9 @@ QImage drawDeleteMark()
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
+    // "--icon <file.png>": only the icon, as a PNG, for the desktop entry of an installation.
+    if (argc == 3 && QByteArray(argv[1]) == "--icon")
+        return drawIcon().save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
 
     std::vector<qint16> chime;

@@ -3,6 +3,7 @@
 #include "PositionTestSupport.h"
 
 #include "catalogue/InstrumentConfig.h"
+#include "positions/ClosePreset.h"
 #include "positions/PositionDetailBook.h"
 #include "positions/PositionSummaryBook.h"
 
@@ -24,6 +25,8 @@ private slots:
     void detailsOfAnyDirectionCodeCanBeRemoved_data();
     void detailsOfAnyDirectionCodeCanBeRemoved();
     void oneSideRuleStartsFromTheFoldedMargins();
+    void closesFollowExchangeAndLots_data();
+    void closesFollowExchangeAndLots();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -223,6 +226,44 @@ void PositionsCoreTest::oneSideRuleStartsFromTheFoldedMargins()
     QCOMPARE(book.summary(QStringLiteral("m2601_买")).margin, 0.0);
     QCOMPARE(book.summary(QStringLiteral("m2601_卖")).margin, 6000.0);
     QCOMPARE(book.totals().margin, 6000.0);
+}
+
+void PositionsCoreTest::closesFollowExchangeAndLots_data()
+{
+    QTest::addColumn<QString>("exchange");
+    QTest::addColumn<int>("today");
+    QTest::addColumn<int>("old");
+    QTest::addColumn<bool>("closeToday");
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<int>("closeLots");
+    QTest::addColumn<int>("closeTodayLots");
+    QTest::newRow("SHFE, today's lots only") << "SHFE" << 2 << 0 << true << false << 0 << 2;
+    QTest::newRow("SHFE, both: a plain close takes the older") << "SHFE" << 2 << 3 << true << true << 3 << 2;
+    QTest::newRow("SHFE, older lots only") << "SHFE" << 0 << 3 << false << true << 3 << 0;
+    QTest::newRow("INE, today's lots only") << "INE" << 1 << 0 << true << false << 0 << 1;
+    QTest::newRow("SHFE, no lots") << "SHFE" << 0 << 0 << false << false << 0 << 0;
+    QTest::newRow("DCE, both: a plain close takes all") << "DCE" << 2 << 3 << false << true << 5 << 0;
+    QTest::newRow("CZCE, today's lots") << "CZCE" << 4 << 0 << false << true << 4 << 0;
+    QTest::newRow("CFFEX, older lots") << "CFFEX" << 0 << 4 << false << true << 4 << 0;
+    QTest::newRow("GFEX, both") << "GFEX" << 1 << 1 << false << true << 2 << 0;
+    QTest::newRow("exchange spelled otherwise: no close today") << "shfe" << 2 << 0 << false << true << 2 << 0;
+    QTest::newRow("unknown contract, no lots") << "" << 0 << 0 << false << false << 0 << 0;
+}
+
+void PositionsCoreTest::closesFollowExchangeAndLots()
+{
+    QFETCH(QString, exchange);
+    QFETCH(int, today);
+    QFETCH(int, old);
+    QFETCH(bool, closeToday);
+    QFETCH(bool, close);
+    QFETCH(int, closeLots);
+    QFETCH(int, closeTodayLots);
+    QCOMPARE(ClosePreset::closeTodayAllowed(exchange, today, old), closeToday);
+    QCOMPARE(ClosePreset::closeAllowed(exchange, today, old), close);
+    QCOMPARE(ClosePreset::closableVolume(exchange, 1, today, old), closeLots);
+    QCOMPARE(ClosePreset::closableVolume(exchange, 2, today, old), closeTodayLots);
+    QCOMPARE(ClosePreset::closableVolume(exchange, 0, today, old), 0);
 }
 
 QTEST_MAIN(PositionsCoreTest)

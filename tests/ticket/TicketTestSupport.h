@@ -209,6 +209,26 @@ private:
     }
 };
 
+// Positions as the summary grid publishes them to the catalogue: each entry is
+// (key "contract_买" or "contract_卖", today's lots, older lots).
+struct Held {
+    QString key;
+    int today = 0;
+    int old = 0;
+};
+inline void holdPositions(const QVector<Held>& held)
+{
+    PositionSummaryMap snapshot;
+    for (const Held& position : held) {
+        PositionSummary summary;
+        summary.todayVolume = position.today;
+        summary.oldVolume = position.old;
+        summary.totalVolume = position.today + position.old;
+        snapshot.insert(position.key, summary);
+    }
+    InstrumentConfig::instance()->setPositionSnapshot(snapshot);
+}
+
 inline QMap<QString, QString> quote(const QString& contract, const QString& lastPrice, const QString& bid,
                                     const QString& ask, const QString& upper, const QString& lower)
 {

@@ -38,6 +38,7 @@ private slots:
     void pickerChoiceFillsTheTicket();
     void fillFromPositionTakesTheClosingSide_data();
     void fillFromPositionTakesTheClosingSide();
+    void fillWithoutKnownPositionPresetsNoOpen();
     void positionClickCloseTodayWithoutTodayLots();
     void positionClickOffsetFallbacks_data();
     void positionClickOffsetFallbacks();
@@ -90,6 +91,8 @@ void PlaceOrderEntryTest::cleanup()
 
 void PlaceOrderEntryTest::typingSubmitsOnceAtTheLastKey()
 {
+    // Today's short lots on rb2510, which the buy checked can close today.
+    holdPositions({{QStringLiteral("rb2510_卖"), 1, 0}});
     // Start from a DCE contract, which leaves 平今 disabled.
     edit()->setText(QStringLiteral("m2509"));
     edit()->clear();
@@ -159,6 +162,7 @@ void PlaceOrderEntryTest::lowerCaseCzceCodeBecomesUpperCase()
 
 void PlaceOrderEntryTest::upperCaseShfeCodeIsRespelledOnReturn()
 {
+    holdPositions({{QStringLiteral("rb2510_卖"), 1, 0}});
     QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
     edit()->setFocus();
     QTest::keyClicks(edit(), QStringLiteral("RB2510"));
@@ -235,11 +239,10 @@ void PlaceOrderEntryTest::rateRequestRunsOnTheWorkerThread()
 
 void PlaceOrderEntryTest::sidesResetOnlyWithoutPosition()
 {
-    PositionSummaryMap snapshot;
-    snapshot.insert(QStringLiteral("m2509_买"), PositionSummary());
-    InstrumentConfig::instance()->setPositionSnapshot(snapshot);
+    holdPositions({{QStringLiteral("IF2509_买"), 0, 1}, {QStringLiteral("m2509_买"), 0, 2}});
 
     child<QRadioButton>("m_sellRadio")->click();
+    edit()->setText(QStringLiteral("IF2509"));
     child<QRadioButton>("m_closeRadio")->click();
     edit()->setText(QStringLiteral("m2509"));
     QVERIFY(checked("m_sellRadio"));
@@ -275,42 +278,74 @@ void PlaceOrderEntryTest::pickerChoiceFillsTheTicket()
 void PlaceOrderEntryTest::fillFromPositionTakesTheClosingSide_data()
 {
     QTest::addColumn<QString>("direction");
+    QTest::addColumn<QString>("key");
     QTest::addColumn<QString>("checkedRadio");
     QTest::newRow("long position sells") << "买入"
+                                         << "rb2510_买"
                                          << "m_sellRadio";
     QTest::newRow("short word") << "卖"
+                                << "rb2510_卖"
                                 << "m_buyRadio";
     QTest::newRow("long word") << "买"
+                               << "rb2510_买"
                                << "m_sellRadio";
     QTest::newRow("short position buys") << "卖出"
+                                         << "rb2510_卖"
                                          << "m_buyRadio";
 }
 
 void PlaceOrderEntryTest::fillFromPositionTakesTheClosingSide()
 {
     QFETCH(QString, direction);
+    QFETCH(QString, key);
     QFETCH(QString, checkedRadio);
+    // 4 older lots of a detail row of an SHFE position of 6.
+    holdPositions({{key, 2, 4}});
     QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
     m_ticket->fillFromPosition(QStringLiteral("rb2510"), 4, direction);
     QCOMPARE(edit()->text(), QStringLiteral("rb2510"));
     QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 4);
     QVERIFY(m_ticket->findChild<QRadioButton*>(checkedRadio)->isChecked());
-    QVERIFY(checked("m_openRadio")); // offsets are not touched
+    QVERIFY(checked("m_closeRadio")); // a close, never an open
     QVERIFY(selected.count() >= 1);
     QCOMPARE(selected.last()[0].toString(), QStringLiteral("rb2510"));
 
-    // Zero lots and an unknown direction leave volume and side.
+    // A detail row of fewer lots bounds the close.
+    m_ticket->fillFromPosition(QStringLiteral("rb2510"), 1, direction);
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 1);
+    QVERIFY(checked("m_closeRadio"));
+
+    // An unknown direction leaves volume and side.
     m_ticket->fillFromPosition(QStringLiteral("rb2510"), 0, QStringLiteral("?"));
-    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 4);
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 1);
     QVERIFY(m_ticket->findChild<QRadioButton*>(checkedRadio)->isChecked());
+}
+
+void PlaceOrderEntryTest::fillWithoutKnownPositionPresetsNoOpen()
+{
+    // A click before the summary knows the position: contract and lots, no side, no close.
+    m_ticket->fillFromPosition(QStringLiteral("m2509"), 3, QStringLiteral("买入"));
+    QCOMPARE(edit()->text(), QStringLiteral("m2509"));
+    QVERIFY(checked("m_buyRadio"));
+    QVERIFY(checked("m_openRadio"));
+    QVERIFY(!child<QRadioButton>("m_closeRadio")->isEnabled());
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 1);
+
+    // Told a close it cannot do, the offset-info path leaves the lots out of an open.
+    m_ticket->onPositionClickedWithOffsetInfo(QStringLiteral("rb2510"), 5, QStringLiteral("买入"), 1, false, true, 0,
+                                              5);
+    QVERIFY(checked("m_sellRadio"));
+    QVERIFY(checked("m_openRadio"));
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 1);
 }
 
 void PlaceOrderEntryTest::positionClickCloseTodayWithoutTodayLots()
 {
-    m_ticket->onPositionClickedWithOffsetInfo(QStringLiteral("m2509"), 3, QStringLiteral("卖出"), 2, false, true, 0, 7);
+    holdPositions({{QStringLiteral("m2509_卖"), 0, 7}});
+    m_ticket->onPositionClickedWithOffsetInfo(QStringLiteral("m2509"), 7, QStringLiteral("卖出"), 2, false, true, 0, 7);
     QVERIFY(checked("m_closeRadio"));
     QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 7);
-    QVERIFY(checked("m_sellRadio"));
+    QVERIFY(checked("m_buyRadio")); // the short closes with a buy
     QVERIFY(!child<QRadioButton>("m_closeTodayRadio")->isEnabled());
     QCOMPARE(child<QRadioButton>("m_closeTodayRadio")->toolTip(), QStringLiteral("当前合约不支持平今或没有今仓"));
     QVERIFY(child<QRadioButton>("m_closeRadio")->isEnabled());
@@ -322,46 +357,48 @@ void PlaceOrderEntryTest::positionClickCloseTodayWithoutTodayLots()
 void PlaceOrderEntryTest::positionClickOffsetFallbacks_data()
 {
     QTest::addColumn<int>("offsetMode");
-    QTest::addColumn<bool>("closeTodayEnabled");
-    QTest::addColumn<bool>("closeEnabled");
+    QTest::addColumn<int>("today");
+    QTest::addColumn<int>("old");
     QTest::addColumn<QString>("checkedRadio");
     QTest::addColumn<int>("volume");
-    QTest::newRow("close, allowed: old lots") << 1 << true << true << "m_closeRadio" << 7;
-    QTest::newRow("close not allowed: close today") << 1 << true << false << "m_closeTodayRadio" << 2;
-    // Checking 平仓 first already brought in the old lots.
-    QTest::newRow("close, neither allowed: open") << 1 << false << false << "m_openRadio" << 7;
-    QTest::newRow("close today, allowed: today lots") << 2 << true << true << "m_closeTodayRadio" << 2;
-    QTest::newRow("close today, neither allowed: open") << 2 << false << false << "m_openRadio" << 2;
-    QTest::newRow("open mode keeps the clicked lots") << 0 << true << true << "m_openRadio" << 3;
+    QTest::newRow("close with older lots") << 1 << 2 << 7 << "m_closeRadio" << 3;
+    QTest::newRow("close without older lots: close today, bounded by today's")
+        << 1 << 2 << 0 << "m_closeTodayRadio" << 2;
+    QTest::newRow("close, nothing to close: open, lots left out") << 1 << 0 << 0 << "m_openRadio" << 1;
+    QTest::newRow("close today with today's lots") << 2 << 2 << 7 << "m_closeTodayRadio" << 2;
+    QTest::newRow("close today without today's lots: close") << 2 << 0 << 7 << "m_closeRadio" << 3;
+    QTest::newRow("open mode of an unknown exchange becomes a close") << 0 << 2 << 7 << "m_closeRadio" << 3;
 }
 
 void PlaceOrderEntryTest::positionClickOffsetFallbacks()
 {
     QFETCH(int, offsetMode);
-    QFETCH(bool, closeTodayEnabled);
-    QFETCH(bool, closeEnabled);
+    QFETCH(int, today);
+    QFETCH(int, old);
     QFETCH(QString, checkedRadio);
     QFETCH(int, volume);
-    m_ticket->onPositionClickedWithOffsetInfo(QStringLiteral("rb2510"), 3, QStringLiteral("买入"), offsetMode,
-                                              closeTodayEnabled, closeEnabled, 2, 7);
+    holdPositions({{QStringLiteral("rb2510_买"), today, old}});
+    m_ticket->onPositionClickedWithOffsetInfo(QStringLiteral("rb2510"), 3, QStringLiteral("买入"), offsetMode, true,
+                                              true, today, old);
     QVERIFY(m_ticket->findChild<QRadioButton*>(checkedRadio)->isChecked());
     QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), volume);
-    QVERIFY(checked("m_buyRadio"));
+    QVERIFY(checked("m_sellRadio"));
 }
 
 void PlaceOrderEntryTest::offsetVolumeFollowUpOnlyForThatContract()
 {
-    m_ticket->onPositionClickedWithOffsetInfo(QStringLiteral("rb2510"), 3, QStringLiteral("卖出"), 0, true, true, 2, 7);
-    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 3);
-    child<QRadioButton>("m_closeRadio")->click();
+    holdPositions({{QStringLiteral("rb2510_买"), 2, 7}, {QStringLiteral("rb2601_买"), 4, 5}});
+    m_ticket->onPositionClickedWithOffsetInfo(QStringLiteral("rb2510"), 7, QStringLiteral("买入"), 1, true, true, 2, 7);
     QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 7);
     child<QRadioButton>("m_closeTodayRadio")->click();
     QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 2);
+    child<QRadioButton>("m_closeRadio")->click();
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 7);
 
     // Another contract: the clicked position's lots are not its lots.
     edit()->setText(QStringLiteral("rb2601"));
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 1);
     child<QRadioButton>("m_openRadio")->click();
-    child<QSpinBox>("m_volumeSpin")->setValue(1);
     child<QRadioButton>("m_closeRadio")->click();
     QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 1);
 }

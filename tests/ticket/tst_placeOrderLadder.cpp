@@ -10,6 +10,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QTabWidget>
 
 #include <cfloat>
@@ -27,12 +29,14 @@ private slots:
     void ladderRowsCarryNamesAndProperties();
     void batchWithoutTheContractChangesNothing();
     void farLevelsHideHugeValues();
+    void checkedTypeRulesFromTheFirstTick();
     void limitTakesFirstLastPriceThenKeepsUsers();
     void lastPriceFollowsEveryUpdate();
     void marketPriceOutsideCffexStaysZero();
     void marketPriceOnCffexTakesLimits();
     void queueAndOpponentFollowDirection();
     void cacheFillsLadderWithoutLastRow();
+    void quoteBoardClickFillsTicket_data();
     void quoteBoardClickFillsTicket();
     void ladderClickSwitchesToLimit();
     void ladderClickIgnoresEmptyZeroAndNames_data();
@@ -42,6 +46,11 @@ private slots:
     void marginUsesLastPriceOrPriceBox();
     void commissionWithoutMarginShowsDashes();
     void offsetLabelToggles();
+    void ladderColoursFollowPreSettlement_data();
+    void ladderColoursFollowPreSettlement();
+    void staleWhileFeedDownUntilFreshTick();
+    void sellMarginUsesShortRatios();
+    void radiosKeepCircleAndDisabledLookGrey();
 
 private:
     template <typename T> T* child(const char* name) const
@@ -56,6 +65,13 @@ private:
     double price() const { return child<QDoubleSpinBox>("m_priceSpin")->value(); }
     void feed(const QMap<QString, QString>& record) { m_ticket->onMarketDataReady({record}); }
     QString ladderText() const;
+    // The colour the label paints its text in.
+    QColor colourOf(const QString& labelName) const
+    {
+        auto* label = m_ticket->findChild<QLabel*>(labelName);
+        label->ensurePolished();
+        return label->palette().color(label->foregroundRole());
+    }
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<placeOrder> m_ticket;
@@ -113,11 +129,13 @@ void PlaceOrderLadderTest::ladderRowsCarryNamesAndProperties()
             QCOMPARE(label->cursor().shape(), Qt::PointingHandCursor);
         }
     }
-    // Initial state: buy, open, 对手价 checked while the button still reads 限价.
+    // Initial state: buy, open, 对手价 checked, and the button and price box say so.
     QVERIFY(child<QRadioButton>("m_buyRadio")->isChecked());
     QVERIFY(child<QRadioButton>("m_openRadio")->isChecked());
     QVERIFY(child<QRadioButton>("m_opponentRadio")->isChecked());
-    QCOMPARE(child<QPushButton>("m_priceTypeButton")->text(), QStringLiteral("限价"));
+    QCOMPARE(child<QPushButton>("m_priceTypeButton")->text(), QStringLiteral("对手价"));
+    QVERIFY(child<QDoubleSpinBox>("m_priceSpin")->isReadOnly());
+    QCOMPARE(text("m_orderTypeLabel"), QStringLiteral("普通"));
     QVERIFY(child<QRadioButton>("m_marketRadio")->isEnabled());
 
     InstrumentConfig::instance()->setSimulation(true);
@@ -160,10 +178,28 @@ void PlaceOrderLadderTest::farLevelsHideHugeValues()
     QCOMPARE(text("m_lastPriceLabel"), QStringLiteral("3500"));
 }
 
+void PlaceOrderLadderTest::checkedTypeRulesFromTheFirstTick()
+{
+    // 对手价 is checked at start: the box takes the ask of a buy at every tick, not the first last price.
+    enter(QStringLiteral("rb2510"));
+    feed(quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"), QStringLiteral("3501"),
+               QStringLiteral("3800"), QStringLiteral("3200")));
+    QCOMPARE(price(), 3501.0);
+    feed(quote(QStringLiteral("rb2510"), QStringLiteral("3510"), QStringLiteral("3509"), QStringLiteral("3512"),
+               QStringLiteral("3800"), QStringLiteral("3200")));
+    QCOMPARE(price(), 3512.0);
+
+    // Switching to 限价 keeps the price the box holds.
+    child<QRadioButton>("m_limitRadio")->click();
+    feed(quote(QStringLiteral("rb2510"), QStringLiteral("3520"), QStringLiteral("3519"), QStringLiteral("3521"),
+               QStringLiteral("3800"), QStringLiteral("3200")));
+    QCOMPARE(price(), 3512.0);
+}
+
 void PlaceOrderLadderTest::limitTakesFirstLastPriceThenKeepsUsers()
 {
-    // Until a price type is clicked the button's 限价 rule applies, though 对手价 is checked.
     enter(QStringLiteral("au2512"));
+    child<QRadioButton>("m_limitRadio")->click();
     feed(quote(QStringLiteral("au2512"), QStringLiteral("780.5"), QStringLiteral("780.48"), QStringLiteral("780.52"),
                QStringLiteral("850"), QStringLiteral("700")));
     QCOMPARE(price(), 780.5);
@@ -262,12 +298,27 @@ void PlaceOrderLadderTest::cacheFillsLadderWithoutLastRow()
     QCOMPARE(text("m_sellPrice_0"), QStringLiteral("3501"));
     QCOMPARE(text("m_sellPrice_5"), QStringLiteral("3800"));
     QCOMPARE(text("m_lastPriceLabel"), QString());
-    QCOMPARE(price(), 3500.0);
+    QCOMPARE(price(), 3501.0); // 对手价 of a buy
     QCOMPARE(text("m_contractInfoLabel"), QStringLiteral("rb2510 每跳1价值10元"));
+}
+
+void PlaceOrderLadderTest::quoteBoardClickFillsTicket_data()
+{
+    QTest::addColumn<QString>("priceType");
+    QTest::addColumn<double>("filled");
+    QTest::newRow("对手价, checked at start: the ask of a buy") << "" << 780.54;
+    QTest::newRow("排队价: the bid of a buy") << "m_queueRadio" << 780.50;
+    QTest::newRow("限价: the last price") << "m_limitRadio" << 780.52;
+    QTest::newRow("最新价: the last price") << "m_lastRadio" << 780.52;
+    QTest::newRow("市价 outside CFFEX: 0") << "m_marketRadio" << 0.0;
 }
 
 void PlaceOrderLadderTest::quoteBoardClickFillsTicket()
 {
+    QFETCH(QString, priceType);
+    QFETCH(double, filled);
+    if (!priceType.isEmpty())
+        m_ticket->findChild<QRadioButton*>(priceType)->click();
     m_ticket->onContractSelected(QStringLiteral("au2512"), QStringLiteral("850.00"), QStringLiteral("700.00"),
                                  QStringLiteral("780.52"), QStringLiteral("780.50"), QStringLiteral("3"),
                                  QStringLiteral("780.54"), QStringLiteral("4"));
@@ -278,13 +329,13 @@ void PlaceOrderLadderTest::quoteBoardClickFillsTicket()
     QCOMPARE(text("m_buyVolume_0"), QStringLiteral("3"));
     QCOMPARE(text("m_sellPrice_0"), QStringLiteral("780.54"));
     QCOMPARE(text("m_sellVolume_0"), QStringLiteral("4"));
-    QCOMPARE(price(), 780.52);
+    QCOMPARE(price(), filled);
 
     // A last price that is no number leaves the price box alone.
     m_ticket->onContractSelected(QStringLiteral("au2512"), QStringLiteral("850.00"), QStringLiteral("700.00"),
                                  QStringLiteral("--"), QStringLiteral("780.50"), QStringLiteral("3"),
                                  QStringLiteral("780.54"), QStringLiteral("4"));
-    QCOMPARE(price(), 780.52);
+    QCOMPARE(price(), filled);
 }
 
 void PlaceOrderLadderTest::ladderClickSwitchesToLimit()
@@ -441,6 +492,179 @@ void PlaceOrderLadderTest::offsetLabelToggles()
     QVERIFY(child<QRadioButton>("m_openRadio")->isChecked());
     button->click();
     QCOMPARE(button->text(), QStringLiteral("开平"));
+}
+
+void PlaceOrderLadderTest::ladderColoursFollowPreSettlement_data()
+{
+    QTest::addColumn<QString>("label");
+    QTest::addColumn<QString>("preSettle");
+    QTest::addColumn<bool>("stale");
+    QTest::addColumn<QColor>("colour");
+    const QColor red(255, 0, 0);
+    const QColor green(0, 128, 0);
+    const QColor black(0, 0, 0);
+    const QColor grey(128, 128, 128);
+    // The record: last 3600, 卖1 3501, 卖2 3500, 买1 3499, 买2 the feed's empty marker, limits 3850 and 3150.
+    QTest::newRow("卖1 above: red") << "m_sellPrice_0"
+                                    << "3500" << false << red;
+    QTest::newRow("卖2 equal: plain") << "m_sellPrice_1"
+                                      << "3500" << false << black;
+    QTest::newRow("买1 below: green") << "m_buyPrice_0"
+                                      << "3500" << false << green;
+    QTest::newRow("买1 above a lower reference: red") << "m_buyPrice_0"
+                                                      << "3400" << false << red;
+    QTest::newRow("empty level: plain") << "m_buyPrice_1"
+                                        << "3500" << false << black;
+    QTest::newRow("last above: red") << "m_lastPriceLabel"
+                                     << "3500" << false << red;
+    QTest::newRow("last below: green") << "m_lastPriceLabel"
+                                       << "3700" << false << green;
+    QTest::newRow("limit up: red") << "m_sellPrice_5"
+                                   << "3500" << false << red;
+    QTest::newRow("limit down: green") << "m_buyPrice_5"
+                                       << "3500" << false << green;
+    QTest::newRow("no pre-settlement: plain") << "m_sellPrice_0"
+                                              << "" << false << black;
+    QTest::newRow("stale above: grey") << "m_sellPrice_0"
+                                       << "3500" << true << grey;
+    QTest::newRow("stale below: grey") << "m_buyPrice_0"
+                                       << "3500" << true << grey;
+    QTest::newRow("stale last: grey") << "m_lastPriceLabel"
+                                      << "3500" << true << grey;
+    QTest::newRow("sell volume keeps its side") << "m_sellVolume_0"
+                                                << "3500" << false << QColor(0xE7, 0x4C, 0x3C);
+    QTest::newRow("buy volume keeps its side") << "m_buyVolume_0"
+                                               << "3500" << false << QColor(0x27, 0xAE, 0x60);
+    QTest::newRow("stale volume: grey") << "m_buyVolume_0"
+                                        << "3500" << true << grey;
+}
+
+void PlaceOrderLadderTest::ladderColoursFollowPreSettlement()
+{
+    QFETCH(QString, label);
+    QFETCH(QString, preSettle);
+    QFETCH(bool, stale);
+    QFETCH(QColor, colour);
+    enter(QStringLiteral("rb2510"));
+    auto record = quote(QStringLiteral("rb2510"), QStringLiteral("3600"), QStringLiteral("3499"),
+                        QStringLiteral("3501"), QStringLiteral("3850"), QStringLiteral("3150"));
+    record.insert(QStringLiteral("askPrice2"), QStringLiteral("3500"));
+    record.insert(QStringLiteral("bidPrice2"), QString::number(DBL_MAX, 'g', 17));
+    record.insert(QStringLiteral("preSettle"), preSettle);
+    feed(record);
+    if (stale)
+        m_ticket->onMarketDataConnectionChanged(false);
+    QCOMPARE(colourOf(label), colour);
+}
+
+void PlaceOrderLadderTest::staleWhileFeedDownUntilFreshTick()
+{
+    const QColor grey(128, 128, 128);
+    auto record = [](const QString& contract, const QString& last) {
+        auto r = quote(contract, last, QStringLiteral("3499"), QStringLiteral("3501"), QStringLiteral("3850"),
+                       QStringLiteral("3150"));
+        r.insert(QStringLiteral("preSettle"), QStringLiteral("3500"));
+        return r;
+    };
+    enter(QStringLiteral("rb2510"));
+    feed(record(QStringLiteral("rb2510"), QStringLiteral("3600")));
+    QCOMPARE(colourOf(QStringLiteral("m_lastPriceLabel")), QColor(255, 0, 0));
+
+    m_ticket->onMarketDataConnectionChanged(false);
+    QCOMPARE(colourOf(QStringLiteral("m_lastPriceLabel")), grey);
+    QCOMPARE(colourOf(QStringLiteral("m_sellPrice_0")), grey);
+    QCOMPARE(text("m_lastPriceLabel"), QStringLiteral("3600")); // the old number stays, greyed
+    // Connected again, but no tick yet: still old.
+    m_ticket->onMarketDataConnectionChanged(true);
+    QCOMPARE(colourOf(QStringLiteral("m_lastPriceLabel")), grey);
+    // A batch of other contracts leaves the ladder old.
+    m_ticket->onMarketDataReady({record(QStringLiteral("rb2601"), QStringLiteral("3400")),
+                                 record(QStringLiteral("au2512"), QStringLiteral("3400"))});
+    QCOMPARE(colourOf(QStringLiteral("m_lastPriceLabel")), grey);
+    // The first fresh record of the contract, in a batch of several.
+    m_ticket->onMarketDataReady({record(QStringLiteral("rb2601"), QStringLiteral("3400")),
+                                 record(QStringLiteral("rb2510"), QStringLiteral("3400"))});
+    QCOMPARE(colourOf(QStringLiteral("m_lastPriceLabel")), QColor(0, 128, 0));
+    QCOMPARE(colourOf(QStringLiteral("m_buyPrice_0")), QColor(0, 128, 0));
+    QCOMPARE(text("m_lastPriceLabel"), QStringLiteral("3400"));
+
+    // A contract that ticked since the drop is fresh from the cache; one that did not is old.
+    InstrumentConfig::instance()->storeTick(record(QStringLiteral("rb2601"), QStringLiteral("3400")));
+    InstrumentConfig::instance()->storeTick(record(QStringLiteral("au2512"), QStringLiteral("3400")));
+    m_ticket->onMarketDataConnectionChanged(false);
+    m_ticket->onMarketDataReady({record(QStringLiteral("rb2601"), QStringLiteral("3400"))});
+    enter(QStringLiteral("rb2601"));
+    QCOMPARE(colourOf(QStringLiteral("m_buyPrice_0")), QColor(0, 128, 0));
+    enter(QStringLiteral("au2512"));
+    QCOMPARE(text("m_buyPrice_0"), QStringLiteral("3499"));
+    QCOMPARE(colourOf(QStringLiteral("m_buyPrice_0")), grey);
+}
+
+void PlaceOrderLadderTest::sellMarginUsesShortRatios()
+{
+    MarginRate margin;
+    margin.longByMoney = 0.08;
+    margin.shortByMoney = 0.1;
+    margin.shortByVolume = 7;
+    InstrumentConfig::instance()->addMarginRate(QStringLiteral("au2512"), margin);
+    InstrumentConfig::instance()->setCommissionRate(QStringLiteral("au2512"), CommissionRate());
+    enter(QStringLiteral("au2512"));
+    feed(quote(QStringLiteral("au2512"), QStringLiteral("780"), QStringLiteral("779.98"), QStringLiteral("780.02"),
+               QStringLiteral("850"), QStringLiteral("700")));
+    QCOMPARE(text("m_marginValue"), QStringLiteral("62400")); // 0.08 x 780 x 1000
+    child<QRadioButton>("m_sellRadio")->click();
+    QCOMPARE(text("m_marginValue"), QStringLiteral("78007")); // 0.1 x 780 x 1000 + 7
+    feed(quote(QStringLiteral("au2512"), QStringLiteral("790"), QStringLiteral("789.98"), QStringLiteral("790.02"),
+               QStringLiteral("850"), QStringLiteral("700")));
+    QCOMPARE(text("m_marginValue"), QStringLiteral("79007"));
+    child<QRadioButton>("m_buyRadio")->click();
+    QCOMPARE(text("m_marginValue"), QStringLiteral("63200"));
+}
+
+void PlaceOrderLadderTest::radiosKeepCircleAndDisabledLookGrey()
+{
+    // The look of a radio without any sheet of the ticket's, for comparison.
+    auto indicator = [](QRadioButton* radio) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        const QRect area = radio->style()->subElementRect(QStyle::SE_RadioButtonIndicator, &option, radio);
+        return radio->grab().toImage().copy(area);
+    };
+    auto darkestText = [&](QRadioButton* radio) {
+        QStyleOptionButton option;
+        option.initFrom(radio);
+        const QRect area = radio->style()->subElementRect(QStyle::SE_RadioButtonContents, &option, radio);
+        const QImage image = radio->grab().toImage();
+        int darkest = 255;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (image.rect().contains(x, y))
+                    darkest = qMin(darkest, qGray(image.pixel(x, y)));
+            }
+        }
+        return darkest;
+    };
+    // Every radio has been toggled once, so each carries the style it shows.
+    child<QRadioButton>("m_sellRadio")->click();
+    child<QRadioButton>("m_buyRadio")->click();
+    auto* sell = child<QRadioButton>("m_sellRadio");
+    auto* closeToday = child<QRadioButton>("m_closeTodayRadio");
+    QVERIFY(!sell->isChecked());
+    QVERIFY(!closeToday->isEnabled()); // no contract, no position
+
+    QWidget plainParent;
+    plainParent.setStyleSheet(QStringLiteral("QRadioButton { font-size: 14px; }"));
+    auto* plain = new QRadioButton(sell->text(), &plainParent);
+    plain->resize(sell->size());
+    plainParent.show();
+    QCOMPARE(indicator(sell), indicator(plain));
+
+    // Disabled text is grey, enabled text is dark.
+    auto* disabledPlain = new QRadioButton(closeToday->text(), &plainParent);
+    disabledPlain->resize(closeToday->size());
+    QVERIFY(darkestText(disabledPlain) < 60);
+    QVERIFY2(darkestText(closeToday) > 100, qPrintable(QString::number(darkestText(closeToday))));
+    QCOMPARE(indicator(closeToday).size(), indicator(disabledPlain).size());
 }
 
 QTEST_MAIN(PlaceOrderLadderTest)

@@ -3,20 +3,24 @@
 // exchange rules.
 #include "TicketTestSupport.h"
 
+#include "ticket/OrderCallTable.h"
 #include "ticket/placeOrder.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QSpinBox>
 
 #include <memory>
 
 using namespace TicketTest;
+using namespace TicketRules;
 
 class PlaceOrderSubmitTest : public QObject {
     Q_OBJECT
@@ -28,6 +32,7 @@ private slots:
     void emptyContractIsRefused();
     void thresholdWarnsThenGoesOn();
     void belowThresholdNoWarning();
+    void everyTableRowReachesItsFunction();
     void routing_data();
     void routing();
     void codes_data();
@@ -37,8 +42,9 @@ private slots:
     void results();
     void orderTypeMenuPopsUpWithoutBlocking();
     void fokClearedOnCzceAndNotRestored();
-    void closeTodayFollowsExchange();
-    void disabledCheckedCloseTodayKeepsItsCode();
+    void closeOffsetsFollowExchangeAndPosition_data();
+    void closeOffsetsFollowExchangeAndPosition();
+    void disabledCheckedCloseTodayHandsItsCheckToOpen();
 
 private:
     template <typename T> T* child(const char* name) const
@@ -149,6 +155,41 @@ void PlaceOrderSubmitTest::belowThresholdNoWarning()
     QCOMPARE(m_worker->calls().size(), 2);
 }
 
+void PlaceOrderSubmitTest::everyTableRowReachesItsFunction()
+{
+    // The table the ticket sends through: each row's name is the function it calls.
+    FakeOrderEntry worker;
+    worker.result = -7;
+    QSet<QString> names;
+    for (const OrderCallRow& row : orderCallTable()) {
+        QVERIFY2((row.limit == nullptr) != (row.market == nullptr), row.name);
+        OrderRequest request;
+        request.contract = QStringLiteral("rb2510");
+        request.buySell = '1';
+        request.openClose = '3';
+        request.price = 3512.0;
+        request.volume = 4;
+        request.hedge = '0';
+        QCOMPARE(sendOrderCall(worker, row.call, request), -7);
+        const FakeOrderEntry::Call sent = worker.calls().last();
+        QCOMPARE(sent.function, QString::fromLatin1(row.name));
+        QCOMPARE(orderCallName(row.call), sent.function);
+        QCOMPARE(isLimitCall(row.call), row.limit != nullptr);
+        QCOMPARE(sent.hasPrice, row.limit != nullptr);
+        if (sent.hasPrice)
+            QCOMPARE(sent.price, 3512.0);
+        QCOMPARE(sent.contract, QStringLiteral("rb2510"));
+        QCOMPARE(sent.buySell, '1');
+        QCOMPARE(sent.openClose, '3');
+        QCOMPARE(sent.volume, 4);
+        QCOMPARE(sent.hedge, '0');
+        QCOMPARE(sent.orderRef, QString());
+        names.insert(sent.function);
+    }
+    QCOMPARE(names.size(), 6);
+    QCOMPARE(worker.calls().size(), 6);
+}
+
 void PlaceOrderSubmitTest::routing_data()
 {
     QTest::addColumn<QString>("contract");
@@ -233,6 +274,8 @@ void PlaceOrderSubmitTest::codes()
     QFETCH(char, buySell);
     QFETCH(char, openClose);
     QFETCH(char, hedgeCode);
+    // Long lots of both kinds, so that a sell can close them.
+    holdPositions({{QStringLiteral("rb2510_买"), 2, 3}});
     enter(QStringLiteral("rb2510"));
     m_ticket->findChild<QRadioButton*>(direction)->click();
     m_ticket->findChild<QRadioButton*>(offset)->click();
@@ -304,12 +347,21 @@ void PlaceOrderSubmitTest::orderTypeMenuPopsUpWithoutBlocking()
     QVERIFY(menu);
     QVERIFY(menu->isVisible()); // popped up, and this test goes on
     const auto actions = menu->actions();
-    QCOMPARE(actions.size(), 2);
+    QCOMPARE(actions.size(), 3);
     QCOMPARE(actions[0]->text(), QStringLiteral("FAK:不成即撤"));
     QCOMPARE(actions[1]->text(), QStringLiteral("FOK:全成或全撤"));
+    QCOMPARE(actions[2]->text(), QStringLiteral("普通"));
     QVERIFY(actions[1]->isEnabled());
+    QVERIFY(actions[2]->isEnabled());
+    QCOMPARE(child<QLabel>("m_orderTypeLabel")->text(), QStringLiteral("普通"));
     actions[0]->trigger();
     QCOMPARE(child<QLineEdit>("m_orderTypeEdit")->text(), QStringLiteral("FAK"));
+    QCOMPARE(child<QLabel>("m_orderTypeLabel")->text(), QStringLiteral("FAK"));
+    // The way back to the plain order.
+    actions[2]->trigger();
+    QCOMPARE(child<QLineEdit>("m_orderTypeEdit")->text(), QString());
+    QCOMPARE(child<QLabel>("m_orderTypeLabel")->text(), QStringLiteral("普通"));
+    actions[0]->trigger();
 
     // A second press replaces the menu.
     menu->hide();
@@ -355,42 +407,65 @@ void PlaceOrderSubmitTest::fokClearedOnCzceAndNotRestored()
     QCOMPARE(child<QLineEdit>("m_orderTypeEdit")->text(), QStringLiteral("FAK"));
 }
 
-void PlaceOrderSubmitTest::closeTodayFollowsExchange()
+void PlaceOrderSubmitTest::closeOffsetsFollowExchangeAndPosition_data()
 {
-    auto* closeToday = child<QRadioButton>("m_closeTodayRadio");
-    enter(QStringLiteral("m2509"));
-    QVERIFY(!closeToday->isEnabled());
-    QTest::mouseClick(closeToday, Qt::LeftButton);
-    QVERIFY(!closeToday->isChecked());
-    QVERIFY(child<QRadioButton>("m_openRadio")->isChecked());
-
-    enter(QStringLiteral("rb2510"));
-    QVERIFY(closeToday->isEnabled());
-    enter(QStringLiteral("sc2510"));
-    QVERIFY(closeToday->isEnabled());
-    enter(QStringLiteral("IF2509"));
-    QVERIFY(!closeToday->isEnabled());
+    QTest::addColumn<QString>("contract");
+    QTest::addColumn<int>("today"); // long lots, closed by the sell checked
+    QTest::addColumn<int>("old");
+    QTest::addColumn<bool>("closeToday");
+    QTest::addColumn<bool>("close");
+    QTest::newRow("SHFE with today's lots") << "rb2510" << 1 << 0 << true << false;
+    QTest::newRow("SHFE with older lots") << "rb2510" << 0 << 1 << false << true;
+    QTest::newRow("INE with both") << "sc2510" << 1 << 1 << true << true;
+    QTest::newRow("SHFE without position") << "rb2510" << 0 << 0 << false << false;
+    QTest::newRow("DCE with today's lots") << "m2509" << 1 << 0 << false << true;
+    QTest::newRow("CFFEX with both") << "IF2509" << 1 << 1 << false << true;
 }
 
-void PlaceOrderSubmitTest::disabledCheckedCloseTodayKeepsItsCode()
+void PlaceOrderSubmitTest::closeOffsetsFollowExchangeAndPosition()
 {
-    // A position on m2509 keeps the sides when the contract is matched.
-    PositionSummaryMap snapshot;
-    snapshot.insert(QStringLiteral("m2509_买"), PositionSummary());
-    InstrumentConfig::instance()->setPositionSnapshot(snapshot);
+    QFETCH(QString, contract);
+    QFETCH(int, today);
+    QFETCH(int, old);
+    QFETCH(bool, closeToday);
+    QFETCH(bool, close);
+    if (today + old > 0)
+        holdPositions({{contract + QStringLiteral("_买"), today, old}});
+    child<QRadioButton>("m_sellRadio")->click();
+    enter(contract);
+    QCOMPARE(child<QRadioButton>("m_closeTodayRadio")->isEnabled(), closeToday);
+    QCOMPARE(child<QRadioButton>("m_closeRadio")->isEnabled(), close);
+    QVERIFY(child<QRadioButton>("m_openRadio")->isEnabled());
 
+    // A disabled radio cannot be clicked; the buy side closes nothing here.
+    QTest::mouseClick(child<QRadioButton>("m_closeTodayRadio"), Qt::LeftButton);
+    QCOMPARE(child<QRadioButton>("m_closeTodayRadio")->isChecked(), closeToday);
+    child<QRadioButton>("m_buyRadio")->click();
+    QVERIFY(!child<QRadioButton>("m_closeTodayRadio")->isEnabled());
+    QVERIFY(!child<QRadioButton>("m_closeRadio")->isEnabled());
+    QVERIFY(child<QRadioButton>("m_openRadio")->isChecked());
+}
+
+void PlaceOrderSubmitTest::disabledCheckedCloseTodayHandsItsCheckToOpen()
+{
+    // Positions on both: today's on rb2510, older on m2509.
+    holdPositions({{QStringLiteral("rb2510_买"), 2, 0}, {QStringLiteral("m2509_买"), 0, 3}});
+
+    child<QRadioButton>("m_sellRadio")->click();
     enter(QStringLiteral("rb2510"));
     child<QRadioButton>("m_closeTodayRadio")->click();
+    QVERIFY(child<QRadioButton>("m_closeTodayRadio")->isChecked());
     enter(QStringLiteral("m2509"));
     auto* closeToday = child<QRadioButton>("m_closeTodayRadio");
     QVERIFY(!closeToday->isEnabled());
-    QVERIFY(closeToday->isChecked());
+    QVERIFY(!closeToday->isChecked());
+    QVERIFY(child<QRadioButton>("m_openRadio")->isChecked());
     child<QDoubleSpinBox>("m_priceSpin")->setValue(3000);
     submit();
     const auto calls = m_worker->calls();
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0].contract, QStringLiteral("m2509"));
-    QCOMPARE(calls[0].openClose, '3');
+    QCOMPARE(calls[0].openClose, '0');
 }
 
 QTEST_MAIN(PlaceOrderSubmitTest)

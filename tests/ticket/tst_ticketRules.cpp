@@ -17,7 +17,8 @@ private slots:
     void feeText_data();
     void feeText();
     void feesUseMoneyAndVolumeParts();
-    void marginUsesLongSideAndRoundsToUnits();
+    void marginUsesTheOrdersSideAndRoundsToUnits_data();
+    void marginUsesTheOrdersSideAndRoundsToUnits();
     void orderCodes();
     void summaryLine();
     void chooseOrderCall_data();
@@ -93,14 +94,28 @@ void TicketRulesTest::feesUseMoneyAndVolumeParts()
     QCOMPARE(fees.closeToday, 5.0);
 }
 
-void TicketRulesTest::marginUsesLongSideAndRoundsToUnits()
+void TicketRulesTest::marginUsesTheOrdersSideAndRoundsToUnits_data()
 {
+    QTest::addColumn<bool>("sell");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<QString>("text");
+    // 0.1 x 3456 x 10 + 2.4 and 0.12 x 3456 x 10 + 100.6
+    QTest::newRow("buy: long ratios") << false << 3456.0 << "3458";
+    QTest::newRow("sell: short ratios") << true << 3456.0 << "4248";
+    QTest::newRow("sell without a price: the short fee per lot") << true << 0.0 << "101";
+}
+
+void TicketRulesTest::marginUsesTheOrdersSideAndRoundsToUnits()
+{
+    QFETCH(bool, sell);
+    QFETCH(double, price);
+    QFETCH(QString, text);
     MarginRate rate;
     rate.longByMoney = 0.1;
     rate.longByVolume = 2.4;
-    rate.shortByMoney = 0.5; // never used: the long ratios serve both directions
-    rate.shortByVolume = 100.0;
-    QCOMPARE(marginText(rate, 3456.0, 10), QStringLiteral("3458"));
+    rate.shortByMoney = 0.12;
+    rate.shortByVolume = 100.6;
+    QCOMPARE(marginText(rate, price, 10, sell), text);
 }
 
 void TicketRulesTest::orderCodes()
@@ -248,10 +263,6 @@ void TicketRulesTest::exchangeRules()
     QVERIFY(!fokAllowed(QStringLiteral("CZCE")));
     for (const char* exchange : {"SHFE", "DCE", "CFFEX", "INE", "GFEX", ""})
         QVERIFY2(fokAllowed(QString::fromLatin1(exchange)), exchange);
-    QVERIFY(closeTodayAllowed(QStringLiteral("SHFE")));
-    QVERIFY(closeTodayAllowed(QStringLiteral("INE")));
-    for (const char* exchange : {"DCE", "CZCE", "CFFEX", "GFEX", "", "shfe"})
-        QVERIFY2(!closeTodayAllowed(QString::fromLatin1(exchange)), exchange);
 }
 
 void TicketRulesTest::positionKeys()

@@ -42,14 +42,15 @@ HttpsTestServer::~HttpsTestServer()
 }
 
 bool HttpsTestServer::start(const QString& root, const QString& certificateBase, const QString& user,
-                            const QString& password, const QString& workFolder, QString* error)
+                            const QString& password, const QString& workFolder, QString* error, int bytesPerSecond)
 {
     m_requestFile = workFolder + QStringLiteral("/requests.jsonl");
     m_process.start(QStringLiteral("python3"),
                     {QStringLiteral(KORVEL_UPDATER_TEST_SCRIPTS "/httpsServer.py"), QStringLiteral("--cert"),
                      certificateBase + QStringLiteral(".pem"), QStringLiteral("--key"),
                      certificateBase + QStringLiteral(".key"), QStringLiteral("--root"), root, QStringLiteral("--user"),
-                     user, QStringLiteral("--password"), password, QStringLiteral("--requests"), m_requestFile});
+                     user, QStringLiteral("--password"), password, QStringLiteral("--requests"), m_requestFile,
+                     QStringLiteral("--rate"), QString::number(bytesPerSecond)});
     if (!m_process.waitForStarted(10000)) {
         *error = QStringLiteral("python3 did not start");
         return false;

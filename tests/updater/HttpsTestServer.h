@@ -21,9 +21,10 @@ public:
     HttpsTestServer(const HttpsTestServer&) = delete;
     HttpsTestServer& operator=(const HttpsTestServer&) = delete;
 
-    // Serves `root`; `workFolder` receives the request record. False on failure.
+    // Serves `root`; `workFolder` receives the request record. With
+    // `bytesPerSecond` every body goes out that slowly. False on failure.
     bool start(const QString& root, const QString& certificateBase, const QString& user, const QString& password,
-               const QString& workFolder, QString* error);
+               const QString& workFolder, QString* error, int bytesPerSecond = 0);
 
     QString host() const { return QStringLiteral("127.0.0.1:%1").arg(m_port); }
     quint16 port() const { return m_port; }

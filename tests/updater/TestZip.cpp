@@ -16,6 +16,13 @@ QVariantMap TestZip::folder(const QString& name)
     return {{QStringLiteral("name"), name}, {QStringLiteral("folder"), true}};
 }
 
+QVariantMap TestZip::corrupt(const QString& name, const QString& data)
+{
+    QVariantMap entry = file(name, data, QStringLiteral("stored"));
+    entry.insert(QStringLiteral("corrupt"), true);
+    return entry;
+}
+
 bool TestZip::write(const QString& path, const QVariantList& entries, QString* error)
 {
     const QString entriesPath = path + QStringLiteral(".entries.json");

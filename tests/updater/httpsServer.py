@@ -5,7 +5,8 @@ Serves the files of --root on 127.0.0.1 at a port the system picks and prints
 that port on its first line. Every request needs the Basic credentials given;
 each request is recorded as one JSON line in --requests. Two names misbehave on
 purpose: "hangup.zip" closes the connection without an answer, "truncated.zip"
-promises more bytes than it sends.
+promises more bytes than it sends. With --rate every body is sent at that many
+bytes per second.
 """
 import argparse
 import base64
@@ -14,6 +15,7 @@ import json
 import os
 import ssl
 import sys
+import time
 
 parser = argparse.ArgumentParser()
 parser.add_argument('--cert', required=True)
@@ -22,6 +24,7 @@ parser.add_argument('--root', required=True)
 parser.add_argument('--user', required=True)
 parser.add_argument('--password', required=True)
 parser.add_argument('--requests', required=True)
+parser.add_argument('--rate', type=int, default=0)
 args = parser.parse_args()
 
 expected = 'Basic ' + base64.b64encode(f'{args.user}:{args.password}'.encode()).decode()
@@ -39,7 +42,14 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header('WWW-Authenticate', 'Basic realm="korvel"')
         self.send_header('Content-Length', str(len(body)))
         self.end_headers()
-        self.wfile.write(body)
+        if args.rate <= 0:
+            self.wfile.write(body)
+            return
+        piece = max(1, args.rate // 10)
+        for start in range(0, len(body), piece):
+            self.wfile.write(body[start:start + piece])
+            self.wfile.flush()
+            time.sleep(0.1)
 
     def do_GET(self):
         authorised = self.headers.get('Authorization') == expected

@@ -1,8 +1,12 @@
 // The updater's pieces that need no server and no process: the product table,
-// the settings file, the log and the file copy.
+// the settings file, the log, the file copy, the digest, the lock and the
+// temporary names.
 
 #include "updater/PathCopier.h"
 #include "updater/ProductPlan.h"
+#include "updater/Sha256.h"
+#include "updater/TemporaryName.h"
+#include "updater/UpgradeLock.h"
 #include "updater/UpgradeLog.h"
 #include "updater/UpgradeSettings.h"
 
@@ -12,6 +16,7 @@
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -43,8 +48,16 @@ private slots:
     void productTable();
     void settingsFile();
     void settingsProblemsNeverQuoteTheLine();
+    void settingsLimits_data();
+    void settingsLimits();
     void shippedSettingsLoad();
     void logLines();
+    void logFallsBackWhenFileCannotTakeLine();
+    void sha256_data();
+    void sha256();
+    void lockIsExclusive();
+    void leftoversRemoved();
+    void copyNeverFollowsLinksInTree();
     void copy_data();
     void copy();
     void copyPathLimit_data();
@@ -180,6 +193,62 @@ void tst_upgradeBasics::shippedSettingsLoad()
     QVERIFY(!settings.user.empty());
     QVERIFY(!settings.password.empty());
     QVERIFY(settings.caBundle.empty());
+    // It holds the server's password: readable by its owner only.
+    QCOMPARE(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    QCOMPARE(settings.downloadDeadline, std::chrono::milliseconds(std::chrono::minutes(5)));
+    QVERIFY(!settings.requireChecksum);
+}
+
+void tst_upgradeBasics::settingsLimits_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<qint64>("deadlineMs");
+    QTest::addColumn<qint64>("lockWaitMs");
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<bool>("required");
+    QTest::addColumn<bool>("problem");
+
+    const qint64 deadline = 300000, wait = 60000, bytes = qint64(512) << 20;
+    QTest::newRow("defaults") << QByteArray("user=u") << deadline << wait << bytes << false << false;
+    QTest::newRow("deadline") << QByteArray("downloadDeadlineSeconds=2") << qint64(2000) << wait << bytes << false
+                              << false;
+    QTest::newRow("deadline 0 refused") << QByteArray("downloadDeadlineSeconds=0") << deadline << wait << bytes << false
+                                        << true;
+    QTest::newRow("lock wait 0: no wait")
+        << QByteArray("lockWaitSeconds=0") << deadline << qint64(0) << bytes << false << false;
+    QTest::newRow("size bound") << QByteArray("maxUnpackedMegabytes=3") << deadline << wait << qint64(3 << 20) << false
+                                << false;
+    QTest::newRow("size bound 0 refused")
+        << QByteArray("maxUnpackedMegabytes=0") << deadline << wait << bytes << false << true;
+    QTest::newRow("checksum required") << QByteArray("requireChecksum=1") << deadline << wait << bytes << true << false;
+    QTest::newRow("checksum switch not 0 or 1")
+        << QByteArray("requireChecksum=yes") << deadline << wait << bytes << false << true;
+    QTest::newRow("negative") << QByteArray("lockWaitSeconds=-1") << deadline << wait << bytes << false << true;
+    QTest::newRow("huge") << QByteArray("downloadDeadlineSeconds=99999999999999") << deadline << wait << bytes << false
+                          << true;
+}
+
+void tst_upgradeBasics::settingsLimits()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(qint64, deadlineMs);
+    QFETCH(qint64, lockWaitMs);
+    QFETCH(qint64, maxBytes);
+    QFETCH(bool, required);
+    QFETCH(bool, problem);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("korvelUpgrade.ini"));
+    QVERIFY(writeFile(path, "user=u\n" + line + "\n"));
+    std::vector<std::string> problems;
+    const UpgradeSettings settings = UpgradeSettings::load(local(path), &problems);
+    QCOMPARE(qint64(settings.downloadDeadline.count()), deadlineMs);
+    QCOMPARE(qint64(settings.lockWait.count()), lockWaitMs);
+    QCOMPARE(qint64(settings.maxUnpackedBytes), maxBytes);
+    QCOMPARE(settings.requireChecksum, required);
+    QCOMPARE(problems, problem ? std::vector<std::string>{"Bad value on line 2"} : std::vector<std::string>{});
 }
 
 void tst_upgradeBasics::logLines()
@@ -199,6 +268,142 @@ void tst_upgradeBasics::logLines()
     UpgradeLog::toFile(local(file)).write("Failed to open output file");
     QCOMPARE(readFile(file), QByteArray("korvel.upgrade.WinHttpConnect error 3\n"
                                         "korvel.upgrade.Failed to open output file\n"));
+}
+
+void tst_upgradeBasics::logFallsBackWhenFileCannotTakeLine()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    auto lines = std::make_shared<std::vector<std::string>>();
+    const UpgradeLog::Sink fallback = [lines](const std::string& line) { lines->push_back(line); };
+
+    // A folder where the file should be: the line goes to the fallback.
+    UpgradeLog::toFile(local(dir.path()), fallback).write("Copy failed");
+    QCOMPARE(*lines, std::vector<std::string>{"korvel.upgrade.Copy failed"});
+
+    lines->clear();
+    const QString file = dir.filePath(QStringLiteral("upgrade.log"));
+    UpgradeLog::toFile(local(file), fallback).write("Copy failed");
+    QVERIFY(lines->empty());
+    QCOMPARE(readFile(file), QByteArray("korvel.upgrade.Copy failed\n"));
+}
+
+void tst_upgradeBasics::sha256_data()
+{
+    QTest::addColumn<QByteArray>("piece");
+    QTest::addColumn<int>("repeat");
+    QTest::addColumn<QByteArray>("digest");
+
+    QTest::newRow("empty") << QByteArray() << 1
+                           << QByteArray("e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855");
+    QTest::newRow("abc") << QByteArray("abc") << 1
+                         << QByteArray("ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad");
+    QTest::newRow("56 bytes: padding needs a second block")
+        << QByteArray("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq") << 1
+        << QByteArray("248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1");
+    QTest::newRow("a million a, fed in odd pieces")
+        << QByteArray(1000, 'a') << 1000
+        << QByteArray("cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0");
+}
+
+void tst_upgradeBasics::sha256()
+{
+    QFETCH(QByteArray, piece);
+    QFETCH(int, repeat);
+    QFETCH(QByteArray, digest);
+
+    Sha256 sha;
+    QByteArray whole;
+    for (int i = 0; i < repeat; ++i) {
+        // Split unevenly so block edges fall inside pieces.
+        const int cut = piece.size() / 3;
+        sha.update(piece.constData(), size_t(cut));
+        sha.update(piece.constData() + cut, size_t(piece.size() - cut));
+        whole += piece;
+    }
+    QCOMPARE(QByteArray::fromStdString(Sha256::hex(sha.finish())), digest);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath(QStringLiteral("data"));
+    QVERIFY(writeFile(file, whole));
+    const auto ofFile = Sha256::ofFile(local(file));
+    QVERIFY(ofFile);
+    QCOMPARE(QByteArray::fromStdString(Sha256::hex(ofFile->first)), digest);
+    QCOMPARE(qint64(ofFile->second), qint64(whole.size()));
+    QVERIFY(!Sha256::ofFile(local(dir.filePath(QStringLiteral("none")))));
+}
+
+void tst_upgradeBasics::lockIsExclusive()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::string path = local(dir.filePath(QString::fromLatin1(UpgradeLock::fileName)));
+    std::string error;
+    std::optional<UpgradeLock> first = UpgradeLock::acquire(path, std::chrono::milliseconds(0), &error);
+    QVERIFY2(first, error.c_str());
+
+    // A second holder waits the bounded time (slept through the seam) and gives up.
+    std::chrono::milliseconds slept(0);
+    const auto sleep = [&slept](std::chrono::milliseconds pause) { slept += pause; };
+    QVERIFY(!UpgradeLock::acquire(path, std::chrono::milliseconds(1000), &error, sleep));
+    QCOMPARE(qint64(slept.count()), qint64(1000));
+    QVERIFY2(error.find("Another korvelUpgrade holds " + path) == 0, error.c_str());
+
+    first.reset();
+    QVERIFY(UpgradeLock::acquire(path, std::chrono::milliseconds(0), &error));
+    QCOMPARE(QFileInfo(dir.filePath(QString::fromLatin1(UpgradeLock::fileName))).permissions() &
+                 ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+
+    QVERIFY(
+        !UpgradeLock::acquire(local(dir.filePath(QStringLiteral("none/lock"))), std::chrono::milliseconds(0), &error));
+    QVERIFY2(error.find("Cannot open lock file") == 0, error.c_str());
+}
+
+void tst_upgradeBasics::leftoversRemoved()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString root = dir.filePath(QStringLiteral("download"));
+    const QString outside = dir.filePath(QStringLiteral("outside/.korvelTemp-keep"));
+    QVERIFY(writeFile(root + QStringLiteral("/.korvelTemp-korvelUpgrade.zip-12-0"), "half"));
+    QVERIFY(writeFile(root + QStringLiteral("/korvelUpgrade/MQL5/Experts/.korvelTemp-a.ex5-12-1"), "half"));
+    QVERIFY(writeFile(root + QStringLiteral("/korvelUpgrade/MQL5/Experts/a.ex5"), "whole"));
+    QVERIFY(writeFile(outside, "not ours to remove"));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("outside")), root + QStringLiteral("/link")));
+
+    QCOMPARE(TemporaryName::removeLeftovers(local(root)), size_t(2));
+    QVERIFY(!QFile::exists(root + QStringLiteral("/.korvelTemp-korvelUpgrade.zip-12-0")));
+    QVERIFY(!QFile::exists(root + QStringLiteral("/korvelUpgrade/MQL5/Experts/.korvelTemp-a.ex5-12-1")));
+    QCOMPARE(readFile(root + QStringLiteral("/korvelUpgrade/MQL5/Experts/a.ex5")), QByteArray("whole"));
+    QCOMPARE(readFile(outside), QByteArray("not ours to remove"));
+
+    const QString first = QString::fromStdString(TemporaryName::beside(local(root + QStringLiteral("/a.json"))));
+    const QString second = QString::fromStdString(TemporaryName::beside(local(root + QStringLiteral("/a.json"))));
+    QVERIFY(first != second);
+    QCOMPARE(QFileInfo(first).absolutePath(), root);
+    QVERIFY(QFileInfo(first).fileName().startsWith(QStringLiteral(".korvelTemp-a.json-")));
+}
+
+void tst_upgradeBasics::copyNeverFollowsLinksInTree()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString tree = dir.filePath(QStringLiteral("download/pkg/MQL5"));
+    QVERIFY(writeFile(tree + QStringLiteral("/Experts/panel.ex5"), "v2"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("secret/key.txt")), "secret"));
+    // Planted: a file link and a folder link leading out of the download folder.
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("secret/key.txt")), tree + QStringLiteral("/Experts/leak.ex5")));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("secret")), tree + QStringLiteral("/Include")));
+    const QString target = dir.filePath(QStringLiteral("data")) + QLatin1Char('/');
+    QVERIFY(QDir().mkpath(target));
+
+    QVERIFY(!PathCopier::copy(local(tree), local(target)));
+    QCOMPARE(readFile(target + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("v2"));
+    QVERIFY(!QFileInfo::exists(target + QStringLiteral("MQL5/Experts/leak.ex5")));
+    QVERIFY(!QFileInfo(target + QStringLiteral("MQL5/Experts/leak.ex5")).isSymLink());
+    QVERIFY(!QFileInfo::exists(target + QStringLiteral("MQL5/Include")));
 }
 
 void tst_upgradeBasics::copy_data()

@@ -6,6 +6,7 @@
 #include "updater/UpgradeLog.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -94,6 +95,8 @@ private slots:
     void download_data();
     void download();
     void chunksAndRequest();
+    void deadline_data();
+    void deadline();
     void throughProxy_data();
     void throughProxy();
     void urlFor_data();
@@ -264,6 +267,55 @@ void tst_upgradeDownload::chunksAndRequest()
     QCOMPARE(requests.last().value(QStringLiteral("path")).toString(), QStringLiteral("/korvelUpgrade.zip"));
     QCOMPARE(requests.last().value(QStringLiteral("userAgent")).toString(), QStringLiteral("WinHTTP Example/1.0"));
     QVERIFY(requests.last().value(QStringLiteral("authorised")).toBool());
+}
+
+void tst_upgradeDownload::deadline_data()
+{
+    QTest::addColumn<int>("bytesPerSecond"); // 0: as fast as it goes
+    QTest::addColumn<int>("deadlineMs");
+    QTest::addColumn<QStringList>("log");
+    QTest::newRow("1 kB/s, cut at the deadline")
+        << 1000 << 700
+        << QStringList{QStringLiteral("korvel.upgrade.WinHttpReadData error 28"),
+                       QStringLiteral("korvel.upgrade.Download deadline of 700 ms passed")};
+    QTest::newRow("fast server within the deadline") << 0 << 30000 << QStringList();
+}
+
+void tst_upgradeDownload::deadline()
+{
+    QFETCH(int, bytesPerSecond);
+    QFETCH(int, deadlineMs);
+    QFETCH(QStringList, log);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    HttpsTestServer server;
+    QString error;
+    QVERIFY2(server.start(m_work.filePath(QStringLiteral("served")), m_work.filePath(QStringLiteral("server")),
+                          QString::fromLatin1(user), QString::fromLatin1(password), dir.path(), &error, bytesPerSecond),
+             qPrintable(error));
+    DownloadRequest request;
+    request.host = server.host().toStdString();
+    request.objectName = "korvelUpgrade.zip";
+    request.user = user;
+    request.password = password;
+    request.caBundle = m_work.filePath(QStringLiteral("server.pem")).toStdString();
+    request.outputPath = dir.filePath(QStringLiteral("korvelUpgrade.zip")).toStdString();
+    request.deadline = std::chrono::milliseconds(deadlineMs);
+
+    QStringList lines;
+    QElapsedTimer clock;
+    clock.start();
+    const DownloadResult result = PackageDownloader::download(
+        request, UpgradeLog([&lines](const std::string& line) { lines << QString::fromStdString(line); }));
+    const qint64 took = clock.elapsed();
+
+    QCOMPARE(lines, log);
+    QCOMPARE(result.complete, log.isEmpty());
+    // 300 kB at 1 kB/s would take five minutes.
+    QVERIFY2(took < deadlineMs + 3000, qPrintable(QString::number(took)));
+    if (!log.isEmpty())
+        QVERIFY(result.bytes < size_t(m_package.size()));
 }
 
 void tst_upgradeDownload::throughProxy_data()

@@ -5,21 +5,30 @@
 #include "tests/updater/HttpsTestServer.h"
 #include "tests/updater/SleepingProcess.h"
 #include "tests/updater/TestZip.h"
+#include "updater/PackageDownloader.h"
 #include "updater/PathCopier.h"
 #include "updater/UpgradeProgram.h"
 #include "updater/Upgrader.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include <curl/curl.h>
 
+#include <algorithm>
+#include <csignal>
 #include <memory>
 #include <sstream>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -38,6 +47,14 @@ QByteArray readFile(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
+}
+
+// `files` (of filesBelow) with the updater's lock file, which stays once made.
+QStringList withLockFile(QStringList files)
+{
+    files << QStringLiteral("korvelUpgrade.lock=");
+    files.sort();
+    return files;
 }
 
 // Every file below `root` as "relative/path=content", sorted.
@@ -103,7 +120,15 @@ private slots:
     void otherArguments();
     void missingDownloadFolder();
     void failedRestoreKeepsBackup();
+    void earlierBackup_data();
+    void earlierBackup();
     void missingSettings();
+    void packageChecks_data();
+    void packageChecks();
+    void faults_data();
+    void faults();
+    void plantedLinksNotFollowed();
+    void linkedConfigurationStaysLinked();
     void initialisationFailures_data();
     void initialisationFailures();
 
@@ -117,8 +142,19 @@ private:
     // Runs the program with `arguments` as if it were `folder`/korvelUpgrade.
     Outcome run(const QStringList& arguments, const std::function<void(UpgradeProgram&)>& adjust = {});
     bool writeSettings(const QString& ca = QStringLiteral("server"), const QString& secret = password);
-    bool startServer(const QVariantList& package, const Product& product);
+    // `beforeServing` may change the served files (package, checksum) once written.
+    bool startServer(const QVariantList& package, const Product& product, bool publishChecksum = true,
+                     const std::function<bool(const QString& packagePath)>& beforeServing = {});
+    // Runs the program in a child process (so a fault can end it or limit it)
+    // with m_adjustUpgrader applied; returns its exit status, or minus the
+    // signal that ended it, and its log lines.
+    int runInChild(const QStringList& arguments, QStringList* log);
     bool startSleepers();
+    QString noPackage(const Product& product) const
+    {
+        return QStringLiteral("korvel.upgrade.No package at ") + m_folder + product.downloadFolder + QLatin1Char('/') +
+               product.packageName + QStringLiteral("; nothing installed");
+    }
 
     QTemporaryDir m_certificates;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -127,6 +163,10 @@ private:
     std::unique_ptr<SleepingProcess> m_terminal;
     std::unique_ptr<SleepingProcess> m_panel;
     std::function<bool(const std::string&, const std::string&)> m_copier;
+    Upgrader::Clock m_clock;
+    std::function<void(Upgrader&)> m_adjustUpgrader;
+    // Named in the test's own process: a forked run has another process id.
+    std::vector<std::vector<std::string>> m_processGroups;
 };
 
 void tst_upgradeFlow::initTestCase()
@@ -135,6 +175,7 @@ void tst_upgradeFlow::initTestCase()
     if (!missing.isEmpty())
         QSKIP(qPrintable(QStringLiteral("needs ") + missing));
     QVERIFY(m_certificates.isValid());
+    m_processGroups = {{privateName("kvTerm").toStdString() + ".exe"}, {privateName("kvPanel").toStdString()}};
     QVERIFY(curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK);
     qputenv("NO_PROXY", "127.0.0.1");
     qputenv("no_proxy", "127.0.0.1");
@@ -163,6 +204,8 @@ void tst_upgradeFlow::init()
     QVERIFY(QDir().mkpath(m_folder + QStringLiteral("korvelDownload")));
     QVERIFY(QDir().mkpath(m_folder + QStringLiteral("dravonDownload")));
     m_copier = nullptr;
+    m_clock = nullptr;
+    m_adjustUpgrader = nullptr;
 }
 
 void tst_upgradeFlow::cleanup()
@@ -185,11 +228,17 @@ tst_upgradeFlow::Outcome tst_upgradeFlow::run(const QStringList& arguments,
     program.console = &console;
     program.log = UpgradeLog([&outcome](const std::string& line) { outcome.log << QString::fromStdString(line); });
     const auto copier = m_copier;
-    program.prepare = [copier](Upgrader& upgrader) {
-        upgrader.setProcessGroups(
-            {{privateName("kvTerm").toStdString() + ".exe"}, {privateName("kvPanel").toStdString()}});
+    const auto clock = m_clock;
+    const auto adjustUpgrader = m_adjustUpgrader;
+    const auto groups = m_processGroups;
+    program.prepare = [copier, clock, adjustUpgrader, groups](Upgrader& upgrader) {
+        upgrader.setProcessGroups(groups);
         if (copier)
             upgrader.setCopier(copier);
+        if (clock)
+            upgrader.setClock(clock);
+        if (adjustUpgrader)
+            adjustUpgrader(upgrader);
     };
     if (adjust)
         adjust(program);
@@ -214,18 +263,69 @@ bool tst_upgradeFlow::writeSettings(const QString& ca, const QString& secret)
     return writeFile(m_folder + QStringLiteral("korvelUpgrade.ini"), text.toUtf8());
 }
 
-bool tst_upgradeFlow::startServer(const QVariantList& package, const Product& product)
+bool tst_upgradeFlow::startServer(const QVariantList& package, const Product& product, bool publishChecksum,
+                                  const std::function<bool(const QString& packagePath)>& beforeServing)
 {
     const QString root = m_dir->filePath(QStringLiteral("served"));
+    const QString path = root + QLatin1Char('/') + product.packageName;
     QString error;
     m_server = std::make_unique<HttpsTestServer>();
-    if (!QDir().mkpath(root) || !TestZip::write(root + QLatin1Char('/') + product.packageName, package, &error) ||
-        !m_server->start(root, m_certificates.filePath(QStringLiteral("server")), user, password, m_dir->path(),
+    if (!QDir().mkpath(root) || !TestZip::write(path, package, &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    // As sha256sum writes it: the digest, two blanks, the name.
+    if (publishChecksum && !writeFile(path + QStringLiteral(".sha256"),
+                                      QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex() +
+                                          "  " + product.packageName.toUtf8() + "\n"))
+        return false;
+    if (beforeServing && !beforeServing(path))
+        return false;
+    if (!m_server->start(root, m_certificates.filePath(QStringLiteral("server")), user, password, m_dir->path(),
                          &error)) {
         qWarning("%s", qPrintable(error));
         return false;
     }
     return true;
+}
+
+int tst_upgradeFlow::runInChild(const QStringList& arguments, QStringList* log)
+{
+    int lines[2];
+    if (::pipe(lines) != 0)
+        return -1000;
+    const pid_t child = ::fork();
+    if (child == 0) {
+        ::close(lines[0]);
+        // A pipe, not a file: a file size limit of the fault must not eat the log.
+        const int fd = lines[1];
+        const Outcome outcome = run(arguments, [fd](UpgradeProgram& program) {
+            program.log = UpgradeLog([fd](const std::string& line) {
+                const std::string text = line + '\n';
+                [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
+            });
+        });
+        ::_exit(outcome.status);
+    }
+    ::close(lines[1]);
+    QByteArray text;
+    char buffer[4096];
+    for (ssize_t got; (got = ::read(lines[0], buffer, sizeof buffer)) != 0;) {
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            break;
+        text.append(buffer, int(got));
+    }
+    ::close(lines[0]);
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child)
+        return -1000;
+    for (const QByteArray& line : text.split('\n')) {
+        if (!line.isEmpty())
+            *log << QString::fromUtf8(line);
+    }
+    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 bool tst_upgradeFlow::startSleepers()
@@ -285,11 +385,16 @@ void tst_upgradeFlow::installsPackage()
              QByteArray("expert v2"));
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("outside.txt")));
 
+    // The package, then its published checksum, which is kept beside it.
     const QList<QJsonObject> requests = m_server->requests();
-    QCOMPARE(requests.size(), 1);
+    QCOMPARE(requests.size(), 2);
     QCOMPARE(requests.first().value(QStringLiteral("path")).toString(), QLatin1Char('/') + product.packageName);
     QCOMPARE(requests.first().value(QStringLiteral("userAgent")).toString(), QStringLiteral("WinHTTP Example/1.0"));
     QVERIFY(requests.first().value(QStringLiteral("authorised")).toBool());
+    QCOMPARE(requests.last().value(QStringLiteral("path")).toString(),
+             QLatin1Char('/') + product.packageName + QStringLiteral(".sha256"));
+    QCOMPARE(readFile(download + product.packageName + QStringLiteral(".sha256")),
+             readFile(m_dir->filePath(QStringLiteral("served/")) + product.packageName + QStringLiteral(".sha256")));
 }
 
 void tst_upgradeFlow::wrongCredentialsInstallOldPackage()
@@ -304,7 +409,9 @@ void tst_upgradeFlow::wrongCredentialsInstallOldPackage()
 
     const Outcome outcome = run({product.argument});
 
-    QCOMPARE(outcome.log, QStringList());
+    // The 401 stays silent; the old package has no checksum, and says so.
+    QCOMPARE(outcome.log, QStringList{QStringLiteral("korvel.upgrade.Package ") + oldPackage +
+                                      QStringLiteral(" not verified: no SHA-256 is published beside it")});
     QCOMPARE(outcome.status, 0);
     QCOMPARE(readFile(oldPackage), oldBytes);
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("expert v1"));
@@ -323,11 +430,11 @@ void tst_upgradeFlow::untrustedServerDownloadsNothing()
 
     const Outcome outcome = run({product.argument});
 
-    QCOMPARE(outcome.log, (QStringList{QStringLiteral("korvel.upgrade.WinHttp SECURE_FAILURE 60"),
-                                       QStringLiteral("korvel.upgrade.WinHttpSendRequest error 60"),
-                                       QStringLiteral("korvel.upgrade.Copy failed")}));
+    QCOMPARE(outcome.log,
+             (QStringList{QStringLiteral("korvel.upgrade.WinHttp SECURE_FAILURE 60"),
+                          QStringLiteral("korvel.upgrade.WinHttpSendRequest error 60"), noPackage(product)}));
     QCOMPARE(outcome.status, 0);
-    QCOMPARE(filesBelow(m_folder), before);
+    QCOMPARE(filesBelow(m_folder), withLockFile(before));
     QVERIFY(m_server->requests().isEmpty());
 }
 
@@ -378,10 +485,10 @@ void tst_upgradeFlow::missingDownloadFolder()
 
     const Outcome outcome = run({product.argument});
 
-    QCOMPARE(outcome.log, (QStringList{QStringLiteral("korvel.upgrade.Failed to open output file"),
-                                       QStringLiteral("korvel.upgrade.Copy failed")}));
+    QCOMPARE(outcome.log,
+             (QStringList{QStringLiteral("korvel.upgrade.Failed to open output file"), noPackage(product)}));
     QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("korvelDownload")));
-    QCOMPARE(filesBelow(m_folder), before);
+    QCOMPARE(filesBelow(m_folder), withLockFile(before));
 }
 
 void tst_upgradeFlow::failedRestoreKeepsBackup()
@@ -389,32 +496,91 @@ void tst_upgradeFlow::failedRestoreKeepsBackup()
     const Product product = panelProduct();
     QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
     QVERIFY(writeSettings());
-    const std::string backup = (m_folder + QStringLiteral("MQL5/Libraries/korvel.json.bak")).toStdString();
+    const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
+    const std::string backup = (config + QStringLiteral(".bak")).toStdString();
     QStringList copies;
     m_copier = [&copies, backup](const std::string& from, const std::string& to) {
-        copies << QString::fromStdString(from) + QStringLiteral(" -> ") + QString::fromStdString(to);
+        // Temporary names vary; only their target matters here.
+        QString target = QString::fromStdString(to);
+        target.replace(QRegularExpression(QStringLiteral("\\.korvelTemp-(.*)-\\d+-\\d+$")), QStringLiteral("\\1"));
+        copies << QString::fromStdString(from) + QStringLiteral(" -> ") + target;
         return from != backup && PathCopier::copy(from, to);
     };
 
     const Outcome outcome = run({product.argument});
 
-    QCOMPARE(outcome.log, QStringList{QStringLiteral("korvel.upgrade.Copy failed")});
-    const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
+    QCOMPARE(outcome.log,
+             (QStringList{QStringLiteral("korvel.upgrade.Copy failed"),
+                          QStringLiteral("korvel.upgrade.Restore of ") + config +
+                              QStringLiteral(" is not whole; the backup ") + config + QStringLiteral(".bak is kept")}));
+    QCOMPARE(outcome.status, UpgradeProgram::configAtRiskStatus);
     QCOMPARE(copies, (QStringList{config + QStringLiteral(" -> ") + config + QStringLiteral(".bak"),
                                   m_folder + QStringLiteral("korvelDownload/korvelUpgrade/MQL5 -> ") + m_folder,
                                   config + QStringLiteral(".bak -> ") + config}));
-    // The restore failed: the package's file is in place and the user's only
-    // copy is kept.
-    QCOMPARE(readFile(config), QByteArray("{\"account\": \"\"}"));
-    QCOMPARE(readFile(config + QStringLiteral(".bak")), userConfig);
-
-    // The next run must not back up the package's file over the user's copy:
-    // it restores the user's file and only then lets the backup go.
-    m_copier = {};
-    const Outcome again = run({product.argument});
-    QVERIFY(again.log.isEmpty());
+    // The package's own korvel.json never replaced the user's; the backup stays
+    // and no half-written file is left beside them.
     QCOMPARE(readFile(config), userConfig);
+    QCOMPARE(readFile(config + QStringLiteral(".bak")), userConfig);
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("expert v2"));
+    QCOMPARE(QDir(m_folder + QStringLiteral("MQL5/Libraries")).entryList(QDir::Files | QDir::Hidden),
+             (QStringList{QStringLiteral("korvel.dll"), QStringLiteral("korvel.json"),
+                          QStringLiteral("korvel.json.bak"), QStringLiteral("talvex.json")}));
+
+    // The next run finds a backup beside a configuration that is not empty:
+    // the backup may be older than the file, so both are kept.
+    m_copier = {};
+    m_clock = [] { return std::chrono::system_clock::from_time_t(1750000000); };
+    const QString dated = config + QStringLiteral(".bak.") +
+                          QDateTime::fromSecsSinceEpoch(1750000000).toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const Outcome again = run({product.argument});
+    QCOMPARE(again.log,
+             (QStringList{QStringLiteral("korvel.upgrade.Earlier backup kept as ") + dated,
+                          QStringLiteral("korvel.upgrade.Current configuration ") + config + QStringLiteral(" kept")}));
+    QCOMPARE(again.status, 0);
+    QCOMPARE(readFile(config), userConfig);
+    QCOMPARE(readFile(dated), userConfig);
     QVERIFY(!QFile::exists(config + QStringLiteral(".bak")));
+}
+
+void tst_upgradeFlow::earlierBackup_data()
+{
+    QTest::addColumn<QByteArray>("current"); // "<absent>": no file
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<bool>("datedCopy");
+
+    const QByteArray older = "{\"account\": \"older\"}";
+    QTest::newRow("configuration missing: the backup is the only copy") << QByteArray("<absent>") << older << false;
+    QTest::newRow("configuration empty: the backup is the only copy") << QByteArray("") << older << false;
+    QTest::newRow("configuration newer: kept, backup dated") << userConfig << userConfig << true;
+}
+
+void tst_upgradeFlow::earlierBackup()
+{
+    QFETCH(QByteArray, current);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, datedCopy);
+    const Product product = panelProduct();
+    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
+    QVERIFY(writeSettings());
+    const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
+    const QByteArray older = "{\"account\": \"older\"}";
+    QVERIFY(writeFile(config + QStringLiteral(".bak"), older));
+    if (current == "<absent>")
+        QVERIFY(QFile::remove(config));
+    else
+        QVERIFY(writeFile(config, current));
+
+    const Outcome outcome = run({product.argument});
+
+    QCOMPARE(outcome.status, 0);
+    QCOMPARE(readFile(config), expected);
+    QVERIFY(!QFile::exists(config + QStringLiteral(".bak")));
+    const QStringList dated =
+        QDir(m_folder + QStringLiteral("MQL5/Libraries")).entryList({QStringLiteral("korvel.json.bak.*")});
+    QCOMPARE(dated.size(), datedCopy ? 1 : 0);
+    if (datedCopy)
+        QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/") + dated.first()), older);
+    QCOMPARE(outcome.log.size(), datedCopy ? 2 : 1);
 }
 
 void tst_upgradeFlow::missingSettings()
@@ -426,10 +592,320 @@ void tst_upgradeFlow::missingSettings()
 
     const QString settings = m_folder + QStringLiteral("korvelUpgrade.ini");
     QCOMPARE(outcome.log, (QStringList{QStringLiteral("korvel.upgrade.Cannot read settings file ") + settings,
-                                       QStringLiteral("korvel.upgrade.WinHttpConnect error 3"),
-                                       QStringLiteral("korvel.upgrade.Copy failed")}));
+                                       QStringLiteral("korvel.upgrade.WinHttpConnect error 3"), noPackage(product)}));
     QCOMPARE(outcome.status, 0);
-    QCOMPARE(filesBelow(m_folder), before);
+    QCOMPARE(filesBelow(m_folder), withLockFile(before));
+}
+
+void tst_upgradeFlow::packageChecks_data()
+{
+    QTest::addColumn<QVariantList>("entries");
+    QTest::addColumn<bool>("publish");        // the server has a checksum file
+    QTest::addColumn<QString>("tamper");      // "", "truncate", "wrongDigest", "notADigest"
+    QTest::addColumn<QByteArray>("settings"); // lines added to the settings file
+    QTest::addColumn<qint64>("freeBytes");    // -1: the real free space
+    QTest::addColumn<bool>("installed");
+    QTest::addColumn<QStringList>("log"); // each line starts so, after the "korvel.upgrade.Package <path>" part
+
+    const Product product = panelProduct();
+    const QVariantList good = packageEntries(product, QStringLiteral("v2"));
+    QVariantList badCrc = good;
+    badCrc[1] = TestZip::corrupt(QStringLiteral("korvelUpgrade/MQL5/Experts/panel.ex5"), QStringLiteral("expert v2"));
+    QVariantList big = good;
+    big << TestZip::file(QStringLiteral("korvelUpgrade/MQL5/Images/big.bmp"), QString(1536 * 1024, QLatin1Char('b')));
+    QVariantList otherTop;
+    for (const QVariant& entry : good) {
+        QVariantMap map = entry.toMap();
+        map[QStringLiteral("name")] = map.value(QStringLiteral("name"))
+                                          .toString()
+                                          .replace(QStringLiteral("korvelUpgrade/"), QStringLiteral("korvelUpgrade2/"));
+        otherTop << map;
+    }
+    QVariantList shipsBackup = good;
+    shipsBackup << TestZip::file(QStringLiteral("korvelUpgrade/MQL5/Libraries/korvel.json.bak"),
+                                 QStringLiteral("{\"account\": \"the package's\"}"));
+    const QString rejected = QStringLiteral(" rejected: ");
+
+    QTest::newRow("checksum matches") << good << true << "" << QByteArray() << qint64(-1) << true << QStringList();
+    QTest::newRow("checksum matches, required")
+        << good << true << "" << QByteArray("requireChecksum=1") << qint64(-1) << true << QStringList();
+    QTest::newRow("checksum mismatch") << good << true << "wrongDigest" << QByteArray() << qint64(-1) << false
+                                       << QStringList{rejected + QStringLiteral("its SHA-256 does not match")};
+    QTest::newRow("checksum file is no digest")
+        << good << true << "notADigest" << QByteArray() << qint64(-1) << false
+        << QStringList{rejected + QStringLiteral("its checksum file does not start with a SHA-256")};
+    QTest::newRow("checksum missing, not required: installed, said so")
+        << good << false << "" << QByteArray() << qint64(-1) << true
+        << QStringList{QStringLiteral(" not verified: no SHA-256 is published beside it")};
+    QTest::newRow("checksum missing, required")
+        << good << false << "" << QByteArray("requireChecksum=1") << qint64(-1) << false
+        << QStringList{rejected + QStringLiteral("no SHA-256 is published beside it")};
+    QTest::newRow("truncated") << good << true << "truncate" << QByteArray() << qint64(-1) << false
+                               << QStringList{rejected + QStringLiteral("cannot be opened as a ZIP archive")};
+    QTest::newRow("bad CRC") << badCrc << true << "" << QByteArray() << qint64(-1) << false
+                             << QStringList{rejected + QStringLiteral("entry \"korvelUpgrade/MQL5/Experts/panel.ex5\" "
+                                                                      "has a bad CRC")};
+    QTest::newRow("over the size bound") << big << true << "" << QByteArray("maxUnpackedMegabytes=1") << qint64(-1)
+                                         << false
+                                         << QStringList{rejected +
+                                                        QStringLiteral("unpacks to more than 1048576 bytes")};
+    QTest::newRow("within a raised size bound")
+        << big << true << "" << QByteArray("maxUnpackedMegabytes=2") << qint64(-1) << true << QStringList();
+    QTest::newRow("not enough free space") << good << true << "" << QByteArray() << qint64(1000000) << false
+                                           << QStringList{rejected + QStringLiteral("needs ")};
+    QTest::newRow("wrong top folder")
+        << otherTop << true << "" << QByteArray() << qint64(-1) << false
+        << QStringList{rejected + QStringLiteral("entry \"korvelUpgrade2/\" is not below korvelUpgrade/")};
+    QTest::newRow("ships korvel.json.bak") << shipsBackup << true << "" << QByteArray() << qint64(-1) << true
+                                           << QStringList{QStringLiteral(" ships korvel.json.bak; not installed")};
+}
+
+void tst_upgradeFlow::packageChecks()
+{
+    QFETCH(QVariantList, entries);
+    QFETCH(bool, publish);
+    QFETCH(QString, tamper);
+    QFETCH(QByteArray, settings);
+    QFETCH(qint64, freeBytes);
+    QFETCH(bool, installed);
+    QFETCH(QStringList, log);
+
+    const Product product = panelProduct();
+    QVERIFY(startServer(entries, product, publish, [&tamper](const QString& path) {
+        if (tamper == QLatin1String("truncate")) {
+            // The checksum is of the cut file, so only the archive check can catch it.
+            const QByteArray bytes = readFile(path);
+            return writeFile(path, bytes.left(bytes.size() - 30)) &&
+                   writeFile(
+                       path + QStringLiteral(".sha256"),
+                       QCryptographicHash::hash(bytes.left(bytes.size() - 30), QCryptographicHash::Sha256).toHex());
+        }
+        if (tamper == QLatin1String("wrongDigest"))
+            return writeFile(path + QStringLiteral(".sha256"), QByteArray(64, 'a') + "  korvelUpgrade.zip\n");
+        if (tamper == QLatin1String("notADigest"))
+            return writeFile(path + QStringLiteral(".sha256"), "<html>not found</html>\n");
+        return true;
+    }));
+    QVERIFY(writeSettings());
+    if (!settings.isEmpty()) {
+        QFile file(m_folder + QStringLiteral("korvelUpgrade.ini"));
+        QVERIFY(file.open(QIODevice::Append));
+        QVERIFY(file.write(settings + "\n") > 0);
+    }
+    if (freeBytes >= 0)
+        m_adjustUpgrader = [freeBytes](Upgrader& upgrader) {
+            upgrader.setFreeSpace([freeBytes](const std::string&) { return std::uint64_t(freeBytes); });
+        };
+    QVERIFY(startSleepers());
+
+    const Outcome outcome = run({product.argument});
+
+    const QString prefix =
+        QStringLiteral("korvel.upgrade.Package ") + m_folder + QStringLiteral("korvelDownload/") + product.packageName;
+    QCOMPARE(outcome.log.size(), log.size());
+    for (int i = 0; i < log.size(); ++i)
+        QVERIFY2(outcome.log.at(i).startsWith(prefix + log.at(i)), qPrintable(outcome.log.at(i)));
+    QCOMPARE(outcome.status, 0);
+    const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
+    QCOMPARE(readFile(config), userConfig);
+    QVERIFY(!QFileInfo::exists(config + QStringLiteral(".bak")));
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")),
+             installed ? QByteArray("expert v2") : QByteArray("expert v0"));
+    if (installed) {
+        QVERIFY(m_terminal->endedBySignal(5000));
+        QVERIFY(m_panel->endedBySignal(5000));
+    } else {
+        // Refused before anything was stopped or unpacked.
+        QVERIFY(m_terminal->isRunning());
+        QVERIFY(m_panel->isRunning());
+        QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("korvelDownload/korvelUpgrade")));
+    }
+}
+
+void tst_upgradeFlow::faults_data()
+{
+    QTest::addColumn<int>("step");      // Upgrader::Step at which the fault strikes
+    QTest::addColumn<QString>("fault"); // "limit": file size limit from then on; "kill": killed there;
+                                        // "killInCopy": killed inside the copy of that step, once written
+    QTest::addColumn<qint64>("limit");
+    QTest::addColumn<int>("status");     // exit status, or minus the signal
+    QTest::addColumn<QString>("expert"); // the installed panel.ex5 afterwards; empty: either
+    QTest::addColumn<bool>("ended");     // the terminal and the panel were ended
+    QTest::addColumn<QString>("logged"); // a line of the log starts so (after the prefix); empty: no check
+
+    using Step = Upgrader::Step;
+    const int killed = -SIGKILL;
+    QTest::newRow("full disk at download: the old package stays and is installed")
+        << int(Step::Download) << "limit" << qint64(100) << 0 << "expert v1" << true << "WinHttpReadData error 23";
+    QTest::newRow("full disk at unpack: refused before stopping anything")
+        << int(Step::Unpack) << "limit" << qint64(1000) << 0 << "expert v0" << false << "Package ";
+    QTest::newRow("full disk at backup: nothing installed")
+        << int(Step::Backup) << "limit" << qint64(10) << 2 << "expert v0" << true << "Backup of ";
+    QTest::newRow("full disk at install copy")
+        << int(Step::Install) << "limit" << qint64(1000) << 0 << "" << true << "Copy failed";
+    QTest::newRow("full disk at restore: backup kept")
+        << int(Step::Restore) << "limit" << qint64(10) << 2 << "expert v2" << true << "Restore of ";
+    QTest::newRow("killed inside the download")
+        << int(Step::Download) << "killInCopy" << qint64(0) << killed << "expert v0" << false << "";
+    QTest::newRow("killed at the check") << int(Step::Check) << "kill" << qint64(0) << killed << "expert v0" << false
+                                         << "";
+    QTest::newRow("killed at unpack") << int(Step::Unpack) << "kill" << qint64(0) << killed << "expert v0" << false
+                                      << "";
+    QTest::newRow("killed before ending processes")
+        << int(Step::EndProcesses) << "kill" << qint64(0) << killed << "expert v0" << false << "";
+    QTest::newRow("killed at backup") << int(Step::Backup) << "kill" << qint64(0) << killed << "expert v0" << true
+                                      << "";
+    QTest::newRow("killed inside the backup copy")
+        << int(Step::Backup) << "killInCopy" << qint64(0) << killed << "expert v0" << true << "";
+    QTest::newRow("killed at install") << int(Step::Install) << "kill" << qint64(0) << killed << "expert v0" << true
+                                       << "";
+    QTest::newRow("killed after the install copy")
+        << int(Step::Install) << "killInCopy" << qint64(0) << killed << "expert v2" << true << "";
+    QTest::newRow("killed at restore") << int(Step::Restore) << "kill" << qint64(0) << killed << "expert v2" << true
+                                       << "";
+    QTest::newRow("killed inside the restore copy")
+        << int(Step::Restore) << "killInCopy" << qint64(0) << killed << "expert v2" << true << "";
+}
+
+void tst_upgradeFlow::faults()
+{
+    QFETCH(int, step);
+    QFETCH(QString, fault);
+    QFETCH(qint64, limit);
+    QFETCH(int, status);
+    QFETCH(QString, expert);
+    QFETCH(bool, ended);
+    QFETCH(QString, logged);
+
+    const Product product = panelProduct();
+    QVariantList entries = packageEntries(product, QStringLiteral("v2"));
+    entries << TestZip::file(QStringLiteral("korvelUpgrade/MQL5/Images/big.bmp"), QString(4000, QLatin1Char('b')),
+                             QStringLiteral("stored"));
+    QVERIFY(startServer(entries, product));
+    QVERIFY(writeSettings());
+    QString error;
+    const QString oldPackage = m_folder + QStringLiteral("korvelDownload/korvelUpgrade.zip");
+    QVERIFY2(TestZip::write(oldPackage, packageEntries(product, QStringLiteral("v1")), &error), qPrintable(error));
+    const QByteArray oldBytes = readFile(oldPackage);
+    QVERIFY(startSleepers());
+
+    const Upgrader::Step at = Upgrader::Step(step);
+    m_adjustUpgrader = [at, fault, limit](Upgrader& upgrader) {
+        upgrader.setStepObserver([at, fault, limit](Upgrader::Step now) {
+            if (now != at)
+                return;
+            if (fault == QLatin1String("kill"))
+                ::raise(SIGKILL);
+            if (fault == QLatin1String("limit")) {
+                ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+                const rlimit bytes{rlim_t(limit), rlim_t(limit)};
+                ::setrlimit(RLIMIT_FSIZE, &bytes);
+            }
+        });
+        if (fault != QLatin1String("killInCopy"))
+            return;
+        if (at == Upgrader::Step::Download) {
+            upgrader.setDownloader([](const DownloadRequest& request, const UpgradeLog& log) {
+                PackageDownloader::download(request, log);
+                ::raise(SIGKILL); // the whole body is in the temporary file, not yet renamed
+                return DownloadResult();
+            });
+            return;
+        }
+        const std::string mark = at == Upgrader::Step::Backup    ? ".korvelTemp-korvel.json.bak-"
+                                 : at == Upgrader::Step::Restore ? ".korvelTemp-korvel.json-"
+                                                                 : "";
+        upgrader.setCopier([mark](const std::string& from, const std::string& to) {
+            const bool copied = PathCopier::copy(from, to);
+            const bool isTree = from.size() > 5 && from.compare(from.size() - 5, 5, "/MQL5") == 0;
+            if (mark.empty() ? isTree : to.find(mark) != std::string::npos)
+                ::raise(SIGKILL);
+            return copied;
+        });
+    };
+
+    QStringList log;
+    QCOMPARE(runInChild({product.argument}, &log), status);
+
+    const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
+    QCOMPARE(readFile(config), userConfig);
+    if (!expert.isEmpty())
+        QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), expert.toUtf8());
+    if (ended) {
+        QVERIFY(m_terminal->endedBySignal(5000));
+        QVERIFY(m_panel->endedBySignal(5000));
+    } else {
+        QVERIFY(m_terminal->isRunning());
+        QVERIFY(m_panel->isRunning());
+    }
+    if (fault != QLatin1String("limit") || step != int(Upgrader::Step::Download))
+        QVERIFY(readFile(oldPackage) == oldBytes ||
+                readFile(oldPackage) == readFile(m_dir->filePath(QStringLiteral("served/korvelUpgrade.zip"))));
+    else
+        QCOMPARE(readFile(oldPackage), oldBytes);
+    if (!logged.isEmpty()) {
+        const QString line = QStringLiteral("korvel.upgrade.") + logged;
+        QVERIFY2(std::any_of(log.begin(), log.end(), [&line](const QString& l) { return l.startsWith(line); }),
+                 qPrintable(log.join(QLatin1Char('\n'))));
+    }
+
+    // The next run finds whatever was left and ends with everything in place.
+    m_adjustUpgrader = nullptr;
+    const Outcome next = run({product.argument});
+    QCOMPARE(next.status, 0);
+    QCOMPARE(readFile(config), userConfig);
+    QVERIFY(!QFileInfo::exists(config + QStringLiteral(".bak")));
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("expert v2"));
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Images/big.bmp")), QByteArray(4000, 'b'));
+    QDirIterator it(m_folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        QVERIFY2(!QFileInfo(path).fileName().startsWith(QStringLiteral(".korvelTemp-")), qPrintable(path));
+    }
+}
+
+void tst_upgradeFlow::plantedLinksNotFollowed()
+{
+    const Product product = panelProduct();
+    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
+    QVERIFY(writeSettings());
+    const QString tree = m_folder + QStringLiteral("korvelDownload/korvelUpgrade/MQL5");
+    const QString secret = m_dir->filePath(QStringLiteral("secret"));
+    QVERIFY(writeFile(secret + QStringLiteral("/id_key"), "private"));
+    QVERIFY(QDir().mkpath(tree + QStringLiteral("/Experts")));
+    QVERIFY(QFile::link(secret + QStringLiteral("/id_key"), tree + QStringLiteral("/Experts/leak.ex5")));
+    QVERIFY(QFile::link(secret, tree + QStringLiteral("/Include")));
+
+    const Outcome outcome = run({product.argument});
+
+    QCOMPARE(outcome.log, QStringList{QStringLiteral("korvel.upgrade.Copy failed")});
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("expert v2"));
+    QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("MQL5/Experts/leak.ex5")));
+    QVERIFY(!QFileInfo(m_folder + QStringLiteral("MQL5/Experts/leak.ex5")).isSymLink());
+    QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("MQL5/Include")));
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
+}
+
+void tst_upgradeFlow::linkedConfigurationStaysLinked()
+{
+    // The user keeps the configuration elsewhere and links it in.
+    const Product product = panelProduct();
+    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
+    QVERIFY(writeSettings());
+    const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
+    const QString shared = m_dir->filePath(QStringLiteral("shared/korvel.json"));
+    QVERIFY(writeFile(shared, userConfig));
+    QVERIFY(QFile::remove(config));
+    QVERIFY(QFile::link(shared, config));
+
+    const Outcome outcome = run({product.argument});
+
+    QCOMPARE(outcome.log, QStringList());
+    QCOMPARE(outcome.status, 0);
+    QVERIFY(QFileInfo(config).isSymLink());
+    QCOMPARE(readFile(shared), userConfig);
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("expert v2"));
+    QVERIFY(!QFileInfo::exists(config + QStringLiteral(".bak")));
 }
 
 void tst_upgradeFlow::initialisationFailures_data()

@@ -1,20 +1,29 @@
 // The korvelUpgrade program itself, copied into a data folder of this test and
-// run as a process. It ends every "terminal64.exe" and "korvelApp" on the
-// machine, so this test runs alone (RUN_SERIAL).
+// run as a process. It ends every "terminal64.exe" and "korvelApp" it can see,
+// so the test re-runs itself in a PID namespace of its own (with its own /proc),
+// where the only such processes are the ones it started; where no namespace can
+// be made it skips.
 
 #include "tests/updater/HttpsTestServer.h"
 #include "tests/updater/SleepingProcess.h"
 #include "tests/updater/TestZip.h"
 
 #include <QCoreApplication>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+#include <fcntl.h>
 #include <memory>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -35,10 +44,67 @@ QByteArray readFile(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
 }
 
+// Writes `<package>.sha256` as sha256sum does.
+bool publishChecksum(const QString& package)
+{
+    return writeFile(package + QStringLiteral(".sha256"),
+                     QCryptographicHash::hash(readFile(package), QCryptographicHash::Sha256).toHex() + "  " +
+                         QFileInfo(package).fileName().toUtf8() + "\n");
+}
+
+// Set by the re-run inside the namespace, so a failed entry never loops.
+constexpr const char* namespaceMark = "KORVEL_UPDATER_PID_NAMESPACE";
+
+// Re-runs this test as the first process of a new PID namespace with its own
+// /proc; returns only when that is not possible, with the reason. Inside the
+// namespace (this process is its init) it returns an empty reason.
+QString enterOwnPidNamespace(int argc, char** argv)
+{
+    if (::getpid() == 1 && qEnvironmentVariableIsSet(namespaceMark))
+        return {};
+    if (qEnvironmentVariableIsSet(namespaceMark))
+        return QStringLiteral("started in a PID namespace but is not its first process");
+
+    // Probe first: a failed exec of the real run could not be told from a failed test.
+    const pid_t probe = ::fork();
+    if (probe == 0) {
+        const int null = ::open("/dev/null", O_WRONLY);
+        if (null >= 0) {
+            ::dup2(null, STDOUT_FILENO);
+            ::dup2(null, STDERR_FILENO);
+        }
+        ::execlp("unshare", "unshare", "--pid", "--fork", "--mount-proc", "true", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    int status = 0;
+    if (probe < 0 || ::waitpid(probe, &status, 0) != probe || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+        return QStringLiteral("needs a PID namespace of its own to end processes by their real names, and "
+                              "\"unshare --pid --fork --mount-proc\" failed here (it needs root)");
+
+    char self[4096];
+    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length <= 0)
+        return QStringLiteral("cannot find its own program to re-run in a PID namespace");
+    self[length] = '\0';
+    std::vector<char*> arguments{const_cast<char*>("unshare"),      const_cast<char*>("--pid"),
+                                 const_cast<char*>("--fork"),       const_cast<char*>("--mount-proc"),
+                                 const_cast<char*>("--kill-child"), self};
+    for (int i = 1; i < argc; ++i)
+        arguments.push_back(argv[i]);
+    arguments.push_back(nullptr);
+    ::setenv(namespaceMark, "1", 1);
+    ::execvp("unshare", arguments.data());
+    ::unsetenv(namespaceMark);
+    return QStringLiteral("cannot run unshare");
+}
+
 } // namespace
 
 class tst_upgradeProgram : public QObject {
     Q_OBJECT
+
+public:
+    explicit tst_upgradeProgram(QString skipReason) : m_skipReason(std::move(skipReason)) {}
 
 private slots:
     void initTestCase();
@@ -48,6 +114,9 @@ private slots:
     void endsTerminalAndPanelButNotItself();
     void installsPackage();
     void logsToTheNamedFile();
+    void twoRunsAtOnce_data();
+    void twoRunsAtOnce();
+    void slowServerEndsAtDeadline();
 
 private:
     struct Outcome {
@@ -60,7 +129,11 @@ private:
 
     bool placeUpdater(const QString& name, const QString& host);
     Outcome run(const QString& name, const QStringList& arguments);
+    void start(QProcess& process, const QString& name, const QStringList& arguments);
+    bool addSettings(const QByteArray& lines);
+    bool serve(const QVariantList& entries, HttpsTestServer& server, int bytesPerSecond = 0);
 
+    QString m_skipReason;
     QString m_binary;
     QTemporaryDir m_certificates;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -69,6 +142,9 @@ private:
 
 void tst_upgradeProgram::initTestCase()
 {
+    if (!m_skipReason.isEmpty())
+        QSKIP(qPrintable(m_skipReason));
+    QCOMPARE(::getpid(), pid_t(1)); // the first process of its own namespace: nothing else is in sight
     const QString missing = HttpsTestServer::missingTools();
     if (!missing.isEmpty())
         QSKIP(qPrintable(QStringLiteral("needs ") + missing));
@@ -108,19 +184,44 @@ tst_upgradeProgram::Outcome tst_upgradeProgram::run(const QString& name, const Q
     Outcome outcome;
     const QString logFile = m_dir->filePath(QStringLiteral("upgrade.log"));
     QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("KORVEL_UPGRADE_LOG"), logFile);
-    environment.insert(QStringLiteral("NO_PROXY"), QStringLiteral("127.0.0.1"));
-    environment.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1"));
-    process.setProcessEnvironment(environment);
-    process.setWorkingDirectory(m_dir->path());
-    process.start(m_folder + name, arguments);
+    start(process, name, arguments);
     outcome.finished = process.waitForFinished(30000);
     outcome.exitStatus = process.exitStatus();
     outcome.exitCode = process.exitCode();
     outcome.console = process.readAllStandardOutput() + process.readAllStandardError();
     outcome.log = QFile::exists(logFile) ? readFile(logFile) : QByteArray();
     return outcome;
+}
+
+void tst_upgradeProgram::start(QProcess& process, const QString& name, const QStringList& arguments)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("KORVEL_UPGRADE_LOG"), m_dir->filePath(QStringLiteral("upgrade.log")));
+    environment.insert(QStringLiteral("NO_PROXY"), QStringLiteral("127.0.0.1"));
+    environment.insert(QStringLiteral("no_proxy"), QStringLiteral("127.0.0.1"));
+    process.setProcessEnvironment(environment);
+    process.setWorkingDirectory(m_dir->path());
+    process.start(m_folder + name, arguments);
+}
+
+bool tst_upgradeProgram::addSettings(const QByteArray& lines)
+{
+    QFile file(m_folder + QStringLiteral("korvelUpgrade.ini"));
+    return file.open(QIODevice::Append) && file.write(lines) == lines.size();
+}
+
+bool tst_upgradeProgram::serve(const QVariantList& entries, HttpsTestServer& server, int bytesPerSecond)
+{
+    const QString served = m_dir->filePath(QStringLiteral("served"));
+    QString error;
+    if (!QDir().mkpath(served) || !TestZip::write(served + QStringLiteral("/korvelUpgrade.zip"), entries, &error) ||
+        !publishChecksum(served + QStringLiteral("/korvelUpgrade.zip")) ||
+        !server.start(served, m_certificates.filePath(QStringLiteral("server")), user, password, m_dir->path(), &error,
+                      bytesPerSecond)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    return true;
 }
 
 void tst_upgradeProgram::endsTerminalAndPanelButNotItself_data()
@@ -173,6 +274,7 @@ void tst_upgradeProgram::installsPackage()
                                       QStringLiteral("{\"account\": \"\"}"))},
                        &error),
         qPrintable(error));
+    QVERIFY(publishChecksum(served + QStringLiteral("/korvelUpgrade.zip")));
     HttpsTestServer server;
     QVERIFY2(
         server.start(served, m_certificates.filePath(QStringLiteral("server")), user, password, m_dir->path(), &error),
@@ -189,7 +291,7 @@ void tst_upgradeProgram::installsPackage()
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("v2"));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("MQL5/Libraries/korvel.json.bak")));
-    QCOMPARE(server.requests().size(), 1);
+    QCOMPARE(server.requests().size(), 2); // the package and its checksum
 }
 
 void tst_upgradeProgram::logsToTheNamedFile()
@@ -204,12 +306,106 @@ void tst_upgradeProgram::logsToTheNamedFile()
     QVERIFY(outcome.finished);
     QCOMPARE(outcome.exitCode, 0);
     QCOMPARE(outcome.console, QByteArray());
-    QCOMPARE(outcome.log, QByteArray("korvel.upgrade.WinHttpSendRequest error 7\n"
-                                     "korvel.upgrade.Copy failed\n"));
+    QCOMPARE(outcome.log, "korvel.upgrade.WinHttpSendRequest error 7\nkorvel.upgrade.No package at " +
+                              m_folder.toUtf8() + "korvelDownload/korvelUpgrade.zip; nothing installed\n");
     QVERIFY(!outcome.log.contains(password.toUtf8()));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
     QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("korvelDownload")));
 }
 
-QTEST_GUILESS_MAIN(tst_upgradeProgram)
+void tst_upgradeProgram::twoRunsAtOnce_data()
+{
+    QTest::addColumn<QByteArray>("lockWait");
+    QTest::addColumn<QList<int>>("statuses"); // sorted
+    QTest::newRow("the second waits its turn") << QByteArray("30") << QList<int>{0, 0};
+    QTest::newRow("the second gives up at once") << QByteArray("0") << QList<int>{0, 3};
+}
+
+void tst_upgradeProgram::twoRunsAtOnce()
+{
+    QFETCH(QByteArray, lockWait);
+    QFETCH(QList<int>, statuses);
+
+    HttpsTestServer server;
+    QVERIFY(serve({TestZip::file(QStringLiteral("korvelUpgrade/MQL5/Experts/panel.ex5"), QStringLiteral("v2")),
+                   TestZip::file(QStringLiteral("korvelUpgrade/MQL5/Libraries/korvel.json"),
+                                 QStringLiteral("{\"account\": \"\"}"))},
+                  server));
+    QVERIFY(placeUpdater(QStringLiteral("korvelUpgrade"), server.host()));
+    QVERIFY(addSettings("lockWaitSeconds=" + lockWait + "\n"));
+    // A terminal that ignores SIGTERM holds the first run for the whole grace time.
+    const QString programs = m_dir->filePath(QStringLiteral("programs"));
+    QVERIFY(QDir().mkpath(programs));
+    SleepingProcess terminal, panel;
+    QString error;
+    QVERIFY2(terminal.start(programs, QStringLiteral("terminal64.exe"), &error, true), qPrintable(error));
+    QVERIFY2(panel.start(programs, QStringLiteral("korvelApp"), &error), qPrintable(error));
+
+    QProcess first, second;
+    start(first, QStringLiteral("korvelUpgrade"), {QStringLiteral("-ctp")});
+    start(second, QStringLiteral("korvelUpgrade"), {QStringLiteral("-ctp")});
+    QVERIFY(first.waitForFinished(60000));
+    QVERIFY(second.waitForFinished(60000));
+
+    QList<int> codes{first.exitCode(), second.exitCode()};
+    std::sort(codes.begin(), codes.end());
+    QCOMPARE(codes, statuses);
+    QVERIFY(terminal.endedBySignal(5000));
+    QVERIFY(panel.endedBySignal(5000));
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
+    QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("MQL5/Libraries/korvel.json.bak")));
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("v2"));
+    const QByteArray log = readFile(m_dir->filePath(QStringLiteral("upgrade.log")));
+    if (statuses.last() == 3)
+        QCOMPARE(log, "korvel.upgrade.Another korvelUpgrade holds " + m_folder.toUtf8() +
+                          "korvelUpgrade.lock; gave up after 0 ms\n");
+    else
+        QCOMPARE(log, QByteArray("<absent>")); // nothing to say: both runs went well, one after the other
+}
+
+void tst_upgradeProgram::slowServerEndsAtDeadline()
+{
+    // 40 kB at 1 kB/s would take 40 s; the deadline is 1 s.
+    HttpsTestServer server;
+    QVERIFY(serve({TestZip::file(QStringLiteral("korvelUpgrade/MQL5/Experts/panel.ex5"),
+                                 QString(40000, QLatin1Char('v')), QStringLiteral("stored"))},
+                  server, 1000));
+    QVERIFY(placeUpdater(QStringLiteral("korvelUpgrade"), server.host()));
+    QVERIFY(addSettings("downloadDeadlineSeconds=1\n"));
+    const QString package = m_folder + QStringLiteral("korvelDownload/korvelUpgrade.zip");
+    QString error;
+    QVERIFY2(TestZip::write(
+                 package, {TestZip::file(QStringLiteral("korvelUpgrade/MQL5/Experts/panel.ex5"), QStringLiteral("v1"))},
+                 &error),
+             qPrintable(error));
+    const QByteArray previous = readFile(package);
+
+    QElapsedTimer clock;
+    clock.start();
+    const Outcome outcome = run(QStringLiteral("korvelUpgrade"), {QStringLiteral("-ctp")});
+
+    QVERIFY(outcome.finished);
+    QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
+    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.log, "korvel.upgrade.WinHttpReadData error 28\n"
+                          "korvel.upgrade.Download deadline of 1 s passed\n"
+                          "korvel.upgrade.Package " +
+                              package.toUtf8() + " not verified: no SHA-256 is published beside it\n");
+    // The previous package is untouched, nothing half-downloaded is left, and
+    // it is what was installed.
+    QCOMPARE(readFile(package), previous);
+    QCOMPARE(QDir(m_folder + QStringLiteral("korvelDownload")).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("korvelUpgrade.zip")});
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("v1"));
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
+}
+
+int main(int argc, char** argv)
+{
+    const QString skipReason = enterOwnPidNamespace(argc, argv);
+    QCoreApplication app(argc, argv);
+    tst_upgradeProgram test(skipReason);
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "tst_upgradeProgram.moc"

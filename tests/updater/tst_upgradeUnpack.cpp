@@ -3,6 +3,7 @@
 
 #include "tests/updater/HttpsTestServer.h"
 #include "tests/updater/TestZip.h"
+#include "updater/PackageChecker.h"
 #include "updater/PackageUnpacker.h"
 
 #include <QDir>
@@ -56,6 +57,9 @@ private slots:
     void damagedEntryKeepsOldFile();
     void notAnArchive_data();
     void notAnArchive();
+    void checkPackage_data();
+    void checkPackage();
+    void unpackCountsFailures();
 };
 
 void tst_upgradeUnpack::initTestCase()
@@ -212,6 +216,92 @@ void tst_upgradeUnpack::notAnArchive()
     QCOMPARE(PackageUnpacker::unpack(package.toStdString()), size_t(0));
     QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
              content.isEmpty() ? QStringList() : QStringList{QStringLiteral("korvelUpgrade.zip")});
+}
+
+void tst_upgradeUnpack::checkPackage_data()
+{
+    QTest::addColumn<QVariantList>("entries");
+    QTest::addColumn<bool>("truncate"); // cut the file in half after writing
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<QString>("reason"); // empty: accepted
+
+    const QVariantMap library =
+        TestZip::file(QStringLiteral("korvelUpgrade/MQL5/Libraries/korvel.dll"), QString(2000, QLatin1Char('d')));
+    const QVariantMap folder = TestZip::folder(QStringLiteral("korvelUpgrade/"));
+    const qint64 bound = 1 << 20;
+    QTest::newRow("good package") << QVariantList{folder, library} << false << bound << QString();
+    QTest::newRow("unsafe entry beside the top folder is not unpacked, so not judged")
+        << QVariantList{TestZip::file(QStringLiteral("../evil"), QStringLiteral("x")), library} << false << bound
+        << QString();
+    QTest::newRow("exactly at the size bound") << QVariantList{library} << false << qint64(2000) << QString();
+    QTest::newRow("truncated") << QVariantList{folder, library} << true << bound
+                               << QStringLiteral("cannot be opened as a ZIP archive");
+    QTest::newRow("bad CRC") << QVariantList{library, TestZip::corrupt(QStringLiteral("korvelUpgrade/MQL5/a.ex5"),
+                                                                       QStringLiteral("expert"))}
+                             << false << bound << QStringLiteral("entry \"korvelUpgrade/MQL5/a.ex5\" has a bad CRC");
+    QTest::newRow("over the size bound") << QVariantList{library} << false << qint64(1999)
+                                         << QStringLiteral("unpacks to more than 1999 bytes");
+    QTest::newRow("over the bound only together")
+        << QVariantList{library, TestZip::file(QStringLiteral("korvelUpgrade/MQL5/b.dll"), QString(2000, 'b'))} << false
+        << qint64(3000) << QStringLiteral("unpacks to more than 3000 bytes");
+    QTest::newRow("wrong top folder") << QVariantList{library, TestZip::file(QStringLiteral("talvex/MQL5/a.dll"),
+                                                                             QStringLiteral("a"))}
+                                      << false << bound
+                                      << QStringLiteral("entry \"talvex/MQL5/a.dll\" is not below korvelUpgrade/");
+    QTest::newRow("file at the top")
+        << QVariantList{TestZip::file(QStringLiteral("korvelUpgrade"), QStringLiteral("a")), library} << false << bound
+        << QStringLiteral("entry \"korvelUpgrade\" is not below korvelUpgrade/");
+    QTest::newRow("nothing but the top folder")
+        << QVariantList{folder} << false << bound << QStringLiteral("holds nothing below korvelUpgrade/");
+}
+
+void tst_upgradeUnpack::checkPackage()
+{
+    QFETCH(QVariantList, entries);
+    QFETCH(bool, truncate);
+    QFETCH(qint64, maxBytes);
+    QFETCH(QString, reason);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString package = dir.filePath(QStringLiteral("korvelUpgrade.zip"));
+    QString error;
+    QVERIFY2(TestZip::write(package, entries, &error), qPrintable(error));
+    if (truncate) {
+        const QByteArray bytes = readFile(package);
+        QVERIFY(writeFile(package, bytes.left(bytes.size() / 2)));
+    }
+
+    const PackageCheck check = PackageChecker::check(package.toStdString(), "korvelUpgrade", quint64(maxBytes));
+    QCOMPARE(QString::fromStdString(check.reason), reason);
+    QCOMPARE(check.ok, reason.isEmpty());
+    if (check.ok)
+        QVERIFY(check.unpackedBytes >= 2000);
+    // Checking writes nothing.
+    QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+             QStringList{QStringLiteral("korvelUpgrade.zip")});
+}
+
+void tst_upgradeUnpack::unpackCountsFailures()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString download = dir.filePath(QStringLiteral("korvelDownload"));
+    // A file where the package needs a folder: its entries cannot be written.
+    QVERIFY(writeFile(download + QStringLiteral("/korvelUpgrade/MQL5/Experts"), "in the way"));
+    QString error;
+    const QString package = download + QStringLiteral("/korvelUpgrade.zip");
+    QVERIFY2(TestZip::write(package,
+                            {TestZip::file(QStringLiteral("korvelUpgrade/MQL5/Experts/a.ex5"), QStringLiteral("a")),
+                             TestZip::file(QStringLiteral("korvelUpgrade/MQL5/Experts/b.ex5"), QStringLiteral("b")),
+                             TestZip::file(QStringLiteral("korvelUpgrade/MQL5/c.txt"), QStringLiteral("c")),
+                             TestZip::file(QStringLiteral("../skipped"), QStringLiteral("s"))},
+                            &error),
+             qPrintable(error));
+
+    const UnpackResult result = PackageUnpacker::unpackEntries(package.toStdString());
+    QCOMPARE(result.written, size_t(1));
+    QCOMPARE(result.failed, size_t(2)); // the unsafe name is skipped by design, not a failure
 }
 
 QTEST_GUILESS_MAIN(tst_upgradeUnpack)

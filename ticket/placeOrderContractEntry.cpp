@@ -1,0 +1,318 @@
+#include "ticket/placeOrder.h"
+
+#include "catalogue/InstrumentConfig.h"
+#include "catalogue/SymbolSelectorPanel.h"
+#include "positions/ClosePreset.h"
+#include "ticket/TicketRules.h"
+#include "trading/OrderEntry.h"
+
+#include <QDebug>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSignalBlocker>
+#include <QSpinBox>
+#include <QTimer>
+
+// Contract entry: typing, Return, the picker, and the fills from a position click.
+
+using namespace TicketRules;
+
+namespace {
+
+// Every key of a market-data record, so that a placeholder row has them all.
+QStringList marketRecordKeys()
+{
+    QStringList keys = {
+        QStringLiteral("lastPrice"),  QStringLiteral("change"),        QStringLiteral("bidPrice"),
+        QStringLiteral("bidVolume"),  QStringLiteral("askPrice"),      QStringLiteral("askVolume"),
+        QStringLiteral("volume"),     QStringLiteral("nowVolume"),     QStringLiteral("openInterest"),
+        QStringLiteral("upperLimit"), QStringLiteral("lowerLimit"),    QStringLiteral("openPrice"),
+        QStringLiteral("preClose"),   QStringLiteral("preSettle"),     QStringLiteral("highPrice"),
+        QStringLiteral("lowPrice"),   QStringLiteral("turnover"),      QStringLiteral("exchange"),
+        QStringLiteral("tradeTime"),  QStringLiteral("changePercent"), QStringLiteral("openInterestChange"),
+    };
+    for (int level = 2; level <= 5; ++level) {
+        keys << QStringLiteral("bidPrice%1").arg(level) << QStringLiteral("bidVolume%1").arg(level)
+             << QStringLiteral("askPrice%1").arg(level) << QStringLiteral("askVolume%1").arg(level);
+    }
+    return keys;
+}
+
+} // namespace
+
+void placeOrder::onSymbolEditClicked()
+{
+    m_symbolSelector->showBelow(m_symbolEdit);
+}
+
+void placeOrder::onSymbolTextChanged(const QString& text)
+{
+    clearAll();
+    const QString symbol = text.trimmed();
+    if (!symbol.isEmpty()) {
+        matchSymbol(symbol);
+        // Matching may have respelled the code (sr601 -> SR601).
+        updateMarginAndFeeDisplay(m_symbolEdit->text().trimmed(), QString());
+    } else {
+        m_currentExchange.clear();
+        qDebug() << "输入为空，清空交易所";
+        m_marginValue->clear();
+        m_feeValue->clear();
+    }
+    onContractInBoxChanged();
+}
+
+void placeOrder::onContractInBoxChanged()
+{
+    const QString typed = m_symbolEdit->text().trimmed();
+    const QString contract = m_config->exchangeOf(typed).isEmpty() ? QString() : typed;
+    if (contract != m_offsetContract) {
+        m_offsetContract = contract;
+        // Lots typed or preset for another contract are not this one's.
+        m_volumeSpin->setValue(1);
+    }
+    updateOffsetRadios();
+}
+
+void placeOrder::onPositionSnapshotChanged()
+{
+    updateOffsetRadios();
+}
+
+QPair<int, int> placeOrder::closingLots() const
+{
+    // A sell closes the long position, a buy the short one.
+    const QString key = m_symbolEdit->text().trimmed() + QLatin1Char('_') +
+                        (m_sellRadio->isChecked() ? QStringLiteral("买") : QStringLiteral("卖"));
+    const PositionSummaryMap snapshot = m_config->positionSnapshot();
+    const auto it = snapshot.constFind(key);
+    if (it == snapshot.constEnd())
+        return {0, 0};
+    return {it->todayVolume, it->oldVolume};
+}
+
+void placeOrder::updateOffsetRadios()
+{
+    const QString exchange = m_config->exchangeOf(m_symbolEdit->text().trimmed());
+    const QPair<int, int> lots = closingLots();
+    const bool closeToday = ClosePreset::closeTodayAllowed(exchange, lots.first, lots.second);
+    const bool close = ClosePreset::closeAllowed(exchange, lots.first, lots.second);
+    m_closeTodayRadio->setEnabled(closeToday);
+    m_closeTodayRadio->setToolTip(closeToday ? QString() : QStringLiteral("当前合约不支持平今或没有今仓"));
+    m_closeRadio->setEnabled(close);
+    m_closeRadio->setToolTip(close ? QString() : QStringLiteral("当前合约没有昨仓"));
+    // A checked radio that cannot be clicked would still send its offset.
+    if ((m_closeTodayRadio->isChecked() && !closeToday) || (m_closeRadio->isChecked() && !close))
+        m_openRadio->setChecked(true);
+    updateSideStyles();
+}
+
+void placeOrder::matchSymbol(const QString& symbolIn)
+{
+    QString symbol = symbolIn;
+    QString exchange = m_config->exchangeOf(symbol);
+    if (exchange.isEmpty()) {
+        const QString upper = symbol.toUpper();
+        const QString upperExchange = m_config->exchangeOf(upper);
+        if (!upperExchange.isEmpty()) {
+            exchange = upperExchange;
+            // This call carries on with the upper-cased code; a second pass
+            // through the text-change handling would only repeat it.
+            const QSignalBlocker quiet(m_symbolEdit);
+            m_symbolEdit->setText(upper);
+            symbol = upper;
+        }
+    }
+
+    if (!exchange.isEmpty()) {
+        if (OrderEntry* worker = tradeWorker()) {
+            QTimer::singleShot(10, Qt::PreciseTimer, worker->orderEntryObject(),
+                               [worker, symbol] { worker->queryCommissionRate(symbol); });
+            if (worker->isSessionActive())
+                emitPlaceholderQuote(m_symbolEdit->text());
+        }
+        m_contractInfoLabel->setText(contractInfoText(symbol, m_config->contractTick(symbol).value_or(0.01),
+                                                      m_config->contractMultiplier(symbol).value_or(10)));
+        refreshLadderFromCache();
+        resetSidesWithoutPosition(m_symbolEdit->text());
+    }
+
+    if (exchange == m_currentExchange)
+        return;
+
+    if (!m_submittingSymbol) {
+        onSymbolSubmitted();
+        // The submission respelled the code; its own text change has applied
+        // the exchange of the new spelling already.
+        if (m_symbolEdit->text().trimmed() != symbol)
+            return;
+    }
+    applyExchangeRules(exchange);
+    m_currentExchange = exchange;
+    if (exchange.isEmpty())
+        qDebug() << "实时匹配 - 未找到合约" << symbol << "对应的交易所";
+    else
+        qDebug() << "实时匹配 - 合约" << symbol << "对应的交易所:" << exchange;
+}
+
+void placeOrder::onSymbolSubmitted()
+{
+    const QString typed = m_symbolEdit->text().trimmed();
+    if (typed.isEmpty()) {
+        qDebug() << "合约代码为空";
+        return;
+    }
+    QString symbol;
+    for (const QString& spelling : {typed, typed.toUpper(), typed.toLower()}) {
+        if (!m_config->categoryOf(spelling).isEmpty()) {
+            symbol = spelling;
+            break;
+        }
+    }
+    if (symbol.isEmpty()) {
+        qDebug() << "合约代码为空";
+        return;
+    }
+    {
+        // A respelling runs the text-change handling; this call does the submitting.
+        const bool wasSubmitting = m_submittingSymbol;
+        m_submittingSymbol = true;
+        m_symbolEdit->setText(symbol);
+        m_submittingSymbol = wasSubmitting;
+    }
+    m_priceFilled = false;
+    m_ladderSymbol.clear();
+    updateMarginAndFeeDisplay(symbol, QString());
+    emit symbolSelected(symbol, QString());
+}
+
+void placeOrder::onSymbolSelected(const QString& symbol, const QString& name)
+{
+    m_symbolEdit->setText(symbol);
+    matchSymbol(symbol);
+    m_priceFilled = false;
+    m_ladderSymbol.clear();
+    updateMarginAndFeeDisplay(symbol, QString());
+    qDebug() << "StandardOrder selected symbol:" << symbol << "Name:" << name;
+}
+
+void placeOrder::emitPlaceholderQuote(const QString& contract)
+{
+    QMap<QString, QString> record;
+    record.insert(QStringLiteral("contract"), contract);
+    record.insert(QStringLiteral("contractName"), m_config->displayName(contract));
+    for (const QString& key : marketRecordKeys())
+        record.insert(key, QString());
+    emit marketDataReadyQuick({record});
+}
+
+void placeOrder::resetSidesWithoutPosition(const QString& contract)
+{
+    if (hasPosition(m_config->positionSnapshot(), contract))
+        return;
+    m_buyRadio->setChecked(true);
+    m_openRadio->setChecked(true);
+}
+
+void placeOrder::presetClose(const QString& contract, bool longPosition, int offsetMode, int volume)
+{
+    m_presetting = true;
+    m_symbolEdit->setText(contract);
+    onSymbolSubmitted();
+    (longPosition ? m_sellRadio : m_buyRadio)->setChecked(true);
+    m_positionContract = contract;
+    m_currentExchange = m_config->exchangeOf(contract);
+    updateOffsetRadios();
+
+    // A click on a position presets a close, never an open: the plain close also
+    // stands in where the exchange is not known (yet), as that close takes any lots.
+    QRadioButton* offset = nullptr;
+    if (offsetMode == 2)
+        offset = m_closeTodayRadio->isEnabled() ? m_closeTodayRadio : m_closeRadio;
+    else
+        offset = m_closeRadio->isEnabled() ? m_closeRadio : m_closeTodayRadio;
+    if (!offset->isEnabled()) {
+        // Nothing of the position can be closed: its lots must not become an opening order.
+        m_openRadio->setChecked(true);
+        qDebug() << "持仓无可平数量，不预填手数:" << contract;
+    } else {
+        offset->setChecked(true);
+        // Never more than the checked close can take.
+        const QPair<int, int> lots = closingLots();
+        const int closable = ClosePreset::closableVolume(m_currentExchange, offset == m_closeTodayRadio ? 2 : 1,
+                                                         lots.first, lots.second);
+        if (volume > 0)
+            m_volumeSpin->setValue(qMin(volume, closable));
+    }
+    m_presetting = false;
+    updateSideStyles();
+}
+
+void placeOrder::fillFromPosition(const QString& symbol, int volume, const QString& direction)
+{
+    qDebug() << "从持仓填充下单板 - 合约:" << symbol << "手数:" << volume << "方向:" << direction;
+    const bool longPosition = direction == QStringLiteral("买入") || direction == QStringLiteral("买");
+    const bool shortPosition = direction == QStringLiteral("卖出") || direction == QStringLiteral("卖");
+    const QString key = symbol + QLatin1Char('_') + (longPosition ? QStringLiteral("买") : QStringLiteral("卖"));
+    const PositionSummaryMap snapshot = m_config->positionSnapshot();
+    const auto summary = snapshot.constFind(key);
+    if ((!longPosition && !shortPosition) || summary == snapshot.constEnd()) {
+        // No known position: no side and no close to preset, and its lots must not become an opening order.
+        m_symbolEdit->setText(symbol);
+        onSymbolSubmitted();
+        return;
+    }
+    // The close of the summary row; a detail row's own lots bound it.
+    const ClosePreset preset = ClosePreset::forExchange(m_config->exchangeOf(symbol), summary->todayVolume,
+                                                        summary->oldVolume, summary->totalVolume);
+    presetClose(symbol, longPosition, preset.offsetMode, volume > 0 ? qMin(preset.volume, volume) : preset.volume);
+}
+
+void placeOrder::onPositionClickedWithOffsetInfo(const QString& contract, int volume, const QString& buySell,
+                                                 int offsetMode, bool closeTodayEnabled, bool closeEnabled,
+                                                 int todayVolume, int oldVolume)
+{
+    qDebug() << "从持仓填充下单板 - 合约:" << contract << "手数:" << volume << "方向:" << buySell
+             << "开平模式:" << offsetMode << "平今可用:" << closeTodayEnabled << "平仓可用:" << closeEnabled
+             << "今仓:" << todayVolume << "昨仓:" << oldVolume;
+    // buySell names the clicked position's side; the ticket takes the side that closes it.
+    if (buySell == QStringLiteral("买入") || buySell == QStringLiteral("卖出")) {
+        presetClose(contract, buySell == QStringLiteral("买入"), offsetMode, volume);
+        return;
+    }
+    m_symbolEdit->setText(contract);
+    onSymbolSubmitted();
+}
+
+void placeOrder::onCloseTodayToggled(bool checked)
+{
+    if (checked)
+        onCloseOffsetChecked(2);
+    updateSideStyles();
+}
+
+void placeOrder::onCloseToggled(bool checked)
+{
+    if (checked)
+        onCloseOffsetChecked(1);
+    updateSideStyles();
+}
+
+void placeOrder::onCloseOffsetChecked(int offsetMode)
+{
+    // Only the clicked position's own lots, and only on the user's own click: a
+    // preset sets its volume itself.
+    const QString contract = m_symbolEdit->text().trimmed();
+    if (m_presetting || m_positionContract.isEmpty() || m_positionContract != contract)
+        return;
+    const QPair<int, int> lots = closingLots();
+    const int volume = ClosePreset::closableVolume(m_config->exchangeOf(contract), offsetMode, lots.first, lots.second);
+    if (volume <= 0)
+        return;
+    m_volumeSpin->setValue(volume);
+    if (offsetMode == 2)
+        qDebug() << "切换到平今，填充今仓数量:" << volume;
+    else
+        qDebug() << "切换到平仓，填充昨仓数量:" << volume;
+}
