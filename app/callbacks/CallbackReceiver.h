@@ -7,9 +7,10 @@
 #include <QObject>
 #include <QString>
 
+#include <thread>
 #include <vector>
 
-class QThread;
+class QEventLoop;
 
 // The trade callback receiver: a socket on 127.0.0.1 read and decoded on a
 // thread of its own, so that a burst of callbacks waits in a large receive
@@ -27,7 +28,7 @@ public:
     ~CallbackReceiver() override;
 
     // Binds exclusively on 127.0.0.1 (port 0: one of the system's choosing)
-    // and starts reading. False with errorString() when the bind failed.
+    // and starts reading. False with errorString() when the bind failed. Once.
     bool start(quint16 port);
     bool isListening() const { return m_bind.ok; }
     quint16 localPort() const { return m_bind.ok ? m_bind.port : 0; }
@@ -39,13 +40,18 @@ public:
     // further datagramsReady follows.
     std::vector<CallbackDatagram> takePending();
 
+    // Null until start succeeded.
     const CallbackSocketReader* reader() const { return m_reader; }
 
 signals:
     void datagramsReady();
 
 private:
-    QThread* m_thread = nullptr;
+    // The reader, its socket and its event loop are made, run and destroyed on
+    // this thread; what they hand over goes through a promise and the reader's
+    // own lock, which ThreadSanitizer sees (Qt's own hand-overs it does not).
+    std::thread m_thread;
+    QEventLoop* m_loop = nullptr;
     CallbackSocketReader* m_reader = nullptr;
     CallbackSocketReader::BindResult m_bind;
 };

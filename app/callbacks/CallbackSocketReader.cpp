@@ -29,7 +29,12 @@ qint64 grantReceiveBuffer(QUdpSocket* socket, qint64 requested)
 
 CallbackSocketReader::CallbackSocketReader(QObject* parent) : QObject(parent), m_buffer(kMaxDatagram) {}
 
-CallbackSocketReader::~CallbackSocketReader() = default;
+CallbackSocketReader::~CallbackSocketReader()
+{
+    // Under the lock: the last batches were taken on another thread.
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_queue.clear();
+}
 
 CallbackSocketReader::BindResult CallbackSocketReader::bind(quint16 port)
 {
