@@ -10,6 +10,7 @@
 #include "base/AtomicFile.h"
 #include "base/Clock.h"
 #include "base/PanelSettings.h"
+#include "base/ThreadPost.h"
 #include "base/logging.h"
 #include "catalogue/InstrumentConfig.h"
 #include "catalogue/SymbolSelectorPanel.h"
@@ -319,12 +320,8 @@ void korvelApp::setupDispatcher()
     });
     m_dispatcher.setScheduler([life](int delayMs, QObject* context, std::function<void()> work) {
         std::lock_guard<std::mutex> lock(life->mutex);
-        // A timer handed to a worker whose thread has ended would never run, nor be freed.
-        if (!life->alive || !context->thread()->isRunning()) {
+        if (!life->alive || !postLater(delayMs, context, std::move(work)))
             qDebug() << "trade worker has ended: follow-up query skipped";
-            return;
-        }
-        QTimer::singleShot(delayMs, context, std::move(work));
     });
 }
 
