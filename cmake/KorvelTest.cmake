@@ -34,11 +34,9 @@ function(korvel_add_test name)
     TIMEOUT ${T_TIMEOUT}
     LABELS "${_labels}")
   if(KORVEL_SANITIZE)
-    # Whole stacks at every allocation: Qt is built without frame pointers, and the leak
-    # suppressions name Qt's own frames.
     set_property(TEST ${name} APPEND PROPERTY ENVIRONMENT
       "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/cmake/lsan.supp:print_suppressions=0"
-      "ASAN_OPTIONS=detect_leaks=1:fast_unwind_on_malloc=0"
+      "ASAN_OPTIONS=detect_leaks=1"
       "UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
   endif()
   if(KORVEL_TSAN)
