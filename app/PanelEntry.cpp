@@ -85,7 +85,9 @@ int runPanel(int argc, char** argv)
 
     auto* window = new korvelApp(settings);
     window->setWindowTitle(windowTitle(config->userId(), config->isSimulation()));
-    window->resize(1400, 900);
+    // A kept layout brought the window's own geometry.
+    if (!window->layoutRestored())
+        window->resize(korvelApp::defaultWindowSize());
     window->show();
     const int loopStatus = app.exec();
     guard.release();

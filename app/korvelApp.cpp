@@ -26,12 +26,17 @@
 #include "positions/positionGridDetail.h"
 #include "ticket/placeOrder.h"
 #include "ticket/placeOrderTab.h"
+#include "trading/OrderRefusal.h"
 #include "trading/TradeWorker.h"
 #include "widgets/logGrid.h"
 
+#include <QAction>
 #include <QCloseEvent>
 #include <QDebug>
+#include <QFileInfo>
 #include <QLabel>
+#include <QResizeEvent>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QThread>
 #include <QTimer>
@@ -98,6 +103,16 @@ void korvelApp::build()
             &positionGrid::onPositionDetailUpdated);
     connect(m_positionGridDetail, &positionGridDetail::positionDetailRemoved, m_positionGrid,
             &positionGrid::onPositionDetailRemoved);
+    // A price batch, a complete answer or a catalogue refresh reaches the summary as one step.
+    connect(m_positionGridDetail, &positionGridDetail::detailBatchStarted, m_positionGrid,
+            &positionGrid::beginDetailBatch);
+    connect(m_positionGridDetail, &positionGridDetail::detailBatchFinished, m_positionGrid,
+            &positionGrid::endDetailBatch);
+    // Emitted on the thread that loaded the contract list.
+    connect(m_config, &InstrumentConfig::cataloguePublished, m_positionGridDetail,
+            &positionGridDetail::onCataloguePublished, Qt::QueuedConnection);
+    connect(m_config, &InstrumentConfig::cataloguePublished, m_positionGrid, &positionGrid::onCataloguePublished,
+            Qt::QueuedConnection);
     const int half = m_splitterS4->width() / 2;
     m_splitterS4->setSizes({half, half});
     m_splitterS2->addWidget(m_splitterS3);
@@ -129,9 +144,22 @@ void korvelApp::build()
             &placeOrder::onPositionClickedWithOffsetInfo);
     // A fill that opens or closes lots changes which closes the ticket can offer.
     connect(m_config, &InstrumentConfig::positionSnapshotChanged, ticket, &placeOrder::onPositionSnapshotChanged);
+    connect(m_tradeWorker, &TradeWorker::orderQueryStarted, m_orderTab->orderHistory(),
+            &orderGrid::onOrderQueryStarted);
     connect(m_tradeWorker, &TradeWorker::rtnOrdersReady, m_orderTab->orderHistory(), &orderGrid::updateOrdersFromQuery);
     connect(m_orderTab->orderHistory(), &orderGrid::addPendingOrder, m_orderTab->pendingOrders(),
             &pendingOrderGrid::updatePendingOrderFromOrder);
+    connect(m_orderTab->orderHistory(), &orderGrid::workingOrdersListed, m_orderTab->pendingOrders(),
+            &pendingOrderGrid::retainOrders);
+    // Emitted on the publishing thread (the trade thread loads the list): queued to the grids.
+    connect(m_config, &InstrumentConfig::cataloguePublished, m_orderTab->fills(), &fillGrid::refreshFallbackRows,
+            Qt::QueuedConnection);
+    connect(m_config, &InstrumentConfig::cataloguePublished, m_orderTab->orderHistory(),
+            &orderGrid::refreshFallbackRows, Qt::QueuedConnection);
+    connect(m_config, &InstrumentConfig::cataloguePublished, m_orderTab->pendingOrders(),
+            &pendingOrderGrid::refreshFallbackRows, Qt::QueuedConnection);
+    // The ticket calls the order functions on this thread, so this runs at once.
+    connect(m_tradeWorker, &TradeWorker::orderResult, this, &korvelApp::onOrderResult);
     connect(m_tradeWorker, &TradeWorker::resetAccountCloseProfitByTrade, m_accountCalculator,
             &accountCalculator::resetCloseProfitByTrade);
 
@@ -144,6 +172,110 @@ void korvelApp::build()
     m_requeryTimer = new QTimer(this);
     connect(m_requeryTimer, &QTimer::timeout, this, &korvelApp::onRequestQueryAccountPositionDetail);
     m_requeryTimer->start(1000);
+
+    setupLayout();
+}
+
+void korvelApp::setupLayout()
+{
+    m_layout.addSplitter(QStringLiteral("S1"), m_splitterS1);
+    m_layout.addSplitter(QStringLiteral("S2"), m_splitterS2);
+    m_layout.addSplitter(QStringLiteral("S3"), m_splitterS3);
+    m_layout.addSplitter(QStringLiteral("S4"), m_splitterS4);
+    m_layout.addGrid(QStringLiteral("quoteBoard"), m_marketWatch, m_marketWatch->table());
+    m_layout.addGrid(QStringLiteral("pendingOrders"), m_orderTab->pendingOrders(),
+                     m_orderTab->pendingOrders()->table());
+    m_layout.addGrid(QStringLiteral("orderHistory"), m_orderTab->orderHistory(), m_orderTab->orderHistory()->table());
+    m_layout.addGrid(QStringLiteral("fills"), m_orderTab->fills(), m_orderTab->fills()->table());
+    m_layout.addGrid(QStringLiteral("log"), m_orderTab->logPanel(), m_orderTab->logPanel()->table());
+    m_layout.addGrid(QStringLiteral("positionSummary"), m_positionGrid, m_positionGrid->table());
+    m_layout.addGrid(QStringLiteral("positionDetails"), m_positionGridDetail, m_positionGridDetail->table());
+    m_layout.keepBuiltInGrids();
+
+    // A window action: every grid's right-click menu lists it too.
+    m_defaultLayoutAction = new QAction(QStringLiteral("恢复默认布局"), this);
+    m_defaultLayoutAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+Shift+L")));
+    m_defaultLayoutAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_defaultLayoutAction, &QAction::triggered, this, &korvelApp::restoreDefaultLayout);
+    addAction(m_defaultLayoutAction);
+
+    loadLayout();
+}
+
+QSize korvelApp::defaultWindowSize()
+{
+    return QSize(1400, 900);
+}
+
+void korvelApp::loadLayout()
+{
+    const QString path = AppPaths::filePath(PanelLayoutFile::fileName());
+    if (!QFileInfo::exists(path))
+        return;
+    PanelLayout layout;
+    QString error;
+    if (!PanelLayoutFile::read(path, &layout, &error)) {
+        qWarning().noquote() << "布局文件已忽略:" << path << error;
+        return;
+    }
+    const WindowLayout::Applied applied = m_layout.apply(this, layout);
+    m_geometryRestored = applied.geometry;
+    m_splittersRestored = applied.splitters;
+}
+
+void korvelApp::saveLayout()
+{
+    QString error;
+    if (!PanelLayoutFile::write(AppPaths::filePath(PanelLayoutFile::fileName()), m_layout.capture(this), &error))
+        qWarning().noquote() << "布局文件写入失败:" << error;
+}
+
+void korvelApp::restoreDefaultLayout()
+{
+    m_layout.applyBuiltInGrids();
+    if (isMaximized() || isFullScreen())
+        showNormal();
+    if (size() == defaultWindowSize()) {
+        applyDefaultSplitterSizes();
+        return;
+    }
+    m_defaultSplittersDue = true;
+    resize(defaultWindowSize());
+    // A screen smaller than the default size may leave the window as it is: no resize comes.
+    QTimer::singleShot(500, this, [this] {
+        if (m_defaultSplittersDue) {
+            m_defaultSplittersDue = false;
+            applyDefaultSplitterSizes();
+        }
+    });
+}
+
+void korvelApp::applyDefaultSplitterSizes()
+{
+    WindowLayout::applyDefaultSplitters({m_splitterS1, m_splitterS2, m_splitterS3, m_splitterS4}, m_placeOrderTab,
+                                        {m_positionGrid->table(), m_positionGridDetail->table()},
+                                        m_marketWatch->table());
+}
+
+void korvelApp::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (m_shownOnce)
+        return;
+    m_shownOnce = true;
+    // Laid out at its first size by now; a kept layout brought its own sizes.
+    if (!m_splittersRestored)
+        applyDefaultSplitterSizes();
+}
+
+void korvelApp::resizeEvent(QResizeEvent* event)
+{
+    QMainWindow::resizeEvent(event);
+    // The first resize after the request: the default size, or what the screen allows.
+    if (m_defaultSplittersDue) {
+        m_defaultSplittersDue = false;
+        applyDefaultSplitterSizes();
+    }
 }
 
 korvelApp::~korvelApp()
@@ -220,6 +352,8 @@ void korvelApp::setupTradeWorker()
     m_tradeThread = new QThread(this);
     m_tradeWorker = new TradeWorker;
     m_tradeWorker->moveToThread(m_tradeThread);
+    // Each order query tells the order history where the callbacks stood when it was asked.
+    m_tradeWorker->setOrderEventSequence(m_orderTab->orderHistory()->orderBook().sequence());
     // Thread lifetime, connection state and the cancel path.
     connect(m_tradeThread, &QThread::started, m_tradeWorker, &TradeWorker::startWork);
     connect(m_tradeWorker, &TradeWorker::finished, m_tradeThread, &QThread::quit);
@@ -285,11 +419,15 @@ void korvelApp::setupDispatcher()
     t.updatePositionDetail = [this](const CallbackDispatcher::Record& r) {
         m_positionGridDetail->updatePositionDetail(r);
     };
+    t.completePositionDetailAnswer = [this] { m_positionGridDetail->completePositionDetailAnswer(); };
     t.isIgnored = [this](const QString& c) { return m_marketWatch->isIgnored(c); };
     t.subscribeContract = [this](const QString& c) { m_marketWatch->subscribeContract(c); };
     t.updateFillRecord = [this](const CallbackDispatcher::Record& r) { m_orderTab->fills()->updateFillRecord(r); };
     t.updateOrder = [this](const CallbackDispatcher::Record& r) { m_orderTab->pendingOrders()->updateOrder(r); };
     t.addOrderRecord = [this](const CallbackDispatcher::Record& r) { m_orderTab->orderHistory()->addOrderRecord(r); };
+    t.acceptOrderCallback = [this](const CallbackDispatcher::Record& r) {
+        return m_orderTab->orderHistory()->orderBook().applyCallback(r);
+    };
     t.showStatusMessage = [this](const QString& m, bool e) { showStatusMessage(m, e); };
     t.setStaticEquity = [this](double v) { m_accountCalculator->setStaticEquity(v); };
     t.setCloseProfit = [this](double v) { m_accountCalculator->setCloseProfit(v); };
@@ -346,7 +484,7 @@ void korvelApp::setupCallbackReceiver()
 void korvelApp::showStartupError(const QString& message)
 {
     logErrorMessage(message);
-    StatusIndicators::presentMessageNow(m_messageLabel, m_orderTab->logPanel(), message, true, Clock::now());
+    StatusIndicators::writeStatusMessage(m_messageLabel, m_orderTab->logPanel(), message, true, Clock::now());
 }
 
 void korvelApp::onReadyRead()
@@ -397,9 +535,19 @@ void korvelApp::getUserLoginStatus(bool isUserLogin)
     m_userLoggedIn = isUserLogin;
 }
 
+void korvelApp::onOrderResult(int result, QString message)
+{
+    if (result == 0 || OrderRefusal::ticketExplains(result))
+        return;
+    StatusIndicators::writeStatusMessage(m_messageLabel, m_orderTab->logPanel(),
+                                         OrderRefusal::statusText(result, message), true, Clock::now());
+}
+
 void korvelApp::closeEvent(QCloseEvent* event)
 {
     saveContracts();
+    // Before the end below: the process goes at once.
+    saveLayout();
     QThread::msleep(100);
     event->accept();
     // The workers are still running: end without running destructors under them.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/PanelConfigFile.h"
+#include "app/WindowLayout.h"
 #include "app/callbacks/CallbackDispatcher.h"
 
 #include <QMainWindow>
@@ -12,6 +13,7 @@
 class ConnectionProbe;
 class InstrumentConfig;
 class MarketWorker;
+class QAction;
 class QCloseEvent;
 class QLabel;
 class QSplitter;
@@ -44,6 +46,18 @@ public:
     void setupStatusBar();
     void showStatusMessage(const QString& message, bool isError);
 
+    // The desk's layout, kept beside the panel in a file of its own: read by the
+    // constructor, written on close; the default layout is the built-in one.
+    void loadLayout();
+    void saveLayout();
+    void restoreDefaultLayout();
+    // Splitter sizes from the panels' needs at the window's size (WindowLayout).
+    void applyDefaultSplitterSizes();
+    // Whether the kept layout brought the window's geometry (else the entry sizes it).
+    bool layoutRestored() const { return m_geometryRestored; }
+    static QSize defaultWindowSize();
+    QAction* defaultLayoutAction() const { return m_defaultLayoutAction; }
+
     // Reachable for tests of the assembled window.
     QSplitter* splitterS1() const { return m_splitterS1; }
     QSplitter* splitterS2() const { return m_splitterS2; }
@@ -73,9 +87,13 @@ public slots:
     void checkTradeConnection();
     void getTradeConnectionStatus(bool isTradeConnected);
     void getUserLoginStatus(bool isUserLogin);
+    // A refused order shows its reason, as an error, also while the session is down.
+    void onOrderResult(int result, QString message);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void build();
@@ -85,6 +103,7 @@ private:
     void setupCallbackReceiver();
     // A fault of the panel's own set-up, shown at once in the status bar and the log grid.
     void showStartupError(const QString& message);
+    void setupLayout();
 
     InstrumentConfig* m_config = nullptr;
     std::optional<PanelConfig> m_preloadedConfig;
@@ -124,4 +143,12 @@ private:
     QTimer* m_tradeCheckTimer = nullptr;
     bool m_tradeConnected = true;
     bool m_userLoggedIn = true;
+
+    WindowLayout m_layout;
+    QAction* m_defaultLayoutAction = nullptr;
+    bool m_geometryRestored = false;
+    bool m_splittersRestored = false;
+    bool m_shownOnce = false;
+    // The default layout waits for the window to reach its default size.
+    bool m_defaultSplittersDue = false;
 };

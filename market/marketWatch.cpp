@@ -105,6 +105,7 @@ void marketWatch::setupTable()
     installSelectionClearing(m_tableWidget);
     header->setSortIndicator(QuoteColumns::contractColumn, Qt::AscendingOrder);
     enableHeaderSort(m_tableWidget);
+    installGridMenu(m_tableWidget, QStringLiteral("行情"));
 
     layout->addWidget(m_tableWidget);
     connect(m_tableWidget, &QTableWidget::cellClicked, this, &marketWatch::onCellClicked);

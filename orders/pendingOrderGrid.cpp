@@ -1,13 +1,17 @@
 #include "orders/pendingOrderGrid.h"
 
+#include "base/Clock.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
 #include "widgets/MessageBoxSeam.h"
 
+#include <QAction>
 #include <QDebug>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -17,15 +21,18 @@ namespace {
 
 using OrderCells::Column;
 
+// Widths fit the headers and usual texts, so that beside the ticket of the
+// default window the status column still shows; the time column shows the
+// time only ("部分成交" needs the status column's 80).
 const QVector<Column>& columns()
 {
     static const QVector<Column> table = {
-        {QStringLiteral("报单编号"), 140, true},   {QStringLiteral("合约"), 90, false},
-        {QStringLiteral("名称"), 140, false},      {QStringLiteral("买卖"), 65, false},
-        {QStringLiteral("开平"), 65, false},       {QStringLiteral("报单手数"), 100, true},
-        {QStringLiteral("未成交手数"), 110, true}, {QStringLiteral("报单价格"), 100, true},
-        {QStringLiteral("报单时间"), 160, false},  {QStringLiteral("状态"), 65, false},
-        {QStringLiteral("投保"), 65, false},       {QStringLiteral("详细状态"), 100, false},
+        {QStringLiteral("报单编号"), 90, true},   {QStringLiteral("合约"), 80, false},
+        {QStringLiteral("名称"), 110, false},     {QStringLiteral("买卖"), 60, false},
+        {QStringLiteral("开平"), 60, false},      {QStringLiteral("报单手数"), 85, true},
+        {QStringLiteral("未成交手数"), 95, true}, {QStringLiteral("报单价格"), 90, true},
+        {QStringLiteral("报单时间"), 95, false},  {QStringLiteral("状态"), 80, false},
+        {QStringLiteral("投保"), 65, false},      {QStringLiteral("详细状态"), 100, false},
     };
     return table;
 }
@@ -119,10 +126,13 @@ pendingOrderGrid::pendingOrderGrid(QWidget* parent) : baseWidget(parent), m_conf
     applyTableStyle(m_tableWidget);
     installSelectionClearing(m_tableWidget);
     enableHeaderSort(m_tableWidget);
+    installGridMenu(m_tableWidget, QStringLiteral("未成交单"));
+    showTimeOnly(m_tableWidget, InsertTime);
 
     connect(m_cancelButton, &QPushButton::clicked, this, &pendingOrderGrid::onCancelClicked);
     connect(m_cancelAllButton, &QPushButton::clicked, this, &pendingOrderGrid::onCancelAllClicked);
     connect(m_tableWidget, &QTableWidget::cellClicked, this, &pendingOrderGrid::onCellClicked);
+    connect(m_tableWidget, &QTableWidget::cellDoubleClicked, this, &pendingOrderGrid::onCellDoubleClicked);
     connect(m_tableWidget->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             &pendingOrderGrid::onSortIndicatorChanged);
 }
@@ -151,12 +161,14 @@ void pendingOrderGrid::fillRow(int row, const RowTexts& t)
     OrderCells::setCell(m_tableWidget, row, OrderSysId, cols, t.orderSysId);
     OrderCells::setCell(m_tableWidget, row, Contract, cols, t.contract);
     OrderCells::setCell(m_tableWidget, row, Name, cols, m_config->displayName(t.contract));
+    OrderCells::setFallbackMark(m_tableWidget, row, Name, OrderCells::usesFallback(m_config, t.contract));
     OrderCells::setCell(m_tableWidget, row, Direction, cols, t.direction, OrderCells::directionColor(t.direction));
     OrderCells::setCell(m_tableWidget, row, Offset, cols, t.offset, OrderCells::offsetColor(t.offset));
     OrderCells::setCell(m_tableWidget, row, Ordered, cols, t.ordered);
     OrderCells::setCell(m_tableWidget, row, Pending, cols, t.pending);
     OrderCells::setCell(m_tableWidget, row, Price, cols, t.price);
-    OrderCells::setCell(m_tableWidget, row, InsertTime, cols, t.insertTime);
+    OrderCells::setPriceValue(m_tableWidget, row, Price, t.priceValue);
+    OrderCells::setTimeCell(m_tableWidget, row, InsertTime, t.insertTime, t.insertTimeKey);
     OrderCells::setCell(m_tableWidget, row, Status, cols, statusText(t.status), statusColor(t.status));
     OrderCells::setCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
     OrderCells::setCell(m_tableWidget, row, StatusMsg, cols, t.statusMsg);
@@ -208,8 +220,11 @@ void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
             t.ordered = orderData.value(QStringLiteral("VolumeTotalOriginal"));
             t.pending = QString::number(pending);
             t.price = QString::number(price, 'f', m_config->priceDecimals(contract));
+            t.priceValue = price;
             t.insertTime = orderData.value(QStringLiteral("InsertDate")) + QLatin1Char(' ') +
                            orderData.value(QStringLiteral("InsertTime"));
+            t.insertTimeKey = OrderCells::timeSortKey(orderData.value(QStringLiteral("InsertDate")),
+                                                      orderData.value(QStringLiteral("InsertTime")), Clock::now());
             t.status = status;
             t.statusMsg = orderData.value(QStringLiteral("StatusMsg"));
             fillRow(row, t);
@@ -277,7 +292,20 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
     t.ordered = orderData.value(QStringLiteral("VolumeTotalOriginal"));
     t.pending = orderData.value(QStringLiteral("PendingVolume"));
     t.price = orderData.value(QStringLiteral("LimitPrice"));
+    t.priceValue = OrderCells::priceNumber(t.price);
     t.insertTime = orderData.value(QStringLiteral("InsertTime"));
+    {
+        // The order history hands "date time"; the key follows the date, not the text.
+        QString date = orderData.value(QStringLiteral("InsertDate"));
+        QString time = t.insertTime;
+        const int blank = time.indexOf(QLatin1Char(' '));
+        if (blank >= 0) {
+            if (date.isEmpty())
+                date = time.left(blank);
+            time = time.mid(blank + 1);
+        }
+        t.insertTimeKey = OrderCells::timeSortKey(date, time, Clock::now());
+    }
     t.status = status;
     t.statusMsg = orderData.value(QStringLiteral("StatusMsg"));
     fillRow(row, t);
@@ -294,6 +322,43 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
     emit pendingOrderInfo(id, contract, OrderCells::priceNumber(t.price), OrderCells::volumeNumber(t.pending),
                           t.direction);
     qDebug() << "未成交单已更新:" << id << "合约:" << contract << "未成交手数:" << t.pending;
+}
+
+void pendingOrderGrid::retainOrders(const QStringList& orderSysIds)
+{
+    const QSet<QString> keep(orderSysIds.begin(), orderSysIds.end());
+    QStringList gone;
+    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+        const QString id = cellText(row, OrderSysId);
+        if (!keep.contains(id))
+            gone.append(id);
+    }
+    if (gone.isEmpty())
+        return;
+    const bool sorting = m_tableWidget->isSortingEnabled();
+    m_tableWidget->setSortingEnabled(false);
+    for (const QString& id : qAsConst(gone)) {
+        qDebug() << "查询结果中该订单已不在挂单中，移除:" << id;
+        removeOrderRow(id);
+    }
+    m_tableWidget->setSortingEnabled(sorting);
+}
+
+void pendingOrderGrid::refreshFallbackRows()
+{
+    runWithSortingSuspended(m_tableWidget, [this] {
+        const auto& cols = columns();
+        for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+            if (!OrderCells::hasFallbackMark(m_tableWidget, row, Name))
+                continue;
+            const QString contract = cellText(row, Contract);
+            if (OrderCells::usesFallback(m_config, contract))
+                continue;
+            OrderCells::setCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
+            OrderCells::setPriceCell(m_tableWidget, row, Price, cols, OrderCells::priceOf(m_tableWidget, row, Price),
+                                     m_config->priceDecimals(contract));
+        }
+    });
 }
 
 void pendingOrderGrid::sortNewestFirst()
@@ -452,6 +517,28 @@ void pendingOrderGrid::onCellClicked(int row, int column)
 {
     Q_UNUSED(column);
     updateSelection(row);
+}
+
+void pendingOrderGrid::onCellDoubleClicked(int row, int column)
+{
+    Q_UNUSED(column);
+    // The row under the hand becomes the selection; the cancel is the button's.
+    updateSelection(row);
+    onCancelClicked();
+}
+
+void pendingOrderGrid::addGridMenuEntries(QMenu* menu, QTableWidget* table, int row)
+{
+    Q_UNUSED(table);
+    // A right-click on a row selects it as a click does; both entries are the buttons' own slots.
+    if (row >= 0)
+        updateSelection(row);
+    QAction* cancel = menu->addAction(QStringLiteral("撤单"));
+    cancel->setEnabled(row >= 0 && !m_selectedOrderSysId.isEmpty());
+    connect(cancel, &QAction::triggered, this, &pendingOrderGrid::onCancelClicked);
+    QAction* cancelAll = menu->addAction(QStringLiteral("全撤"));
+    cancelAll->setEnabled(m_tableWidget->rowCount() > 0);
+    connect(cancelAll, &QAction::triggered, this, &pendingOrderGrid::onCancelAllClicked);
 }
 
 void pendingOrderGrid::onSortIndicatorChanged(int logicalIndex, Qt::SortOrder order)

@@ -12,7 +12,8 @@ class QTableWidget;
 // The "未成交单" tab: orders still working at the exchange, one row per
 // order number, with cancel and cancel-all. Fed by the callback dispatch
 // (updateOrder) and, after an order query, by the order history
-// (updatePendingOrderFromOrder). A row only goes when a final status arrives.
+// (updatePendingOrderFromOrder). A row goes when a final status arrives, or
+// when an order query no longer lists the order as working.
 class pendingOrderGrid : public baseWidget {
     Q_OBJECT
 public:
@@ -29,13 +30,19 @@ public:
     QPushButton* cancelAllButton() const { return m_cancelAllButton; }
 
 public slots:
-    // Query path: an order the order history shows as not traded.
+    // Query path: an order the order history shows as still working.
     void updatePendingOrderFromOrder(const QMap<QString, QString>& orderData);
+    // Query path, after the orders: the rows of any other order go.
+    void retainOrders(const QStringList& orderSysIds);
+    // Rows shown before the catalogue knew their contract get its names and decimals.
+    void refreshFallbackRows();
 
 private slots:
     void onCancelClicked();
     void onCancelAllClicked();
     void onCellClicked(int row, int column);
+    // Cancels the order of the row, through onCancelClicked.
+    void onCellDoubleClicked(int row, int column);
     void onSortIndicatorChanged(int logicalIndex, Qt::SortOrder order);
 
 signals:
@@ -46,9 +53,14 @@ signals:
     void removePendingOrder(const QString& orderSysID);
     void selectedOrderChanged(const QString& orderSysId, const QString& instrumentId);
 
+protected:
+    void addGridMenuEntries(QMenu* menu, QTableWidget* table, int row) override;
+
 private:
     struct RowTexts {
         QString orderSysId, contract, direction, offset, ordered, pending, price, insertTime, status, statusMsg;
+        double priceValue = 0;
+        qint64 insertTimeKey = 0;
     };
 
     void fillRow(int row, const RowTexts& texts);

@@ -1,5 +1,6 @@
 #include "positions/PositionCells.h"
 
+#include "catalogue/InstrumentConfig.h"
 #include "widgets/NumericTableWidgetItem.h"
 
 #include <QHeaderView>
@@ -44,14 +45,10 @@ QTableWidgetItem* setCell(QTableWidget* table, int row, int column, const QStrin
     return item;
 }
 
-int findRow(const QTableWidget* table, int column, const QString& text)
+bool showsCatalogueFallback(const InstrumentConfig* config, const QString& contract)
 {
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const QTableWidgetItem* item = table->item(row, column);
-        if (item && item->text() == text)
-            return row;
-    }
-    return -1;
+    return config->displayName(contract) == contract || config->exchangeOf(contract).isEmpty() ||
+           !config->contractTick(contract).has_value();
 }
 
 void setupTable(QTableWidget* table, const Column* columns, int count)

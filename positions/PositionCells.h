@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QString>
 
+class InstrumentConfig;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -31,7 +32,8 @@ QColor directionColour(const QString& direction);
 // every cell is centred. Returns the item.
 QTableWidgetItem* setCell(QTableWidget* table, int row, int column, const QString& text, bool numeric);
 
-// Row whose column holds exactly the text; -1 when none.
-int findRow(const QTableWidget* table, int column, const QString& text);
+// Whether a row of the contract shows a fallback from the catalogue: the code
+// as its name, no exchange, or two decimals for want of a tick.
+bool showsCatalogueFallback(const InstrumentConfig* config, const QString& contract);
 
 } // namespace PositionCells

@@ -13,6 +13,7 @@ packages=(
   fonts-wqy-microhei fonts-symbola
   clang-format
   clang libclang-rt-14-dev
+  xvfb openbox imagemagick xdotool
 )
 
 SUDO=""

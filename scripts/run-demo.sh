@@ -10,6 +10,7 @@
 #   KORVEL_DEMO_TRADE_PORT  trade front port (default 40001; 0 = any free port)
 #   KORVEL_DEMO_MD_PORT     market-data front port (default 40011; 0 = any free port)
 #   KORVEL_DEMO_USER        demo account (default demo001)
+#   KORVEL_DEMO_FRONT_ARGS  more arguments for the front (e.g. --control for scripted sessions)
 set -euo pipefail
 
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -18,6 +19,7 @@ bin="$build/bin"
 trade_port="${KORVEL_DEMO_TRADE_PORT:-40001}"
 md_port="${KORVEL_DEMO_MD_PORT:-40011}"
 user="${KORVEL_DEMO_USER:-demo001}"
+read -r -a front_args <<< "${KORVEL_DEMO_FRONT_ARGS:-}"
 
 say() { echo "run-demo: $*" >&2; }
 
@@ -77,7 +79,7 @@ front_out="$bin/korvelSimFront.out"
 front_log="$bin/korvelSimFront.log"
 : > "$front_out"
 "$bin/korvelSimFront" --trade-port "$trade_port" --md-port "$md_port" \
-  --contracts "$bin/allContracts.csv" --state "$bin/korvelSimState.json" \
+  --contracts "$bin/allContracts.csv" --state "$bin/korvelSimState.json" ${front_args[@]+"${front_args[@]}"} \
   > "$front_out" 2> "$front_log" &
 front_pid=$!
 

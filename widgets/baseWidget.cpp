@@ -1,9 +1,43 @@
 #include "widgets/baseWidget.h"
 
+#include "base/AtomicFile.h"
+#include "base/Clock.h"
+#include "base/CsvText.h"
+#include "widgets/FileDialogSeam.h"
+#include "widgets/MessageBoxSeam.h"
+#include "widgets/TimeOnlyDelegate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDebug>
+#include <QDir>
 #include <QEvent>
+#include <QFileInfo>
 #include <QHeaderView>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QStandardPaths>
 #include <QTableWidget>
+
+#include <algorithm>
+
+namespace {
+// Where the last export went: the next one proposes the same folder.
+QString& lastExportFolder()
+{
+    static QString folder;
+    return folder;
+}
+
+QString proposedExportFolder()
+{
+    if (!lastExportFolder().isEmpty())
+        return lastExportFolder();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    return documents.isEmpty() ? QDir::homePath() : documents;
+}
+} // namespace
 
 baseWidget::baseWidget(QWidget* parent) : QWidget(parent) {}
 
@@ -32,11 +66,18 @@ QString baseWidget::tableStyleSheet()
                           "QTableWidget::item { padding: 4px; }");
 }
 
+int baseWidget::rowHeight()
+{
+    return 22;
+}
+
 void baseWidget::applyTableStyle(QTableWidget* table)
 {
     if (!table)
         return;
     table->setStyleSheet(tableStyleSheet());
+    table->verticalHeader()->setMinimumSectionSize(rowHeight());
+    table->verticalHeader()->setDefaultSectionSize(rowHeight());
     QFont headerFont = table->horizontalHeader()->font();
     headerFont.setWeight(50);
     table->horizontalHeader()->setFont(headerFont);
@@ -125,6 +166,7 @@ void baseWidget::forgetTable(QObject* table)
     auto* key = static_cast<QTableWidget*>(static_cast<void*>(table));
     selectionClearTables.remove(key);
     sortTables.remove(key);
+    m_gridTitles.remove(key);
     for (auto it = m_filteredObjects.begin(); it != m_filteredObjects.end();) {
         if (it.value() == key)
             it = m_filteredObjects.erase(it);
@@ -150,4 +192,195 @@ bool baseWidget::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void baseWidget::addGridMenuEntries(QMenu* menu, QTableWidget* table, int row)
+{
+    Q_UNUSED(menu);
+    Q_UNUSED(table);
+    Q_UNUSED(row);
+}
+
+void baseWidget::installGridMenu(QTableWidget* table, const QString& title)
+{
+    if (!table || m_gridTitles.contains(table))
+        return;
+    m_gridTitles.insert(table, title);
+    connect(table, &QObject::destroyed, this, &baseWidget::forgetTable, Qt::UniqueConnection);
+    table->horizontalHeader()->setSectionsMovable(true);
+    table->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& pos) {
+        QMenu* menu = gridMenu(table, pos);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(table->viewport()->mapToGlobal(pos));
+    });
+    auto* copy = new QAction(table);
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setShortcutContext(Qt::WidgetWithChildrenShortcut);
+    connect(copy, &QAction::triggered, this, [this, table] { copyRows(table, selectedRows(table)); });
+    table->addAction(copy);
+}
+
+QMenu* baseWidget::gridMenu(QTableWidget* table, const QPoint& pos)
+{
+    auto* menu = new QMenu(table);
+    const int row = table->rowAt(pos.y());
+    addGridMenuEntries(menu, table, row);
+    if (!menu->isEmpty())
+        menu->addSeparator();
+    // Taken now: the open menu takes the focus, and losing it clears the selection.
+    const QList<int> rows = selectedRows(table);
+    QAction* copy = menu->addAction(QStringLiteral("复制选中行"));
+    copy->setShortcut(QKeySequence::Copy);
+    copy->setEnabled(!rows.isEmpty());
+    connect(copy, &QAction::triggered, this, [this, table, rows] { copyRows(table, rows); });
+    QAction* exportAll = menu->addAction(QStringLiteral("导出CSV..."));
+    connect(exportAll, &QAction::triggered, this, [this, table] { exportGrid(table); });
+    const QList<QAction*> windowActions = table->window()->actions();
+    if (!windowActions.isEmpty()) {
+        menu->addSeparator();
+        menu->addActions(windowActions);
+    }
+    return menu;
+}
+
+void baseWidget::showTimeOnly(QTableWidget* table, int column)
+{
+    if (!table)
+        return;
+    table->setItemDelegateForColumn(column, new TimeOnlyDelegate(table));
+}
+
+QString baseWidget::plainHeaderText(QTableWidget* table, int column) const
+{
+    const auto saved = headerTexts.constFind(table);
+    if (saved != headerTexts.constEnd() && saved->contains(column))
+        return saved->value(column);
+    const QTableWidgetItem* item = table->horizontalHeaderItem(column);
+    return item ? item->text() : QString();
+}
+
+QList<int> baseWidget::shownColumns(QTableWidget* table) const
+{
+    QList<int> columns;
+    const QHeaderView* header = table->horizontalHeader();
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        if (!header->isSectionHidden(column) && !plainHeaderText(table, column).isEmpty())
+            columns << column;
+    }
+    return columns;
+}
+
+QStringList baseWidget::shownHeaders(QTableWidget* table) const
+{
+    QStringList headers;
+    for (int column : shownColumns(table))
+        headers << plainHeaderText(table, column);
+    return headers;
+}
+
+QList<QStringList> baseWidget::shownRows(QTableWidget* table, const QList<int>& rows) const
+{
+    const QList<int> columns = shownColumns(table);
+    QList<QStringList> out;
+    for (int row : rows) {
+        QStringList cells;
+        for (int column : columns) {
+            const QTableWidgetItem* item = table->item(row, column);
+            cells << (item ? item->text() : QString());
+        }
+        out << cells;
+    }
+    return out;
+}
+
+QList<int> baseWidget::selectedRows(QTableWidget* table)
+{
+    QList<int> rows;
+    if (!table->selectionModel())
+        return rows;
+    for (const QModelIndex& index : table->selectionModel()->selectedRows())
+        rows << index.row();
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+void baseWidget::copyRows(QTableWidget* table, const QList<int>& rows) const
+{
+    if (rows.isEmpty())
+        return;
+    QApplication::clipboard()->setText(CsvText::tabText(shownHeaders(table), shownRows(table, rows)));
+}
+
+bool baseWidget::exportGrid(QTableWidget* table)
+{
+    const QString title = m_gridTitles.value(table, QStringLiteral("表格"));
+    const QString proposed = QDir(proposedExportFolder())
+                                 .filePath(title + QLatin1Char('_') +
+                                           Clock::now().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".csv"));
+    const QString path =
+        FileDialogSeam::saveFileName(this, QStringLiteral("导出CSV"), proposed, QStringLiteral("CSV 文件 (*.csv)"));
+    if (path.isEmpty())
+        return false;
+    QList<int> rows;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (!table->isRowHidden(row))
+            rows << row;
+    }
+    QString error;
+    if (!AtomicFile::write(path, CsvText::csvDocument(shownHeaders(table), shownRows(table, rows)), &error)) {
+        qWarning().noquote() << "导出失败:" << path << error;
+        MessageBoxSeam::warning(this, QStringLiteral("导出失败"),
+                                QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), error));
+        return false;
+    }
+    lastExportFolder() = QFileInfo(path).absolutePath();
+    qDebug().noquote() << "已导出" << rows.size() << "行到" << path;
+    return true;
+}
+
+bool baseWidget::clickedSort(QTableWidget* table, int* column, Qt::SortOrder* order) const
+{
+    if (!lastSortColumn.contains(table))
+        return false;
+    *column = lastSortColumn.value(table);
+    *order = lastSortOrder.value(table) == 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
+    return true;
+}
+
+void baseWidget::restoreSort(QTableWidget* table, int column, Qt::SortOrder order, bool asClicked)
+{
+    if (!table)
+        return;
+    const bool sorts = column >= 0 && column < table->columnCount();
+    if (asClicked && !sorts)
+        return;
+    QMap<int, QString>& saved = headerTexts[table];
+    for (auto it = saved.constBegin(); it != saved.constEnd(); ++it) {
+        if (QTableWidgetItem* item = table->horizontalHeaderItem(it.key()))
+            item->setText(it.value());
+    }
+    if (asClicked) {
+        if (!saved.contains(column)) {
+            const QTableWidgetItem* item = table->horizontalHeaderItem(column);
+            saved.insert(column, item ? item->text() : QString());
+        }
+        QTableWidgetItem* header = table->horizontalHeaderItem(column);
+        if (!header) {
+            header = new QTableWidgetItem;
+            table->setHorizontalHeaderItem(column, header);
+        }
+        header->setText(saved.value(column) +
+                        (order == Qt::AscendingOrder ? QStringLiteral(" ▲") : QStringLiteral(" ▼")));
+        lastSortColumn[table] = column;
+        lastSortOrder[table] = order == Qt::AscendingOrder ? 0 : 1;
+    } else {
+        lastSortColumn.remove(table);
+        lastSortOrder.remove(table);
+    }
+    if (!sorts)
+        return;
+    table->sortItems(column, order);
+    table->horizontalHeader()->setSortIndicator(column, order);
 }

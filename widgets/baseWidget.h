@@ -7,6 +7,8 @@
 
 #include <functional>
 
+class QMenu;
+class QPoint;
 class QTableWidget;
 
 // Base of every table panel: one shared look, selection that clears when the
@@ -25,12 +27,46 @@ public:
     static void runWithSortingSuspended(QTableWidget* table, const std::function<void()>& work);
 
     static QString tableStyleSheet();
+    // Height of a grid row: the shared font with a little air, so that a
+    // panel of the default window shows more rows than the style's default.
+    static int rowHeight();
+
+    // A grid's desk features: a right-click menu that copies the selected rows
+    // (tab-separated, with headers; also Ctrl+C) and exports the whole grid to a
+    // CSV file, followed by the window's own actions; columns that the user can
+    // drag into another order. The title names the exported file.
+    void installGridMenu(QTableWidget* table, const QString& title);
+    // The menu of a right-click at pos (viewport coordinates); owned by the table.
+    QMenu* gridMenu(QTableWidget* table, const QPoint& pos);
+    // Draws the column's stamps as their time only, the date in the tooltip.
+    void showTimeOnly(QTableWidget* table, int column);
+
+    // Shown columns in their shown order (hidden and unnamed ones left out),
+    // headers without the sort arrow; cells as the rows hold them.
+    QStringList shownHeaders(QTableWidget* table) const;
+    QList<QStringList> shownRows(QTableWidget* table, const QList<int>& rows) const;
+    static QList<int> selectedRows(QTableWidget* table);
+    void copyRows(QTableWidget* table, const QList<int>& rows) const;
+    // Asks for a file (FileDialogSeam) and writes the whole grid there as CSV;
+    // false when the user cancelled or the file could not be written (a warning says so).
+    bool exportGrid(QTableWidget* table);
+
+    // The sort that the last header click chose, if the user chose one.
+    bool clickedSort(QTableWidget* table, int* column, Qt::SortOrder* order) const;
+    // asClicked: sorts as a header click would, with the arrow in the header.
+    // Otherwise the headers go back to their plain texts, the click memory is
+    // forgotten, and the rows are sorted by the given built-in order (none for
+    // a column of -1).
+    void restoreSort(QTableWidget* table, int column, Qt::SortOrder order, bool asClicked);
 
 public slots:
     void onHeaderSortClicked(int logicalIndex);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    // Entries a grid puts at the top of its right-click menu; row is the row
+    // under the mouse, -1 when there is none.
+    virtual void addGridMenuEntries(QMenu* menu, QTableWidget* table, int row);
 
     QSet<QTableWidget*> selectionClearTables;
     QSet<QTableWidget*> sortTables;
@@ -40,8 +76,11 @@ protected:
 
 private:
     void forgetTable(QObject* table);
+    QString plainHeaderText(QTableWidget* table, int column) const;
+    QList<int> shownColumns(QTableWidget* table) const;
 
     // Table and viewport -> their table; looked up without touching the table,
     // which may be half-destroyed when its last events arrive.
     QHash<QObject*, QTableWidget*> m_filteredObjects;
+    QHash<QTableWidget*, QString> m_gridTitles;
 };

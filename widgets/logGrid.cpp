@@ -1,5 +1,7 @@
 #include "widgets/logGrid.h"
 
+#include "widgets/ArrivalOrderItem.h"
+
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -32,6 +34,8 @@ logGrid::logGrid(QWidget* parent) : baseWidget(parent)
     applyTableStyle(m_tableWidget);
     installSelectionClearing(m_tableWidget);
     enableHeaderSort(m_tableWidget);
+    installGridMenu(m_tableWidget, QStringLiteral("日志"));
+    showTimeOnly(m_tableWidget, 0);
 }
 
 void logGrid::appendLogRow(const QString& time, const QString& text, bool isError)
@@ -46,8 +50,10 @@ void logGrid::appendLogRow(const QString& time, const QString& text, bool isErro
     runWithSortingSuspended(m_tableWidget, [&] {
         const int row = m_tableWidget->rowCount();
         m_tableWidget->insertRow(row);
-        m_tableWidget->setItem(row, 0, new QTableWidgetItem(time));
-        auto* textItem = new QTableWidgetItem(text);
+        // Stamps have milliseconds: rows of the same millisecond sort by arrival.
+        const quint64 arrival = m_nextArrival++;
+        m_tableWidget->setItem(row, 0, new ArrivalOrderItem(time, arrival));
+        auto* textItem = new ArrivalOrderItem(text, arrival);
         textItem->setForeground(isError ? QColor(Qt::red) : QColor(Qt::black));
         m_tableWidget->setItem(row, 1, textItem);
     });

@@ -18,4 +18,5 @@ public slots:
 
 private:
     QTableWidget* m_tableWidget = nullptr;
+    quint64 m_nextArrival = 0;
 };

@@ -22,6 +22,8 @@ public:
     struct Targets {
         // position detail grid
         std::function<void(const Record&)> updatePositionDetail;
+        // the end marker of a position-detail answer arrived: the answer is complete
+        std::function<void()> completePositionDetailAnswer;
         // quote board
         std::function<bool(const QString& contract)> isIgnored;
         std::function<void(const QString& contract)> subscribeContract;
@@ -29,6 +31,9 @@ public:
         std::function<void(const Record&)> updateFillRecord;
         std::function<void(const Record&)> updateOrder;    // working orders
         std::function<void(const Record&)> addOrderRecord; // order history
+        // The day's order book: false when the callback is behind what it holds
+        // (an order query showed a later state); the grids then keep theirs.
+        std::function<bool(const Record&)> acceptOrderCallback;
         // status bar and log grid
         std::function<void(const QString& message, bool isError)> showStatusMessage;
         // account calculator
@@ -51,8 +56,6 @@ public:
 
     static constexpr int kAccountQueryDelayMs = 100;
     static constexpr int kPositionQueryDelayMs = 300;
-    // A mark younger than this at a timer tick asks for its query.
-    static constexpr qint64 kRequeryWindowMs = 1000;
 
     CallbackDispatcher();
     explicit CallbackDispatcher(Targets targets);
@@ -66,7 +69,8 @@ public:
     void processDatagram(const QByteArray& datagram);
     // Dispatches one datagram decoded elsewhere (the callback receiver's thread).
     void dispatch(const CallbackDatagram& decoded);
-    // One tick of the window's 1000 ms follow-up timer.
+    // One tick of the window's 1000 ms follow-up timer: each mark set since
+    // the previous tick asks for its query once, however late the tick is.
     void onRequestQueryAccountPositionDetail();
 
     qint64 accountRequeryMarkMs() const { return m_accountRequeryMarkMs; }
@@ -86,6 +90,12 @@ private:
 
     Targets m_targets;
     Scheduler m_scheduler;
+    void markAccountRequery(qint64 now);
+    void markPositionRequery(qint64 now);
+
     qint64 m_accountRequeryMarkMs = 0;
     qint64 m_positionRequeryMarkMs = 0;
+    // Set with a mark, cleared by the tick that acts on it.
+    bool m_accountRequeryDue = false;
+    bool m_positionRequeryDue = false;
 };

@@ -134,11 +134,11 @@ bool presentStatusMessage(QLabel* messageLabel, logGrid* grid, const QString& la
 {
     if (lastOrderQueryTime.isEmpty())
         return false;
-    presentMessageNow(messageLabel, grid, message, isError, now);
+    writeStatusMessage(messageLabel, grid, message, isError, now);
     return true;
 }
 
-void presentMessageNow(QLabel* messageLabel, logGrid* grid, const QString& message, bool isError, const QDateTime& now)
+void writeStatusMessage(QLabel* messageLabel, logGrid* grid, const QString& message, bool isError, const QDateTime& now)
 {
     const QString time = statusMessageTime(now);
     if (messageLabel) {

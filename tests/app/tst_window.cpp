@@ -4,6 +4,7 @@
 #include "app/ProcessExit.h"
 #include "app/callbacks/CallbackReceiver.h"
 #include "app/korvelApp.h"
+#include "app/status/StatusIndicators.h"
 #include "base/AppPaths.h"
 #include "base/Clock.h"
 #include "base/PanelSettings.h"
@@ -13,20 +14,30 @@
 #include "market/MarketWorker.h"
 #include "market/marketWatch.h"
 #include "orders/fillGrid.h"
+#include "orders/orderGrid.h"
 #include "orders/orderTab.h"
 #include "orders/pendingOrderGrid.h"
+#include "positions/accountInfo.h"
+#include "positions/positionGrid.h"
+#include "positions/positionGridDetail.h"
 #include "ticket/placeOrder.h"
 #include "ticket/placeOrderTab.h"
 #include "trading/TradeMetaTypes.h"
 #include "trading/TradeWorker.h"
 #include "widgets/SoundSeam.h"
+#include "widgets/TimeOnlyDelegate.h"
 #include "widgets/logGrid.h"
 
+#include <QAction>
+#include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QScrollBar>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -79,11 +90,23 @@ private slots:
     void unusableCallbackPortIsShown_data();
     void unusableCallbackPortIsShown();
     void pickerSelectionIsConnectedOnce();
+    void positionAnswersPricesAndCatalogueReachThePositions();
     void followUpQueryAfterTheTradeWorkerEnded();
+    void lateCatalogueRefreshesTheOrderViewsOnce();
+    void refusedOrdersShowTheirReason_data();
+    void refusedOrdersShowTheirReason();
     void closeSavesTheListAndEndsWithZero();
+    void defaultSizesShowTheGrids();
+    void layoutSavedOnCloseAndRestored();
+    void damagedLayoutIsIgnored_data();
+    void damagedLayoutIsIgnored();
+    void defaultLayoutRestoresTheBuiltInSizes();
+    void everyGridHasTheMenu();
 
 private:
     std::unique_ptr<korvelApp> makeWindow();
+    std::unique_ptr<korvelApp> showWindow();
+    QString layoutPath() const { return m_dir.filePath(QStringLiteral("korvelAppLayout.json")); }
     QTemporaryDir m_dir;
     quint16 m_port = 0;
     QList<int> m_exits;
@@ -116,6 +139,7 @@ void WindowTest::init()
     QVERIFY(writeFile(m_dir.filePath("allContracts.csv"), csv));
     QVERIFY(InstrumentConfig::instance()->loadFromCsv(m_dir.filePath("allContracts.csv")));
     m_exits.clear();
+    QFile::remove(layoutPath());
     ProcessExit::setHandler([this](int status) { m_exits << status; });
     SoundSeam::setHandler([](const QString&) {});
 }
@@ -303,6 +327,73 @@ void WindowTest::unusableCallbackPortIsShown()
     QTRY_VERIFY(!window->quoteBoard()->table()->findItems(QStringLiteral("3521"), Qt::MatchExactly).isEmpty());
 }
 
+void WindowTest::positionAnswersPricesAndCatalogueReachThePositions()
+{
+    auto window = makeWindow();
+    QUdpSocket sender;
+    const auto detail = [](const QString& tradeId, const QString& contract, const QString& direction,
+                           const QString& lots, const QString& margin, bool last) {
+        return datagram("OnRspQryInvestorPositionDetail", 31,
+                        {{3, "1"},
+                         {4, direction},
+                         {5, "20261220"},
+                         {6, tradeId},
+                         {7, lots},
+                         {8, "3500"},
+                         {9, "20261220"},
+                         {12, "SHFE"},
+                         {17, margin},
+                         {21, "3500"},
+                         {28, contract},
+                         {30, last ? "true" : "false"}});
+    };
+    const auto send = [&](const QByteArray& bytes) {
+        QCOMPARE(sender.writeDatagram(bytes, QHostAddress::LocalHost, m_port), qint64(bytes.size()));
+    };
+    QTableWidget* details = window->positionDetails()->table();
+    QTableWidget* summary = window->positionSummary()->table();
+    QTableWidget* account = window->accountPanel()->table();
+
+    send(detail("T1", "rb2610", "0", "2", "7000", false));
+    send(detail("T2", "rb2701", "1", "1", "3600", true));
+    QTRY_COMPARE(details->rowCount(), 2);
+    QTRY_COMPARE(summary->rowCount(), 2);
+
+    // A price batch from the market worker's thread: one fold, one set of totals.
+    QSignalSpy totals(window->positionSummary(), &positionGrid::totalPositionDataUpdated);
+    emit window->marketWorker()->latestPricesReady(
+        {{QStringLiteral("rb2610"), 3510.0}, {QStringLiteral("rb2701"), 3590.0}});
+    QTRY_COMPARE(totals.count(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(totals.count(), 1);
+    // Long +200, short -900; SHFE keeps only the larger side's margin.
+    QCOMPARE(totals.first(), QVariantList({-700.0, -700.0, 7000.0}));
+    QCOMPARE(account->item(0, 3)->text(), QStringLiteral("-700"));
+
+    // The next answer lacks T2: its rows go.
+    send(detail("T1", "rb2610", "0", "2", "7000", true));
+    QTRY_COMPARE(details->rowCount(), 1);
+    QTRY_COMPARE(summary->rowCount(), 1);
+    QCOMPARE(summary->item(0, 0)->text(), QStringLiteral("rb2610"));
+
+    // Nothing held any more: the answer is its end marker alone.
+    send(datagram("OnRspQryInvestorPositionDetail", 31, {{30, "true"}}));
+    QTRY_COMPARE(details->rowCount(), 0);
+    QTRY_COMPARE(summary->rowCount(), 0);
+    QCOMPARE(account->item(0, 5)->text(), QStringLiteral("0.00"));
+
+    // A contract the catalogue lacks, then a catalogue that has it.
+    send(detail("T3", "rb2799", "0", "1", "3500", true));
+    QTRY_COMPARE(details->rowCount(), 1);
+    QCOMPARE(details->item(0, 2)->text(), QStringLiteral("rb2799"));
+    QVERIFY(writeFile(m_dir.filePath("allContracts.csv"), "code,exchange,name,x,product,a,b,c,d,e,f,g,multiplier,tick\n"
+                                                          "rb2799,SHFE,螺纹钢2799,,rb,,,,,,,,10,1\n"));
+    QVERIFY(InstrumentConfig::instance()->loadFromCsv(m_dir.filePath("allContracts.csv")));
+    QTRY_COMPARE(details->item(0, 2)->text(), QStringLiteral("螺纹钢2799"));
+    QTRY_COMPARE(summary->item(0, 1)->text(), QStringLiteral("螺纹钢2799"));
+    QCOMPARE(details->item(0, 12)->text(), QStringLiteral("上期所"));
+}
+
 void WindowTest::pickerSelectionIsConnectedOnce()
 {
     auto window = makeWindow();
@@ -346,6 +437,68 @@ void WindowTest::followUpQueryAfterTheTradeWorkerEnded()
     QTest::qWait(400);
 }
 
+void WindowTest::lateCatalogueRefreshesTheOrderViewsOnce()
+{
+    // A fill replayed before the trade worker loaded the contract list.
+    InstrumentConfig::instance()->clearCatalogue();
+    auto window = makeWindow();
+    InstrumentConfig::instance()->setLastOrderQueryTime(QStringLiteral("20261220090000"));
+    window->processUdpData(datagram(
+        "OnRtnTrade", 23,
+        {{3, "rb2610"}, {6, "SHFE"}, {7, "T1"}, {8, "0"}, {14, "0"}, {16, "3521"}, {17, "2"}, {19, "09:30:02"}}));
+    QTableWidget* fills = window->orderTabs()->fills()->table();
+    QCOMPARE(fills->item(0, 2)->text() + "|" + fills->item(0, 5)->text(), QString("rb2610|3521.00"));
+
+    QVERIFY(InstrumentConfig::instance()->loadFromCsv(m_dir.filePath("allContracts.csv")));
+    QTRY_COMPARE(fills->item(0, 2)->text(), QStringLiteral("螺纹钢2610"));
+    QCOMPARE(fills->item(0, 5)->text(), QString("3521"));
+    // Refreshed rows are no longer marked: a second publication leaves the cell as it is.
+    QTableWidgetItem* refreshed = fills->item(0, 2);
+    QVERIFY(InstrumentConfig::instance()->loadFromCsv(m_dir.filePath("allContracts.csv")));
+    QCoreApplication::processEvents(); // the queued refresh
+    QCOMPARE(fills->item(0, 2), refreshed);
+}
+
+void WindowTest::refusedOrdersShowTheirReason_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("shown"); // empty: nothing in the status bar or the log
+    QTest::newRow("not logged in (front down)")
+        << -103 << QStringLiteral("下单失败，错误码: -103（交易未登录，交易前置可能已断开）");
+    QTest::newRow("no answer") << -104 << QStringLiteral("下单失败，错误码: -104（交易前置无应答）");
+    QTest::newRow("money short") << -106 << QStringLiteral("下单失败，错误码: -106（资金不足）");
+    QTest::newRow("a code without a reason") << -3 << QStringLiteral("下单失败，错误码: -3（未知错误）");
+    QTest::newRow("a library code that clashes with not loaded") << -1 << QStringLiteral("下单失败，错误码: -1");
+    QTest::newRow("the ticket's own box") << -100 << QString();
+    QTest::newRow("accepted") << 0 << QString();
+}
+
+void WindowTest::refusedOrdersShowTheirReason()
+{
+    QFETCH(int, result);
+    QFETCH(QString, shown);
+    auto window = makeWindow();
+    // No order query yet (the session is down): a refusal is still shown.
+    QVERIFY(InstrumentConfig::instance()->lastOrderQueryTime().isEmpty());
+    const QString before = window->messageLabel()->text();
+    window->onOrderResult(result, result == 0 ? QStringLiteral("订单已提交: rb2510 1手@3500")
+                                              : QStringLiteral("下单失败，错误码: %1").arg(result));
+    QTableWidget* log = window->orderTabs()->logPanel()->table();
+    if (shown.isEmpty()) {
+        QCOMPARE(window->messageLabel()->text(), before);
+        QCOMPARE(log->rowCount(), 0);
+        return;
+    }
+    QVERIFY2(window->messageLabel()->text().endsWith(QStringLiteral(" | ") + shown),
+             qPrintable(window->messageLabel()->text()));
+    QCOMPARE(window->messageLabel()->styleSheet(), StatusIndicators::statusMessageStyle(true));
+    QCOMPARE(log->rowCount(), 1);
+    bool found = false;
+    for (int column = 0; column < log->columnCount(); ++column)
+        found = found || (log->item(0, column) && log->item(0, column)->text() == shown);
+    QVERIFY(found);
+}
+
 void WindowTest::closeSavesTheListAndEndsWithZero()
 {
     const QString saved = m_dir.filePath("korvelAppSymbol.json");
@@ -368,6 +521,225 @@ void WindowTest::closeSavesTheListAndEndsWithZero()
     // The next start reads the same list back.
     auto again = makeWindow();
     QCOMPARE(boardContracts(again->quoteBoard()), list);
+}
+
+std::unique_ptr<korvelApp> WindowTest::showWindow()
+{
+    // As the entry does: the default size unless a kept layout brought its own.
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(".*")));
+    auto window = std::make_unique<korvelApp>();
+    if (!window->layoutRestored())
+        window->resize(korvelApp::defaultWindowSize());
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        return nullptr;
+    return window;
+}
+
+namespace {
+QList<QTableWidget*> gridsOf(korvelApp* window)
+{
+    return {window->quoteBoard()->table(),
+            window->orderTabs()->pendingOrders()->table(),
+            window->orderTabs()->orderHistory()->table(),
+            window->orderTabs()->fills()->table(),
+            window->orderTabs()->logPanel()->table(),
+            window->positionSummary()->table(),
+            window->positionDetails()->table()};
+}
+
+QList<int> widthsOf(const QTableWidget* table)
+{
+    QList<int> widths;
+    for (int c = 0; c < table->columnCount(); ++c)
+        widths << table->columnWidth(c);
+    return widths;
+}
+} // namespace
+
+void WindowTest::defaultSizesShowTheGrids()
+{
+    auto window = showWindow();
+    QVERIFY(window);
+    QCOMPARE(window->size(), QSize(1400, 900));
+    // The ticket gets its width.
+    placeOrderTab* tickets = window->ticketTabs();
+    QVERIFY(tickets->width() >= tickets->minimumSizeHint().width());
+    // Beside it the working orders show their time and status columns whole,
+    // also with a vertical scroll bar.
+    pendingOrderGrid* pending = window->orderTabs()->pendingOrders();
+    for (int i = 0; i < 40; ++i)
+        pending->updateOrder({{"OrderSysID", QString::number(1000 + i)},
+                              {"OrderStatus", "3"},
+                              {"InstrumentID", "rb2610"},
+                              {"Direction", "0"},
+                              {"Offset", "0"},
+                              {"LimitPrice", "3500"},
+                              {"VolumeTotalOriginal", "1"},
+                              {"VolumeTraded", "0"},
+                              {"InsertDate", "20261221"},
+                              {"InsertTime", "09:30:01"}});
+    // Long texts in the ticket (a contract with a long name and fees) do not widen it.
+    placeOrder* ticket = tickets->placeOrderWidget();
+    ticket->findChild<QLabel*>(QStringLiteral("m_contractInfoLabel"))
+        ->setText(QStringLiteral("IF2612 沪深300股指期货2612 每跳0.2价值60元"));
+    ticket->findChild<QLabel*>(QStringLiteral("m_feeValue"))
+        ->setText(QStringLiteral("开平仓21.62 平今43.25 开平仓21.62 平今43.25"));
+    QTableWidget* orders = pending->table();
+    QTRY_VERIFY(orders->verticalScrollBar()->isVisible());
+    QCOMPARE(window->splitterS3()->sizes().value(0), tickets->minimumSizeHint().width());
+    for (int column : {8, 9})
+        QVERIFY2(orders->columnViewportPosition(column) + orders->columnWidth(column) <= orders->viewport()->width(),
+                 qPrintable(QStringLiteral("column %1 ends at %2 of %3")
+                                .arg(column)
+                                .arg(orders->columnViewportPosition(column) + orders->columnWidth(column))
+                                .arg(orders->viewport()->width())));
+    // The time column draws the time; the row keeps its date.
+    QCOMPARE(orders->item(0, 8)->text(), QStringLiteral("20261221 09:30:01"));
+    auto* time = qobject_cast<TimeOnlyDelegate*>(orders->itemDelegateForColumn(8));
+    QVERIFY(time);
+    QCOMPARE(time->displayText(orders->item(0, 8)->text(), QLocale()), QStringLiteral("09:30:01"));
+    // Eight rows of each position grid.
+    for (QTableWidget* positions : {window->positionSummary()->table(), window->positionDetails()->table()})
+        QVERIFY2(positions->viewport()->height() >= 8 * positions->verticalHeader()->defaultSectionSize(),
+                 qPrintable(QString::number(positions->viewport()->height())));
+    // And the quote board keeps at least two rows.
+    const QTableWidget* board = window->quoteBoard()->table();
+    QVERIFY(board->viewport()->height() >= 2 * board->verticalHeader()->defaultSectionSize());
+}
+
+void WindowTest::layoutSavedOnCloseAndRestored()
+{
+    QList<int> s1;
+    QList<int> s3;
+    QList<int> widths;
+    QSize size;
+    {
+        auto window = showWindow();
+        QVERIFY(window);
+        QVERIFY(!window->layoutRestored());
+        window->resize(1300, 860);
+        QTRY_COMPARE(window->size(), QSize(1300, 860));
+        window->splitterS1()->setSizes({300, window->splitterS1()->height() - 300});
+        window->splitterS3()->setSizes({600, window->splitterS3()->width() - 600});
+        QTableWidget* history = window->orderTabs()->orderHistory()->table();
+        history->setColumnWidth(2, 177);
+        history->horizontalHeader()->moveSection(13, 1); // the time beside the order number
+        QTableWidget* positions = window->positionSummary()->table();
+        emit positions->horizontalHeader()->sectionClicked(3);
+        emit positions->horizontalHeader()->sectionClicked(3); // 总持仓, descending
+        s1 = window->splitterS1()->sizes();
+        s3 = window->splitterS3()->sizes();
+        widths = widthsOf(history);
+        size = window->size();
+        window->close();
+        QCOMPARE(m_exits, QList<int>{0});
+    }
+    QVERIFY(QFile::exists(layoutPath()));
+
+    auto again = showWindow();
+    QVERIFY(again);
+    QVERIFY(again->layoutRestored());
+    QTRY_COMPARE(again->size(), size);
+    QCOMPARE(again->splitterS1()->sizes(), s1);
+    QCOMPARE(again->splitterS3()->sizes(), s3);
+    QTableWidget* history = again->orderTabs()->orderHistory()->table();
+    QCOMPARE(widthsOf(history), widths);
+    QCOMPARE(history->horizontalHeader()->visualIndex(13), 1);
+    QTableWidget* positions = again->positionSummary()->table();
+    QCOMPARE(positions->horizontalHeader()->sortIndicatorSection(), 3);
+    QCOMPARE(positions->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
+    QCOMPARE(positions->horizontalHeaderItem(3)->text(), QStringLiteral("总持仓 ▼"));
+    // A grid the user did not sort keeps its built-in sort, without an arrow.
+    QCOMPARE(history->horizontalHeader()->sortIndicatorSection(), 13);
+    QCOMPARE(history->horizontalHeaderItem(13)->text(), QStringLiteral("报单时间"));
+}
+
+void WindowTest::damagedLayoutIsIgnored_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("reason");
+    const QByteArray good =
+        R"({"kind":"korvelAppLayout","version":1,"window":"","splitters":{"S1":[100,700]},)"
+        R"("grids":{"fills":{"widths":[1,2],"order":[1,0],"sortColumn":-1,"sortOrder":"ascending"}}})";
+    QTest::newRow("cut short") << good.left(good.size() / 2) << "not JSON";
+    QTest::newRow("binary junk") << QByteArray("\x00\xff\x10garbage", 12) << "not JSON";
+    QTest::newRow("another program's file")
+        << QByteArray(R"({"kind":"somethingElse","version":1})") << "not a panel layout";
+    QTest::newRow("a later version") << QByteArray(good).replace("\"version\":1", "\"version\":2")
+                                     << "layout version 2";
+    QTest::newRow("order not a permutation") << QByteArray(good).replace("[1,0]", "[1,1]") << "grid fills: order";
+    QTest::newRow("negative splitter size") << QByteArray(good).replace("[100,700]", "[-5,700]") << "splitter S1";
+    QTest::newRow("sort column out of range")
+        << QByteArray(good).replace("\"sortColumn\":-1", "\"sortColumn\":9") << "grid fills: sortColumn";
+}
+
+void WindowTest::damagedLayoutIsIgnored()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, reason);
+    QVERIFY(writeFile(layoutPath(), bytes));
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("^布局文件已忽略: .*korvelAppLayout.json ") +
+                                                          QRegularExpression::escape(reason)));
+    auto window = showWindow();
+    QVERIFY(window);
+    QVERIFY(!window->layoutRestored());
+    QCOMPARE(window->size(), QSize(1400, 900));
+    QCOMPARE(widthsOf(window->orderTabs()->fills()->table()).value(0), 160);
+}
+
+void WindowTest::defaultLayoutRestoresTheBuiltInSizes()
+{
+    auto window = showWindow();
+    QVERIFY(window);
+    const QList<int> s1 = window->splitterS1()->sizes();
+    const QList<int> s2 = window->splitterS2()->sizes();
+    const QList<int> s3 = window->splitterS3()->sizes();
+    QList<QList<int>> widths;
+    for (QTableWidget* grid : gridsOf(window.get()))
+        widths << widthsOf(grid);
+
+    window->resize(1200, 800);
+    QTRY_COMPARE(window->size(), QSize(1200, 800));
+    window->splitterS1()->setSizes({400, 300});
+    QTableWidget* fills = window->orderTabs()->fills()->table();
+    fills->setColumnWidth(0, 33);
+    fills->horizontalHeader()->moveSection(11, 0);
+    emit fills->horizontalHeader()->sectionClicked(5);
+    QCOMPARE(fills->horizontalHeaderItem(5)->text(), QStringLiteral("成交价格 ▲"));
+
+    QAction* reset = window->defaultLayoutAction();
+    QVERIFY(reset);
+    QCOMPARE(reset->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+L")));
+    reset->trigger();
+    QTRY_COMPARE(window->size(), QSize(1400, 900));
+    QTRY_COMPARE(window->splitterS1()->sizes(), s1);
+    QCOMPARE(window->splitterS2()->sizes(), s2);
+    QCOMPARE(window->splitterS3()->sizes(), s3);
+    const QList<QTableWidget*> grids = gridsOf(window.get());
+    for (int i = 0; i < grids.size(); ++i)
+        QCOMPARE(widthsOf(grids.at(i)), widths.at(i));
+    QCOMPARE(fills->horizontalHeader()->visualIndex(11), 11);
+    QCOMPARE(fills->horizontalHeaderItem(5)->text(), QStringLiteral("成交价格"));
+    // The next header click starts afresh: column 0 first sorts descending.
+    emit fills->horizontalHeader()->sectionClicked(0);
+    QCOMPARE(fills->horizontalHeaderItem(0)->text(), QStringLiteral("成交编号 ▼"));
+}
+
+void WindowTest::everyGridHasTheMenu()
+{
+    auto window = showWindow();
+    QVERIFY(window);
+    for (QTableWidget* grid : gridsOf(window.get())) {
+        auto* panel = qobject_cast<baseWidget*>(grid->parentWidget());
+        QVERIFY(panel);
+        std::unique_ptr<QMenu> menu(panel->gridMenu(grid, QPoint(1, 1)));
+        QStringList texts;
+        for (const QAction* action : menu->actions())
+            texts << action->text();
+        for (const char* entry : {"复制选中行", "导出CSV...", "恢复默认布局"})
+            QVERIFY2(texts.contains(QString::fromUtf8(entry)), qPrintable(texts.join(',')));
+    }
 }
 
 QTEST_MAIN(WindowTest)

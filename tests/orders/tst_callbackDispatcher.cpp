@@ -48,8 +48,12 @@ private slots:
     void rateCaches();
     void positionDetailAnswers();
     void positionDetailSubscription();
+    void positionDetailAnswerEnds_data();
+    void positionDetailAnswerEnds();
     void accountSetterOrder();
     void requeryTimingAfterTrade();
+    void requeryMarksActedOnOnce_data();
+    void requeryMarksActedOnOnce();
     void requeryAfterOrderStatus3();
     void requeryNeedsQueryTime();
     void requeryRunsOnTradeThread();
@@ -98,6 +102,7 @@ CallbackDispatcher::Targets tst_callbackDispatcher::recordingTargets()
     t.updatePositionDetail = [this](const QMap<QString, QString>& r) {
         m_calls.append("updatePositionDetail:" + r.value("TradeID"));
     };
+    t.completePositionDetailAnswer = [this] { m_calls.append("completePositionDetailAnswer"); };
     t.isIgnored = [](const QString& contract) { return contract == QLatin1String("zn2510"); };
     t.subscribeContract = [this](const QString& contract) { m_calls.append("subscribe:" + contract); };
     t.updateFillRecord = [this](const QMap<QString, QString>& r) { m_fills.append(r); };
@@ -444,6 +449,49 @@ void tst_callbackDispatcher::positionDetailSubscription()
     QCOMPARE(m_calls.filter("updatePositionDetail").size(), 4);
 }
 
+void tst_callbackDispatcher::positionDetailAnswerEnds_data()
+{
+    QTest::addColumn<QList<QByteArray>>("datagrams");
+    QTest::addColumn<QStringList>("calls"); // detail, answer and close-profit calls, in order
+    QTest::addColumn<int>("subscriptions");
+
+    const QByteArray emptyAnswer = datagram(QStringLiteral("OnRspQryInvestorPositionDetail"), 31, {{30, "true"}});
+    QTest::newRow("answer of two details")
+        << QList<QByteArray>{positionDetail("IF2509", "T1", "0", false), positionDetail("IF2509", "T2", "0", true)}
+        << QStringList{"updatePositionDetail:T1", "updatePositionDetail:T2", "completePositionDetailAnswer",
+                       "commitCloseProfitByTrade"}
+        << 2;
+    QTest::newRow("answer without details: the marker alone")
+        << QList<QByteArray>{emptyAnswer} << QStringList{"completePositionDetailAnswer", "commitCloseProfitByTrade"}
+        << 0;
+    QTest::newRow("answer not ended yet")
+        << QList<QByteArray>{positionDetail("IF2509", "T1", "0", false)} << QStringList{"updatePositionDetail:T1"} << 1;
+    QTest::newRow("marker on a detail without contract still reaches the grid")
+        << QList<QByteArray>{positionDetail("", "T4", "0", true)}
+        << QStringList{"updatePositionDetail:T4", "completePositionDetailAnswer", "commitCloseProfitByTrade"} << 0;
+    QTest::newRow("empty detail without the marker reaches the grid as before")
+        << QList<QByteArray>{datagram(QStringLiteral("OnRspQryInvestorPositionDetail"), 31, {{30, "false"}})}
+        << QStringList{"updatePositionDetail:"} << 0;
+}
+
+void tst_callbackDispatcher::positionDetailAnswerEnds()
+{
+    QFETCH(QList<QByteArray>, datagrams);
+    QFETCH(QStringList, calls);
+    QFETCH(int, subscriptions);
+    CallbackDispatcher dispatcher(recordingTargets());
+    for (const QByteArray& bytes : datagrams)
+        dispatcher.processDatagram(bytes);
+    QStringList seen;
+    for (const QString& call : qAsConst(m_calls)) {
+        if (call.startsWith("updatePositionDetail") || call == "completePositionDetailAnswer" ||
+            call == "commitCloseProfitByTrade")
+            seen << call;
+    }
+    QCOMPARE(seen, calls);
+    QCOMPARE(m_calls.filter("subscribe:").size(), subscriptions);
+}
+
 void tst_callbackDispatcher::accountSetterOrder()
 {
     InstrumentConfig::instance()->setLastOrderQueryTime(QString()); // handled at any time
@@ -486,6 +534,58 @@ void tst_callbackDispatcher::requeryTimingAfterTrade()
     m_now = t + 7000;
     dispatcher.onRequestQueryAccountPositionDetail();
     QCOMPARE(scheduled.size(), 4);
+}
+
+void tst_callbackDispatcher::requeryMarksActedOnOnce_data()
+{
+    // Events as "kind@ms": trade (both marks), order3 (an order queueing: the
+    // account mark), tick (the 1000 ms timer). Result: the queries each tick asked for.
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("queries");
+    QTest::newRow("a tick 1074 ms after the mark still acts") << "trade@0,tick@1074"
+                                                              << "A@1074,P@1074";
+    QTest::newRow("a mark just after a tick, the next tick late") << "tick@0,trade@1,tick@1075"
+                                                                  << "A@1075,P@1075";
+    QTest::newRow("an early tick after a tick that acted asks nothing again") << "trade@0,tick@10,tick@975,tick@1975"
+                                                                              << "A@10,P@10";
+    QTest::newRow("a burst between two ticks gives one of each") << "trade@100,trade@600,tick@1000"
+                                                                 << "A@1000,P@1000";
+    QTest::newRow("a mark in the millisecond of the tick before it") << "tick@1000,trade@1000,tick@2100"
+                                                                     << "A@2100,P@2100";
+    QTest::newRow("an order queueing asks for the account only") << "order3@0,tick@1074"
+                                                                 << "A@1074";
+    QTest::newRow("marks between every tick") << "trade@0,tick@975,trade@980,tick@2049,order3@2050,tick@3000"
+                                              << "A@975,P@975,A@2049,P@2049,A@3000";
+    QTest::newRow("no mark, no query") << "tick@1000,tick@2000"
+                                       << "";
+}
+
+void tst_callbackDispatcher::requeryMarksActedOnOnce()
+{
+    QFETCH(QString, events);
+    QFETCH(QString, queries);
+    CallbackDispatcher dispatcher(recordingTargets());
+    QStringList asked;
+    qint64 tickAt = 0;
+    dispatcher.setScheduler([&](int delayMs, QObject*, std::function<void()>) {
+        asked.append(QString("%1@%2").arg(delayMs == 100 ? "A" : "P").arg(tickAt));
+    });
+    const qint64 start = m_now;
+    Order queueing;
+    for (const QString& event : events.split(QLatin1Char(','))) {
+        const QString kind = event.section(QLatin1Char('@'), 0, 0);
+        const qint64 at = event.section(QLatin1Char('@'), 1).toLongLong();
+        m_now = start + at;
+        if (kind == QLatin1String("trade")) {
+            dispatcher.processDatagram(Trade().bytes());
+        } else if (kind == QLatin1String("order3")) {
+            dispatcher.processDatagram(queueing.bytes());
+        } else {
+            tickAt = at;
+            dispatcher.onRequestQueryAccountPositionDetail();
+        }
+    }
+    QCOMPARE(asked.join(QLatin1Char(',')), queries);
 }
 
 void tst_callbackDispatcher::requeryAfterOrderStatus3()

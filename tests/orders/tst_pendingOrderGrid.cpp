@@ -8,9 +8,13 @@
 #include "widgets/MessageBoxSeam.h"
 #include "widgets/SoundSeam.h"
 
+#include <QAction>
 #include <QHeaderView>
+#include <QMenu>
+#include <QMutex>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QThread>
 #include <QtTest>
 
 using namespace OrdersTest;
@@ -46,6 +50,54 @@ QStringList cancelArguments(const QSignalSpy& spy)
     return sent;
 }
 
+// Stands in for the trade worker at the far end of the cancel path: on a thread
+// of its own, reached through a queued connection as the window wires it.
+class RecordingTradeWorker : public QObject {
+    Q_OBJECT
+public slots:
+    void cancelOrder(QString exchange, QString instrumentId, QString orderSysId)
+    {
+        QMutexLocker lock(&m_mutex);
+        m_calls.append(exchange + "/" + instrumentId + "/" + orderSysId);
+    }
+
+public:
+    // Returns once every cancel queued before it has been delivered.
+    void drain()
+    {
+        QMetaObject::invokeMethod(
+            this, [] {}, Qt::BlockingQueuedConnection);
+    }
+    QStringList calls() const
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_calls;
+    }
+
+private:
+    mutable QMutex m_mutex;
+    QStringList m_calls;
+};
+
+// The worker's thread, ended however the test ends.
+struct TradeThread {
+    QThread thread;
+    ~TradeThread()
+    {
+        thread.quit();
+        thread.wait();
+    }
+};
+
+QAction* menuEntry(QMenu* menu, const QString& text)
+{
+    for (QAction* action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
 } // namespace
 
 class tst_pendingOrderGrid : public QObject {
@@ -73,6 +125,11 @@ private slots:
     void cancelAllOverEmptyGrid();
     void cancelAllWhileCallbacksArrive();
     void unknownContract();
+    void cancelRoutes_data();
+    void cancelRoutes();
+    void cancelAllRoutes_data();
+    void cancelAllRoutes();
+    void menuEntriesFollowTheRow();
 
 private:
     void click(pendingOrderGrid& grid, int row);
@@ -473,6 +530,140 @@ void tst_pendingOrderGrid::unknownContract()
     QSignalSpy cancels(&grid, &pendingOrderGrid::cancelOrder);
     grid.cancelButton()->click();
     QCOMPARE(cancelArguments(cancels), QStringList{"/XX999/77"});
+}
+
+void tst_pendingOrderGrid::cancelRoutes_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::addColumn<int>("limit");
+    QTest::addColumn<int>("cancelsSoFar");
+    QTest::addColumn<bool>("boxShown");
+    for (const char* route : {"button", "double-click", "menu"}) {
+        QTest::addRow("%s, no cancelOrderAlert: box", route) << route << 0 << 0 << true;
+        QTest::addRow("%s, below the threshold: no box", route) << route << 3 << 2 << false;
+        QTest::addRow("%s, at the threshold: box", route) << route << 3 << 3 << true;
+    }
+}
+
+void tst_pendingOrderGrid::cancelRoutes()
+{
+    QFETCH(QString, route);
+    QFETCH(int, limit);
+    QFETCH(int, cancelsSoFar);
+    QFETCH(bool, boxShown);
+    InstrumentConfig* config = InstrumentConfig::instance();
+    config->setCancelCountLimit(limit);
+    for (int i = 0; i < cancelsSoFar; ++i)
+        config->countOrderCallback(QString::number(900 + i), "5");
+
+    TradeThread tradeThread;
+    RecordingTradeWorker worker;
+    worker.moveToThread(&tradeThread.thread);
+    tradeThread.thread.start();
+    pendingOrderGrid grid;
+    connect(&grid, &pendingOrderGrid::cancelOrder, &worker, &RecordingTradeWorker::cancelOrder);
+    grid.resize(1200, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    grid.updateOrder(callbackOrder("1001", "3", "10:00:01"));
+    grid.updateOrder(callbackOrder("1002", "3", "10:00:02", "jm2601"));
+    QTableWidget* table = grid.table();
+    const int target = grid.findRowByOrderSysId("1002");
+    const QPoint onTarget = table->visualItemRect(table->item(target, 1)).center();
+
+    if (route == "button") {
+        click(grid, target);
+        grid.cancelButton()->click();
+    } else {
+        // Another order is remembered: the hand's row is the one cancelled.
+        click(grid, grid.findRowByOrderSysId("1001"));
+        if (route == "double-click") {
+            // As the system delivers one: a click, then the double-click event.
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, onTarget);
+            QTest::mouseDClick(table->viewport(), Qt::LeftButton, {}, onTarget);
+        } else {
+            std::unique_ptr<QMenu> menu(grid.gridMenu(table, onTarget));
+            QAction* cancel = menuEntry(menu.get(), QStringLiteral("撤单"));
+            QVERIFY(cancel && cancel->isEnabled());
+            cancel->trigger();
+        }
+    }
+    worker.drain();
+    QCOMPARE(worker.calls(), QStringList{"DCE/jm2601/1002"});
+    QCOMPARE(m_boxes.size(), boxShown ? 1 : 0);
+    if (boxShown) {
+        QCOMPARE(m_boxes.first().title, QStringLiteral("撤单笔数超过阈值"));
+        QCOMPARE(m_boxes.first().text, QStringLiteral("撤单笔数已超过阈值%1").arg(limit));
+    }
+    QCOMPARE(grid.selectedOrderSysId(), QStringLiteral("1002"));
+    QCOMPARE(table->rowCount(), 2); // a cancel request alone changes no row
+}
+
+void tst_pendingOrderGrid::cancelAllRoutes_data()
+{
+    QTest::addColumn<QString>("route");
+    QTest::newRow("全撤 button") << "button";
+    QTest::newRow("全撤 in the right-click menu") << "menu";
+}
+
+void tst_pendingOrderGrid::cancelAllRoutes()
+{
+    QFETCH(QString, route);
+    InstrumentConfig::instance()->setCancelCountLimit(2);
+    InstrumentConfig::instance()->countOrderCallback("900", "5");
+    TradeThread tradeThread;
+    RecordingTradeWorker worker;
+    worker.moveToThread(&tradeThread.thread);
+    tradeThread.thread.start();
+    pendingOrderGrid grid;
+    connect(&grid, &pendingOrderGrid::cancelOrder, &worker, &RecordingTradeWorker::cancelOrder);
+    QSignalSpy all(&grid, &pendingOrderGrid::cancelAllOrders);
+    grid.updateOrder(callbackOrder("1", "3", "10:00:03"));
+    grid.updateOrder(callbackOrder("2", "3", "10:00:02", "jm2601"));
+    grid.updateOrder(callbackOrder("3", "3", "10:00:01", "zn2510"));
+    // The threshold is crossed while the orders go: counted cancels arrive in between.
+    connect(&grid, &pendingOrderGrid::cancelOrder, this, [](const QString&, const QString&, const QString& id) {
+        InstrumentConfig::instance()->countOrderCallback(id, "5");
+    });
+    if (route == "button") {
+        grid.cancelAllButton()->click();
+    } else {
+        std::unique_ptr<QMenu> menu(grid.gridMenu(grid.table(), QPoint(5, 5)));
+        QAction* cancelAll = menuEntry(menu.get(), QStringLiteral("全撤"));
+        QVERIFY(cancelAll && cancelAll->isEnabled());
+        cancelAll->trigger();
+    }
+    worker.drain();
+    QCOMPARE(worker.calls(), (QStringList{"SHFE/zn2510/3", "DCE/jm2601/2", "CFFEX/IF2509/1"}));
+    QCOMPARE(all.size(), 1);
+    QCOMPARE(m_boxes.size(), 2); // counts 1, 2, 3 against 2: the second and third
+}
+
+void tst_pendingOrderGrid::menuEntriesFollowTheRow()
+{
+    pendingOrderGrid grid;
+    grid.resize(1200, 400);
+    grid.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&grid));
+    QTableWidget* table = grid.table();
+    const QPoint belowRows(20, table->viewport()->height() - 5);
+    {
+        std::unique_ptr<QMenu> menu(grid.gridMenu(table, belowRows));
+        QVERIFY(!menuEntry(menu.get(), QStringLiteral("撤单"))->isEnabled());
+        QVERIFY(!menuEntry(menu.get(), QStringLiteral("全撤"))->isEnabled());
+    }
+    grid.updateOrder(callbackOrder("1001", "3", "10:00:01"));
+    click(grid, 0);
+    QSignalSpy cancels(&grid, &pendingOrderGrid::cancelOrder);
+    {
+        // Beside the rows nothing is under the hand: no single cancel, even with one remembered.
+        std::unique_ptr<QMenu> menu(grid.gridMenu(table, belowRows));
+        QVERIFY(!menuEntry(menu.get(), QStringLiteral("撤单"))->isEnabled());
+        QVERIFY(menuEntry(menu.get(), QStringLiteral("全撤"))->isEnabled());
+        QVERIFY(menuEntry(menu.get(), QStringLiteral("复制选中行")));
+        QVERIFY(menuEntry(menu.get(), QStringLiteral("导出CSV...")));
+    }
+    QCOMPARE(cancels.size(), 0);
 }
 
 QTEST_MAIN(tst_pendingOrderGrid)

@@ -6,6 +6,8 @@
 
 #include <QTemporaryDir>
 
+#include <QHeaderView>
+#include <QStyledItemDelegate>
 #include <QTableWidget>
 #include <QThread>
 #include <QtTest>
@@ -45,6 +47,8 @@ private slots:
     void repeatRule_data();
     void repeatRule();
     void errorRowsAreRedAndNoRowLimit();
+    void sameMillisecondKeepsArrival_data();
+    void sameMillisecondKeepsArrival();
     void fallbackBeforeSinksAreBound();
     void sinksFromSeveralThreads();
 
@@ -81,10 +85,46 @@ void LoggingTest::errorRowsAreRedAndNoRowLimit()
     for (int i = 0; i < 1500; ++i)
         grid.appendLogRow(QStringLiteral("20261220 09:30:01.005"), QStringLiteral("消息 %1").arg(i), i % 2 == 1);
     QCOMPARE(grid.table()->rowCount(), 1500);
-    QCOMPARE(grid.table()->item(0, 1)->foreground().color(), QColor(Qt::black));
-    QCOMPARE(grid.table()->item(1, 1)->foreground().color(), QColor(Qt::red));
+    for (int row = 0; row < grid.table()->rowCount(); ++row) {
+        const QTableWidgetItem* text = grid.table()->item(row, 1);
+        const int number = text->text().mid(3).toInt();
+        QCOMPARE(text->foreground().color(), number % 2 == 1 ? QColor(Qt::red) : QColor(Qt::black));
+    }
     QCOMPARE(grid.table()->horizontalHeaderItem(0)->text(), QStringLiteral("时间"));
     QCOMPARE(grid.table()->horizontalHeaderItem(1)->text(), QStringLiteral("交易所返回"));
+}
+
+void LoggingTest::sameMillisecondKeepsArrival_data()
+{
+    QTest::addColumn<QList<int>>("headerClicks");
+    QTest::addColumn<QStringList>("texts");
+    const QStringList arrival{"报单 a", "成交 b", "撤单 c", "下一毫秒 d"};
+    const QStringList newestFirst{"下一毫秒 d", "撤单 c", "成交 b", "报单 a"};
+    QTest::newRow("as built: newest first") << QList<int>{} << newestFirst;
+    QTest::newRow("time column twice: oldest first") << QList<int>{0, 0} << arrival;
+    QTest::newRow("text column, then time") << QList<int>{1, 0} << arrival;
+    QTest::newRow("text column, then time twice") << QList<int>{1, 0, 0} << newestFirst;
+}
+
+void LoggingTest::sameMillisecondKeepsArrival()
+{
+    QFETCH(QList<int>, headerClicks);
+    logGrid grid;
+    const QString millisecond = QStringLiteral("20261220 09:30:01.005");
+    grid.appendLogRow(millisecond, QStringLiteral("报单 a"), false);
+    grid.appendLogRow(millisecond, QStringLiteral("成交 b"), false);
+    grid.appendLogRow(millisecond, QStringLiteral("撤单 c"), true);
+    grid.appendLogRow(QStringLiteral("20261220 09:30:01.006"), QStringLiteral("下一毫秒 d"), false);
+    for (int column : headerClicks)
+        emit grid.table()->horizontalHeader()->sectionClicked(column);
+    QStringList shown;
+    for (int row = 0; row < grid.table()->rowCount(); ++row)
+        shown << grid.table()->item(row, 1)->text();
+    QTEST(shown, "texts");
+    // The time column draws the time of day; the date is in the cell and its tooltip.
+    auto* time = qobject_cast<QStyledItemDelegate*>(grid.table()->itemDelegateForColumn(0));
+    QVERIFY(time);
+    QCOMPARE(time->displayText(grid.table()->item(0, 0)->text(), QLocale()), grid.table()->item(0, 0)->text().mid(9));
 }
 
 void LoggingTest::fallbackBeforeSinksAreBound()

@@ -1,0 +1,62 @@
+// scripts/screenshots.sh end to end: a virtual X server, the simulated broker
+// and the panel through a short session, and the pictures it writes.
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QSet>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtTest>
+
+class ScreenshotsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void scriptWritesPicturesOfTheSession();
+};
+
+void ScreenshotsTest::scriptWritesPicturesOfTheSession()
+{
+    for (const char* tool : {"Xvfb", "openbox", "import", "xdotool", "python3"}) {
+        if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
+            QSKIP(qPrintable(QStringLiteral("%1 is missing: scripts/install-deps.sh installs it").arg(tool)));
+    }
+    QTemporaryDir out;
+    QVERIFY(out.isValid());
+    QProcess script;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("KORVEL_BUILD_DIR"), QDir(qEnvironmentVariable("KORVEL_BIN_DIR")).filePath(".."));
+    env.insert(QStringLiteral("KORVEL_SCREENSHOT_DIR"), out.path());
+    // An account of its own: the panel refuses a second instance of an account already open.
+    env.insert(QStringLiteral("KORVEL_SCREENSHOT_USER"),
+               QStringLiteral("shot%1").arg(QCoreApplication::applicationPid()));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    env.remove(QStringLiteral("DISPLAY"));
+    script.setProcessEnvironment(env);
+    script.setProcessChannelMode(QProcess::MergedChannels);
+    script.start(QStringLiteral("bash"), {QStringLiteral(KORVEL_SOURCE_DIR "/scripts/screenshots.sh")});
+    QVERIFY(script.waitForStarted());
+    if (!script.waitForFinished(150000)) {
+        script.terminate();
+        script.waitForFinished(10000);
+        QFAIL("the script did not finish");
+    }
+    const QByteArray output = script.readAll();
+    if (script.exitStatus() == QProcess::NormalExit && script.exitCode() == 77)
+        QSKIP(output.constData());
+    QVERIFY2(script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0, output.constData());
+
+    for (const char* name : {"panel.png", "fills.png"}) {
+        QImage image(QDir(out.path()).filePath(QString::fromLatin1(name)));
+        QVERIFY2(!image.isNull(), name);
+        // The whole window at its default size, with its frame.
+        QVERIFY2(image.width() >= 1400 && image.height() >= 900, name);
+        // A drawn panel, not an empty screen: many colours along its middle line.
+        QSet<QRgb> colours;
+        for (int x = 0; x < image.width(); ++x)
+            colours.insert(image.pixel(x, image.height() / 2));
+        QVERIFY2(colours.size() > 20, name);
+    }
+}
+
+QTEST_MAIN(ScreenshotsTest)
+#include "tst_screenshots.moc"
