@@ -663,7 +663,7 @@ void WindowTest::damagedLayoutIsIgnored_data()
         R"({"kind":"korvelAppLayout","version":1,"window":"","splitters":{"S1":[100,700]},)"
         R"("grids":{"fills":{"widths":[1,2],"order":[1,0],"sortColumn":-1,"sortOrder":"ascending"}}})";
     QTest::newRow("cut short") << good.left(good.size() / 2) << "not JSON";
-    QTest::newRow("binary junk") << QByteArray("\x00\xff\x10garbage", 12) << "not JSON";
+    QTest::newRow("binary junk") << QByteArray("\x00\xff\x10garbage", 10) << "not JSON";
     QTest::newRow("another program's file")
         << QByteArray(R"({"kind":"somethingElse","version":1})") << "not a panel layout";
     QTest::newRow("a later version") << QByteArray(good).replace("\"version\":1", "\"version\":2")
