@@ -50,6 +50,14 @@ marketWatch::marketWatch(QWidget* parent)
             Qt::QueuedConnection);
 }
 
+marketWatch::~marketWatch()
+{
+    // The table goes with the base's children, after this object is no longer a marketWatch: its
+    // model's last signals must not reach the handlers above.
+    if (m_tableWidget)
+        disconnect(m_tableWidget->model(), nullptr, this, nullptr);
+}
+
 void marketWatch::setupTable()
 {
     auto* layout = new QVBoxLayout(this);
