@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/GridColumn.h"
+
 #include <QString>
 #include <QVector>
 
@@ -7,16 +9,12 @@
 // widget so that the rules are tested without a window.
 class QuoteColumns {
 public:
-    enum class Cell { Plain, Numeric };
     enum class Content { DeleteMark, RecordKey, ExchangeName };
     enum class SignColour { Black, Red, Green };
 
-    struct Column {
-        QString header;
-        int width;
+    struct Column : GridColumn {
         Content content;
         QString key; // record key for Content::RecordKey
-        Cell cell;
     };
 
     static constexpr int deleteColumn = 0;

@@ -3,7 +3,8 @@
 #include "catalogue/InstrumentConfig.h"
 #include "market/MarketMetaTypes.h"
 #include "market/QuoteColumns.h"
-#include "widgets/NumericTableWidgetItem.h"
+#include "widgets/GridKit.h"
+#include "widgets/ToneColour.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -17,13 +18,13 @@ QColor colourOf(QuoteColumns::SignColour colour)
 {
     switch (colour) {
     case QuoteColumns::SignColour::Red:
-        return QColor(255, 0, 0);
+        return toneColour(PriceTone::Up);
     case QuoteColumns::SignColour::Green:
-        return QColor(0, 128, 0);
+        return toneColour(PriceTone::Down);
     case QuoteColumns::SignColour::Black:
         break;
     }
-    return QColor(0, 0, 0);
+    return toneColour(PriceTone::Normal);
 }
 
 // The contract cell of a row. It keeps the board's contract index true by
@@ -53,8 +54,7 @@ QTableWidgetItem* figureItem(int column, const Record& record)
 {
     const QuoteColumns::Column& spec = QuoteColumns::columns().at(column);
     const QString text = record.value(spec.key);
-    QTableWidgetItem* item =
-        spec.cell == QuoteColumns::Cell::Numeric ? new NumericTableWidgetItem(text) : new QTableWidgetItem(text);
+    QTableWidgetItem* item = GridKit::newItem(text, spec.numeric);
     if (column == QuoteColumns::changeColumn)
         item->setForeground(colourOf(QuoteColumns::changeColour(text)));
     else if (column == QuoteColumns::changePercentColumn)
@@ -78,28 +78,18 @@ void marketWatch::setupTable()
 
     const QVector<QuoteColumns::Column>& columns = QuoteColumns::columns();
     m_tableWidget = new QTableWidget(0, columns.size(), this);
-    QStringList headers;
-    for (const QuoteColumns::Column& column : columns)
-        headers << column.header;
-    m_tableWidget->setHorizontalHeaderLabels(headers);
     // The style's minimum would widen the 25-pixel delete column.
     m_tableWidget->horizontalHeader()->setMinimumSectionSize(columns.at(QuoteColumns::deleteColumn).width);
-    for (int c = 0; c < columns.size(); ++c)
-        m_tableWidget->setColumnWidth(c, columns.at(c).width);
+    GridKit::setupGridTable(m_tableWidget, QVector<GridColumn>(columns.begin(), columns.end()),
+                            QAbstractItemView::SingleSelection);
 
     m_tableWidget->setIconSize(QSize(16, 32));
     m_tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_tableWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QHeaderView* header = m_tableWidget->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignCenter);
-    m_tableWidget->setAlternatingRowColors(true);
     m_tableWidget->setContentsMargins(0, 0, 0, 0);
-    m_tableWidget->verticalHeader()->setVisible(false);
-    m_tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     applyTableStyle(m_tableWidget);
     installSelectionClearing(m_tableWidget);

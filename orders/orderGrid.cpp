@@ -1,8 +1,10 @@
 #include "orders/orderGrid.h"
 
+#include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
 #include "trading/RtnOrderRecord.h"
+#include "widgets/GridKit.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -11,7 +13,7 @@
 
 namespace {
 
-using OrderCells::Column;
+using Column = GridColumn;
 
 const QVector<Column>& columns()
 {
@@ -51,7 +53,7 @@ const QString kNotTraded = QStringLiteral("未成交");
 
 struct StatusLook {
     QString text;
-    QColor color;
+    QColor colour;
 };
 
 StatusLook statusLook(const QString& code)
@@ -78,7 +80,7 @@ orderGrid::orderGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentC
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_tableWidget = new QTableWidget(this);
-    OrderCells::setupGridTable(m_tableWidget, columns(), QAbstractItemView::ExtendedSelection);
+    GridKit::setupGridTable(m_tableWidget, columns(), QAbstractItemView::ExtendedSelection);
     layout->addWidget(m_tableWidget);
 
     applyTableStyle(m_tableWidget);
@@ -144,8 +146,8 @@ void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
     if (orderSysId.isEmpty())
         orderSysId = r.value(QStringLiteral("OrderRef"));
     const QString contract = r.value(QStringLiteral("InstrumentID"));
-    const QString direction = OrderCells::directionText(r.value(QStringLiteral("Direction")));
-    const QString offset = OrderCells::offsetText(r.value(QStringLiteral("Offset")));
+    const QString direction = TradeWords::directionOfCode(r.value(QStringLiteral("Direction")));
+    const QString offset = TradeWords::offsetOfCode(r.value(QStringLiteral("Offset")));
     const StatusLook status = statusLook(r.value(QStringLiteral("OrderStatus")));
     const QString price = QString::number(OrderCells::priceNumber(r.value(QStringLiteral("LimitPrice"))), 'f',
                                           m_config->priceDecimals(contract));
@@ -154,24 +156,23 @@ void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
     const int pending = OrderCells::volumeNumber(ordered) - OrderCells::volumeNumber(traded);
 
     const auto& cols = columns();
-    OrderCells::setCell(m_tableWidget, row, OrderSysId, cols, orderSysId);
-    OrderCells::setCell(m_tableWidget, row, Contract, cols, contract);
-    OrderCells::setCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
-    OrderCells::setCell(m_tableWidget, row, Direction, cols, direction, OrderCells::directionColor(direction));
-    OrderCells::setCell(m_tableWidget, row, Offset, cols, offset, OrderCells::offsetColor(offset));
-    OrderCells::setCell(m_tableWidget, row, Status, cols, status.text, status.color);
-    OrderCells::setCell(m_tableWidget, row, Price, cols, price);
-    OrderCells::setCell(m_tableWidget, row, Ordered, cols, ordered);
-    OrderCells::setCell(m_tableWidget, row, Pending, cols, QString::number(pending));
-    OrderCells::setCell(m_tableWidget, row, Traded, cols, traded);
-    OrderCells::setCell(m_tableWidget, row, AveragePrice, cols, QString());
-    OrderCells::setCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
-    OrderCells::setCell(m_tableWidget, row, StatusMsg, cols, r.value(QStringLiteral("StatusMsg")));
-    OrderCells::setCell(m_tableWidget, row, InsertTime, cols,
-                        r.value(QStringLiteral("InsertDate")) + QLatin1Char(' ') +
-                            r.value(QStringLiteral("InsertTime")));
-    OrderCells::setCell(m_tableWidget, row, TradeTime, cols, QString());
-    OrderCells::setCell(m_tableWidget, row, Exchange, cols, m_config->exchangeDisplayName(contract));
+    GridKit::putCell(m_tableWidget, row, OrderSysId, cols, orderSysId);
+    GridKit::putCell(m_tableWidget, row, Contract, cols, contract);
+    GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
+    GridKit::putCell(m_tableWidget, row, Direction, cols, direction, GridKit::directionColour(direction));
+    GridKit::putCell(m_tableWidget, row, Offset, cols, offset, GridKit::offsetColour(offset));
+    GridKit::putCell(m_tableWidget, row, Status, cols, status.text, status.colour);
+    GridKit::putCell(m_tableWidget, row, Price, cols, price);
+    GridKit::putCell(m_tableWidget, row, Ordered, cols, ordered);
+    GridKit::putCell(m_tableWidget, row, Pending, cols, QString::number(pending));
+    GridKit::putCell(m_tableWidget, row, Traded, cols, traded);
+    GridKit::putCell(m_tableWidget, row, AveragePrice, cols, QString());
+    GridKit::putCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
+    GridKit::putCell(m_tableWidget, row, StatusMsg, cols, r.value(QStringLiteral("StatusMsg")));
+    GridKit::putCell(m_tableWidget, row, InsertTime, cols,
+                     r.value(QStringLiteral("InsertDate")) + QLatin1Char(' ') + r.value(QStringLiteral("InsertTime")));
+    GridKit::putCell(m_tableWidget, row, TradeTime, cols, QString());
+    GridKit::putCell(m_tableWidget, row, Exchange, cols, m_config->exchangeDisplayName(contract));
     m_tableWidget->setColumnHidden(AveragePrice, true);
     m_tableWidget->setColumnHidden(TradeTime, true);
 }

@@ -1,7 +1,9 @@
 #include "orders/pendingOrderGrid.h"
 
+#include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
+#include "widgets/GridKit.h"
 #include "widgets/MessageBoxSeam.h"
 
 #include <QAction>
@@ -17,7 +19,7 @@
 
 namespace {
 
-using OrderCells::Column;
+using Column = GridColumn;
 
 // Widths fit the headers and usual texts, so that beside the ticket of the
 // default window the status column still shows; the time column shows the
@@ -64,7 +66,7 @@ bool isWorking(const QString& status)
     return isOneOf(status, {"3", "1", "a"});
 }
 
-QColor statusColor(const QString& status)
+QColor statusColour(const QString& status)
 {
     if (status == QLatin1String("a"))
         return QColor(52, 152, 219);
@@ -104,7 +106,7 @@ pendingOrderGrid::pendingOrderGrid(QWidget* parent) : baseWidget(parent), m_conf
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_tableWidget = new QTableWidget(this);
-    OrderCells::setupGridTable(m_tableWidget, columns(), QAbstractItemView::SingleSelection);
+    GridKit::setupGridTable(m_tableWidget, columns(), QAbstractItemView::SingleSelection);
     layout->addWidget(m_tableWidget);
 
     auto* buttons = new QHBoxLayout;
@@ -156,18 +158,18 @@ int pendingOrderGrid::findRowByOrderSysId(const QString& orderSysId) const
 void pendingOrderGrid::fillRow(int row, const RowTexts& t)
 {
     const auto& cols = columns();
-    OrderCells::setCell(m_tableWidget, row, OrderSysId, cols, t.orderSysId);
-    OrderCells::setCell(m_tableWidget, row, Contract, cols, t.contract);
-    OrderCells::setCell(m_tableWidget, row, Name, cols, m_config->displayName(t.contract));
-    OrderCells::setCell(m_tableWidget, row, Direction, cols, t.direction, OrderCells::directionColor(t.direction));
-    OrderCells::setCell(m_tableWidget, row, Offset, cols, t.offset, OrderCells::offsetColor(t.offset));
-    OrderCells::setCell(m_tableWidget, row, Ordered, cols, t.ordered);
-    OrderCells::setCell(m_tableWidget, row, Pending, cols, t.pending);
-    OrderCells::setCell(m_tableWidget, row, Price, cols, t.price);
-    OrderCells::setCell(m_tableWidget, row, InsertTime, cols, t.insertTime);
-    OrderCells::setCell(m_tableWidget, row, Status, cols, statusText(t.status), statusColor(t.status));
-    OrderCells::setCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
-    OrderCells::setCell(m_tableWidget, row, StatusMsg, cols, t.statusMsg);
+    GridKit::putCell(m_tableWidget, row, OrderSysId, cols, t.orderSysId);
+    GridKit::putCell(m_tableWidget, row, Contract, cols, t.contract);
+    GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(t.contract));
+    GridKit::putCell(m_tableWidget, row, Direction, cols, t.direction, GridKit::directionColour(t.direction));
+    GridKit::putCell(m_tableWidget, row, Offset, cols, t.offset, GridKit::offsetColour(t.offset));
+    GridKit::putCell(m_tableWidget, row, Ordered, cols, t.ordered);
+    GridKit::putCell(m_tableWidget, row, Pending, cols, t.pending);
+    GridKit::putCell(m_tableWidget, row, Price, cols, t.price);
+    GridKit::putCell(m_tableWidget, row, InsertTime, cols, t.insertTime);
+    GridKit::putCell(m_tableWidget, row, Status, cols, statusText(t.status), statusColour(t.status));
+    GridKit::putCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
+    GridKit::putCell(m_tableWidget, row, StatusMsg, cols, t.statusMsg);
 }
 
 void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
@@ -204,15 +206,8 @@ void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
             RowTexts t;
             t.orderSysId = id;
             t.contract = contract;
-            t.direction = directionCode == QLatin1String("0") ? QStringLiteral("买") : QStringLiteral("卖");
-            if (offsetCode == QLatin1String("0"))
-                t.offset = QStringLiteral("开仓");
-            else if (offsetCode == QLatin1String("1"))
-                t.offset = QStringLiteral("平仓");
-            else if (offsetCode == QLatin1String("3"))
-                t.offset = QStringLiteral("平今");
-            else
-                t.offset = QStringLiteral("平昨");
+            t.direction = TradeWords::directionOfCode(directionCode, TradeWords::sell());
+            t.offset = TradeWords::offsetOfCode(offsetCode, TradeWords::closeYesterday());
             t.ordered = orderData.value(QStringLiteral("VolumeTotalOriginal"));
             t.pending = QString::number(pending);
             t.price = QString::number(price, 'f', m_config->priceDecimals(contract));
@@ -268,20 +263,8 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
     RowTexts t;
     t.orderSysId = id;
     t.contract = contract;
-    t.direction = orderData.value(QStringLiteral("Direction"));
-    if (t.direction == QLatin1String("0"))
-        t.direction = QStringLiteral("买");
-    else if (t.direction == QLatin1String("1"))
-        t.direction = QStringLiteral("卖");
-    t.offset = orderData.value(QStringLiteral("Offset"));
-    if (t.offset == QLatin1String("0"))
-        t.offset = QStringLiteral("开仓");
-    else if (t.offset == QLatin1String("1"))
-        t.offset = QStringLiteral("平仓");
-    else if (t.offset == QLatin1String("3"))
-        t.offset = QStringLiteral("平今");
-    else if (t.offset == QLatin1String("4"))
-        t.offset = QStringLiteral("平昨");
+    t.direction = TradeWords::directionOfCode(orderData.value(QStringLiteral("Direction")));
+    t.offset = TradeWords::offsetOfCode(orderData.value(QStringLiteral("Offset")));
     t.ordered = orderData.value(QStringLiteral("VolumeTotalOriginal"));
     t.pending = orderData.value(QStringLiteral("PendingVolume"));
     t.price = orderData.value(QStringLiteral("LimitPrice"));

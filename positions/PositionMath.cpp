@@ -1,8 +1,10 @@
 #include "positions/PositionMath.h"
 
+#include "base/TradeWords.h"
+
 double floatProfitOf(const QString& direction, double price, double reference, double multiplier, int lots)
 {
-    const double perLot = direction == QStringLiteral("买") ? price - reference : reference - price;
+    const double perLot = direction == TradeWords::buy() ? price - reference : reference - price;
     return perLot * multiplier * lots;
 }
 
@@ -29,5 +31,5 @@ QString productPrefixOf(const QString& contract)
 
 QString buySellOf(const QString& direction)
 {
-    return direction == QStringLiteral("买") ? QStringLiteral("买入") : QStringLiteral("卖出");
+    return direction == TradeWords::buy() ? TradeWords::buyOrder() : TradeWords::sellOrder();
 }

@@ -1,11 +1,12 @@
 #include "positions/PositionSummaryBook.h"
 
+#include "base/TradeWords.h"
 #include "catalogue/DisplayNames.h"
 #include "catalogue/InstrumentConfig.h"
 
 namespace {
 
-const QString kBuy = QStringLiteral("买");
+const QString kBuy = TradeWords::buy();
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "positions/accountInfo.h"
 
-#include "positions/PositionCells.h"
+#include "widgets/GridKit.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -52,7 +52,7 @@ void applySignColour(QTableWidgetItem* item)
         item->setData(Qt::ForegroundRole, QVariant());
         return;
     }
-    item->setForeground(PositionCells::signColour(value > 0 ? 1 : (value < 0 ? -1 : 0)));
+    item->setForeground(GridKit::signColour(value > 0 ? 1 : (value < 0 ? -1 : 0)));
 }
 
 } // namespace

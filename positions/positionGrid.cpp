@@ -1,15 +1,16 @@
 #include "positions/positionGrid.h"
 
+#include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "positions/AmountFormat.h"
 #include "positions/ClosePreset.h"
-#include "positions/PositionCells.h"
+#include "widgets/GridKit.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-using PositionCells::setCell;
+using GridKit::setCell;
 
 namespace {
 
@@ -33,7 +34,7 @@ enum Column {
     ColumnCount
 };
 
-const PositionCells::Column kColumns[ColumnCount] = {
+const GridColumn kColumns[ColumnCount] = {
     {"合约", 80, false},     {"名称", 140, false},    {"买卖", 65, false},     {"总持仓", 80, true},
     {"昨仓", 65, true},      {"今仓", 65, true},      {"净持仓", 80, true},    {"可平量", 80, true},
     {"开仓均价", 100, true}, {"逐笔浮盈", 100, true}, {"持仓均价", 100, true}, {"盯市浮盈", 100, true},
@@ -52,7 +53,7 @@ positionGrid::positionGrid(QWidget* parent)
     layout->addWidget(m_tableWidget);
     setMinimumWidth(300);
 
-    PositionCells::setupTable(m_tableWidget, kColumns, ColumnCount);
+    GridKit::setupGridTable(m_tableWidget, kColumns, ColumnCount, QAbstractItemView::ExtendedSelection);
     m_tableWidget->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
@@ -146,12 +147,11 @@ void positionGrid::fillSummaryRow(const QString& key)
     }
     const int priceDecimals = m_config->priceDecimals(contract) + 1;
     const double ratio = summary.margin != 0.0 ? summary.floatProfit / summary.margin * 100.0 : 0.0;
-    const int signedLots = direction == QStringLiteral("买") ? summary.totalVolume : -summary.totalVolume;
+    const int signedLots = direction == TradeWords::buy() ? summary.totalVolume : -summary.totalVolume;
 
     setCell(m_tableWidget, row, ContractColumn, contract, false);
     setCell(m_tableWidget, row, NameColumn, m_config->displayName(contract), false);
-    setCell(m_tableWidget, row, DirectionColumn, direction, false)
-        ->setForeground(PositionCells::directionColour(direction));
+    setCell(m_tableWidget, row, DirectionColumn, direction, false)->setForeground(GridKit::directionColour(direction));
     setCell(m_tableWidget, row, TotalColumn, QString::number(summary.totalVolume), true);
     setCell(m_tableWidget, row, OldColumn, QString::number(summary.oldVolume), true);
     setCell(m_tableWidget, row, TodayColumn, QString::number(summary.todayVolume), true);
@@ -160,18 +160,18 @@ void positionGrid::fillSummaryRow(const QString& key)
     setCell(m_tableWidget, row, AvgOpenColumn, plainFixedText(summary.avgOpenPrice, priceDecimals), true);
     QTableWidgetItem* floatItem =
         setCell(m_tableWidget, row, FloatProfitColumn, amountText(summary.floatProfit, 0), true);
-    floatItem->setForeground(PositionCells::signColour(shownSign(summary.floatProfit, 0)));
+    floatItem->setForeground(GridKit::signColour(shownSign(summary.floatProfit, 0)));
     QFont bold = floatItem->font();
     bold.setBold(true);
     floatItem->setFont(bold);
     setCell(m_tableWidget, row, AvgPositionColumn, plainFixedText(summary.avgPositionPrice, priceDecimals), true);
     setCell(m_tableWidget, row, PositionProfitColumn, amountText(summary.positionProfit, 0), true)
-        ->setForeground(PositionCells::signColour(shownSign(summary.positionProfit, 0)));
+        ->setForeground(GridKit::signColour(shownSign(summary.positionProfit, 0)));
     setCell(m_tableWidget, row, MarginColumn, amountText(summary.margin, 2), true);
     setCell(m_tableWidget, row, HedgeColumn, summary.hedgeFlag, false);
     setCell(m_tableWidget, row, ExchangeColumn, m_config->exchangeDisplayName(contract), false);
     setCell(m_tableWidget, row, RatioColumn, plainFixedText(ratio, 2) + QLatin1Char('%'), true)
-        ->setForeground(PositionCells::signColour(shownSign(ratio, 2)));
+        ->setForeground(GridKit::signColour(shownSign(ratio, 2)));
 }
 
 void positionGrid::updateSummaryRow(const QString& key)
@@ -185,7 +185,7 @@ void positionGrid::updateNetPosition(const QString& contract)
 {
     const QString net = QString::number(m_book.netPosition(contract));
     runWithSortingSuspended(m_tableWidget, [&] {
-        for (const QString& direction : {QStringLiteral("买"), QStringLiteral("卖")}) {
+        for (const QString& direction : {TradeWords::buy(), TradeWords::sell()}) {
             const int row = rowOfKey(contract + QLatin1Char('_') + direction);
             if (row >= 0)
                 setCell(m_tableWidget, row, NetColumn, net, true);

@@ -2,14 +2,14 @@
 
 #include "catalogue/InstrumentConfig.h"
 #include "positions/AmountFormat.h"
-#include "positions/PositionCells.h"
+#include "widgets/GridKit.h"
 
 #include <QDebug>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-using PositionCells::setCell;
+using GridKit::setCell;
 
 namespace {
 
@@ -30,7 +30,7 @@ enum Column {
     ColumnCount
 };
 
-const PositionCells::Column kColumns[ColumnCount] = {
+const GridColumn kColumns[ColumnCount] = {
     {"成交编号", 180, true}, {"合约", 70, false},      {"名称", 140, false},    {"买卖", 65, false},
     {"手数", 65, true},      {"开仓价", 80, true},     {"逐笔浮盈", 100, true}, {"持仓价", 80, true},
     {"盯市浮盈", 100, true}, {"持仓类型", 100, false}, {"投保", 65, false},     {"开仓时间", 100, false},
@@ -48,7 +48,7 @@ positionGridDetail::positionGridDetail(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tableWidget);
 
-    PositionCells::setupTable(m_tableWidget, kColumns, ColumnCount);
+    GridKit::setupGridTable(m_tableWidget, kColumns, ColumnCount, QAbstractItemView::ExtendedSelection);
 
     applyTableStyle(m_tableWidget);
     installSelectionClearing(m_tableWidget);
@@ -61,13 +61,13 @@ positionGridDetail::positionGridDetail(QWidget* parent)
 void positionGridDetail::setProfitCells(int row, double floatProfit, double positionProfit)
 {
     QTableWidgetItem* floatItem = setCell(m_tableWidget, row, FloatProfitColumn, amountText(floatProfit, 0), true);
-    floatItem->setForeground(PositionCells::signColour(shownSign(floatProfit, 0)));
+    floatItem->setForeground(GridKit::signColour(shownSign(floatProfit, 0)));
     QFont bold = floatItem->font();
     bold.setBold(true);
     floatItem->setFont(bold);
     QTableWidgetItem* positionItem =
         setCell(m_tableWidget, row, PositionProfitColumn, amountText(positionProfit, 0), true);
-    positionItem->setForeground(PositionCells::signColour(shownSign(positionProfit, 0)));
+    positionItem->setForeground(GridKit::signColour(shownSign(positionProfit, 0)));
 }
 
 void positionGridDetail::fillNewRow(int row, const DetailUpdate& update)
@@ -78,7 +78,7 @@ void positionGridDetail::fillNewRow(int row, const DetailUpdate& update)
     setCell(m_tableWidget, row, ContractColumn, update.contract, false);
     setCell(m_tableWidget, row, NameColumn, m_config->displayName(update.contract), false);
     setCell(m_tableWidget, row, DirectionColumn, update.direction, false)
-        ->setForeground(PositionCells::directionColour(update.direction));
+        ->setForeground(GridKit::directionColour(update.direction));
     setCell(m_tableWidget, row, OpenPriceColumn, plainFixedText(update.openPrice, decimals), true);
     setCell(m_tableWidget, row, BasisColumn, plainFixedText(update.costBasis, decimals), true);
     setCell(m_tableWidget, row, PositionTypeColumn, record.value(QStringLiteral("PositionType")), false);
@@ -98,7 +98,7 @@ void positionGridDetail::updatePositionDetail(QMap<QString, QString> positionDat
             qWarning().noquote() << update.diagnostic;
             return;
         case DetailUpdate::Kind::Removed: {
-            const int row = PositionCells::findRow(m_tableWidget, TradeIdColumn, update.tradeId);
+            const int row = GridKit::findRow(m_tableWidget, TradeIdColumn, update.tradeId);
             if (row >= 0)
                 m_tableWidget->removeRow(row);
             emit positionDetailRemoved(update.contract, update.direction, update.tradeId);
@@ -110,7 +110,7 @@ void positionGridDetail::updatePositionDetail(QMap<QString, QString> positionDat
 
         emit closeProfitByTradeUpdated(update.closeProfitByTrade);
 
-        int row = PositionCells::findRow(m_tableWidget, TradeIdColumn, update.tradeId);
+        int row = GridKit::findRow(m_tableWidget, TradeIdColumn, update.tradeId);
         if (row < 0) {
             row = m_tableWidget->rowCount();
             m_tableWidget->insertRow(row);
@@ -139,8 +139,7 @@ void positionGridDetail::updateLatestPrices(QMap<QString, double> prices)
         return;
     runWithSortingSuspended(m_tableWidget, [&] {
         for (const PositionRecord& record : changed) {
-            const int row =
-                PositionCells::findRow(m_tableWidget, TradeIdColumn, record.value(QStringLiteral("TradeID")));
+            const int row = GridKit::findRow(m_tableWidget, TradeIdColumn, record.value(QStringLiteral("TradeID")));
             if (row >= 0)
                 setProfitCells(row, record.value(QStringLiteral("floatProfit")).toDouble(),
                                record.value(QStringLiteral("positionProfit")).toDouble());

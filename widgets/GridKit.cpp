@@ -1,0 +1,113 @@
+#include "widgets/GridKit.h"
+
+#include "base/PriceTone.h"
+#include "base/TradeWords.h"
+#include "widgets/NumericTableWidgetItem.h"
+#include "widgets/ToneColour.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+namespace GridKit {
+
+void setupColumns(QTableWidget* table, const GridColumn* columns, int count)
+{
+    table->setColumnCount(count);
+    QStringList headers;
+    for (int i = 0; i < count; ++i)
+        headers.append(columns[i].header);
+    table->setHorizontalHeaderLabels(headers);
+    for (int i = 0; i < count; ++i)
+        table->setColumnWidth(i, columns[i].width);
+}
+
+void setupColumns(QTableWidget* table, const QVector<GridColumn>& columns)
+{
+    setupColumns(table, columns.constData(), columns.size());
+}
+
+void setupGridTable(QTableWidget* table, const GridColumn* columns, int count,
+                    QAbstractItemView::SelectionMode selectionMode)
+{
+    setupColumns(table, columns, count);
+    table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table->setSelectionMode(selectionMode);
+    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    table->verticalHeader()->setVisible(false);
+    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    table->setAlternatingRowColors(true);
+}
+
+void setupGridTable(QTableWidget* table, const QVector<GridColumn>& columns,
+                    QAbstractItemView::SelectionMode selectionMode)
+{
+    setupGridTable(table, columns.constData(), columns.size(), selectionMode);
+}
+
+QTableWidgetItem* newItem(const QString& text, bool numeric)
+{
+    return numeric ? new NumericTableWidgetItem(text) : new QTableWidgetItem(text);
+}
+
+QTableWidgetItem* makeCell(const QString& text, bool numeric, const QColor& foreground)
+{
+    QTableWidgetItem* item = newItem(text, numeric);
+    item->setTextAlignment(Qt::AlignCenter);
+    if (foreground.isValid())
+        item->setForeground(foreground);
+    return item;
+}
+
+void putCell(QTableWidget* table, int row, int column, const QVector<GridColumn>& columns, const QString& text,
+             const QColor& foreground)
+{
+    table->setItem(row, column, makeCell(text, columns.at(column).numeric, foreground));
+}
+
+QTableWidgetItem* setCell(QTableWidget* table, int row, int column, const QString& text, bool numeric)
+{
+    QTableWidgetItem* item = table->item(row, column);
+    if (!item) {
+        item = makeCell(text, numeric);
+        table->setItem(row, column, item);
+        return item;
+    }
+    item->setText(text);
+    item->setTextAlignment(Qt::AlignCenter);
+    return item;
+}
+
+int findRow(const QTableWidget* table, int column, const QString& text)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        const QTableWidgetItem* item = table->item(row, column);
+        if (item && item->text() == text)
+            return row;
+    }
+    return -1;
+}
+
+QColor directionColour(const QString& word)
+{
+    if (word == TradeWords::buy())
+        return toneColour(PriceTone::Up);
+    if (word == TradeWords::sell())
+        return toneColour(PriceTone::Down);
+    return QColor();
+}
+
+QColor offsetColour(const QString& word)
+{
+    if (word.contains(QStringLiteral("开")))
+        return QColor(0, 0, 139);
+    if (word.contains(QStringLiteral("平")))
+        return QColor(255, 165, 0);
+    return QColor();
+}
+
+QColor signColour(double value)
+{
+    return toneColour(signTone(value));
+}
+
+} // namespace GridKit
