@@ -56,7 +56,11 @@ JSON
 
 # The panel trades only in the exchanges' hours (the demo port aside); a time
 # zone in which it is a trading morning now lets the session run at any hour.
-TZ="$(python3 "$repo/scripts/sim-session.py" trading-zone)"
+# Exit 77 (nothing to show, not a failure) on a weekend hour that no time zone trades in.
+TZ="$(python3 "$repo/scripts/sim-session.py" trading-zone)" || {
+  echo "screenshots: no time zone is in trading hours now; no pictures taken" >&2
+  exit 77
+}
 export TZ
 
 # -displayfd: the server picks a free display and tells its number.

@@ -38,6 +38,8 @@ void ScreenshotsTest::scriptWritesPicturesOfTheSession()
         QFAIL("the script did not finish");
     }
     const QByteArray output = script.readAll();
+    if (script.exitStatus() == QProcess::NormalExit && script.exitCode() == 77)
+        QSKIP(output.constData());
     QVERIFY2(script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0, output.constData());
 
     for (const char* name : {"panel.png", "fills.png"}) {
