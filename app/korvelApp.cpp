@@ -100,6 +100,16 @@ void korvelApp::build()
             &positionGrid::onPositionDetailUpdated);
     connect(m_positionGridDetail, &positionGridDetail::positionDetailRemoved, m_positionGrid,
             &positionGrid::onPositionDetailRemoved);
+    // A price batch, a complete answer or a catalogue refresh reaches the summary as one step.
+    connect(m_positionGridDetail, &positionGridDetail::detailBatchStarted, m_positionGrid,
+            &positionGrid::beginDetailBatch);
+    connect(m_positionGridDetail, &positionGridDetail::detailBatchFinished, m_positionGrid,
+            &positionGrid::endDetailBatch);
+    // Emitted on the thread that loaded the contract list.
+    connect(m_config, &InstrumentConfig::cataloguePublished, m_positionGridDetail,
+            &positionGridDetail::onCataloguePublished, Qt::QueuedConnection);
+    connect(m_config, &InstrumentConfig::cataloguePublished, m_positionGrid, &positionGrid::onCataloguePublished,
+            Qt::QueuedConnection);
     const int half = m_splitterS4->width() / 2;
     m_splitterS4->setSizes({half, half});
     m_splitterS2->addWidget(m_splitterS3);
@@ -378,6 +388,7 @@ void korvelApp::setupDispatcher()
     t.updatePositionDetail = [this](const CallbackDispatcher::Record& r) {
         m_positionGridDetail->updatePositionDetail(r);
     };
+    t.completePositionDetailAnswer = [this] { m_positionGridDetail->completePositionDetailAnswer(); };
     t.isIgnored = [this](const QString& c) { return m_marketWatch->isIgnored(c); };
     t.subscribeContract = [this](const QString& c) { m_marketWatch->subscribeContract(c); };
     t.updateFillRecord = [this](const CallbackDispatcher::Record& r) { m_orderTab->fills()->updateFillRecord(r); };

@@ -2,9 +2,12 @@
 
 #include "positions/PositionMath.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
+#include <QSet>
 #include <QString>
+#include <QStringList>
 
 class InstrumentConfig;
 
@@ -20,7 +23,7 @@ struct DetailUpdate {
     QString contract;
     QString direction;     // "买" or "卖"
     bool replaced = false; // a stored detail of this TradeID was replaced
-    int volume = 0;
+    qint64 volume = 0;
     double openPrice = 0.0;
     double costBasis = 0.0;
     double floatProfit = 0.0;    // from the open price
@@ -30,27 +33,59 @@ struct DetailUpdate {
     QString diagnostic;
 };
 
+// A detail that left the book, as the summary is told about it.
+struct RemovedDetail {
+    QString tradeId;
+    QString contract;
+    QString direction; // "买" or "卖"
+};
+
 // The open positions trade by trade, keyed by the opening trade's TradeID, and
-// the last positive price of every contract. No widget: the detail grid shows
-// what this book decides.
+// the last positive price of every contract. Details are indexed by contract,
+// so a price batch touches only the details of the contracts in it. No widget:
+// the detail grid shows what this book decides.
 class PositionDetailBook {
 public:
     explicit PositionDetailBook(const InstrumentConfig* catalogue);
 
     DetailUpdate apply(const PositionRecord& record);
 
-    // Takes the positive prices of the batch and recomputes the details of
-    // those contracts. Returns the stored records that changed, in TradeID order.
+    // Merges the positive prices of the batch into the prices held and
+    // recomputes the details of those contracts; a contract whose price did not
+    // move since its details were last marked is skipped, so a batch may hold
+    // every contract or only the ones that moved. Returns the stored records
+    // that changed, in TradeID order.
     QList<PositionRecord> applyPrices(const QMap<QString, double>& prices);
 
+    // Marks the details of the contracts again at the prices held (after the
+    // catalogue changed their multipliers). Returns the changed records in TradeID order.
+    QList<PositionRecord> repriceContracts(const QStringList& contracts);
+
+    // The end of a complete position-detail answer: every stored detail that
+    // the answer did not name is removed (the broker no longer holds it), and
+    // the next record starts a new answer. Returns the removed details in TradeID order.
+    QList<RemovedDetail> completeAnswer();
+
     const QMap<QString, PositionRecord>& details() const { return m_positionDetails; }
+    // TradeIDs of the stored details of the contract, in TradeID order.
+    QStringList tradeIdsOf(const QString& contract) const;
     double latestPrice(const QString& contract) const { return m_latestPrices.value(contract, 0.0); }
 
 private:
     // 0 when the catalogue does not know the contract.
     double multiplierOf(const QString& contract) const;
+    void index(const QString& tradeId, const QString& contract);
+    void unindex(const QString& tradeId);
+    // Recomputes the details of the contracts from the prices held; appends the changed ones.
+    void reprice(const QSet<QString>& contracts, QList<PositionRecord>* changed);
 
     const InstrumentConfig* m_config;
     QMap<QString, PositionRecord> m_positionDetails;
+    QHash<QString, QSet<QString>> m_tradeIdsByContract;
     QMap<QString, double> m_latestPrices;
+    // Contracts whose details are all marked at the price held: a batch that
+    // repeats that price changes nothing for them.
+    QSet<QString> m_markedContracts;
+    // TradeIDs named by the answer being received, since the last complete one.
+    QSet<QString> m_answerTradeIds;
 };

@@ -4,6 +4,9 @@
 #include "catalogue/DisplayNames.h"
 #include "catalogue/InstrumentConfig.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString kBuy = TradeWords::buy();
@@ -31,6 +34,11 @@ QString PositionSummaryBook::directionOfKey(const QString& key)
     return split < 0 ? QString() : key.mid(split + 1);
 }
 
+QString PositionSummaryBook::productOf(const QString& key)
+{
+    return productPrefixOf(contractOfKey(key));
+}
+
 QString PositionSummaryBook::storeDetail(const PositionRecord& record)
 {
     const QString contract = record.value(QStringLiteral("InstrumentID"));
@@ -54,7 +62,7 @@ void PositionSummaryBook::recomputeSummary(const QString& key)
     for (auto it = m_detailRecords.lowerBound(prefix); it != m_detailRecords.constEnd() && it.key().startsWith(prefix);
          ++it) {
         const PositionRecord& record = it.value();
-        const int lots = record.value(QStringLiteral("Volume")).toInt();
+        const qint64 lots = lotsOf(record.value(QStringLiteral("Volume")));
         // Only real lots are folded; they also keep the weights of the averages positive.
         if (lots <= 0)
             continue;
@@ -64,9 +72,10 @@ void PositionSummaryBook::recomputeSummary(const QString& key)
             summary.avgOpenPrice = openPrice;
             summary.avgPositionPrice = basis;
         } else {
-            const double weight = lots + summary.totalVolume;
-            summary.avgOpenPrice = (lots * openPrice + summary.totalVolume * summary.avgOpenPrice) / weight;
-            summary.avgPositionPrice = (lots * basis + summary.totalVolume * summary.avgPositionPrice) / weight;
+            const double v = static_cast<double>(lots);
+            const double total = static_cast<double>(summary.totalVolume);
+            summary.avgOpenPrice = (v * openPrice + total * summary.avgOpenPrice) / (v + total);
+            summary.avgPositionPrice = (v * basis + total * summary.avgPositionPrice) / (v + total);
         }
         summary.totalVolume += lots;
         summary.floatProfit += record.value(QStringLiteral("floatProfit")).toDouble();
@@ -79,56 +88,77 @@ void PositionSummaryBook::recomputeSummary(const QString& key)
         summary.hedgeFlag = record.value(QStringLiteral("HedgeFlag"));
     }
 
+    const QString product = productOf(key);
     if (summary.totalVolume == 0) {
         m_summaries.remove(key);
         m_summedMargins.remove(key);
+        auto members = m_keysByProduct.find(product);
+        if (members != m_keysByProduct.end()) {
+            members->remove(key);
+            if (members->isEmpty())
+                m_keysByProduct.erase(members);
+        }
         return;
     }
     m_summaries.insert(key, summary);
     m_summedMargins.insert(key, summary.margin);
+    m_keysByProduct[product].insert(key);
 }
 
 QStringList PositionSummaryBook::applyLargeSideMargin()
 {
-    struct Group {
+    QSet<QString> products;
+    for (auto it = m_keysByProduct.constBegin(); it != m_keysByProduct.constEnd(); ++it)
+        products.insert(it.key());
+    return applyLargeSideMargin(products);
+}
+
+QStringList PositionSummaryBook::applyLargeSideMargin(const QSet<QString>& products)
+{
+    QStringList changed;
+    for (const QString& product : products) {
+        const auto members = m_keysByProduct.constFind(product);
+        if (members == m_keysByProduct.constEnd())
+            continue;
+        // In key order, so the sums are the same whichever product came first.
+        QStringList keys = members->values();
+        std::sort(keys.begin(), keys.end());
+
         double longMargin = 0.0;
         double shortMargin = 0.0;
         QStringList longKeys;
         QStringList shortKeys;
         QString exchange;
         bool hasToday = false;
-    };
-    QMap<QString, Group> groups;
-    for (auto it = m_summaries.constBegin(); it != m_summaries.constEnd(); ++it) {
-        const QString contract = contractOfKey(it.key());
-        Group& group = groups[productPrefixOf(contract)];
-        const double margin = m_summedMargins.value(it.key(), it.value().margin);
-        if (directionOfKey(it.key()) == kBuy) {
-            group.longMargin += margin;
-            group.longKeys.append(it.key());
-        } else {
-            group.shortMargin += margin;
-            group.shortKeys.append(it.key());
+        for (const QString& key : qAsConst(keys)) {
+            const PositionSummary& summary = m_summaries[key];
+            const double margin = m_summedMargins.value(key, summary.margin);
+            if (directionOfKey(key) == kBuy) {
+                longMargin += margin;
+                longKeys.append(key);
+            } else {
+                shortMargin += margin;
+                shortKeys.append(key);
+            }
+            if (exchange.isEmpty() && m_config)
+                exchange = m_config->exchangeOf(contractOfKey(key));
+            if (summary.todayVolume > 0)
+                hasToday = true;
         }
-        if (group.exchange.isEmpty() && m_config)
-            group.exchange = m_config->exchangeOf(contract);
-        if (it.value().todayVolume > 0)
-            group.hasToday = true;
-    }
 
-    QStringList changed;
-    for (const Group& group : qAsConst(groups)) {
         bool reduce = false;
-        if (!group.longKeys.isEmpty() && !group.shortKeys.isEmpty()) {
-            if (group.exchange == QLatin1String("SHFE") || group.exchange == QLatin1String("CFFEX"))
+        if (!longKeys.isEmpty() && !shortKeys.isEmpty()) {
+            if (exchange == QLatin1String("SHFE") || exchange == QLatin1String("CFFEX"))
                 reduce = true;
-            else if (group.exchange == QLatin1String("DCE") || group.exchange == QLatin1String("CZCE"))
-                reduce = !group.hasToday;
+            else if (exchange == QLatin1String("DCE") || exchange == QLatin1String("CZCE"))
+                reduce = !hasToday;
         }
-        const bool zeroShort = reduce && group.longMargin >= group.shortMargin;
+        // Compared in whole cents: sums of the same money in another order must
+        // still tie, and a tie keeps the long side's margin.
+        const bool zeroShort = reduce && std::llround(longMargin * 100.0) >= std::llround(shortMargin * 100.0);
         const bool zeroLong = reduce && !zeroShort;
-        const auto setMargins = [&](const QStringList& keys, bool zero) {
-            for (const QString& key : keys) {
+        const auto setMargins = [&](const QStringList& sideKeys, bool zero) {
+            for (const QString& key : sideKeys) {
                 PositionSummary& summary = m_summaries[key];
                 const double margin = zero ? 0.0 : m_summedMargins.value(key, summary.margin);
                 if (summary.margin != margin) {
@@ -137,16 +167,16 @@ QStringList PositionSummaryBook::applyLargeSideMargin()
                 }
             }
         };
-        setMargins(group.longKeys, zeroLong);
-        setMargins(group.shortKeys, zeroShort);
+        setMargins(longKeys, zeroLong);
+        setMargins(shortKeys, zeroShort);
     }
     return changed;
 }
 
-int PositionSummaryBook::netPosition(const QString& contract) const
+qint64 PositionSummaryBook::netPosition(const QString& contract) const
 {
-    const int longLots = m_summaries.value(contract + QStringLiteral("_买")).totalVolume;
-    const int shortLots = m_summaries.value(contract + QStringLiteral("_卖")).totalVolume;
+    const qint64 longLots = m_summaries.value(contract + QStringLiteral("_买")).totalVolume;
+    const qint64 shortLots = m_summaries.value(contract + QStringLiteral("_卖")).totalVolume;
     return longLots - shortLots;
 }
 

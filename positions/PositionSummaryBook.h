@@ -3,7 +3,9 @@
 #include "catalogue/PositionSummary.h"
 #include "positions/PositionMath.h"
 
+#include <QHash>
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -26,6 +28,8 @@ public:
     // Contract and direction of a summary key, split at its last "_".
     static QString contractOfKey(const QString& key);
     static QString directionOfKey(const QString& key);
+    // The product a summary key belongs to, as the one-side margin rule groups them.
+    static QString productOf(const QString& key);
 
     // Stores the detail and returns its summary key; empty (nothing stored)
     // without contract or TradeID.
@@ -40,8 +44,10 @@ public:
     // side that was zeroed earlier gets its margin back once it becomes the
     // larger side. Returns the keys whose shown margin changed.
     QStringList applyLargeSideMargin();
+    // The same for the named products only (see productOf); the others keep their margins.
+    QStringList applyLargeSideMargin(const QSet<QString>& products);
 
-    int netPosition(const QString& contract) const;
+    qint64 netPosition(const QString& contract) const;
     PositionTotals totals() const;
 
     const PositionSummaryMap& summaries() const { return m_summaries; }
@@ -55,4 +61,5 @@ private:
     QMap<QString, PositionRecord> m_detailRecords; // "contract_direction_TradeID"
     PositionSummaryMap m_summaries;
     QMap<QString, double> m_summedMargins;
+    QHash<QString, QSet<QString>> m_keysByProduct; // summary keys by productOf
 };

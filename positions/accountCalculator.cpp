@@ -2,6 +2,8 @@
 
 #include "positions/AmountFormat.h"
 
+const char accountCalculator::kNoRiskRate[] = "--";
+
 accountCalculator::accountCalculator(QObject* parent) : QObject(parent) {}
 
 void accountCalculator::setStaticEquity(double value)
@@ -65,9 +67,10 @@ void accountCalculator::recalculate()
     m_dynamicEquity = m_staticEquity + m_positionProfit + m_closeProfit - m_commission;
     m_marketEquity = m_dynamicEquity;
     m_available = m_dynamicEquity - m_margin - m_frozenMargin;
-    // Without a start-of-day equity there is nothing to divide by: keep the last ratio.
-    if (m_staticEquity > 0.0)
-        m_riskRate = m_margin / m_staticEquity * 100.0;
+    // Measured against the equity the panel shows, which carries the floating
+    // profit: a loss raises the risk. Without equity there is no ratio at all.
+    m_hasRiskRate = m_dynamicEquity > 0.0;
+    m_riskRate = m_hasRiskRate ? m_margin / m_dynamicEquity * 100.0 : 0.0;
     emit accountDataUpdated(accountRecord());
 }
 
@@ -83,7 +86,8 @@ QMap<QString, QString> accountCalculator::accountRecord() const
     record.insert(QStringLiteral("margin"), amountText(m_margin, 2));
     record.insert(QStringLiteral("marketEquity"), amountText(m_marketEquity, 0));
     record.insert(QStringLiteral("available"), amountText(m_available, 2));
-    record.insert(QStringLiteral("riskRate"), plainFixedText(m_riskRate, 1) + QLatin1Char('%'));
+    record.insert(QStringLiteral("riskRate"),
+                  m_hasRiskRate ? plainFixedText(m_riskRate, 1) + QLatin1Char('%') : QString(kNoRiskRate));
     record.insert(QStringLiteral("frozenMargin"), amountText(m_frozenMargin, 2));
     record.insert(QStringLiteral("commission"), amountText(m_commission, 2));
     return record;

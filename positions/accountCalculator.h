@@ -24,12 +24,16 @@ public:
 
     // The record as the panel shows it (all twelve keys).
     QMap<QString, QString> accountRecord() const;
+    // "riskRate" while the equity is 0 or less.
+    static const char kNoRiskRate[];
 
     double staticEquity() const { return m_staticEquity; }
     double dynamicEquity() const { return m_dynamicEquity; }
     double marketEquity() const { return m_marketEquity; }
     double available() const { return m_available; }
+    // Margin over the panel's equity (dynamicEquity), in percent; only while that equity is above 0.
     double riskRate() const { return m_riskRate; }
+    bool hasRiskRate() const { return m_hasRiskRate; }
     double margin() const { return m_margin; }
     double closeProfitByTrade() const { return m_closeProfitByTrade; }
     double pendingCloseProfitByTrade() const { return m_pendingCloseProfitByTrade; }
@@ -57,4 +61,5 @@ private:
     double m_marketEquity = 0.0;
     double m_available = 0.0;
     double m_riskRate = 0.0;
+    bool m_hasRiskRate = false;
 };

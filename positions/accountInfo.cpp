@@ -1,6 +1,8 @@
 #include "positions/accountInfo.h"
 
+#include "positions/accountCalculator.h"
 #include "widgets/GridKit.h"
+#include "widgets/ToneColour.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -8,24 +10,30 @@
 
 namespace {
 
+enum class Colour {
+    None,
+    Sign,    // red above 0, green below, black at 0
+    NoValue, // red while the figure cannot be computed ("--")
+};
+
 struct AccountColumn {
     const char* header;
     const char* key; // nullptr: not fed from the record
-    bool signColoured;
+    Colour colour;
 };
 
 const AccountColumn kColumns[] = {
-    {"静态权益", "staticEquity", false},
-    {"权益", "dynamicEquity", false},
-    {"逐笔平仓盈亏", "closeProfitByTrade", true},
-    {"盯市浮盈", "positionProfit", true},
-    {" 逐笔浮盈", "floatProfit", true},
-    {"占用保证金", "margin", false},
-    {"下单冻结", "frozenMargin", false},
-    {"冻结权利金", nullptr, false},
-    {"手续费", "commission", false},
-    {"可用资金", "available", false},
-    {"参考风险度", "riskRate", false},
+    {"静态权益", "staticEquity", Colour::None},
+    {"权益", "dynamicEquity", Colour::None},
+    {"逐笔平仓盈亏", "closeProfitByTrade", Colour::Sign},
+    {"盯市浮盈", "positionProfit", Colour::Sign},
+    {" 逐笔浮盈", "floatProfit", Colour::Sign},
+    {"占用保证金", "margin", Colour::None},
+    {"下单冻结", "frozenMargin", Colour::None},
+    {"冻结权利金", nullptr, Colour::None},
+    {"手续费", "commission", Colour::None},
+    {"可用资金", "available", Colour::None},
+    {"参考风险度", "riskRate", Colour::NoValue},
 };
 constexpr int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
 constexpr int kFloatProfitColumn = 4;
@@ -53,6 +61,15 @@ void applySignColour(QTableWidgetItem* item)
         return;
     }
     item->setForeground(GridKit::signColour(value > 0 ? 1 : (value < 0 ? -1 : 0)));
+}
+
+// Red for a figure that cannot be computed; the table's own colour otherwise.
+void applyNoValueColour(QTableWidgetItem* item)
+{
+    if (item->text() == QLatin1String(accountCalculator::kNoRiskRate))
+        item->setForeground(toneColour(PriceTone::Up));
+    else
+        item->setData(Qt::ForegroundRole, QVariant());
 }
 
 } // namespace
@@ -121,8 +138,10 @@ void accountInfo::updateAccountData(QMap<QString, QString> data)
             continue;
         QTableWidgetItem* item = m_tableWidget->item(0, column);
         item->setText(it.value());
-        if (kColumns[column].signColoured)
+        if (kColumns[column].colour == Colour::Sign)
             applySignColour(item);
+        else if (kColumns[column].colour == Colour::NoValue)
+            applyNoValueColour(item);
     }
     m_tableWidget->item(0, kFrozenPremiumColumn)->setText(QStringLiteral("0.00"));
 }

@@ -4,13 +4,16 @@
 #include "catalogue/InstrumentConfig.h"
 #include "positions/AmountFormat.h"
 #include "positions/ClosePreset.h"
+#include "positions/GridRowIndex.h"
+#include "positions/PositionCells.h"
+#include "positions/SortedBatch.h"
 #include "widgets/GridKit.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-using GridKit::setCell;
+#include <algorithm>
 
 namespace {
 
@@ -63,6 +66,7 @@ positionGrid::positionGrid(QWidget* parent)
     installGridMenu(m_tableWidget, QStringLiteral("持仓"));
     connect(m_tableWidget, &QTableWidget::cellClicked, this, &positionGrid::onCellClicked);
     m_tableWidget->sortByColumn(ContractColumn, Qt::AscendingOrder);
+    m_rows = new GridRowIndex(m_tableWidget, {ContractColumn, DirectionColumn}, this);
 }
 
 void positionGrid::onPositionDetailUpdated(QMap<QString, QString> positionData)
@@ -70,8 +74,11 @@ void positionGrid::onPositionDetailUpdated(QMap<QString, QString> positionData)
     const QString key = m_book.storeDetail(positionData);
     if (key.isEmpty())
         return;
-    recomputeSummary(key);
-    refreshSummary(key);
+    if (m_batchDepth > 0) {
+        m_batchKeys.insert(key);
+        return;
+    }
+    refreshKeys({key});
 }
 
 void positionGrid::onPositionDetailRemoved(QString contract, QString direction, QString tradeID)
@@ -79,10 +86,44 @@ void positionGrid::onPositionDetailRemoved(QString contract, QString direction, 
     if (!m_book.removeDetail(contract, direction, tradeID))
         return;
     const QString key = PositionSummaryBook::summaryKeyOf(contract, direction);
-    recomputeSummary(key);
+    if (m_batchDepth > 0) {
+        m_batchKeys.insert(key);
+        return;
+    }
     // Also when the summary went while others remain: the one-side margin of its
     // product and the account totals must not keep counting it.
-    refreshSummary(key);
+    refreshKeys({key});
+}
+
+void positionGrid::beginDetailBatch()
+{
+    ++m_batchDepth;
+}
+
+void positionGrid::endDetailBatch()
+{
+    if (m_batchDepth == 0 || --m_batchDepth > 0)
+        return;
+    const QSet<QString> keys = std::move(m_batchKeys);
+    m_batchKeys.clear();
+    if (!keys.isEmpty())
+        refreshKeys(keys);
+}
+
+void positionGrid::onCataloguePublished()
+{
+    QSet<QString> keys;
+    for (auto it = m_fallbackKeys.begin(); it != m_fallbackKeys.end();) {
+        keys.insert(*it);
+        // Refreshed once: a contract the catalogue now knows is done with.
+        if (PositionCells::showsCatalogueFallback(m_config, PositionSummaryBook::contractOfKey(*it)))
+            ++it;
+        else
+            it = m_fallbackKeys.erase(it);
+    }
+    // The exchanges may be new as well, and with them the one-side margin rule.
+    if (!keys.isEmpty())
+        refreshKeys(keys);
 }
 
 void positionGrid::recomputeSummary(const QString& key)
@@ -93,30 +134,47 @@ void positionGrid::recomputeSummary(const QString& key)
 
 void positionGrid::refreshSummary(const QString& key)
 {
-    const QStringList marginChanged = applyLargeSideMargin();
-    runWithSortingSuspended(m_tableWidget, [&] {
-        // Rows of the same product whose margin the pass moved show it at once.
-        QStringList otherContracts;
-        for (const QString& other : marginChanged) {
-            if (other == key || !m_book.hasSummary(other))
+    refreshKeys({key}, false);
+}
+
+void positionGrid::refreshKeys(const QSet<QString>& keys, bool recompute)
+{
+    if (recompute) {
+        for (const QString& key : keys)
+            m_book.recomputeSummary(key);
+        m_config->setPositionSnapshot(m_book.summaries());
+    }
+    // Rows of the same product whose margin the pass moved show it at once. Only
+    // the products of these keys can have moved (the catalogue may have named
+    // their exchanges, which is why a catalogue refresh passes its keys here too).
+    QSet<QString> products;
+    for (const QString& key : keys)
+        products.insert(PositionSummaryBook::productOf(key));
+    const QStringList marginChanged = m_book.applyLargeSideMargin(products);
+    QSet<QString> rowsToFill = keys;
+    for (const QString& key : marginChanged)
+        rowsToFill.insert(key);
+    // In key order, so rows that are added together always land in the same order.
+    QStringList ordered = rowsToFill.values();
+    std::sort(ordered.begin(), ordered.end());
+    QSet<QString> contracts;
+    {
+        SortedBatch batch(m_tableWidget);
+        for (const QString& key : qAsConst(ordered)) {
+            contracts.insert(PositionSummaryBook::contractOfKey(key));
+            if (m_book.hasSummary(key)) {
+                fillSummaryRow(batch, key);
                 continue;
-            fillSummaryRow(other);
-            const QString contract = PositionSummaryBook::contractOfKey(other);
-            if (!otherContracts.contains(contract))
-                otherContracts.append(contract);
+            }
+            m_fallbackKeys.remove(key);
+            const int row = m_rows->rowOf(key);
+            if (row >= 0)
+                batch.removeRow(row);
         }
-        for (const QString& contract : qAsConst(otherContracts))
-            updateNetPosition(contract);
-        if (m_book.hasSummary(key)) {
-            updateSummaryRow(key);
-            return;
-        }
-        const int row = rowOfKey(key);
-        if (row >= 0)
-            m_tableWidget->removeRow(row);
-        updateNetPosition(PositionSummaryBook::contractOfKey(key));
-        emitTotals();
-    });
+        for (const QString& contract : qAsConst(contracts))
+            writeNetPosition(batch, contract);
+    }
+    emitTotals();
 }
 
 QStringList positionGrid::applyLargeSideMargin()
@@ -124,73 +182,71 @@ QStringList positionGrid::applyLargeSideMargin()
     return m_book.applyLargeSideMargin();
 }
 
-int positionGrid::rowOfKey(const QString& key) const
-{
-    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
-        const QTableWidgetItem* contract = m_tableWidget->item(row, ContractColumn);
-        const QTableWidgetItem* direction = m_tableWidget->item(row, DirectionColumn);
-        if (contract && direction && contract->text() + QLatin1Char('_') + direction->text() == key)
-            return row;
-    }
-    return -1;
-}
-
-void positionGrid::fillSummaryRow(const QString& key)
+void positionGrid::fillSummaryRow(SortedBatch& batch, const QString& key)
 {
     const QString contract = PositionSummaryBook::contractOfKey(key);
     const QString direction = PositionSummaryBook::directionOfKey(key);
     const PositionSummary summary = m_book.summary(key);
-    int row = rowOfKey(key);
-    if (row < 0) {
-        row = m_tableWidget->rowCount();
-        m_tableWidget->insertRow(row);
-    }
+    int row = m_rows->rowOf(key);
+    const bool added = row < 0;
+    if (added)
+        row = batch.appendRow();
     const int priceDecimals = m_config->priceDecimals(contract) + 1;
     const double ratio = summary.margin != 0.0 ? summary.floatProfit / summary.margin * 100.0 : 0.0;
-    const int signedLots = direction == TradeWords::buy() ? summary.totalVolume : -summary.totalVolume;
 
-    setCell(m_tableWidget, row, ContractColumn, contract, false);
-    setCell(m_tableWidget, row, NameColumn, m_config->displayName(contract), false);
-    setCell(m_tableWidget, row, DirectionColumn, direction, false)->setForeground(GridKit::directionColour(direction));
-    setCell(m_tableWidget, row, TotalColumn, QString::number(summary.totalVolume), true);
-    setCell(m_tableWidget, row, OldColumn, QString::number(summary.oldVolume), true);
-    setCell(m_tableWidget, row, TodayColumn, QString::number(summary.todayVolume), true);
-    setCell(m_tableWidget, row, NetColumn, QString::number(signedLots), true);
-    setCell(m_tableWidget, row, ClosableColumn, QString::number(summary.totalVolume), true);
-    setCell(m_tableWidget, row, AvgOpenColumn, plainFixedText(summary.avgOpenPrice, priceDecimals), true);
-    QTableWidgetItem* floatItem =
-        setCell(m_tableWidget, row, FloatProfitColumn, amountText(summary.floatProfit, 0), true);
+    batch.setCell(row, ContractColumn, contract, false);
+    batch.setCell(row, NameColumn, m_config->displayName(contract), false);
+    batch.setCell(row, DirectionColumn, direction, false)->setForeground(GridKit::directionColour(direction));
+    if (added)
+        m_rows->noteRow(key, row);
+    batch.setCell(row, TotalColumn, QString::number(summary.totalVolume), true);
+    batch.setCell(row, OldColumn, QString::number(summary.oldVolume), true);
+    batch.setCell(row, TodayColumn, QString::number(summary.todayVolume), true);
+    // The net of both directions, which writeNetPosition keeps on the partner row too.
+    batch.setCell(row, NetColumn, QString::number(m_book.netPosition(contract)), true);
+    batch.setCell(row, ClosableColumn, QString::number(summary.totalVolume), true);
+    batch.setCell(row, AvgOpenColumn, plainFixedText(summary.avgOpenPrice, priceDecimals), true);
+    QTableWidgetItem* floatItem = batch.setCell(row, FloatProfitColumn, amountText(summary.floatProfit, 0), true);
     floatItem->setForeground(GridKit::signColour(shownSign(summary.floatProfit, 0)));
     QFont bold = floatItem->font();
     bold.setBold(true);
     floatItem->setFont(bold);
-    setCell(m_tableWidget, row, AvgPositionColumn, plainFixedText(summary.avgPositionPrice, priceDecimals), true);
-    setCell(m_tableWidget, row, PositionProfitColumn, amountText(summary.positionProfit, 0), true)
+    batch.setCell(row, AvgPositionColumn, plainFixedText(summary.avgPositionPrice, priceDecimals), true);
+    batch.setCell(row, PositionProfitColumn, amountText(summary.positionProfit, 0), true)
         ->setForeground(GridKit::signColour(shownSign(summary.positionProfit, 0)));
-    setCell(m_tableWidget, row, MarginColumn, amountText(summary.margin, 2), true);
-    setCell(m_tableWidget, row, HedgeColumn, summary.hedgeFlag, false);
-    setCell(m_tableWidget, row, ExchangeColumn, m_config->exchangeDisplayName(contract), false);
-    setCell(m_tableWidget, row, RatioColumn, plainFixedText(ratio, 2) + QLatin1Char('%'), true)
+    batch.setCell(row, MarginColumn, amountText(summary.margin, 2), true);
+    batch.setCell(row, HedgeColumn, summary.hedgeFlag, false);
+    batch.setCell(row, ExchangeColumn, m_config->exchangeDisplayName(contract), false);
+    batch.setCell(row, RatioColumn, plainFixedText(ratio, 2) + QLatin1Char('%'), true)
         ->setForeground(GridKit::signColour(shownSign(ratio, 2)));
+    if (PositionCells::showsCatalogueFallback(m_config, contract))
+        m_fallbackKeys.insert(key);
 }
 
 void positionGrid::updateSummaryRow(const QString& key)
 {
-    runWithSortingSuspended(m_tableWidget, [&] { fillSummaryRow(key); });
-    updateNetPosition(PositionSummaryBook::contractOfKey(key));
+    {
+        SortedBatch batch(m_tableWidget);
+        fillSummaryRow(batch, key);
+        writeNetPosition(batch, PositionSummaryBook::contractOfKey(key));
+    }
     emitTotals();
 }
 
 void positionGrid::updateNetPosition(const QString& contract)
 {
+    SortedBatch batch(m_tableWidget);
+    writeNetPosition(batch, contract);
+}
+
+void positionGrid::writeNetPosition(SortedBatch& batch, const QString& contract)
+{
     const QString net = QString::number(m_book.netPosition(contract));
-    runWithSortingSuspended(m_tableWidget, [&] {
-        for (const QString& direction : {TradeWords::buy(), TradeWords::sell()}) {
-            const int row = rowOfKey(contract + QLatin1Char('_') + direction);
-            if (row >= 0)
-                setCell(m_tableWidget, row, NetColumn, net, true);
-        }
-    });
+    for (const QString& direction : {TradeWords::buy(), TradeWords::sell()}) {
+        const int row = m_rows->rowOf(contract + QLatin1Char('_') + direction);
+        if (row >= 0)
+            batch.setCell(row, NetColumn, net, true);
+    }
 }
 
 void positionGrid::emitTotals()
@@ -208,13 +264,15 @@ void positionGrid::onCellClicked(int row, int /*column*/)
         return;
     const QString contract = contractItem->text();
     const QString direction = directionItem->text();
-    const int rowLots = lotsItem->text().toInt();
+    // The ticket's interface is int-sized: lots beyond its range are offered as its largest value.
+    const int rowLots = lotsForTicket(lotsOf(lotsItem->text()));
 
     const PositionSummary summary = m_book.summary(contract + QLatin1Char('_') + direction);
-    const ClosePreset preset =
-        ClosePreset::forExchange(m_config->exchangeOf(contract), summary.todayVolume, summary.oldVolume, rowLots);
+    const int today = lotsForTicket(summary.todayVolume);
+    const int old = lotsForTicket(summary.oldVolume);
+    const ClosePreset preset = ClosePreset::forExchange(m_config->exchangeOf(contract), today, old, rowLots);
     const QString buySell = buySellOf(direction);
     emit positionClickedWithOffsetInfo(contract, preset.volume, buySell, preset.offsetMode, preset.closeTodayEnabled,
-                                       preset.closeEnabled, summary.todayVolume, summary.oldVolume);
+                                       preset.closeEnabled, today, old);
     emit positionClicked(contract, 0, buySell);
 }

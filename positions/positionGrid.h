@@ -4,15 +4,21 @@
 #include "widgets/baseWidget.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+class GridRowIndex;
 class InstrumentConfig;
 class QTableWidget;
+class SortedBatch;
 
 // The position summary: one row per contract and direction, folded from the
 // detail book. Publishes the summaries to the catalogue for the ticket, sends
-// the account totals, and turns a row click into a closing preset.
+// the account totals, and turns a row click into a closing preset. Between
+// beginDetailBatch and endDetailBatch the detail changes are only collected;
+// the batch's end folds them, fills the affected rows, sorts at most once and
+// sends the totals once.
 class positionGrid : public baseWidget {
     Q_OBJECT
 public:
@@ -38,16 +44,29 @@ signals:
 public slots:
     void onPositionDetailUpdated(QMap<QString, QString> positionData);
     void onPositionDetailRemoved(QString contract, QString direction, QString tradeID);
+    void beginDetailBatch();
+    void endDetailBatch();
+    // A new catalogue: rows that showed a fallback name, exchange or decimals are
+    // filled again, and the one-side margin follows the exchanges now known.
+    void onCataloguePublished();
 
 private slots:
     void onCellClicked(int row, int column);
 
 private:
-    int rowOfKey(const QString& key) const;
-    // Fills the summary's row (appending it when missing) without the net column's partner or totals.
-    void fillSummaryRow(const QString& key);
+    // Folds the keys again (unless already folded), runs the margin pass, fills
+    // or removes their rows and those whose margin moved, then sends the totals.
+    void refreshKeys(const QSet<QString>& keys, bool recompute = true);
+    // Fills the summary's row (appending it when missing), without the partner row's net or totals.
+    void fillSummaryRow(SortedBatch& batch, const QString& key);
+    void writeNetPosition(SortedBatch& batch, const QString& contract);
 
     InstrumentConfig* m_config;
     PositionSummaryBook m_book;
     QTableWidget* m_tableWidget;
+    GridRowIndex* m_rows;
+    int m_batchDepth = 0;
+    QSet<QString> m_batchKeys;
+    // Summaries whose rows show a fallback name, exchange or decimals.
+    QSet<QString> m_fallbackKeys;
 };

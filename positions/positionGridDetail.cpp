@@ -2,14 +2,15 @@
 
 #include "catalogue/InstrumentConfig.h"
 #include "positions/AmountFormat.h"
+#include "positions/GridRowIndex.h"
+#include "positions/PositionCells.h"
+#include "positions/SortedBatch.h"
 #include "widgets/GridKit.h"
 
 #include <QDebug>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
-
-using GridKit::setCell;
 
 namespace {
 
@@ -55,97 +56,161 @@ positionGridDetail::positionGridDetail(QWidget* parent)
     enableHeaderSort(m_tableWidget);
     installGridMenu(m_tableWidget, QStringLiteral("持仓明细"));
     m_tableWidget->sortByColumn(ContractColumn, Qt::AscendingOrder);
+    m_rows = new GridRowIndex(m_tableWidget, {TradeIdColumn}, this);
     connect(m_tableWidget, &QTableWidget::cellClicked, this, &positionGridDetail::onCellClicked);
 }
 
-void positionGridDetail::setProfitCells(int row, double floatProfit, double positionProfit)
+void positionGridDetail::setProfitCells(SortedBatch& batch, int row, double floatProfit, double positionProfit)
 {
-    QTableWidgetItem* floatItem = setCell(m_tableWidget, row, FloatProfitColumn, amountText(floatProfit, 0), true);
+    QTableWidgetItem* floatItem = batch.setCell(row, FloatProfitColumn, amountText(floatProfit, 0), true);
     floatItem->setForeground(GridKit::signColour(shownSign(floatProfit, 0)));
     QFont bold = floatItem->font();
     bold.setBold(true);
     floatItem->setFont(bold);
-    QTableWidgetItem* positionItem =
-        setCell(m_tableWidget, row, PositionProfitColumn, amountText(positionProfit, 0), true);
+    QTableWidgetItem* positionItem = batch.setCell(row, PositionProfitColumn, amountText(positionProfit, 0), true);
     positionItem->setForeground(GridKit::signColour(shownSign(positionProfit, 0)));
 }
 
-void positionGridDetail::fillNewRow(int row, const DetailUpdate& update)
+void positionGridDetail::fillCatalogueCells(SortedBatch& batch, int row, const PositionRecord& record)
+{
+    const QString contract = record.value(QStringLiteral("InstrumentID"));
+    const int decimals = m_config->priceDecimals(contract);
+    batch.setCell(row, NameColumn, m_config->displayName(contract), false);
+    batch.setCell(row, OpenPriceColumn, plainFixedText(record.value(QStringLiteral("OpenPrice")).toDouble(), decimals),
+                  true);
+    batch.setCell(row, BasisColumn,
+                  plainFixedText(record.value(QStringLiteral("settlementPrice")).toDouble(), decimals), true);
+    batch.setCell(row, ExchangeColumn, m_config->exchangeDisplayName(contract), false);
+}
+
+void positionGridDetail::fillNewRow(SortedBatch& batch, int row, const DetailUpdate& update)
 {
     const PositionRecord& record = update.stored;
-    const int decimals = m_config->priceDecimals(update.contract);
-    setCell(m_tableWidget, row, TradeIdColumn, update.tradeId, true);
-    setCell(m_tableWidget, row, ContractColumn, update.contract, false);
-    setCell(m_tableWidget, row, NameColumn, m_config->displayName(update.contract), false);
-    setCell(m_tableWidget, row, DirectionColumn, update.direction, false)
+    batch.setCell(row, TradeIdColumn, update.tradeId, true);
+    batch.setCell(row, ContractColumn, update.contract, false);
+    batch.setCell(row, DirectionColumn, update.direction, false)
         ->setForeground(GridKit::directionColour(update.direction));
-    setCell(m_tableWidget, row, OpenPriceColumn, plainFixedText(update.openPrice, decimals), true);
-    setCell(m_tableWidget, row, BasisColumn, plainFixedText(update.costBasis, decimals), true);
-    setCell(m_tableWidget, row, PositionTypeColumn, record.value(QStringLiteral("PositionType")), false);
-    setCell(m_tableWidget, row, HedgeColumn, record.value(QStringLiteral("HedgeFlag")), false);
-    setCell(m_tableWidget, row, OpenTimeColumn, record.value(QStringLiteral("OpenTime")), false);
-    setCell(m_tableWidget, row, ExchangeColumn, m_config->exchangeDisplayName(update.contract), false);
+    fillCatalogueCells(batch, row, record);
+    batch.setCell(row, PositionTypeColumn, record.value(QStringLiteral("PositionType")), false);
+    batch.setCell(row, HedgeColumn, record.value(QStringLiteral("HedgeFlag")), false);
+    batch.setCell(row, OpenTimeColumn, record.value(QStringLiteral("OpenTime")), false);
+    noteCatalogueFallback(update.contract);
+}
+
+void positionGridDetail::noteCatalogueFallback(const QString& contract)
+{
+    if (PositionCells::showsCatalogueFallback(m_config, contract))
+        m_fallbackContracts.insert(contract);
 }
 
 void positionGridDetail::updatePositionDetail(QMap<QString, QString> positionData)
 {
     emit positionDetailUpdatedProfit(positionData);
 
-    runWithSortingSuspended(m_tableWidget, [&] {
-        const DetailUpdate update = m_book.apply(positionData);
-        switch (update.kind) {
-        case DetailUpdate::Kind::Ignored:
-            qWarning().noquote() << update.diagnostic;
-            return;
-        case DetailUpdate::Kind::Removed: {
-            const int row = GridKit::findRow(m_tableWidget, TradeIdColumn, update.tradeId);
-            if (row >= 0)
-                m_tableWidget->removeRow(row);
-            emit positionDetailRemoved(update.contract, update.direction, update.tradeId);
-            return;
-        }
-        case DetailUpdate::Kind::Stored:
-            break;
-        }
+    const DetailUpdate update = m_book.apply(positionData);
+    switch (update.kind) {
+    case DetailUpdate::Kind::Ignored:
+        qWarning().noquote() << update.diagnostic;
+        return;
+    case DetailUpdate::Kind::Removed: {
+        const int row = m_rows->rowOf(update.tradeId);
+        if (row >= 0)
+            m_tableWidget->removeRow(row);
+        emit positionDetailRemoved(update.contract, update.direction, update.tradeId);
+        return;
+    }
+    case DetailUpdate::Kind::Stored:
+        break;
+    }
 
-        emit closeProfitByTradeUpdated(update.closeProfitByTrade);
+    emit closeProfitByTradeUpdated(update.closeProfitByTrade);
 
-        int row = GridKit::findRow(m_tableWidget, TradeIdColumn, update.tradeId);
+    {
+        SortedBatch batch(m_tableWidget);
+        int row = m_rows->rowOf(update.tradeId);
         if (row < 0) {
-            row = m_tableWidget->rowCount();
-            m_tableWidget->insertRow(row);
-            fillNewRow(row, update);
+            row = batch.appendRow();
+            fillNewRow(batch, row, update);
+            m_rows->noteRow(update.tradeId, row);
         } else if (update.stored.value(QStringLiteral("PositionType")) == QStringLiteral("昨仓")) {
             // A trading-day roll turns a listed detail into yesterday's, and every
             // further roll brings a new settlement basis: the row must show the
             // type and the basis its marked profit now comes from.
-            setCell(m_tableWidget, row, BasisColumn,
-                    plainFixedText(update.costBasis, m_config->priceDecimals(update.contract)), true);
-            setCell(m_tableWidget, row, PositionTypeColumn, update.stored.value(QStringLiteral("PositionType")), false);
+            batch.setCell(row, BasisColumn, plainFixedText(update.costBasis, m_config->priceDecimals(update.contract)),
+                          true);
+            batch.setCell(row, PositionTypeColumn, update.stored.value(QStringLiteral("PositionType")), false);
         }
-        setCell(m_tableWidget, row, VolumeColumn, QString::number(update.volume), true);
-        setProfitCells(row, update.floatProfit, update.positionProfit);
+        batch.setCell(row, VolumeColumn, QString::number(update.volume), true);
+        setProfitCells(batch, row, update.floatProfit, update.positionProfit);
+    }
 
-        if (update.replaced)
-            emit positionDetailRemoved(update.contract, update.direction, update.tradeId);
-        emit positionDetailUpdated(update.stored);
-    });
+    if (update.replaced)
+        emit positionDetailRemoved(update.contract, update.direction, update.tradeId);
+    emit positionDetailUpdated(update.stored);
+}
+
+void positionGridDetail::completePositionDetailAnswer()
+{
+    const QList<RemovedDetail> removed = m_book.completeAnswer();
+    if (removed.isEmpty())
+        return;
+    emit detailBatchStarted();
+    for (const RemovedDetail& gone : removed) {
+        const int row = m_rows->rowOf(gone.tradeId);
+        if (row >= 0)
+            m_tableWidget->removeRow(row);
+        emit positionDetailRemoved(gone.contract, gone.direction, gone.tradeId);
+    }
+    emit detailBatchFinished();
 }
 
 void positionGridDetail::updateLatestPrices(QMap<QString, double> prices)
 {
-    const QList<PositionRecord> changed = m_book.applyPrices(prices);
+    showRepriced(m_book.applyPrices(prices));
+}
+
+void positionGridDetail::showRepriced(const QList<PositionRecord>& changed)
+{
     if (changed.isEmpty())
         return;
-    runWithSortingSuspended(m_tableWidget, [&] {
+    emit detailBatchStarted();
+    {
+        SortedBatch batch(m_tableWidget);
         for (const PositionRecord& record : changed) {
-            const int row = GridKit::findRow(m_tableWidget, TradeIdColumn, record.value(QStringLiteral("TradeID")));
+            const int row = m_rows->rowOf(record.value(QStringLiteral("TradeID")));
             if (row >= 0)
-                setProfitCells(row, record.value(QStringLiteral("floatProfit")).toDouble(),
+                setProfitCells(batch, row, record.value(QStringLiteral("floatProfit")).toDouble(),
                                record.value(QStringLiteral("positionProfit")).toDouble());
-            emit positionDetailUpdated(record);
         }
-    });
+    }
+    for (const PositionRecord& record : changed)
+        emit positionDetailUpdated(record);
+    emit detailBatchFinished();
+}
+
+void positionGridDetail::onCataloguePublished()
+{
+    QStringList refreshed;
+    {
+        SortedBatch batch(m_tableWidget);
+        for (auto it = m_fallbackContracts.begin(); it != m_fallbackContracts.end();) {
+            const QString contract = *it;
+            for (const QString& tradeId : m_book.tradeIdsOf(contract)) {
+                const int row = m_rows->rowOf(tradeId);
+                if (row >= 0)
+                    fillCatalogueCells(batch, row, m_book.details().value(tradeId));
+            }
+            refreshed.append(contract);
+            // Refreshed once: a contract the catalogue now knows is done with; one
+            // it still lacks waits for the next catalogue.
+            if (PositionCells::showsCatalogueFallback(m_config, contract))
+                ++it;
+            else
+                it = m_fallbackContracts.erase(it);
+        }
+    }
+    // Their multipliers may be new as well: mark them at the prices held.
+    showRepriced(m_book.repriceContracts(refreshed));
 }
 
 void positionGridDetail::onCellClicked(int row, int /*column*/)
@@ -155,5 +220,5 @@ void positionGridDetail::onCellClicked(int row, int /*column*/)
     const QTableWidgetItem* volume = m_tableWidget->item(row, VolumeColumn);
     if (!contract || !direction || !volume)
         return;
-    emit positionClicked(contract->text(), volume->text().toInt(), buySellOf(direction->text()));
+    emit positionClicked(contract->text(), lotsForTicket(lotsOf(volume->text())), buySellOf(direction->text()));
 }

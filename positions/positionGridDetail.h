@@ -4,14 +4,20 @@
 #include "widgets/baseWidget.h"
 
 #include <QMap>
+#include <QSet>
 #include <QString>
 
+class GridRowIndex;
 class InstrumentConfig;
 class QTableWidget;
+class SortedBatch;
 
 // The position detail book: one row per opening trade (TradeID), with the two
 // floating profits recomputed from live prices. Every change is passed on to
-// the position summary as positionDetailUpdated / positionDetailRemoved.
+// the position summary as positionDetailUpdated / positionDetailRemoved. The
+// changes of one price batch, of one complete answer and of one catalogue
+// refresh come between detailBatchStarted and detailBatchFinished, so the
+// summary can fold them at once.
 class positionGridDetail : public baseWidget {
     Q_OBJECT
 public:
@@ -19,11 +25,21 @@ public:
 
     // One record of a position-detail answer (called by the callback dispatch).
     void updatePositionDetail(QMap<QString, QString> positionData);
-    // The latest-price map of the market-data worker.
+    // A position-detail answer ended (its end marker arrived): the details it
+    // did not name are removed (called by the callback dispatch).
+    void completePositionDetailAnswer();
+    // Latest prices from the market-data worker: the contracts that moved since
+    // the previous batch, or every contract; merged into the prices held.
     void updateLatestPrices(QMap<QString, double> prices);
 
     QTableWidget* table() const { return m_tableWidget; }
     const QMap<QString, PositionRecord>& positionDetails() const { return m_book.details(); }
+
+public slots:
+    // A new catalogue: rows that showed the code as name, no exchange or two
+    // fallback decimals are filled again, and their details marked with the
+    // contract's multiplier.
+    void onCataloguePublished();
 
 signals:
     void positionDetailUpdated(QMap<QString, QString> positionData);
@@ -32,15 +48,25 @@ signals:
     // A row click: the row's contract and lots, "买入" for a "买" row, "卖出" otherwise.
     void positionClicked(QString symbol, int volume, QString direction);
     void closeProfitByTradeUpdated(double closeProfitByTrade);
+    void detailBatchStarted();
+    void detailBatchFinished();
 
 private slots:
     void onCellClicked(int row, int column);
 
 private:
-    void fillNewRow(int row, const DetailUpdate& update);
-    void setProfitCells(int row, double floatProfit, double positionProfit);
+    void fillNewRow(SortedBatch& batch, int row, const DetailUpdate& update);
+    void fillCatalogueCells(SortedBatch& batch, int row, const PositionRecord& record);
+    void setProfitCells(SortedBatch& batch, int row, double floatProfit, double positionProfit);
+    // Rows and signals for records the book re-marked, as one batch.
+    void showRepriced(const QList<PositionRecord>& changed);
+    // Notes whether the rows of the contract took any fallback from the catalogue.
+    void noteCatalogueFallback(const QString& contract);
 
     InstrumentConfig* m_config;
     PositionDetailBook m_book;
     QTableWidget* m_tableWidget;
+    GridRowIndex* m_rows;
+    // Contracts whose rows show a fallback name, exchange or decimals.
+    QSet<QString> m_fallbackContracts;
 };

@@ -4,6 +4,7 @@
 #include "catalogue/InstrumentConfig.h"
 #include "catalogue/SymbolSelectorPanel.h"
 #include "positions/ClosePreset.h"
+#include "positions/PositionMath.h"
 #include "ticket/TicketRules.h"
 #include "trading/OrderEntry.h"
 
@@ -90,7 +91,8 @@ QPair<int, int> placeOrder::closingLots() const
     const auto it = snapshot.constFind(key);
     if (it == snapshot.constEnd())
         return {0, 0};
-    return {it->todayVolume, it->oldVolume};
+    // The summary counts lots in 64 bits; the ticket's counts are int-sized.
+    return {lotsForTicket(it->todayVolume), lotsForTicket(it->oldVolume)};
 }
 
 void placeOrder::updateOffsetRadios()
@@ -265,8 +267,9 @@ void placeOrder::fillFromPosition(const QString& symbol, int volume, const QStri
         return;
     }
     // The close of the summary row; a detail row's own lots bound it.
-    const ClosePreset preset = ClosePreset::forExchange(m_config->exchangeOf(symbol), summary->todayVolume,
-                                                        summary->oldVolume, summary->totalVolume);
+    const ClosePreset preset =
+        ClosePreset::forExchange(m_config->exchangeOf(symbol), lotsForTicket(summary->todayVolume),
+                                 lotsForTicket(summary->oldVolume), lotsForTicket(summary->totalVolume));
     presetClose(symbol, longPosition, preset.offsetMode, volume > 0 ? qMin(preset.volume, volume) : preset.volume);
 }
 

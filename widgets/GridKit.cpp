@@ -77,16 +77,6 @@ QTableWidgetItem* setCell(QTableWidget* table, int row, int column, const QStrin
     return item;
 }
 
-int findRow(const QTableWidget* table, int column, const QString& text)
-{
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const QTableWidgetItem* item = table->item(row, column);
-        if (item && item->text() == text)
-            return row;
-    }
-    return -1;
-}
-
 QColor directionColour(const QString& word)
 {
     if (word == TradeWords::buy())

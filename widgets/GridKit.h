@@ -36,9 +36,6 @@ void putCell(QTableWidget* table, int row, int column, const QVector<GridColumn>
 // kind when there is none; an existing cell keeps its other roles. Returns it.
 QTableWidgetItem* setCell(QTableWidget* table, int row, int column, const QString& text, bool numeric);
 
-// Row whose column holds exactly the text; -1 when none.
-int findRow(const QTableWidget* table, int column, const QString& text);
-
 // "买" as up, "卖" as down; any other text has no colour (invalid).
 QColor directionColour(const QString& word);
 // Any "开" dark blue, else any "平" orange, else no colour (invalid).

@@ -88,21 +88,29 @@ void CallbackDispatcher::processDatagram(const QByteArray& datagram)
 void CallbackDispatcher::handlePositionDetail(const CallbackDatagram& d)
 {
     qDebug().noquote() << d.text;
-    if (m_targets.updatePositionDetail)
-        m_targets.updatePositionDetail(d.record);
-
     const QString contract = d.record.value(QStringLiteral("InstrumentID"));
-    // A detail without a contract names nothing the board could subscribe.
-    if (contract.isEmpty()) {
-        qDebug() << "持仓明细合约为空，不订阅行情";
-    } else if (m_targets.subscribeContract && !(m_targets.isIgnored && m_targets.isIgnored(contract))) {
-        m_targets.subscribeContract(contract);
+    // An answer without any detail is its end marker alone, with every other field empty.
+    const bool markerOnly =
+        d.lastDetailOfAnswer && contract.isEmpty() && d.record.value(QStringLiteral("TradeID")).isEmpty();
+    if (!markerOnly) {
+        if (m_targets.updatePositionDetail)
+            m_targets.updatePositionDetail(d.record);
+        // A detail without a contract names nothing the board could subscribe.
+        if (contract.isEmpty()) {
+            qDebug() << "持仓明细合约为空，不订阅行情";
+        } else if (m_targets.subscribeContract && !(m_targets.isIgnored && m_targets.isIgnored(contract))) {
+            m_targets.subscribeContract(contract);
+        }
     }
 
     const double closeProfitByTrade = callbackNumber(d.record.value(QStringLiteral("closeProfitByTrade")));
     if (closeProfitByTrade != 0.0 && m_targets.addCloseProfitByTrade)
         m_targets.addCloseProfitByTrade(closeProfitByTrade);
-    if (d.lastDetailOfAnswer && m_targets.commitCloseProfitByTrade)
+    if (!d.lastDetailOfAnswer)
+        return;
+    if (m_targets.completePositionDetailAnswer)
+        m_targets.completePositionDetailAnswer();
+    if (m_targets.commitCloseProfitByTrade)
         m_targets.commitCloseProfitByTrade();
 }
 

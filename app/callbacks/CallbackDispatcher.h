@@ -22,6 +22,8 @@ public:
     struct Targets {
         // position detail grid
         std::function<void(const Record&)> updatePositionDetail;
+        // the end marker of a position-detail answer arrived: the answer is complete
+        std::function<void()> completePositionDetailAnswer;
         // quote board
         std::function<bool(const QString& contract)> isIgnored;
         std::function<void(const QString& contract)> subscribeContract;

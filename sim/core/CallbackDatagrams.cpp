@@ -136,6 +136,13 @@ QByteArray CallbackDatagrams::positionDetail(const QJsonObject& d, const Identit
     return f.bytes();
 }
 
+QByteArray CallbackDatagrams::emptyPositionDetailAnswer()
+{
+    Fields f("OnRspQryInvestorPositionDetail", 31);
+    f.set(30, "true");
+    return f.bytes();
+}
+
 QByteArray CallbackDatagrams::tradingAccount(const QJsonObject& a, const Identity& who)
 {
     Fields f("OnRspQryTradingAccount", 25);

@@ -20,6 +20,9 @@ public:
     };
 
     static QByteArray positionDetail(const QJsonObject& detail, const Identity& who, bool isLast);
+    // The whole answer of an account without any detail: every field empty but
+    // the type and the end marker "true", as a broker answers with no record.
+    static QByteArray emptyPositionDetailAnswer();
     static QByteArray tradingAccount(const QJsonObject& account, const Identity& who);
     static QByteArray marginRate(const QJsonObject& rates, const Identity& who);
     static QByteArray commissionRate(const QJsonObject& rates, const Identity& who);

@@ -358,6 +358,11 @@ int TradeLibrary::queryPositionDetail()
             return;
         }
         const QJsonArray details = reply->value(QStringLiteral("details")).toArray();
+        // No detail still ends the answer, so the panel learns that nothing is held.
+        if (details.isEmpty()) {
+            datagram(raw, CallbackDatagrams::emptyPositionDetailAnswer());
+            return;
+        }
         const CallbackDatagrams::Identity who = identityOf(raw);
         for (int i = 0; i < details.size(); ++i)
             datagram(raw, CallbackDatagrams::positionDetail(details.at(i).toObject(), who, i == details.size() - 1));

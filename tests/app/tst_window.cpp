@@ -15,6 +15,7 @@
 #include "orders/orderGrid.h"
 #include "orders/orderTab.h"
 #include "orders/pendingOrderGrid.h"
+#include "positions/accountInfo.h"
 #include "positions/positionGrid.h"
 #include "positions/positionGridDetail.h"
 #include "ticket/placeOrder.h"
@@ -34,6 +35,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -84,6 +86,7 @@ private slots:
     void pickingAContractAddsItToTheBoard();
     void callbacksOverUdpReachTheGrids();
     void pickerSelectionIsConnectedOnce();
+    void positionAnswersPricesAndCatalogueReachThePositions();
     void followUpQueryAfterTheTradeWorkerEnded();
     void closeSavesTheListAndEndsWithZero();
     void defaultSizesShowTheGrids();
@@ -270,6 +273,73 @@ void WindowTest::callbacksOverUdpReachTheGrids()
     QTRY_COMPARE(window->orderTabs()->pendingOrders()->table()->rowCount(), 1);
     QTRY_VERIFY(window->messageLabel()->text().contains(QStringLiteral("rb2610 买入 开仓 2手，价格3521")));
     QVERIFY(window->orderTabs()->logPanel()->table()->rowCount() >= 2);
+}
+
+void WindowTest::positionAnswersPricesAndCatalogueReachThePositions()
+{
+    auto window = makeWindow();
+    QUdpSocket sender;
+    const auto detail = [](const QString& tradeId, const QString& contract, const QString& direction,
+                           const QString& lots, const QString& margin, bool last) {
+        return datagram("OnRspQryInvestorPositionDetail", 31,
+                        {{3, "1"},
+                         {4, direction},
+                         {5, "20261220"},
+                         {6, tradeId},
+                         {7, lots},
+                         {8, "3500"},
+                         {9, "20261220"},
+                         {12, "SHFE"},
+                         {17, margin},
+                         {21, "3500"},
+                         {28, contract},
+                         {30, last ? "true" : "false"}});
+    };
+    const auto send = [&](const QByteArray& bytes) {
+        QCOMPARE(sender.writeDatagram(bytes, QHostAddress::LocalHost, m_port), qint64(bytes.size()));
+    };
+    QTableWidget* details = window->positionDetails()->table();
+    QTableWidget* summary = window->positionSummary()->table();
+    QTableWidget* account = window->accountPanel()->table();
+
+    send(detail("T1", "rb2610", "0", "2", "7000", false));
+    send(detail("T2", "rb2701", "1", "1", "3600", true));
+    QTRY_COMPARE(details->rowCount(), 2);
+    QTRY_COMPARE(summary->rowCount(), 2);
+
+    // A price batch from the market worker's thread: one fold, one set of totals.
+    QSignalSpy totals(window->positionSummary(), &positionGrid::totalPositionDataUpdated);
+    emit window->marketWorker()->latestPricesReady(
+        {{QStringLiteral("rb2610"), 3510.0}, {QStringLiteral("rb2701"), 3590.0}});
+    QTRY_COMPARE(totals.count(), 1);
+    QCoreApplication::processEvents();
+    QCOMPARE(totals.count(), 1);
+    // Long +200, short -900; SHFE keeps only the larger side's margin.
+    QCOMPARE(totals.first(), QVariantList({-700.0, -700.0, 7000.0}));
+    QCOMPARE(account->item(0, 3)->text(), QStringLiteral("-700"));
+
+    // The next answer lacks T2: its rows go.
+    send(detail("T1", "rb2610", "0", "2", "7000", true));
+    QTRY_COMPARE(details->rowCount(), 1);
+    QTRY_COMPARE(summary->rowCount(), 1);
+    QCOMPARE(summary->item(0, 0)->text(), QStringLiteral("rb2610"));
+
+    // Nothing held any more: the answer is its end marker alone.
+    send(datagram("OnRspQryInvestorPositionDetail", 31, {{30, "true"}}));
+    QTRY_COMPARE(details->rowCount(), 0);
+    QTRY_COMPARE(summary->rowCount(), 0);
+    QCOMPARE(account->item(0, 5)->text(), QStringLiteral("0.00"));
+
+    // A contract the catalogue lacks, then a catalogue that has it.
+    send(detail("T3", "rb2799", "0", "1", "3500", true));
+    QTRY_COMPARE(details->rowCount(), 1);
+    QCOMPARE(details->item(0, 2)->text(), QStringLiteral("rb2799"));
+    QVERIFY(writeFile(m_dir.filePath("allContracts.csv"), "code,exchange,name,x,product,a,b,c,d,e,f,g,multiplier,tick\n"
+                                                          "rb2799,SHFE,螺纹钢2799,,rb,,,,,,,,10,1\n"));
+    QVERIFY(InstrumentConfig::instance()->loadFromCsv(m_dir.filePath("allContracts.csv")));
+    QTRY_COMPARE(details->item(0, 2)->text(), QStringLiteral("螺纹钢2799"));
+    QTRY_COMPARE(summary->item(0, 1)->text(), QStringLiteral("螺纹钢2799"));
+    QCOMPARE(details->item(0, 12)->text(), QStringLiteral("上期所"));
 }
 
 void WindowTest::pickerSelectionIsConnectedOnce()

@@ -48,6 +48,8 @@ private slots:
     void rateCaches();
     void positionDetailAnswers();
     void positionDetailSubscription();
+    void positionDetailAnswerEnds_data();
+    void positionDetailAnswerEnds();
     void accountSetterOrder();
     void requeryTimingAfterTrade();
     void requeryAfterOrderStatus3();
@@ -98,6 +100,7 @@ CallbackDispatcher::Targets tst_callbackDispatcher::recordingTargets()
     t.updatePositionDetail = [this](const QMap<QString, QString>& r) {
         m_calls.append("updatePositionDetail:" + r.value("TradeID"));
     };
+    t.completePositionDetailAnswer = [this] { m_calls.append("completePositionDetailAnswer"); };
     t.isIgnored = [](const QString& contract) { return contract == QLatin1String("zn2510"); };
     t.subscribeContract = [this](const QString& contract) { m_calls.append("subscribe:" + contract); };
     t.updateFillRecord = [this](const QMap<QString, QString>& r) { m_fills.append(r); };
@@ -442,6 +445,49 @@ void tst_callbackDispatcher::positionDetailSubscription()
     dispatcher.processDatagram(positionDetail("", "T4", "0", true));
     QCOMPARE(m_calls.filter("subscribe:"), (QStringList{"subscribe:IF2509", "subscribe:IF2509"}));
     QCOMPARE(m_calls.filter("updatePositionDetail").size(), 4);
+}
+
+void tst_callbackDispatcher::positionDetailAnswerEnds_data()
+{
+    QTest::addColumn<QList<QByteArray>>("datagrams");
+    QTest::addColumn<QStringList>("calls"); // detail, answer and close-profit calls, in order
+    QTest::addColumn<int>("subscriptions");
+
+    const QByteArray emptyAnswer = datagram(QStringLiteral("OnRspQryInvestorPositionDetail"), 31, {{30, "true"}});
+    QTest::newRow("answer of two details")
+        << QList<QByteArray>{positionDetail("IF2509", "T1", "0", false), positionDetail("IF2509", "T2", "0", true)}
+        << QStringList{"updatePositionDetail:T1", "updatePositionDetail:T2", "completePositionDetailAnswer",
+                       "commitCloseProfitByTrade"}
+        << 2;
+    QTest::newRow("answer without details: the marker alone")
+        << QList<QByteArray>{emptyAnswer} << QStringList{"completePositionDetailAnswer", "commitCloseProfitByTrade"}
+        << 0;
+    QTest::newRow("answer not ended yet")
+        << QList<QByteArray>{positionDetail("IF2509", "T1", "0", false)} << QStringList{"updatePositionDetail:T1"} << 1;
+    QTest::newRow("marker on a detail without contract still reaches the grid")
+        << QList<QByteArray>{positionDetail("", "T4", "0", true)}
+        << QStringList{"updatePositionDetail:T4", "completePositionDetailAnswer", "commitCloseProfitByTrade"} << 0;
+    QTest::newRow("empty detail without the marker reaches the grid as before")
+        << QList<QByteArray>{datagram(QStringLiteral("OnRspQryInvestorPositionDetail"), 31, {{30, "false"}})}
+        << QStringList{"updatePositionDetail:"} << 0;
+}
+
+void tst_callbackDispatcher::positionDetailAnswerEnds()
+{
+    QFETCH(QList<QByteArray>, datagrams);
+    QFETCH(QStringList, calls);
+    QFETCH(int, subscriptions);
+    CallbackDispatcher dispatcher(recordingTargets());
+    for (const QByteArray& bytes : datagrams)
+        dispatcher.processDatagram(bytes);
+    QStringList seen;
+    for (const QString& call : qAsConst(m_calls)) {
+        if (call.startsWith("updatePositionDetail") || call == "completePositionDetailAnswer" ||
+            call == "commitCloseProfitByTrade")
+            seen << call;
+    }
+    QCOMPARE(seen, calls);
+    QCOMPARE(m_calls.filter("subscribe:").size(), subscriptions);
 }
 
 void tst_callbackDispatcher::accountSetterOrder()

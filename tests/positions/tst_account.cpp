@@ -27,7 +27,9 @@ private slots:
     void riskRateFromMarginAndStaticEquity();
     void commissionAloneChangesNothing();
     void resetKeepsTheShownCloseProfitUntilTheNextRecalculation();
-    void staticEquityZeroKeepsTheLastRiskRate();
+    void riskRateAgainstEquity_data();
+    void riskRateAgainstEquity();
+    void riskRateComesBackWithEquity();
     void closeProfitOfTwoPositionDetailAnswers();
     void positionTotalsReplaceTheAnsweredMargin();
 
@@ -130,24 +132,91 @@ void AccountTest::resetKeepsTheShownCloseProfitUntilTheNextRecalculation()
     QCOMPARE(panel.table()->item(0, 2)->text(), QStringLiteral("0"));
 }
 
-void AccountTest::staticEquityZeroKeepsTheLastRiskRate()
+void AccountTest::riskRateAgainstEquity_data()
+{
+    QTest::addColumn<double>("staticEquity");
+    QTest::addColumn<double>("positionProfit");
+    QTest::addColumn<double>("closeProfit");
+    QTest::addColumn<double>("commission");
+    QTest::addColumn<double>("margin");
+    QTest::addColumn<QString>("equity");
+    QTest::addColumn<QString>("riskRate");
+
+    QTest::newRow("floating loss raises the risk") << 1000000.0 << -300000.0 << 0.0 << 0.0 << 800000.0 << "700,000.00"
+                                                   << "114.3%";
+    QTest::newRow("no profit: against the static equity")
+        << 1000000.0 << 0.0 << 0.0 << 0.0 << 200000.0 << "1,000,000.00"
+        << "20.0%";
+    QTest::newRow("floating profit lowers it") << 1000000.0 << 250000.0 << 0.0 << 0.0 << 500000.0 << "1,250,000.00"
+                                               << "40.0%";
+    QTest::newRow("close profit and commission count")
+        << 1000000.0 << 0.0 << -100000.0 << 20000.0 << 440000.0 << "880,000.00"
+        << "50.0%";
+    QTest::newRow("loss beyond the equity") << 1000000.0 << -1200000.0 << 0.0 << 0.0 << 800000.0 << "-200,000.00"
+                                            << "--";
+    QTest::newRow("equity exactly zero") << 1000000.0 << -1000000.0 << 0.0 << 0.0 << 800000.0 << "0.00"
+                                         << "--";
+    QTest::newRow("no account answer yet") << 0.0 << 0.0 << 0.0 << 0.0 << 50000.0 << "0.00"
+                                           << "--";
+    QTest::newRow("static equity zero, close profit above it") << 0.0 << 0.0 << 200.0 << 0.0 << 50000.0 << "200.00"
+                                                               << "25000.0%";
+}
+
+void AccountTest::riskRateAgainstEquity()
+{
+    QFETCH(double, staticEquity);
+    QFETCH(double, positionProfit);
+    QFETCH(double, closeProfit);
+    QFETCH(double, commission);
+    QFETCH(double, margin);
+    QFETCH(QString, equity);
+    QFETCH(QString, riskRate);
+
+    accountCalculator calculator;
+    accountInfo panel;
+    connect(&calculator, &accountCalculator::accountDataUpdated, &panel, &accountInfo::onAccountDataUpdated);
+    QSignalSpy updates(&calculator, &accountCalculator::accountDataUpdated);
+    // A ratio first, so the case shows it changes (and its colour with it).
+    calculator.setStaticEquity(4000000);
+    calculator.setMargin(1000000);
+    QCOMPARE(panel.table()->item(0, 10)->text(), QStringLiteral("25.0%"));
+
+    // The account answer's order, then the positions' totals.
+    calculator.setStaticEquity(staticEquity);
+    calculator.setCloseProfit(closeProfit);
+    calculator.setMargin(margin);
+    calculator.setCommission(commission);
+    calculator.setFrozenMargin(0);
+    calculator.onTotalPositionDataUpdated(0, positionProfit, margin);
+
+    const Record record = lastRecord(updates);
+    QCOMPARE(record.value(QStringLiteral("dynamicEquity")), equity);
+    QCOMPARE(record.value(QStringLiteral("riskRate")), riskRate);
+    const QTableWidgetItem* cell = panel.table()->item(0, 10);
+    QCOMPARE(cell->text(), riskRate);
+    if (riskRate == QLatin1String("--"))
+        QCOMPARE(cell->foreground().color(), QColor(255, 0, 0));
+    else
+        QVERIFY(!cell->data(Qt::ForegroundRole).isValid());
+}
+
+void AccountTest::riskRateComesBackWithEquity()
 {
     accountCalculator calculator;
-    QSignalSpy updates(&calculator, &accountCalculator::accountDataUpdated);
-    calculator.setMargin(50000);
-    QCOMPARE(lastRecord(updates).value(QStringLiteral("riskRate")), QStringLiteral("0.0%"));
-    calculator.setStaticEquity(1000000);
-    QCOMPARE(lastRecord(updates).value(QStringLiteral("riskRate")), QStringLiteral("5.0%"));
+    accountInfo panel;
+    connect(&calculator, &accountCalculator::accountDataUpdated, &panel, &accountInfo::onAccountDataUpdated);
+    calculator.setStaticEquity(100000);
+    calculator.onTotalPositionDataUpdated(0, -150000, 50000);
+    QCOMPARE(panel.table()->item(0, 10)->text(), QStringLiteral("--"));
+    QCOMPARE(panel.table()->item(0, 10)->foreground().color(), QColor(255, 0, 0));
+    QVERIFY(!calculator.hasRiskRate());
+    // Available funds are still computed while the risk cannot be.
+    QCOMPARE(panel.table()->item(0, 9)->text(), QStringLiteral("-100,000.00"));
 
-    calculator.setStaticEquity(0);
-    calculator.setCloseProfit(200);
-    const Record record = lastRecord(updates);
-    QCOMPARE(record.value(QStringLiteral("riskRate")), QStringLiteral("5.0%"));
-    QCOMPARE(record.value(QStringLiteral("dynamicEquity")), QStringLiteral("200.00"));
-    QCOMPARE(record.value(QStringLiteral("available")), QStringLiteral("-49,800.00"));
-
-    calculator.setStaticEquity(-10);
-    QCOMPARE(lastRecord(updates).value(QStringLiteral("riskRate")), QStringLiteral("5.0%"));
+    calculator.onTotalPositionDataUpdated(0, 0, 50000);
+    QCOMPARE(panel.table()->item(0, 10)->text(), QStringLiteral("50.0%"));
+    QVERIFY(!panel.table()->item(0, 10)->data(Qt::ForegroundRole).isValid());
+    QCOMPARE(calculator.riskRate(), 50.0);
 }
 
 void AccountTest::closeProfitOfTwoPositionDetailAnswers()

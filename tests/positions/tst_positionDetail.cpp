@@ -45,6 +45,8 @@ private slots:
     void storedNumbersKeepEveryDigit();
     void rowClickFillsTheTicket_data();
     void rowClickFillsTheTicket();
+    void rowsAreFoundAfterSorting_data();
+    void rowsAreFoundAfterSorting();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -446,6 +448,65 @@ void PositionDetailTest::rowClickFillsTheTicket()
     emit grid.table()->cellClicked(0, 7);
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0), QVariantList({QStringLiteral("m2601"), 4, buySell}));
+}
+
+void PositionDetailTest::rowsAreFoundAfterSorting_data()
+{
+    QTest::addColumn<int>("sortColumn");
+    QTest::addColumn<int>("order");
+    QTest::newRow("by TradeID, descending") << int(TradeIdCol) << int(Qt::DescendingOrder);
+    QTest::newRow("by lots, ascending") << int(VolumeCol) << int(Qt::AscendingOrder);
+    QTest::newRow("by floating profit, descending") << int(FloatCol) << int(Qt::DescendingOrder);
+}
+
+void PositionDetailTest::rowsAreFoundAfterSorting()
+{
+    QFETCH(int, sortColumn);
+    QFETCH(int, order);
+
+    positionGridDetail grid;
+    grid.updateLatestPrices({{QStringLiteral("rb2510"), 3500.0}, {QStringLiteral("m2601"), 3000.0}});
+    Detail detail;
+    for (int i = 1; i <= 6; ++i) {
+        detail.tradeId = QStringLiteral("T%1").arg(i);
+        detail.contract = i % 2 ? QStringLiteral("rb2510") : QStringLiteral("m2601");
+        detail.volume = 7 - i;
+        detail.openPrice = i % 2 ? 3500 : 3000;
+        grid.updatePositionDetail(detailRecord(detail));
+    }
+    QTableWidget* table = grid.table();
+    table->sortItems(sortColumn, Qt::SortOrder(order));
+
+    // Every later change reaches the row of its own TradeID, wherever the sort put it.
+    detail.tradeId = QStringLiteral("T2");
+    detail.contract = QStringLiteral("m2601");
+    detail.volume = 9;
+    detail.openPrice = 3000;
+    grid.updatePositionDetail(detailRecord(detail));
+    grid.updateLatestPrices({{QStringLiteral("rb2510"), 3501.0}});
+    detail.tradeId = QStringLiteral("T5");
+    detail.contract = QStringLiteral("rb2510");
+    detail.volume = 0;
+    grid.updatePositionDetail(detailRecord(detail));
+    grid.updateLatestPrices({{QStringLiteral("m2601"), 3002.0}});
+
+    QCOMPARE(table->rowCount(), 5);
+    QStringList rows;
+    for (const QString tradeId : {"T1", "T2", "T3", "T4", "T6"}) {
+        const int row = rowWith(table, TradeIdCol, tradeId);
+        QVERIFY2(row >= 0, qPrintable(tradeId));
+        rows << QStringLiteral("%1 %2 %3")
+                    .arg(tradeId, table->item(row, VolumeCol)->text(), table->item(row, FloatCol)->text());
+    }
+    // rb2510 +1 x 10 per lot, m2601 +2 x 10 per lot.
+    QCOMPARE(rows, (QStringList{"T1 6 60", "T2 9 180", "T3 4 40", "T4 3 60", "T6 1 20"}));
+    // Still in the order the user chose.
+    for (int row = 1; row < table->rowCount(); ++row) {
+        const QTableWidgetItem* before = table->item(row - 1, sortColumn);
+        const QTableWidgetItem* after = table->item(row, sortColumn);
+        QVERIFY2(order == Qt::AscendingOrder ? !(*after < *before) : !(*before < *after),
+                 qPrintable(before->text() + QLatin1Char(' ') + after->text()));
+    }
 }
 
 QTEST_MAIN(PositionDetailTest)

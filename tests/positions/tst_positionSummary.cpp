@@ -21,18 +21,72 @@ enum { ContractCol, NameCol, DirectionCol, TotalCol, OldCol, TodayCol, NetCol };
 constexpr int MarginCol = 12;
 constexpr int RatioCol = 15;
 
+enum class Wiring {
+    Window,    // as the window connects them: batches folded at their end
+    PerRecord, // the per-detail signals alone
+};
+
 // The detail book and the summary connected as in the window, with a recorder of the totals.
 struct Feed {
     positionGridDetail detail;
     positionGrid summary;
     QSignalSpy totals{&summary, &positionGrid::totalPositionDataUpdated};
 
-    Feed()
+    explicit Feed(Wiring wiring = Wiring::Window)
     {
         QObject::connect(&detail, &positionGridDetail::positionDetailUpdated, &summary,
                          &positionGrid::onPositionDetailUpdated);
         QObject::connect(&detail, &positionGridDetail::positionDetailRemoved, &summary,
                          &positionGrid::onPositionDetailRemoved);
+        if (wiring == Wiring::Window) {
+            QObject::connect(&detail, &positionGridDetail::detailBatchStarted, &summary,
+                             &positionGrid::beginDetailBatch);
+            QObject::connect(&detail, &positionGridDetail::detailBatchFinished, &summary,
+                             &positionGrid::endDetailBatch);
+            QObject::connect(InstrumentConfig::instance(), &InstrumentConfig::cataloguePublished, &detail,
+                             &positionGridDetail::onCataloguePublished, Qt::QueuedConnection);
+            QObject::connect(InstrumentConfig::instance(), &InstrumentConfig::cataloguePublished, &summary,
+                             &positionGrid::onCataloguePublished, Qt::QueuedConnection);
+        }
+    }
+    void addLots(const QString& tradeId, const QString& contract, const QString& direction, const QString& lots)
+    {
+        Detail d;
+        d.tradeId = tradeId;
+        d.contract = contract;
+        d.direction = direction;
+        d.openPrice = 3500;
+        QMap<QString, QString> record = detailRecord(d);
+        record.insert(QStringLiteral("Volume"), lots);
+        detail.updatePositionDetail(record);
+    }
+    // Both grids, every row, in row order.
+    QString allRows() const
+    {
+        QStringList rows;
+        for (const QTableWidget* t : {summary.table(), detail.table()}) {
+            for (int r = 0; r < t->rowCount(); ++r)
+                rows << rowText(t, r);
+            rows << QStringLiteral("--");
+        }
+        return rows.join(QLatin1Char('\n'));
+    }
+    // "rb2510 买 3 1": contract, direction, total and net lots of every summary row, in row order.
+    QStringList summaryRows() const
+    {
+        QStringList rows;
+        for (int r = 0; r < table()->rowCount(); ++r)
+            rows << QStringLiteral("%1 %2 %3 %4")
+                        .arg(table()->item(r, ContractCol)->text(), table()->item(r, DirectionCol)->text(),
+                             table()->item(r, TotalCol)->text(), table()->item(r, NetCol)->text());
+        return rows;
+    }
+    QStringList detailIds() const
+    {
+        QStringList ids;
+        for (int r = 0; r < detail.table()->rowCount(); ++r)
+            ids << detail.table()->item(r, 0)->text();
+        return ids;
     }
     void add(const QString& tradeId, const QString& contract, const QString& direction, int volume, double openPrice,
              bool yesterday = false, double settlement = 0.0, double margin = 0.0)
@@ -101,6 +155,14 @@ private slots:
     void unknownContractRow();
     void totalsKeepEveryDigit();
     void ignoresRecordsWithoutKeysAndUnknownRemovals();
+    void completeAnswerReplacesTheRows_data();
+    void completeAnswerReplacesTheRows();
+    void priceBatchIsOneStep();
+    void sortedByProfitSortsOncePerBatch();
+    void bothWiringsShowTheSame();
+    void rowsRefreshWhenTheCatalogueArrives();
+    void lotsBeyondIntRange();
+    void oneSideTieZeroesTheShortSide();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -485,6 +547,242 @@ void PositionSummaryTest::ignoresRecordsWithoutKeysAndUnknownRemovals()
     grid.onPositionDetailRemoved(QStringLiteral("rb2510"), QStringLiteral("买"), QStringLiteral("T404"));
     QCOMPARE(grid.table()->rowCount(), 0);
     QCOMPARE(totals.count(), 0);
+}
+
+void PositionSummaryTest::completeAnswerReplacesTheRows_data()
+{
+    QTest::addColumn<QStringList>("answer"); // TradeIDs of the answer, in the book below
+    QTest::addColumn<QStringList>("summaryRows");
+    QTest::addColumn<QStringList>("details");
+    QTest::addColumn<double>("margin");
+
+    // Book: L1 rb2510 long 2 (margin 7,000), L2 rb2510 long 1 (3,500), S1 rb2510 short 1 (3,000, today's),
+    // X1 m2601 long 1 (2,000). The SHFE pair keeps only its larger side's margin.
+    QTest::newRow("answer repeats the book")
+        << QStringList{"L1", "L2", "S1", "X1"} << QStringList{"m2601 买 1 1", "rb2510 买 3 2", "rb2510 卖 1 2"}
+        << QStringList{"X1", "L1", "L2", "S1"} << 12500.0;
+    QTest::newRow("one of a summary's details missing")
+        << QStringList{"L1", "S1", "X1"} << QStringList{"m2601 买 1 1", "rb2510 买 2 1", "rb2510 卖 1 1"}
+        << QStringList{"X1", "L1", "S1"} << 9000.0;
+    QTest::newRow("a summary's only detail missing")
+        << QStringList{"L1", "L2", "X1"} << QStringList{"m2601 买 1 1", "rb2510 买 3 3"}
+        << QStringList{"X1", "L1", "L2"} << 12500.0;
+    QTest::newRow("a whole contract missing")
+        << QStringList{"S1", "X1"} << QStringList{"m2601 买 1 1", "rb2510 卖 1 -1"} << QStringList{"X1", "S1"}
+        << 5000.0;
+    QTest::newRow("answer without details") << QStringList{} << QStringList{} << QStringList{} << 0.0;
+}
+
+void PositionSummaryTest::completeAnswerReplacesTheRows()
+{
+    QFETCH(QStringList, answer);
+    QFETCH(QStringList, summaryRows);
+    QFETCH(QStringList, details);
+    QFETCH(double, margin);
+
+    Feed feed;
+    const auto send = [&](const QString& tradeId) {
+        if (tradeId == QLatin1String("L1"))
+            feed.add(tradeId, QStringLiteral("rb2510"), QStringLiteral("0"), 2, 3500, true, 3500, 7000);
+        else if (tradeId == QLatin1String("L2"))
+            feed.add(tradeId, QStringLiteral("rb2510"), QStringLiteral("0"), 1, 3500, true, 3500, 3500);
+        else if (tradeId == QLatin1String("S1"))
+            feed.add(tradeId, QStringLiteral("rb2510"), QStringLiteral("1"), 1, 3500, false, 0, 3000);
+        else
+            feed.add(tradeId, QStringLiteral("m2601"), QStringLiteral("0"), 1, 3000, true, 3000, 2000);
+    };
+    for (const QString& tradeId :
+         {QStringLiteral("L1"), QStringLiteral("L2"), QStringLiteral("S1"), QStringLiteral("X1")})
+        send(tradeId);
+    feed.detail.completePositionDetailAnswer();
+    QCOMPARE(feed.summaryRows(), (QStringList{"m2601 买 1 1", "rb2510 买 3 2", "rb2510 卖 1 2"}));
+
+    for (const QString& tradeId : answer)
+        send(tradeId);
+    feed.totals.clear();
+    feed.detail.completePositionDetailAnswer();
+
+    QCOMPARE(feed.summaryRows(), summaryRows);
+    QCOMPARE(feed.detailIds(), details);
+    QCOMPARE(feed.detail.positionDetails().keys().size(), details.size());
+    QCOMPARE(QStringList(feed.summary.summaries().keys()).size(), summaryRows.size());
+    // Totals once for the whole answer, and only when it removed something.
+    if (answer.size() == 4) {
+        QCOMPARE(feed.totals.count(), 0);
+    } else {
+        QCOMPARE(feed.totals.count(), 1);
+        QCOMPARE(feed.lastTotals().at(2).toDouble(), margin);
+    }
+    QCOMPARE(InstrumentConfig::instance()->positionSnapshot().size(), summaryRows.size());
+}
+
+void PositionSummaryTest::priceBatchIsOneStep()
+{
+    Feed feed;
+    feed.add(QStringLiteral("T1"), QStringLiteral("rb2510"), QStringLiteral("0"), 2, 3500, false, 0, 7000);
+    feed.add(QStringLiteral("T2"), QStringLiteral("rb2510"), QStringLiteral("0"), 1, 3500, false, 0, 3500);
+    feed.add(QStringLiteral("T3"), QStringLiteral("m2601"), QStringLiteral("1"), 1, 3000, false, 0, 2000);
+    feed.add(QStringLiteral("T4"), QStringLiteral("IF2509"), QStringLiteral("0"), 1, 4000, false, 0, 90000);
+    QSignalSpy detailMoves(feed.detail.table()->model(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy summaryMoves(feed.table()->model(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy detailUpdates(&feed.detail, &positionGridDetail::positionDetailUpdated);
+    feed.totals.clear();
+
+    // Two contracts move; the third keeps its price.
+    feed.detail.updateLatestPrices(
+        {{QStringLiteral("rb2510"), 3510.0}, {QStringLiteral("m2601"), 2990.0}, {QStringLiteral("IF2509"), 0.0}});
+    QCOMPARE(feed.totals.count(), 1);
+    QCOMPARE(feed.lastTotals(), QVariantList({400.0, 400.0, 102500.0}));
+    QCOMPARE(detailUpdates.count(), 3);
+    QCOMPARE(feed.cell(QStringLiteral("rb2510"), QStringLiteral("买"), 9), QStringLiteral("300"));
+    QCOMPARE(feed.cell(QStringLiteral("m2601"), QStringLiteral("卖"), 9), QStringLiteral("100"));
+    QCOMPARE(feed.cell(QStringLiteral("IF2509"), QStringLiteral("买"), 9), QStringLiteral("0"));
+    // Sorted by contract, which no price changes: no row moved, nothing re-sorted.
+    QCOMPARE(detailMoves.count(), 0);
+    QCOMPARE(summaryMoves.count(), 0);
+
+    // Only IF2509 moves: its row alone changes.
+    const QString rbRow = rowText(feed.table(), feed.row(QStringLiteral("rb2510"), QStringLiteral("买")));
+    detailUpdates.clear();
+    feed.detail.updateLatestPrices({{QStringLiteral("IF2509"), 4001.0}});
+    QCOMPARE(detailUpdates.count(), 1);
+    QCOMPARE(feed.totals.count(), 2);
+    QCOMPARE(feed.cell(QStringLiteral("IF2509"), QStringLiteral("买"), 9), QStringLiteral("300"));
+    QCOMPARE(rowText(feed.table(), feed.row(QStringLiteral("rb2510"), QStringLiteral("买"))), rbRow);
+
+    // The same prices again, whole: nothing changed, nothing sent.
+    feed.detail.updateLatestPrices(
+        {{QStringLiteral("rb2510"), 3510.0}, {QStringLiteral("m2601"), 2990.0}, {QStringLiteral("IF2509"), 4001.0}});
+    QCOMPARE(detailUpdates.count(), 1);
+    QCOMPARE(feed.totals.count(), 2);
+}
+
+void PositionSummaryTest::sortedByProfitSortsOncePerBatch()
+{
+    Feed feed;
+    feed.add(QStringLiteral("T1"), QStringLiteral("rb2510"), QStringLiteral("0"), 1, 3500);
+    feed.add(QStringLiteral("T2"), QStringLiteral("rb2510"), QStringLiteral("1"), 2, 3500);
+    feed.add(QStringLiteral("T3"), QStringLiteral("m2601"), QStringLiteral("0"), 3, 3000);
+    feed.detail.updateLatestPrices({{QStringLiteral("rb2510"), 3500.0}, {QStringLiteral("m2601"), 3000.0}});
+    feed.detail.table()->sortItems(6, Qt::DescendingOrder);
+    feed.table()->sortItems(9, Qt::DescendingOrder);
+    QSignalSpy detailMoves(feed.detail.table()->model(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy summaryMoves(feed.table()->model(), &QAbstractItemModel::layoutChanged);
+
+    // rb2510 up 10: long +100, short -200; m2601 unchanged.
+    feed.detail.updateLatestPrices({{QStringLiteral("rb2510"), 3510.0}});
+    QCOMPARE(detailMoves.count(), 1);
+    QCOMPARE(summaryMoves.count(), 1);
+    QCOMPARE(feed.detailIds(), (QStringList{"T1", "T3", "T2"}));
+    QCOMPARE(feed.summaryRows(), (QStringList{"rb2510 买 1 -1", "m2601 买 3 3", "rb2510 卖 2 -1"}));
+
+    // m2601 down 20: -600, now the lowest.
+    feed.detail.updateLatestPrices({{QStringLiteral("m2601"), 2980.0}});
+    QCOMPARE(detailMoves.count(), 2);
+    QCOMPARE(feed.detailIds(), (QStringList{"T1", "T2", "T3"}));
+    QCOMPARE(feed.summaryRows(), (QStringList{"rb2510 买 1 -1", "rb2510 卖 2 -1", "m2601 买 3 3"}));
+}
+
+void PositionSummaryTest::bothWiringsShowTheSame()
+{
+    QStringList shown;
+    QList<QVariantList> totals;
+    for (Wiring wiring : {Wiring::PerRecord, Wiring::Window}) {
+        Feed feed(wiring);
+        feed.add(QStringLiteral("L1"), QStringLiteral("rb2510"), QStringLiteral("0"), 2, 3500, true, 3480, 7000);
+        feed.add(QStringLiteral("S1"), QStringLiteral("rb2601"), QStringLiteral("1"), 1, 3600, false, 0, 4000);
+        feed.add(QStringLiteral("X1"), QStringLiteral("m2601"), QStringLiteral("1"), 4, 3000, false, 0, 9000);
+        feed.detail.completePositionDetailAnswer();
+        feed.detail.updateLatestPrices({{QStringLiteral("rb2510"), 3511.0}, {QStringLiteral("m2601"), 2990.0}});
+        feed.detail.updateLatestPrices({{QStringLiteral("rb2601"), 3590.0}});
+        feed.add(QStringLiteral("S1"), QStringLiteral("rb2601"), QStringLiteral("1"), 3, 3600, false, 0, 12000);
+        feed.detail.updateLatestPrices({{QStringLiteral("rb2510"), 3512.0},
+                                        {QStringLiteral("rb2601"), 3590.0},
+                                        {QStringLiteral("m2601"), 2991.0}});
+        feed.add(QStringLiteral("L1"), QStringLiteral("rb2510"), QStringLiteral("0"), 2, 3500, true, 3480, 7000);
+        feed.add(QStringLiteral("S1"), QStringLiteral("rb2601"), QStringLiteral("1"), 3, 3600, false, 0, 12000);
+        feed.detail.completePositionDetailAnswer(); // the second answer lacks X1
+        shown << feed.allRows();
+        totals << feed.lastTotals();
+    }
+    QCOMPARE(shown.at(1), shown.at(0));
+    QCOMPARE(totals.at(1), totals.at(0));
+    QVERIFY(!shown.at(0).contains(QStringLiteral("m2601")));
+}
+
+void PositionSummaryTest::rowsRefreshWhenTheCatalogueArrives()
+{
+    InstrumentConfig::instance()->resetForTesting(); // no contract list yet
+    Feed feed;
+    feed.add(QStringLiteral("L1"), QStringLiteral("rb2510"), QStringLiteral("0"), 2, 3500, true, 3480, 7000);
+    feed.add(QStringLiteral("S1"), QStringLiteral("rb2510"), QStringLiteral("1"), 1, 3500, true, 3480, 3000);
+    feed.add(QStringLiteral("Z1"), QStringLiteral("zz2601"), QStringLiteral("0"), 1, 100, false, 0, 500);
+    feed.detail.updateLatestPrices({{QStringLiteral("rb2510"), 3510.0}, {QStringLiteral("zz2601"), 101.0}});
+    const int l1 = rowWith(feed.detail.table(), 0, QStringLiteral("L1"));
+    QCOMPARE(rowText(feed.detail.table(), l1),
+             QStringLiteral("L1 | rb2510 | rb2510 | 买 | 2 | 3500.00 | 0 | 3480.00 | 0 | 昨仓 | 投机 | 20250102 | "));
+    QCOMPARE(
+        rowText(feed.table(), feed.row(QStringLiteral("rb2510"), QStringLiteral("卖"))),
+        QStringLiteral("rb2510 | rb2510 | 卖 | 1 | 1 | 0 | 1 | 1 | 3500.000 | 0 | 3480.000 | 0 | 3,000.00 | 投机 |  "
+                       "| 0.00%"));
+    QCOMPARE(feed.lastTotals().at(2).toDouble(), 10500.0); // no exchange: no one-side margin
+    const QString unknownDetail = rowText(feed.detail.table(), rowWith(feed.detail.table(), 0, QStringLiteral("Z1")));
+
+    QVERIFY(loadTestCatalogue(*m_dir));
+    // Published on the loading thread, so the grids hear of it through their event queue.
+    QTRY_COMPARE(rowText(feed.detail.table(), rowWith(feed.detail.table(), 0, QStringLiteral("L1"))),
+                 QStringLiteral(
+                     "L1 | rb2510 | 螺纹钢2510 | 买 | 2 | 3500 | 200 | 3480 | 600 | 昨仓 | 投机 | 20250102 | 上期所"));
+    QTRY_COMPARE(rowText(feed.table(), feed.row(QStringLiteral("rb2510"), QStringLiteral("卖"))),
+                 QStringLiteral("rb2510 | 螺纹钢2510 | 卖 | 1 | 1 | 0 | 1 | 1 | 3500.0 | -100 | 3480.0 | -300 | 0.00 | "
+                                "投机 | 上期所 | 0.00%"));
+    QCOMPARE(feed.cell(QStringLiteral("rb2510"), QStringLiteral("买"), 1), QStringLiteral("螺纹钢2510"));
+    QCOMPARE(feed.lastTotals(), QVariantList({100.0, 300.0 + 0.0, 7500.0}));
+    // A contract the catalogue still lacks keeps its fallback.
+    QCOMPARE(rowText(feed.detail.table(), rowWith(feed.detail.table(), 0, QStringLiteral("Z1"))), unknownDetail);
+}
+
+void PositionSummaryTest::lotsBeyondIntRange()
+{
+    Feed feed;
+    feed.addLots(QStringLiteral("L1"), QStringLiteral("rb2510"), QStringLiteral("0"), QStringLiteral("2147483647"));
+    feed.addLots(QStringLiteral("L2"), QStringLiteral("rb2510"), QStringLiteral("0"), QStringLiteral("2147483647"));
+    feed.addLots(QStringLiteral("S1"), QStringLiteral("rb2510"), QStringLiteral("1"), QStringLiteral("2147483648"));
+    // Past int's range the detail keeps the most lots it can hold, instead of reading 0 and closing.
+    QCOMPARE(feed.detail.table()->item(rowWith(feed.detail.table(), 0, QStringLiteral("S1")), 4)->text(),
+             QStringLiteral("2147483647"));
+    QCOMPARE(feed.summaryRows(), (QStringList{"rb2510 买 4294967294 2147483647", "rb2510 卖 2147483647 2147483647"}));
+    QCOMPARE(feed.cell(QStringLiteral("rb2510"), QStringLiteral("买"), TodayCol), QStringLiteral("4294967294"));
+
+    // The ticket's interface is int-sized: the click offers the largest count it can take, never a negative one.
+    QList<QVariantList> offsets;
+    connect(&feed.summary, &positionGrid::positionClickedWithOffsetInfo, this,
+            [&](const QString&, int volume, const QString&, int mode, bool, bool, int today, int old) {
+                offsets << QVariantList{volume, mode, today, old};
+            });
+    emit feed.table()->cellClicked(feed.row(QStringLiteral("rb2510"), QStringLiteral("买")), 0);
+    QCOMPARE(offsets, (QList<QVariantList>{{2147483647, 2, 2147483647, 0}}));
+    QSignalSpy detailClick(&feed.detail, &positionGridDetail::positionClicked);
+    emit feed.detail.table()->cellClicked(rowWith(feed.detail.table(), 0, QStringLiteral("L1")), 0);
+    QCOMPARE(detailClick.count(), 1);
+    QCOMPARE(detailClick.at(0).at(1).toInt(), 2147483647);
+
+    feed.addLots(QStringLiteral("S2"), QStringLiteral("rb2510"), QStringLiteral("1"), QStringLiteral("2147483647"));
+    feed.addLots(QStringLiteral("S3"), QStringLiteral("rb2510"), QStringLiteral("1"), QStringLiteral("2147483647"));
+    QCOMPARE(feed.summaryRows(), (QStringList{"rb2510 买 4294967294 -2147483647", "rb2510 卖 6442450941 -2147483647"}));
+}
+
+void PositionSummaryTest::oneSideTieZeroesTheShortSide()
+{
+    Feed feed;
+    feed.add(QStringLiteral("L1"), QStringLiteral("rb2510"), QStringLiteral("0"), 2, 3000, false, 0, 1500.1);
+    feed.add(QStringLiteral("L2"), QStringLiteral("rb2601"), QStringLiteral("0"), 2, 3000, false, 0, 4100.2);
+    feed.add(QStringLiteral("S1"), QStringLiteral("rb2510"), QStringLiteral("1"), 2, 3000, false, 0, 5600.3);
+    // Equal margins (summed in binary, the long side is a hair below): the rule zeroes the short side.
+    QCOMPARE(feed.cell(QStringLiteral("rb2510"), QStringLiteral("卖"), MarginCol), QStringLiteral("0.00"));
+    QCOMPARE(feed.cell(QStringLiteral("rb2510"), QStringLiteral("买"), MarginCol), QStringLiteral("1,500.10"));
+    QCOMPARE(feed.cell(QStringLiteral("rb2601"), QStringLiteral("买"), MarginCol), QStringLiteral("4,100.20"));
+    QCOMPARE(feed.lastTotals().at(2).toDouble(), 1500.1 + 4100.2);
 }
 
 QTEST_MAIN(PositionSummaryTest)

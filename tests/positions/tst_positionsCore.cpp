@@ -25,6 +25,15 @@ private slots:
     void detailsOfAnyDirectionCodeCanBeRemoved_data();
     void detailsOfAnyDirectionCodeCanBeRemoved();
     void oneSideRuleStartsFromTheFoldedMargins();
+    void priceBatchesOfAnyShape_data();
+    void priceBatchesOfAnyShape();
+    void completeAnswerReplacesTheBook_data();
+    void completeAnswerReplacesTheBook();
+    void lotsText_data();
+    void lotsText();
+    void lotsSumInSixtyFourBits();
+    void oneSideTieKeepsTheLongSide_data();
+    void oneSideTieKeepsTheLongSide();
     void closesFollowExchangeAndLots_data();
     void closesFollowExchangeAndLots();
 
@@ -226,6 +235,245 @@ void PositionsCoreTest::oneSideRuleStartsFromTheFoldedMargins()
     QCOMPARE(book.summary(QStringLiteral("m2601_买")).margin, 0.0);
     QCOMPARE(book.summary(QStringLiteral("m2601_卖")).margin, 6000.0);
     QCOMPARE(book.totals().margin, 6000.0);
+}
+
+namespace {
+
+// "T1=200": TradeID and floating profit of each changed record.
+QStringList changedProfits(const QList<PositionRecord>& changed)
+{
+    QStringList out;
+    for (const PositionRecord& record : changed)
+        out << record.value(QStringLiteral("TradeID")) + QLatin1Char('=') + record.value(QStringLiteral("floatProfit"));
+    return out;
+}
+
+} // namespace
+
+void PositionsCoreTest::priceBatchesOfAnyShape_data()
+{
+    QTest::addColumn<QVariantMap>("batch");
+    QTest::addColumn<QStringList>("changed");
+
+    // Held before each case: rb2510 3510, m2601 3010, IF2509 3510.
+    QTest::newRow("only the contract that moved") << QVariantMap{{"rb2510", 3520.0}} << QStringList{"T1=200", "T2=400"};
+    QTest::newRow("every contract, one of them moved")
+        << QVariantMap{{"rb2510", 3510.0}, {"m2601", 3020.0}, {"IF2509", 3510.0}} << QStringList{"T3=200"};
+    QTest::newRow("every contract, none moved")
+        << QVariantMap{{"rb2510", 3510.0}, {"m2601", 3010.0}, {"IF2509", 3510.0}} << QStringList{};
+    QTest::newRow("two contracts moved, in TradeID order")
+        << QVariantMap{{"IF2509", 3500.0}, {"rb2510", 3500.0}} << QStringList{"T1=0", "T2=0", "T4=0"};
+    QTest::newRow("a contract without details") << QVariantMap{{"sc2511", 500.0}} << QStringList{};
+    QTest::newRow("prices of 0 or below change nothing")
+        << QVariantMap{{"rb2510", 0.0}, {"m2601", -1.0}} << QStringList{};
+}
+
+void PositionsCoreTest::priceBatchesOfAnyShape()
+{
+    QFETCH(QVariantMap, batch);
+    QFETCH(QStringList, changed);
+
+    PositionDetailBook book(InstrumentConfig::instance());
+    Detail detail;
+    detail.openPrice = 3500;
+    for (const auto& [tradeId, contract, lots] :
+         {std::tuple{"T1", "rb2510", 1}, {"T2", "rb2510", 2}, {"T3", "m2601", 1}, {"T4", "IF2509", 1}}) {
+        detail.tradeId = QString::fromLatin1(tradeId);
+        detail.contract = QString::fromLatin1(contract);
+        detail.volume = lots;
+        detail.openPrice = detail.contract == QLatin1String("m2601") ? 3000 : 3500;
+        book.apply(detailRecord(detail));
+    }
+    QCOMPARE(changedProfits(book.applyPrices({{QStringLiteral("rb2510"), 3510.0},
+                                              {QStringLiteral("m2601"), 3010.0},
+                                              {QStringLiteral("IF2509"), 3510.0}})),
+             (QStringList{"T1=100", "T2=200", "T3=100", "T4=3000"}));
+
+    QMap<QString, double> prices;
+    for (auto it = batch.constBegin(); it != batch.constEnd(); ++it)
+        prices.insert(it.key(), it.value().toDouble());
+    QCOMPARE(changedProfits(book.applyPrices(prices)), changed);
+
+    // A partial batch is merged into the prices held: every contract keeps its
+    // last positive price, and a new detail is marked from it.
+    for (const QString& contract : {QStringLiteral("rb2510"), QStringLiteral("m2601"), QStringLiteral("IF2509")}) {
+        const double expected = prices.value(contract, 0.0) > 0.0    ? prices.value(contract)
+                                : contract == QLatin1String("m2601") ? 3010.0
+                                                                     : 3510.0;
+        QCOMPARE(book.latestPrice(contract), expected);
+    }
+    detail.tradeId = QStringLiteral("T9");
+    detail.contract = QStringLiteral("m2601");
+    detail.volume = 1;
+    detail.openPrice = 3000;
+    QCOMPARE(book.apply(detailRecord(detail)).floatProfit, (book.latestPrice(QStringLiteral("m2601")) - 3000) * 10);
+}
+
+void PositionsCoreTest::completeAnswerReplacesTheBook_data()
+{
+    QTest::addColumn<QStringList>("book");   // TradeIDs stored before the answer
+    QTest::addColumn<QStringList>("answer"); // "TradeID:lots" of the answer's records
+    QTest::addColumn<QStringList>("removed");
+    QTest::addColumn<QStringList>("left");
+
+    QTest::newRow("answer repeats every detail")
+        << QStringList{"T1", "T2"} << QStringList{"T1:1", "T2:1"} << QStringList{} << QStringList{"T1", "T2"};
+    QTest::newRow("a detail missing from the answer")
+        << QStringList{"T1", "T2", "T3"} << QStringList{"T1:1", "T3:1"} << QStringList{"T2"} << QStringList{"T1", "T3"};
+    QTest::newRow("answer without details")
+        << QStringList{"T1", "T2"} << QStringList{} << QStringList{"T1", "T2"} << QStringList{};
+    QTest::newRow("answer brings a new detail")
+        << QStringList{"T1"} << QStringList{"T1:1", "T5:2"} << QStringList{} << QStringList{"T1", "T5"};
+    QTest::newRow("closed in the answer with 0 lots")
+        << QStringList{"T1", "T2"} << QStringList{"T1:0", "T2:1"} << QStringList{} << QStringList{"T2"};
+    QTest::newRow("an unusable record keeps its detail")
+        << QStringList{"T1", "T2"} << QStringList{"T1:-1"} << QStringList{"T2"} << QStringList{"T1"};
+    QTest::newRow("empty book, empty answer") << QStringList{} << QStringList{} << QStringList{} << QStringList{};
+}
+
+void PositionsCoreTest::completeAnswerReplacesTheBook()
+{
+    QFETCH(QStringList, book);
+    QFETCH(QStringList, answer);
+    QFETCH(QStringList, removed);
+    QFETCH(QStringList, left);
+
+    PositionDetailBook details(InstrumentConfig::instance());
+    Detail detail;
+    detail.contract = QStringLiteral("rb2510");
+    detail.openPrice = 3500;
+    for (const QString& tradeId : book) {
+        detail.tradeId = tradeId;
+        detail.direction = tradeId == QLatin1String("T2") ? QStringLiteral("1") : QStringLiteral("0");
+        details.apply(detailRecord(detail));
+    }
+    details.completeAnswer(); // the book came from an earlier answer
+    for (const QString& record : answer) {
+        detail.tradeId = record.section(QLatin1Char(':'), 0, 0);
+        detail.volume = record.section(QLatin1Char(':'), 1).toInt();
+        details.apply(detailRecord(detail));
+    }
+
+    QStringList gone;
+    for (const RemovedDetail& d : details.completeAnswer()) {
+        gone << d.tradeId;
+        QCOMPARE(d.contract, QStringLiteral("rb2510"));
+        QCOMPARE(d.direction, d.tradeId == QLatin1String("T2") ? QStringLiteral("卖") : QStringLiteral("买"));
+    }
+    QCOMPARE(gone, removed);
+    QCOMPARE(details.details().keys(), left);
+    QCOMPARE(details.tradeIdsOf(QStringLiteral("rb2510")), left);
+    // The next answer starts afresh: one that names nothing empties the book.
+    QCOMPARE(details.completeAnswer().size(), left.size());
+    QVERIFY(details.details().isEmpty());
+    QVERIFY(details.tradeIdsOf(QStringLiteral("rb2510")).isEmpty());
+}
+
+void PositionsCoreTest::lotsText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<qint64>("lots");
+    QTest::newRow("plain") << "12" << qint64(12);
+    QTest::newRow("largest int") << "2147483647" << qint64(2147483647);
+    QTest::newRow("one above int's range is clamped, not 0") << "2147483648" << qint64(2147483647);
+    QTest::newRow("beyond 64 bits is clamped") << "99999999999999999999" << qint64(2147483647);
+    QTest::newRow("negative stays negative") << "-5" << qint64(-5);
+    QTest::newRow("hugely negative") << "-99999999999999999999" << qint64(-2147483647);
+    QTest::newRow("not a number") << "abc" << qint64(0);
+    QTest::newRow("fraction") << "2.5" << qint64(0);
+    QTest::newRow("empty") << "" << qint64(0);
+}
+
+void PositionsCoreTest::lotsText()
+{
+    QFETCH(QString, text);
+    QFETCH(qint64, lots);
+    QCOMPARE(lotsOf(text), lots);
+}
+
+void PositionsCoreTest::lotsSumInSixtyFourBits()
+{
+    PositionDetailBook details(InstrumentConfig::instance());
+    PositionSummaryBook summaries(InstrumentConfig::instance());
+    QStringList notStored;
+    const auto put = [&](const QString& tradeId, const QString& direction, const QString& lots) -> DetailUpdate {
+        Detail detail;
+        detail.tradeId = tradeId;
+        detail.contract = QStringLiteral("rb2510");
+        detail.direction = direction;
+        detail.openPrice = 3500;
+        detail.settlementPrice = 3500;
+        PositionRecord record = detailRecord(detail);
+        record.insert(QStringLiteral("Volume"), lots);
+        const DetailUpdate update = details.apply(record);
+        if (update.kind != DetailUpdate::Kind::Stored)
+            notStored << tradeId;
+        summaries.recomputeSummary(summaries.storeDetail(update.stored));
+        return update;
+    };
+    QCOMPARE(put(QStringLiteral("L1"), QStringLiteral("0"), QStringLiteral("2147483647")).volume, qint64(2147483647));
+    // Beyond int's range: kept, at the most lots one detail can hold.
+    QCOMPARE(put(QStringLiteral("L2"), QStringLiteral("0"), QStringLiteral("2147483648"))
+                 .stored.value(QStringLiteral("Volume")),
+             QStringLiteral("2147483647"));
+    put(QStringLiteral("S1"), QStringLiteral("1"), QStringLiteral("2147483647"));
+
+    const PositionSummary longSide = summaries.summary(QStringLiteral("rb2510_买"));
+    QCOMPARE(longSide.totalVolume, qint64(4294967294));
+    QCOMPARE(longSide.todayVolume, qint64(4294967294));
+    QCOMPARE(longSide.avgOpenPrice, 3500.0);
+    QCOMPARE(summaries.summary(QStringLiteral("rb2510_卖")).totalVolume, qint64(2147483647));
+    QCOMPARE(summaries.netPosition(QStringLiteral("rb2510")), qint64(2147483647));
+    put(QStringLiteral("S2"), QStringLiteral("1"), QStringLiteral("2147483647"));
+    put(QStringLiteral("S3"), QStringLiteral("1"), QStringLiteral("2147483647"));
+    QCOMPARE(summaries.netPosition(QStringLiteral("rb2510")), qint64(-2147483647));
+    QCOMPARE(lotsForTicket(longSide.totalVolume), 2147483647);
+    QCOMPARE(lotsForTicket(-longSide.totalVolume), int(-2147483647 - 1));
+    QVERIFY2(notStored.isEmpty(), qPrintable(notStored.join(QLatin1Char(' '))));
+}
+
+void PositionsCoreTest::oneSideTieKeepsTheLongSide_data()
+{
+    QTest::addColumn<QVariantList>("longMargins"); // one summary each: rb2510, rb2601
+    QTest::addColumn<double>("shortMargin");       // rb2510
+    QTest::addColumn<bool>("shortZeroed");
+
+    QTest::newRow("equal margins: the short side goes") << QVariantList{10000.0} << 10000.0 << true;
+    QTest::newRow("equal money summed in another order")
+        << QVariantList{1500.1, 4100.2} << 5600.3 << true; // 1500.1 + 4100.2 is 5600.299999... in binary
+    QTest::newRow("short larger by a cent") << QVariantList{1500.1, 4100.19} << 5600.3 << false;
+    QTest::newRow("long larger") << QVariantList{6000.0} << 5999.99 << true;
+}
+
+void PositionsCoreTest::oneSideTieKeepsTheLongSide()
+{
+    QFETCH(QVariantList, longMargins);
+    QFETCH(double, shortMargin);
+    QFETCH(bool, shortZeroed);
+
+    PositionSummaryBook book(InstrumentConfig::instance());
+    const auto put = [&](const QString& tradeId, const QString& contract, const QString& direction, double margin) {
+        Detail detail;
+        detail.tradeId = tradeId;
+        detail.contract = contract;
+        detail.direction = direction;
+        detail.margin = margin;
+        PositionRecord record = detailRecord(detail);
+        record.insert(QStringLiteral("margin"), QString::number(margin, 'f', 2));
+        book.recomputeSummary(book.storeDetail(record));
+    };
+    const QStringList longContracts{QStringLiteral("rb2510"), QStringLiteral("rb2601")};
+    double longSum = 0.0;
+    for (int i = 0; i < longMargins.size(); ++i) {
+        put(QStringLiteral("L%1").arg(i), longContracts.at(i), QStringLiteral("0"), longMargins.at(i).toDouble());
+        longSum += longMargins.at(i).toDouble();
+    }
+    put(QStringLiteral("S1"), QStringLiteral("rb2510"), QStringLiteral("1"), shortMargin);
+    book.applyLargeSideMargin();
+
+    QCOMPARE(book.summary(QStringLiteral("rb2510_卖")).margin, shortZeroed ? 0.0 : shortMargin);
+    QCOMPARE(book.summary(QStringLiteral("rb2510_买")).margin, shortZeroed ? longMargins.first().toDouble() : 0.0);
+    QVERIFY(qAbs(book.totals().margin - (shortZeroed ? longSum : shortMargin)) < 1e-6);
 }
 
 void PositionsCoreTest::closesFollowExchangeAndLots_data()

@@ -197,8 +197,17 @@ void SimTradeLibraryTest::fokIsRefusedWhole()
     m_inbox->settle(50);
     QCOMPARE(countOf(kTrade), 0);
     QCOMPARE(m_api.getPositionDetailCTP(), 0);
+    // Nothing held: the answer is its end marker alone.
+    const QList<QStringList> answer = m_inbox->waitForType(QStringLiteral("OnRspQryInvestorPositionDetail"));
     m_inbox->settle(100);
-    QCOMPARE(countOf(QStringLiteral("OnRspQryInvestorPositionDetail")), 0);
+    QCOMPARE(countOf(QStringLiteral("OnRspQryInvestorPositionDetail")), 1);
+    QCOMPARE(answer.size(), 1);
+    QStringList expected;
+    for (int i = 0; i < 31; ++i)
+        expected << QString();
+    expected[0] = QStringLiteral("OnRspQryInvestorPositionDetail");
+    expected[30] = QStringLiteral("true");
+    QCOMPARE(answer.first(), expected);
 
     QCOMPARE(m_api.limit(m_api.sendOrderLimitFOK, QStringLiteral("m2709"), '0', '0', 2902, 8), 0);
     QCOMPARE(waitOrder(QStringLiteral("m2709"), QStringLiteral("0")).value(37), QStringLiteral("8"));

@@ -76,16 +76,6 @@ private slots:
         QCOMPARE(again->foreground().color(), QColor(255, 0, 0));
     }
 
-    void findRowMatchesTheWholeText()
-    {
-        QTableWidget table(3, 1);
-        table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("T10")));
-        table.setItem(2, 0, new QTableWidgetItem(QStringLiteral("T1")));
-        QCOMPARE(GridKit::findRow(&table, 0, QStringLiteral("T1")), 2);
-        QCOMPARE(GridKit::findRow(&table, 0, QStringLiteral("T10")), 0);
-        QCOMPARE(GridKit::findRow(&table, 0, QStringLiteral("T")), -1);
-    }
-
     void colours_data()
     {
         QTest::addColumn<QString>("kind");

@@ -1,0 +1,57 @@
+#include "positions/SortedBatch.h"
+
+#include "widgets/GridKit.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+
+SortedBatch::SortedBatch(QTableWidget* table) : m_table(table)
+{
+    if (m_table->isSortingEnabled())
+        m_sortColumn = m_table->horizontalHeader()->sortIndicatorSection();
+}
+
+SortedBatch::~SortedBatch()
+{
+    // Turning sorting back on sorts the table once by the header's column and order.
+    if (m_suspended)
+        m_table->setSortingEnabled(true);
+}
+
+void SortedBatch::suspendSorting()
+{
+    if (m_sortColumn < 0 || m_suspended)
+        return;
+    m_table->setSortingEnabled(false);
+    m_suspended = true;
+}
+
+QTableWidgetItem* SortedBatch::setCell(int row, int column, const QString& text, bool numeric)
+{
+    QTableWidgetItem* item = m_table->item(row, column);
+    if (!item || item->text() == text)
+        return GridKit::setCell(m_table, row, column, text, numeric);
+    if (column == m_sortColumn)
+        suspendSorting();
+    // Once rows have been sorted an item no longer knows its cell, and each of
+    // its own setters would search the whole table for it. Taken out and put
+    // back, it knows its cell again, so the text and the colours that follow
+    // cost the same in a table of any size.
+    m_table->takeItem(row, column);
+    item->setText(text);
+    m_table->setItem(row, column, item);
+    return item;
+}
+
+int SortedBatch::appendRow()
+{
+    suspendSorting();
+    const int row = m_table->rowCount();
+    m_table->insertRow(row);
+    return row;
+}
+
+void SortedBatch::removeRow(int row)
+{
+    m_table->removeRow(row);
+}
