@@ -7,6 +7,7 @@
 #
 #   KORVEL_BUILD_DIR       build folder with bin/ (default: <repo>/build)
 #   KORVEL_SCREENSHOT_DIR  where the PNGs go (default: <repo>/docs/images)
+#   KORVEL_SCREENSHOT_USER the account shown (default demo001)
 #
 # Everything it starts it ends again; the build folder is left untouched.
 set -euo pipefail
@@ -14,7 +15,8 @@ set -euo pipefail
 repo="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="${KORVEL_BUILD_DIR:-$repo/build}"
 out="${KORVEL_SCREENSHOT_DIR:-$repo/docs/images}"
-user=demo001
+# The panel guards one instance per account: a test beside a running demo names its own.
+user="${KORVEL_SCREENSHOT_USER:-demo001}"
 contract=cu2702
 
 say() { echo "screenshots: $*" >&2; }

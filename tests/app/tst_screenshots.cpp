@@ -26,6 +26,9 @@ void ScreenshotsTest::scriptWritesPicturesOfTheSession()
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("KORVEL_BUILD_DIR"), QDir(qEnvironmentVariable("KORVEL_BIN_DIR")).filePath(".."));
     env.insert(QStringLiteral("KORVEL_SCREENSHOT_DIR"), out.path());
+    // An account of its own: the panel refuses a second instance of an account already open.
+    env.insert(QStringLiteral("KORVEL_SCREENSHOT_USER"),
+               QStringLiteral("shot%1").arg(QCoreApplication::applicationPid()));
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     env.remove(QStringLiteral("DISPLAY"));
     script.setProcessEnvironment(env);
