@@ -10,7 +10,22 @@
 
 namespace GridKit {
 
-void setupColumns(QTableWidget* table, const GridColumn* columns, int count)
+namespace {
+
+// A centred cell of the kind, with the foreground when it is valid.
+QTableWidgetItem* makeCell(const QString& text, bool numeric, const QColor& foreground = QColor())
+{
+    QTableWidgetItem* item = newItem(text, numeric);
+    item->setTextAlignment(Qt::AlignCenter);
+    if (foreground.isValid())
+        item->setForeground(foreground);
+    return item;
+}
+
+} // namespace
+
+void setupGridTable(QTableWidget* table, const GridColumn* columns, int count,
+                    QAbstractItemView::SelectionMode selectionMode)
 {
     table->setColumnCount(count);
     QStringList headers;
@@ -19,17 +34,6 @@ void setupColumns(QTableWidget* table, const GridColumn* columns, int count)
     table->setHorizontalHeaderLabels(headers);
     for (int i = 0; i < count; ++i)
         table->setColumnWidth(i, columns[i].width);
-}
-
-void setupColumns(QTableWidget* table, const QVector<GridColumn>& columns)
-{
-    setupColumns(table, columns.constData(), columns.size());
-}
-
-void setupGridTable(QTableWidget* table, const GridColumn* columns, int count,
-                    QAbstractItemView::SelectionMode selectionMode)
-{
-    setupColumns(table, columns, count);
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(selectionMode);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -47,15 +51,6 @@ void setupGridTable(QTableWidget* table, const QVector<GridColumn>& columns,
 QTableWidgetItem* newItem(const QString& text, bool numeric)
 {
     return numeric ? new NumericTableWidgetItem(text) : new QTableWidgetItem(text);
-}
-
-QTableWidgetItem* makeCell(const QString& text, bool numeric, const QColor& foreground)
-{
-    QTableWidgetItem* item = newItem(text, numeric);
-    item->setTextAlignment(Qt::AlignCenter);
-    if (foreground.isValid())
-        item->setForeground(foreground);
-    return item;
 }
 
 void putCell(QTableWidget* table, int row, int column, const QVector<GridColumn>& columns, const QString& text,

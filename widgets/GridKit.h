@@ -14,12 +14,9 @@ class QTableWidgetItem;
 // kind, and the colours of directions, offsets and signed figures.
 namespace GridKit {
 
-// Column count, headers and widths from the column table.
-void setupColumns(QTableWidget* table, const GridColumn* columns, int count);
-void setupColumns(QTableWidget* table, const QVector<GridColumn>& columns);
-
-// The columns, whole-row selection in the given mode, no editing, no row
-// numbers, resizable sections, alternating rows.
+// Column count, headers and widths from the column table; whole-row selection
+// in the given mode, no editing, no row numbers, resizable sections,
+// alternating rows.
 void setupGridTable(QTableWidget* table, const GridColumn* columns, int count,
                     QAbstractItemView::SelectionMode selectionMode);
 void setupGridTable(QTableWidget* table, const QVector<GridColumn>& columns,
@@ -27,8 +24,6 @@ void setupGridTable(QTableWidget* table, const QVector<GridColumn>& columns,
 
 // A bare cell of the kind: numeric cells sort by value.
 QTableWidgetItem* newItem(const QString& text, bool numeric);
-// A centred cell of the kind, with the foreground when it is valid.
-QTableWidgetItem* makeCell(const QString& text, bool numeric, const QColor& foreground = QColor());
 // Puts a fresh centred cell of the column's kind at (row, column).
 void putCell(QTableWidget* table, int row, int column, const QVector<GridColumn>& columns, const QString& text,
              const QColor& foreground = QColor());
