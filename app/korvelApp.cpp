@@ -23,6 +23,7 @@
 #include "positions/positionGridDetail.h"
 #include "ticket/placeOrder.h"
 #include "ticket/placeOrderTab.h"
+#include "trading/OrderRefusal.h"
 #include "trading/TradeWorker.h"
 #include "widgets/logGrid.h"
 
@@ -141,9 +142,22 @@ void korvelApp::build()
             &placeOrder::onPositionClickedWithOffsetInfo);
     // A fill that opens or closes lots changes which closes the ticket can offer.
     connect(m_config, &InstrumentConfig::positionSnapshotChanged, ticket, &placeOrder::onPositionSnapshotChanged);
+    connect(m_tradeWorker, &TradeWorker::orderQueryStarted, m_orderTab->orderHistory(),
+            &orderGrid::onOrderQueryStarted);
     connect(m_tradeWorker, &TradeWorker::rtnOrdersReady, m_orderTab->orderHistory(), &orderGrid::updateOrdersFromQuery);
     connect(m_orderTab->orderHistory(), &orderGrid::addPendingOrder, m_orderTab->pendingOrders(),
             &pendingOrderGrid::updatePendingOrderFromOrder);
+    connect(m_orderTab->orderHistory(), &orderGrid::workingOrdersListed, m_orderTab->pendingOrders(),
+            &pendingOrderGrid::retainOrders);
+    // Emitted on the publishing thread (the trade thread loads the list): queued to the grids.
+    connect(m_config, &InstrumentConfig::cataloguePublished, m_orderTab->fills(), &fillGrid::refreshFallbackRows,
+            Qt::QueuedConnection);
+    connect(m_config, &InstrumentConfig::cataloguePublished, m_orderTab->orderHistory(),
+            &orderGrid::refreshFallbackRows, Qt::QueuedConnection);
+    connect(m_config, &InstrumentConfig::cataloguePublished, m_orderTab->pendingOrders(),
+            &pendingOrderGrid::refreshFallbackRows, Qt::QueuedConnection);
+    // The ticket calls the order functions on this thread, so this runs at once.
+    connect(m_tradeWorker, &TradeWorker::orderResult, this, &korvelApp::onOrderResult);
     connect(m_tradeWorker, &TradeWorker::resetAccountCloseProfitByTrade, m_accountCalculator,
             &accountCalculator::resetCloseProfitByTrade);
 
@@ -323,6 +337,8 @@ void korvelApp::setupTradeWorker()
     m_tradeThread = new QThread(this);
     m_tradeWorker = new TradeWorker;
     m_tradeWorker->moveToThread(m_tradeThread);
+    // Each order query tells the order history where the callbacks stood when it was asked.
+    m_tradeWorker->setOrderEventSequence(m_orderTab->orderHistory()->orderBook().sequence());
     // Thread lifetime, connection state and the cancel path.
     connect(m_tradeThread, &QThread::started, m_tradeWorker, &TradeWorker::startWork);
     connect(m_tradeWorker, &TradeWorker::finished, m_tradeThread, &QThread::quit);
@@ -394,6 +410,9 @@ void korvelApp::setupDispatcher()
     t.updateFillRecord = [this](const CallbackDispatcher::Record& r) { m_orderTab->fills()->updateFillRecord(r); };
     t.updateOrder = [this](const CallbackDispatcher::Record& r) { m_orderTab->pendingOrders()->updateOrder(r); };
     t.addOrderRecord = [this](const CallbackDispatcher::Record& r) { m_orderTab->orderHistory()->addOrderRecord(r); };
+    t.acceptOrderCallback = [this](const CallbackDispatcher::Record& r) {
+        return m_orderTab->orderHistory()->orderBook().applyCallback(r);
+    };
     t.showStatusMessage = [this](const QString& m, bool e) { showStatusMessage(m, e); };
     t.setStaticEquity = [this](double v) { m_accountCalculator->setStaticEquity(v); };
     t.setCloseProfit = [this](double v) { m_accountCalculator->setCloseProfit(v); };
@@ -476,6 +495,14 @@ void korvelApp::getTradeConnectionStatus(bool isTradeConnected)
 void korvelApp::getUserLoginStatus(bool isUserLogin)
 {
     m_userLoggedIn = isUserLogin;
+}
+
+void korvelApp::onOrderResult(int result, QString message)
+{
+    if (result == 0 || OrderRefusal::ticketExplains(result))
+        return;
+    StatusIndicators::writeStatusMessage(m_messageLabel, m_orderTab->logPanel(),
+                                         OrderRefusal::statusText(result, message), true, Clock::now());
 }
 
 void korvelApp::closeEvent(QCloseEvent* event)

@@ -87,6 +87,8 @@ public slots:
     void checkTradeConnection();
     void getTradeConnectionStatus(bool isTradeConnected);
     void getUserLoginStatus(bool isUserLogin);
+    // A refused order shows its reason, as an error, also while the session is down.
+    void onOrderResult(int result, QString message);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

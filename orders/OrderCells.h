@@ -1,13 +1,47 @@
 #pragma once
 
-#include <QString>
+#include "base/GridColumn.h"
 
-// How the order and trade grids read the numbers of a record.
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+
+class InstrumentConfig;
+class QTableWidget;
+
+// What the order and trade grids alone do with their cells: the numbers of a
+// record, time keys, fallback marks and prices kept behind their text. The
+// set-up, cells and colours they share with the other grids are in widgets/GridKit.
 namespace OrderCells {
 
 // Lots as a whole number; empty or malformed text reads as 0.
 int volumeNumber(const QString& text);
 // A price; text that is not a finite number reads as 0.
 double priceNumber(const QString& text);
+
+// The order of the time columns: the real moment, in ms since the epoch (0
+// when the time does not read). With a date (yyyyMMdd) it is that date and
+// time; a time alone (hh:mm:ss, as fills carry) is the latest moment with that
+// time of day that is not more than an hour after now, so that a fill of
+// 23:59:58 seen after midnight sorts before one of 00:00:01, and a session
+// that runs from the day into the night keeps the day's fills older.
+qint64 timeSortKey(const QString& date, const QString& time, const QDateTime& now);
+// A time cell that sorts by that key whatever text it shows.
+void setTimeCell(QTableWidget* table, int row, int column, const QString& text, qint64 sortKey);
+// The key of a time cell (0 when it has none).
+qint64 timeSortKeyOf(const QTableWidget* table, int row, int column);
+
+// Rows whose name, exchange or price decimals came from the fallback of a
+// contract the catalogue did not know yet are marked on their name cell and
+// refreshed once the catalogue is published.
+bool usesFallback(const InstrumentConfig* config, const QString& contract);
+void setFallbackMark(QTableWidget* table, int row, int column, bool fallback);
+bool hasFallbackMark(const QTableWidget* table, int row, int column);
+// A price cell that keeps its number, so that it can be written again with other decimals.
+void setPriceCell(QTableWidget* table, int row, int column, const QVector<GridColumn>& columns, double price,
+                  int decimals);
+// Keeps the number behind a price cell that was written as text.
+void setPriceValue(QTableWidget* table, int row, int column, double price);
+double priceOf(const QTableWidget* table, int row, int column);
 
 } // namespace OrderCells

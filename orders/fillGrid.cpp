@@ -1,5 +1,6 @@
 #include "orders/fillGrid.h"
 
+#include "base/Clock.h"
 #include "base/TradeWords.h"
 #include "catalogue/DisplayNames.h"
 #include "catalogue/InstrumentConfig.h"
@@ -92,13 +93,13 @@ void fillGrid::updateFillRecord(const QMap<QString, QString>& tradeRecord)
 
     int row = findRowByTradeId(tradeId);
     if (row < 0) {
-        // Rows are in the last sort order here, so the bottom row is the oldest fill.
         m_tableWidget->insertRow(0);
-        while (m_tableWidget->rowCount() > m_rowLimit)
-            m_tableWidget->removeRow(m_tableWidget->rowCount() - 1);
         row = 0;
     }
     fillRow(row, tradeRecord);
+    // By trade time, not by where the rows stand: the user may have sorted by another column.
+    while (m_tableWidget->rowCount() > m_rowLimit)
+        m_tableWidget->removeRow(oldestRow());
 
     if (sorting) {
         m_tableWidget->setSortingEnabled(true);
@@ -112,8 +113,7 @@ void fillGrid::fillRow(int row, const QMap<QString, QString>& r)
     const QString contract = r.value(QStringLiteral("InstrumentID"));
     const QString direction = TradeWords::directionOfCode(r.value(QStringLiteral("Direction")));
     const QString offset = TradeWords::offsetOfCode(r.value(QStringLiteral("Offset")));
-    const QString price = QString::number(OrderCells::priceNumber(r.value(QStringLiteral("Price"))), 'f',
-                                          m_config->priceDecimals(contract));
+    const double price = OrderCells::priceNumber(r.value(QStringLiteral("Price")));
     QString tradeTime = r.value(QStringLiteral("TradeTime"));
     if (tradeTime.isEmpty())
         tradeTime = r.value(QStringLiteral("InsertTime"));
@@ -122,15 +122,46 @@ void fillGrid::fillRow(int row, const QMap<QString, QString>& r)
     GridKit::putCell(m_tableWidget, row, TradeId, cols, r.value(QStringLiteral("TradeID")));
     GridKit::putCell(m_tableWidget, row, Contract, cols, contract);
     GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
+    OrderCells::setFallbackMark(m_tableWidget, row, Name, OrderCells::usesFallback(m_config, contract));
     GridKit::putCell(m_tableWidget, row, Direction, cols, direction, GridKit::directionColour(direction));
     GridKit::putCell(m_tableWidget, row, Offset, cols, offset, GridKit::offsetColour(offset));
-    GridKit::putCell(m_tableWidget, row, Price, cols, price);
+    OrderCells::setPriceCell(m_tableWidget, row, Price, cols, price, m_config->priceDecimals(contract));
     GridKit::putCell(m_tableWidget, row, Volume, cols, r.value(QStringLiteral("Volume")));
     GridKit::putCell(m_tableWidget, row, Fee, cols, QStringLiteral("0.00"));
     GridKit::putCell(m_tableWidget, row, CloseProfit, cols, QStringLiteral("0"));
     GridKit::putCell(m_tableWidget, row, TradeProfit, cols, QStringLiteral("0.00"));
     GridKit::putCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
-    GridKit::putCell(m_tableWidget, row, TradeTime, cols, tradeTime);
+    OrderCells::setTimeCell(m_tableWidget, row, TradeTime, tradeTime,
+                            OrderCells::timeSortKey(QString(), tradeTime, Clock::now()));
     GridKit::putCell(m_tableWidget, row, TradeKind, cols, QStringLiteral("普通成交"));
     GridKit::putCell(m_tableWidget, row, Exchange, cols, exchangeNameOfCode(r.value(QStringLiteral("ExchangeID"))));
+}
+
+int fillGrid::oldestRow() const
+{
+    int oldest = 0;
+    for (int row = 1; row < m_tableWidget->rowCount(); ++row) {
+        if (OrderCells::timeSortKeyOf(m_tableWidget, row, TradeTime) <
+            OrderCells::timeSortKeyOf(m_tableWidget, oldest, TradeTime))
+            oldest = row;
+    }
+    return oldest;
+}
+
+void fillGrid::refreshFallbackRows()
+{
+    runWithSortingSuspended(m_tableWidget, [this] {
+        const auto& cols = columns();
+        for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+            if (!OrderCells::hasFallbackMark(m_tableWidget, row, Name))
+                continue;
+            const QTableWidgetItem* contractItem = m_tableWidget->item(row, Contract);
+            const QString contract = contractItem ? contractItem->text() : QString();
+            if (OrderCells::usesFallback(m_config, contract))
+                continue;
+            GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
+            OrderCells::setPriceCell(m_tableWidget, row, Price, cols, OrderCells::priceOf(m_tableWidget, row, Price),
+                                     m_config->priceDecimals(contract));
+        }
+    });
 }

@@ -9,7 +9,9 @@ class InstrumentConfig;
 class QTableWidget;
 
 // The "成交" tab: the session's latest fills, one row per trade number,
-// newest trade time first, at most 100 rows. Fed by the callback dispatch.
+// newest trade first, at most 100 rows (the oldest trade goes). Fed by the
+// callback dispatch. Trade times sort as the moments they are, so a night
+// session's fills after midnight come after the evening's.
 class fillGrid : public baseWidget {
     Q_OBJECT
 public:
@@ -20,8 +22,13 @@ public:
     QTableWidget* table() const { return m_tableWidget; }
     int rowLimit() const { return m_rowLimit; }
 
+public slots:
+    // Rows shown before the catalogue knew their contract get its names and decimals.
+    void refreshFallbackRows();
+
 private:
     int findRowByTradeId(const QString& tradeId) const;
+    int oldestRow() const;
     void fillRow(int row, const QMap<QString, QString>& tradeRecord);
 
     QTableWidget* m_tableWidget = nullptr;

@@ -1,5 +1,6 @@
 #include "orders/orderGrid.h"
 
+#include "base/Clock.h"
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
@@ -149,8 +150,7 @@ void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
     const QString direction = TradeWords::directionOfCode(r.value(QStringLiteral("Direction")));
     const QString offset = TradeWords::offsetOfCode(r.value(QStringLiteral("Offset")));
     const StatusLook status = statusLook(r.value(QStringLiteral("OrderStatus")));
-    const QString price = QString::number(OrderCells::priceNumber(r.value(QStringLiteral("LimitPrice"))), 'f',
-                                          m_config->priceDecimals(contract));
+    const double price = OrderCells::priceNumber(r.value(QStringLiteral("LimitPrice")));
     const QString ordered = r.value(QStringLiteral("VolumeTotalOriginal"));
     const QString traded = r.value(QStringLiteral("VolumeTraded"));
     const int pending = OrderCells::volumeNumber(ordered) - OrderCells::volumeNumber(traded);
@@ -159,59 +159,108 @@ void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
     GridKit::putCell(m_tableWidget, row, OrderSysId, cols, orderSysId);
     GridKit::putCell(m_tableWidget, row, Contract, cols, contract);
     GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
+    OrderCells::setFallbackMark(m_tableWidget, row, Name, OrderCells::usesFallback(m_config, contract));
     GridKit::putCell(m_tableWidget, row, Direction, cols, direction, GridKit::directionColour(direction));
     GridKit::putCell(m_tableWidget, row, Offset, cols, offset, GridKit::offsetColour(offset));
     GridKit::putCell(m_tableWidget, row, Status, cols, status.text, status.colour);
-    GridKit::putCell(m_tableWidget, row, Price, cols, price);
+    OrderCells::setPriceCell(m_tableWidget, row, Price, cols, price, m_config->priceDecimals(contract));
     GridKit::putCell(m_tableWidget, row, Ordered, cols, ordered);
     GridKit::putCell(m_tableWidget, row, Pending, cols, QString::number(pending));
     GridKit::putCell(m_tableWidget, row, Traded, cols, traded);
     GridKit::putCell(m_tableWidget, row, AveragePrice, cols, QString());
     GridKit::putCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
     GridKit::putCell(m_tableWidget, row, StatusMsg, cols, r.value(QStringLiteral("StatusMsg")));
-    GridKit::putCell(m_tableWidget, row, InsertTime, cols,
-                     r.value(QStringLiteral("InsertDate")) + QLatin1Char(' ') + r.value(QStringLiteral("InsertTime")));
+    const QString date = r.value(QStringLiteral("InsertDate"));
+    const QString time = r.value(QStringLiteral("InsertTime"));
+    OrderCells::setTimeCell(m_tableWidget, row, InsertTime, date + QLatin1Char(' ') + time,
+                            OrderCells::timeSortKey(date, time, Clock::now()));
     GridKit::putCell(m_tableWidget, row, TradeTime, cols, QString());
     GridKit::putCell(m_tableWidget, row, Exchange, cols, m_config->exchangeDisplayName(contract));
     m_tableWidget->setColumnHidden(AveragePrice, true);
     m_tableWidget->setColumnHidden(TradeTime, true);
 }
 
+void orderGrid::onOrderQueryStarted(quint64 queryMarker)
+{
+    m_queryMarker = queryMarker;
+}
+
 void orderGrid::updateOrdersFromQuery(std::vector<mt5RtnOrder> rtnOrders)
 {
-    m_tableWidget->setRowCount(0);
+    QList<QMap<QString, QString>> answer;
+    answer.reserve(static_cast<int>(rtnOrders.size()));
     for (const mt5RtnOrder& order : rtnOrders) {
         const QMap<QString, QString> record = orderRecordFromRtnOrder(order);
         qDebug() << "Processing order:" << record.value(QStringLiteral("InstrumentID"))
                  << "OrderSysID:" << record.value(QStringLiteral("OrderSysID"))
                  << "Status:" << record.value(QStringLiteral("OrderStatus"));
-        addOrderRecord(record);
+        answer.append(record);
     }
+    // An answer without the worker's mark (nothing else asked) counts as asked just now.
+    const quint64 marker = m_queryMarker.value_or(m_book.sequence()->current());
+    m_queryMarker.reset();
+    m_book.applyAnswer(answer, marker);
+
+    m_tableWidget->setRowCount(0);
+    const QList<QMap<QString, QString>> orders = m_book.orders();
+    for (const auto& order : orders)
+        addOrderRecord(order);
     qDebug() << "updateOrdersFromQuery completed, total orders:" << rtnOrders.size();
 
     // Collected first: a receiver may reach back into this grid.
-    QList<QMap<QString, QString>> notTraded;
-    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
-        const QTableWidgetItem* status = m_tableWidget->item(row, Status);
-        if (!status || status->text() != kNotTraded)
+    QList<QMap<QString, QString>> working;
+    QStringList ids;
+    for (const auto& order : orders) {
+        if (!OrderBook::isWorkingStatus(order.value(QStringLiteral("OrderStatus"))) ||
+            order.value(QStringLiteral("OrderSysID")).isEmpty())
             continue;
-        QMap<QString, QString> record;
-        const auto take = [&](const QString& key, int column) {
-            if (const QTableWidgetItem* item = m_tableWidget->item(row, column))
-                record.insert(key, item->text());
-        };
-        take(QStringLiteral("OrderSysID"), OrderSysId);
-        take(QStringLiteral("InstrumentID"), Contract);
-        take(QStringLiteral("Direction"), Direction);
-        take(QStringLiteral("Offset"), Offset);
-        take(QStringLiteral("LimitPrice"), Price);
-        take(QStringLiteral("VolumeTotalOriginal"), Ordered);
-        take(QStringLiteral("PendingVolume"), Pending);
-        take(QStringLiteral("InsertTime"), InsertTime);
-        take(QStringLiteral("StatusMsg"), StatusMsg);
-        record.insert(QStringLiteral("OrderStatus"), QStringLiteral("3"));
-        notTraded.append(record);
+        working.append(workingOrderTexts(order));
+        ids.append(order.value(QStringLiteral("OrderSysID")));
     }
-    for (const auto& record : qAsConst(notTraded))
+    for (const auto& record : qAsConst(working))
         emit addPendingOrder(record);
+    emit workingOrdersListed(ids);
+}
+
+QMap<QString, QString> orderGrid::workingOrderTexts(const QMap<QString, QString>& order) const
+{
+    // The texts this grid shows for the order; direction and offset as display texts.
+    const QString contract = order.value(QStringLiteral("InstrumentID"));
+    const QString ordered = order.value(QStringLiteral("VolumeTotalOriginal"));
+    const int pending =
+        OrderCells::volumeNumber(ordered) - OrderCells::volumeNumber(order.value(QStringLiteral("VolumeTraded")));
+    QMap<QString, QString> record;
+    record.insert(QStringLiteral("OrderSysID"), order.value(QStringLiteral("OrderSysID")));
+    record.insert(QStringLiteral("InstrumentID"), contract);
+    record.insert(QStringLiteral("Direction"), TradeWords::directionOfCode(order.value(QStringLiteral("Direction"))));
+    record.insert(QStringLiteral("Offset"), TradeWords::offsetOfCode(order.value(QStringLiteral("Offset"))));
+    record.insert(QStringLiteral("LimitPrice"),
+                  QString::number(OrderCells::priceNumber(order.value(QStringLiteral("LimitPrice"))), 'f',
+                                  m_config->priceDecimals(contract)));
+    record.insert(QStringLiteral("VolumeTotalOriginal"), ordered);
+    record.insert(QStringLiteral("PendingVolume"), QString::number(pending));
+    record.insert(QStringLiteral("InsertTime"), order.value(QStringLiteral("InsertDate")) + QLatin1Char(' ') +
+                                                    order.value(QStringLiteral("InsertTime")));
+    record.insert(QStringLiteral("StatusMsg"), order.value(QStringLiteral("StatusMsg")));
+    record.insert(QStringLiteral("OrderStatus"), order.value(QStringLiteral("OrderStatus")));
+    return record;
+}
+
+void orderGrid::refreshFallbackRows()
+{
+    runWithSortingSuspended(m_tableWidget, [this] {
+        const auto& cols = columns();
+        for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+            if (!OrderCells::hasFallbackMark(m_tableWidget, row, Name))
+                continue;
+            const QTableWidgetItem* contractItem = m_tableWidget->item(row, Contract);
+            const QString contract = contractItem ? contractItem->text() : QString();
+            if (OrderCells::usesFallback(m_config, contract))
+                continue;
+            GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
+            OrderCells::setPriceCell(m_tableWidget, row, Price, cols, OrderCells::priceOf(m_tableWidget, row, Price),
+                                     m_config->priceDecimals(contract));
+            GridKit::putCell(m_tableWidget, row, Exchange, cols, m_config->exchangeDisplayName(contract));
+        }
+    });
 }

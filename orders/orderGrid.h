@@ -1,18 +1,22 @@
 #pragma once
 
+#include "orders/OrderBook.h"
 #include "trading/mt5RtnOrder.h"
 #include "widgets/baseWidget.h"
 
 #include <QMap>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 class InstrumentConfig;
 class QTableWidget;
 
 // The "所有委托单" tab: every order of the trading day, one row per order
-// number. Rebuilt by each order query; order callbacks insert and update rows.
+// number. Rebuilt by each order query from its book, which settles the query
+// answer against the callbacks handled since the query was asked for; order
+// callbacks insert and update rows.
 class orderGrid : public baseWidget {
     Q_OBJECT
 public:
@@ -22,17 +26,29 @@ public:
     void updateOrderRow(int row, const QMap<QString, QString>& orderData);
 
     QTableWidget* table() const { return m_tableWidget; }
+    // The callback dispatch asks it whether a callback is newer than what a query showed.
+    OrderBook& orderBook() { return m_book; }
 
 signals:
-    // One order still not traded after a query, with its shown texts.
+    // One order still working after a query ("1", "3" or "a"), with its shown texts.
     void addPendingOrder(QMap<QString, QString> orderData);
+    // After the addPendingOrder of a query: every order still working, so that
+    // the working-orders grid drops the rest.
+    void workingOrdersListed(QStringList orderSysIds);
 
 public slots:
     void updateOrdersFromQuery(std::vector<mt5RtnOrder> rtnOrders);
+    // The trade worker's mark of a starting order query; the next answer is that query's.
+    void onOrderQueryStarted(quint64 queryMarker);
+    // Rows shown before the catalogue knew their contract get its names and decimals.
+    void refreshFallbackRows();
 
 private:
     int findRowByOrderSysId(const QString& orderSysId) const;
+    QMap<QString, QString> workingOrderTexts(const QMap<QString, QString>& order) const;
 
     QTableWidget* m_tableWidget = nullptr;
     InstrumentConfig* m_config = nullptr;
+    OrderBook m_book;
+    std::optional<quint64> m_queryMarker;
 };

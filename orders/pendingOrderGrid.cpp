@@ -1,5 +1,6 @@
 #include "orders/pendingOrderGrid.h"
 
+#include "base/Clock.h"
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
@@ -12,6 +13,7 @@
 #include <QHeaderView>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -161,12 +163,14 @@ void pendingOrderGrid::fillRow(int row, const RowTexts& t)
     GridKit::putCell(m_tableWidget, row, OrderSysId, cols, t.orderSysId);
     GridKit::putCell(m_tableWidget, row, Contract, cols, t.contract);
     GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(t.contract));
+    OrderCells::setFallbackMark(m_tableWidget, row, Name, OrderCells::usesFallback(m_config, t.contract));
     GridKit::putCell(m_tableWidget, row, Direction, cols, t.direction, GridKit::directionColour(t.direction));
     GridKit::putCell(m_tableWidget, row, Offset, cols, t.offset, GridKit::offsetColour(t.offset));
     GridKit::putCell(m_tableWidget, row, Ordered, cols, t.ordered);
     GridKit::putCell(m_tableWidget, row, Pending, cols, t.pending);
     GridKit::putCell(m_tableWidget, row, Price, cols, t.price);
-    GridKit::putCell(m_tableWidget, row, InsertTime, cols, t.insertTime);
+    OrderCells::setPriceValue(m_tableWidget, row, Price, t.priceValue);
+    OrderCells::setTimeCell(m_tableWidget, row, InsertTime, t.insertTime, t.insertTimeKey);
     GridKit::putCell(m_tableWidget, row, Status, cols, statusText(t.status), statusColour(t.status));
     GridKit::putCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
     GridKit::putCell(m_tableWidget, row, StatusMsg, cols, t.statusMsg);
@@ -211,8 +215,11 @@ void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
             t.ordered = orderData.value(QStringLiteral("VolumeTotalOriginal"));
             t.pending = QString::number(pending);
             t.price = QString::number(price, 'f', m_config->priceDecimals(contract));
+            t.priceValue = price;
             t.insertTime = orderData.value(QStringLiteral("InsertDate")) + QLatin1Char(' ') +
                            orderData.value(QStringLiteral("InsertTime"));
+            t.insertTimeKey = OrderCells::timeSortKey(orderData.value(QStringLiteral("InsertDate")),
+                                                      orderData.value(QStringLiteral("InsertTime")), Clock::now());
             t.status = status;
             t.statusMsg = orderData.value(QStringLiteral("StatusMsg"));
             fillRow(row, t);
@@ -268,7 +275,20 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
     t.ordered = orderData.value(QStringLiteral("VolumeTotalOriginal"));
     t.pending = orderData.value(QStringLiteral("PendingVolume"));
     t.price = orderData.value(QStringLiteral("LimitPrice"));
+    t.priceValue = OrderCells::priceNumber(t.price);
     t.insertTime = orderData.value(QStringLiteral("InsertTime"));
+    {
+        // The order history hands "date time"; the key follows the date, not the text.
+        QString date = orderData.value(QStringLiteral("InsertDate"));
+        QString time = t.insertTime;
+        const int blank = time.indexOf(QLatin1Char(' '));
+        if (blank >= 0) {
+            if (date.isEmpty())
+                date = time.left(blank);
+            time = time.mid(blank + 1);
+        }
+        t.insertTimeKey = OrderCells::timeSortKey(date, time, Clock::now());
+    }
     t.status = status;
     t.statusMsg = orderData.value(QStringLiteral("StatusMsg"));
     fillRow(row, t);
@@ -285,6 +305,43 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
     emit pendingOrderInfo(id, contract, OrderCells::priceNumber(t.price), OrderCells::volumeNumber(t.pending),
                           t.direction);
     qDebug() << "未成交单已更新:" << id << "合约:" << contract << "未成交手数:" << t.pending;
+}
+
+void pendingOrderGrid::retainOrders(const QStringList& orderSysIds)
+{
+    const QSet<QString> keep(orderSysIds.begin(), orderSysIds.end());
+    QStringList gone;
+    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+        const QString id = cellText(row, OrderSysId);
+        if (!keep.contains(id))
+            gone.append(id);
+    }
+    if (gone.isEmpty())
+        return;
+    const bool sorting = m_tableWidget->isSortingEnabled();
+    m_tableWidget->setSortingEnabled(false);
+    for (const QString& id : qAsConst(gone)) {
+        qDebug() << "查询结果中该订单已不在挂单中，移除:" << id;
+        removeOrderRow(id);
+    }
+    m_tableWidget->setSortingEnabled(sorting);
+}
+
+void pendingOrderGrid::refreshFallbackRows()
+{
+    runWithSortingSuspended(m_tableWidget, [this] {
+        const auto& cols = columns();
+        for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+            if (!OrderCells::hasFallbackMark(m_tableWidget, row, Name))
+                continue;
+            const QString contract = cellText(row, Contract);
+            if (OrderCells::usesFallback(m_config, contract))
+                continue;
+            GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
+            OrderCells::setPriceCell(m_tableWidget, row, Price, cols, OrderCells::priceOf(m_tableWidget, row, Price),
+                                     m_config->priceDecimals(contract));
+        }
+    });
 }
 
 void pendingOrderGrid::sortNewestFirst()

@@ -12,7 +12,8 @@ class QTableWidget;
 // The "未成交单" tab: orders still working at the exchange, one row per
 // order number, with cancel and cancel-all. Fed by the callback dispatch
 // (updateOrder) and, after an order query, by the order history
-// (updatePendingOrderFromOrder). A row only goes when a final status arrives.
+// (updatePendingOrderFromOrder). A row goes when a final status arrives, or
+// when an order query no longer lists the order as working.
 class pendingOrderGrid : public baseWidget {
     Q_OBJECT
 public:
@@ -29,8 +30,12 @@ public:
     QPushButton* cancelAllButton() const { return m_cancelAllButton; }
 
 public slots:
-    // Query path: an order the order history shows as not traded.
+    // Query path: an order the order history shows as still working.
     void updatePendingOrderFromOrder(const QMap<QString, QString>& orderData);
+    // Query path, after the orders: the rows of any other order go.
+    void retainOrders(const QStringList& orderSysIds);
+    // Rows shown before the catalogue knew their contract get its names and decimals.
+    void refreshFallbackRows();
 
 private slots:
     void onCancelClicked();
@@ -54,6 +59,8 @@ protected:
 private:
     struct RowTexts {
         QString orderSysId, contract, direction, offset, ordered, pending, price, insertTime, status, statusMsg;
+        double priceValue = 0;
+        qint64 insertTimeKey = 0;
     };
 
     void fillRow(int row, const RowTexts& texts);

@@ -177,12 +177,9 @@ void TradeWorker::reconnectCTP(QString symbolsCsvPath)
 
         qDebug().noquote() << QStringLiteral("CTP连接成功！");
         m_connectAttempts = 0;
+        m_loginLost = false;
         m_sessionActive.store(true);
-        queryAccount();
-        sleepMs(m_queryPacingMs.load());
-        queryPositionDetail();
-        sleepMs(m_queryPacingMs.load());
-        queryOrders();
+        queryAfterLogin();
     }
 
     emit connectionStatusChanged(true);
@@ -204,8 +201,11 @@ void TradeWorker::checkConnection()
 
     const bool connected = isConnect() != 0;
     emit connectionStatusChanged(connected);
-    if (m_sessionActive.load())
-        return; // the library restores a lost connection of an active session itself
+    if (m_sessionActive.load()) {
+        // The library restores a lost connection of an active session itself.
+        watchSessionLogin();
+        return;
+    }
 
     if (!connected) {
         qDebug().noquote() << QStringLiteral("CTP连接状态变化:") << QStringLiteral("断开");
@@ -221,6 +221,42 @@ void TradeWorker::checkConnection()
     }
     m_config->resetSessionCounters();
     reconnectCTP(m_pendingCsvPath);
+}
+
+void TradeWorker::queryAfterLogin()
+{
+    queryAccount();
+    sleepMs(m_queryPacingMs.load());
+    queryPositionDetail();
+    sleepMs(m_queryPacingMs.load());
+    queryOrders();
+}
+
+void TradeWorker::watchSessionLogin()
+{
+    const auto isLogin = m_library.function<korvel_getByte_fn>(TradeLibrary::GetIsLoginCTP);
+    if (!isLogin)
+        return;
+    const auto isConnect = m_library.function<korvel_getByte_fn>(TradeLibrary::GetIsConnectCTP);
+    const bool loggedIn = isConnect() != 0 && isLogin() != 0;
+    if (!loggedIn) {
+        if (!m_loginLost) {
+            m_loginLost = true;
+            emit userLoginStatus(false);
+            // What the broker did meanwhile is known only from the queries
+            // after the next login: until its order query, order callbacks
+            // only count, as after a connect.
+            m_config->setLastOrderQueryTime(QString());
+            logInfoMessage(QStringLiteral("CTP会话已断开，等待交易库重新登录"));
+        }
+        return;
+    }
+    if (!m_loginLost)
+        return;
+    m_loginLost = false;
+    emit userLoginStatus(true);
+    logInfoMessage(QStringLiteral("CTP重新登录，重新查询资金、持仓和报单"));
+    queryAfterLogin();
 }
 
 void TradeWorker::releaseSession()
@@ -389,6 +425,10 @@ void TradeWorker::queryPositionDetail()
 void TradeWorker::queryOrders()
 {
     m_config->setLastOrderQueryTime(Clock::now().toString(QStringLiteral("yyyyMMddhhmmss")));
+    // Taken after the query time is set and before the library's records are
+    // copied: every callback numbered up to here is in the answer already.
+    if (m_orderSequence)
+        emit orderQueryStarted(m_orderSequence->current());
 
     const auto countFn = m_library.functionOrResolve<korvel_getInt_fn>(TradeLibrary::GetReturnOrdersCountCTP);
     if (!countFn) {
@@ -403,7 +443,9 @@ void TradeWorker::queryOrders()
         count = countFn();
     }
     if (count <= 0) {
+        // No order at all is an answer too: orders listed before have ended or gone.
         qDebug().noquote() << QStringLiteral("查询报单：交易库没有报单记录");
+        emit rtnOrdersReady(std::vector<mt5RtnOrder>());
         return;
     }
     if (count > kMaxOrderRecords) {

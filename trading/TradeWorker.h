@@ -1,6 +1,7 @@
 #pragma once
 
 #include "trading/OrderEntry.h"
+#include "trading/OrderEventSequence.h"
 #include "trading/TradeLibrary.h"
 #include "trading/TradeMetaTypes.h"
 
@@ -8,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 class InstrumentConfig;
@@ -58,6 +60,10 @@ public:
     // Attempts since the last one that got through (trade thread only).
     int connectAttempts() const { return m_connectAttempts; }
 
+    // The numbering of the order callbacks that each order query reports at
+    // its start (orderQueryStarted). Set before the worker's thread starts.
+    void setOrderEventSequence(std::shared_ptr<OrderEventSequence> sequence) { m_orderSequence = std::move(sequence); }
+
 public slots:
     void startWork();
     void stopWork();
@@ -77,6 +83,10 @@ signals:
     void connectionStatusChanged(bool isConnected);
     void userLoginStatus(bool isUserLogin);
     void resetAccountCloseProfitByTrade();
+    // Emitted before the answer of each order query that has an order
+    // sequence: the callbacks numbered above queryMarker came after it was asked.
+    void orderQueryStarted(quint64 queryMarker);
+    // The answer of an order query; an empty vector when the library holds no order.
     void rtnOrdersReady(std::vector<mt5RtnOrder> rtnOrders);
     void orderResult(int result, QString message);
 
@@ -90,6 +100,11 @@ private:
     int finishOrder(TradeLibrary::Export which, int result, const QString& acceptedMessage);
     void runRequestWithRetries(TradeLibrary::Export which);
     void releaseSession();
+    // After every login, first or not: account, position details and orders.
+    void queryAfterLogin();
+    // The library's own reconnection of an active session: a lost login is
+    // noted, the login that follows it refreshes everything.
+    void watchSessionLogin();
     void sleepMs(unsigned int milliseconds);
 
     TradeLibrary m_library;
@@ -102,6 +117,9 @@ private:
     QString m_pendingCsvPath;
     int m_connectAttempts = 0;
     bool m_sinksPublished = false;
+    // The active session's login was seen lost and has not come back yet (trade thread only).
+    bool m_loginLost = false;
+    std::shared_ptr<OrderEventSequence> m_orderSequence;
     std::atomic<bool> m_running{false};
     std::atomic<unsigned int> m_queryPacingMs{200};
     // Starts false: the session is active only once an attempt got through the

@@ -157,8 +157,8 @@ void CallbackDispatcher::handleTrade(const CallbackDatagram& d, const QString& q
         m_targets.updateFillRecord(d.record);
     if (!queryTime.isEmpty()) {
         const qint64 now = Clock::currentMSecsSinceEpoch();
-        m_accountRequeryMarkMs = now;
-        m_positionRequeryMarkMs = now;
+        markAccountRequery(now);
+        markPositionRequery(now);
     }
     showStatus(CallbackTexts::tradeMessage(d.record), false);
 }
@@ -185,13 +185,18 @@ void CallbackDispatcher::handleOrder(const CallbackDatagram& d, const QString& q
     const bool newer =
         config->isSimulation() || queryTime < insertStamp || queryTime < updateStamp || queryTime < cancelStamp;
 
-    if (newer && reachesWorkingOrders(status) && m_targets.updateOrder)
+    // A callback read before an order query's answer was applied may be older
+    // than that answer: the book keeps the grids from stepping back.
+    const bool shown = newer && (!m_targets.acceptOrderCallback || m_targets.acceptOrderCallback(r));
+    if (newer && !shown)
+        qDebug() << "order callback older than the order query's answer, grids keep it:" << orderSysId << status;
+    if (shown && reachesWorkingOrders(status) && m_targets.updateOrder)
         m_targets.updateOrder(r);
-    if (newer && (status != QLatin1String("a") || r.value(QStringLiteral("Offset")) == QLatin1String("1")) &&
+    if (shown && (status != QLatin1String("a") || r.value(QStringLiteral("Offset")) == QLatin1String("1")) &&
         m_targets.addOrderRecord)
         m_targets.addOrderRecord(r);
     if (status == QLatin1String("3"))
-        m_accountRequeryMarkMs = Clock::currentMSecsSinceEpoch();
+        markAccountRequery(Clock::currentMSecsSinceEpoch());
 
     showStatus(CallbackTexts::orderMessage(r), false);
     SoundSeam::play(kOkSound);
@@ -215,16 +220,32 @@ void CallbackDispatcher::showStatus(const QString& message, bool isError)
         m_targets.showStatusMessage(message, isError);
 }
 
+void CallbackDispatcher::markAccountRequery(qint64 now)
+{
+    m_accountRequeryMarkMs = now;
+    m_accountRequeryDue = true;
+}
+
+void CallbackDispatcher::markPositionRequery(qint64 now)
+{
+    m_positionRequeryMarkMs = now;
+    m_positionRequeryDue = true;
+}
+
 void CallbackDispatcher::onRequestQueryAccountPositionDetail()
 {
     if (InstrumentConfig::instance()->lastOrderQueryTime().isEmpty())
         return;
-    const qint64 now = Clock::currentMSecsSinceEpoch();
-    // The marks stay: with ticks a second apart each mark is seen by one tick.
-    if (now - m_accountRequeryMarkMs <= kRequeryWindowMs)
+    // Not a time window: a tick may come late (ticks were seen 975-1074 ms
+    // apart), and a mark must neither slip between two ticks nor count twice.
+    if (m_accountRequeryDue) {
+        m_accountRequeryDue = false;
         schedule(kAccountQueryDelayMs, m_targets.queryAccount);
-    if (now - m_positionRequeryMarkMs <= kRequeryWindowMs)
+    }
+    if (m_positionRequeryDue) {
+        m_positionRequeryDue = false;
         schedule(kPositionQueryDelayMs, m_targets.queryPositionDetail);
+    }
 }
 
 void CallbackDispatcher::schedule(int delayMs, const std::function<void()>& work)

@@ -31,6 +31,9 @@ public:
         std::function<void(const Record&)> updateFillRecord;
         std::function<void(const Record&)> updateOrder;    // working orders
         std::function<void(const Record&)> addOrderRecord; // order history
+        // The day's order book: false when the callback is behind what it holds
+        // (an order query showed a later state); the grids then keep theirs.
+        std::function<bool(const Record&)> acceptOrderCallback;
         // status bar and log grid
         std::function<void(const QString& message, bool isError)> showStatusMessage;
         // account calculator
@@ -53,8 +56,6 @@ public:
 
     static constexpr int kAccountQueryDelayMs = 100;
     static constexpr int kPositionQueryDelayMs = 300;
-    // A mark younger than this at a timer tick asks for its query.
-    static constexpr qint64 kRequeryWindowMs = 1000;
 
     CallbackDispatcher();
     explicit CallbackDispatcher(Targets targets);
@@ -66,7 +67,8 @@ public:
 
     // Decodes and dispatches one datagram (the window's processUdpData).
     void processDatagram(const QByteArray& datagram);
-    // One tick of the window's 1000 ms follow-up timer.
+    // One tick of the window's 1000 ms follow-up timer: each mark set since
+    // the previous tick asks for its query once, however late the tick is.
     void onRequestQueryAccountPositionDetail();
 
     qint64 accountRequeryMarkMs() const { return m_accountRequeryMarkMs; }
@@ -86,6 +88,12 @@ private:
 
     Targets m_targets;
     Scheduler m_scheduler;
+    void markAccountRequery(qint64 now);
+    void markPositionRequery(qint64 now);
+
     qint64 m_accountRequeryMarkMs = 0;
     qint64 m_positionRequeryMarkMs = 0;
+    // Set with a mark, cleared by the tick that acts on it.
+    bool m_accountRequeryDue = false;
+    bool m_positionRequeryDue = false;
 };

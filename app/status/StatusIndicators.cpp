@@ -134,6 +134,12 @@ bool presentStatusMessage(QLabel* messageLabel, logGrid* grid, const QString& la
 {
     if (lastOrderQueryTime.isEmpty())
         return false;
+    writeStatusMessage(messageLabel, grid, message, isError, now);
+    return true;
+}
+
+void writeStatusMessage(QLabel* messageLabel, logGrid* grid, const QString& message, bool isError, const QDateTime& now)
+{
     const QString time = statusMessageTime(now);
     if (messageLabel) {
         messageLabel->setText(statusMessageText(time, message));
@@ -141,7 +147,6 @@ bool presentStatusMessage(QLabel* messageLabel, logGrid* grid, const QString& la
     }
     if (grid)
         grid->appendLogRow(time, message, isError);
-    return true;
 }
 
 } // namespace StatusIndicators

@@ -54,5 +54,9 @@ QString statusMessageStyle(bool isError);
 // row. Returns whether the message was shown. The grid may be null.
 bool presentStatusMessage(QLabel* messageLabel, logGrid* grid, const QString& lastOrderQueryTime,
                           const QString& message, bool isError, const QDateTime& now);
+// The same without the gate, for what must never go unseen (a refused order
+// while the session is down).
+void writeStatusMessage(QLabel* messageLabel, logGrid* grid, const QString& message, bool isError,
+                        const QDateTime& now);
 
 } // namespace StatusIndicators

@@ -268,6 +268,18 @@ QJsonObject SimFront::handleControl(const QString& op, const QJsonObject& reques
         reply.insert(QStringLiteral("orders"), orders);
         return reply;
     }
+    if (op == QLatin1String("control.insert") || op == QLatin1String("control.cancel")) {
+        // What the broker does for an account while none of its sessions is
+        // there (tests of a panel that comes back): an order or a cancel in
+        // its name, with the events it causes kept for the next login.
+        const QString userId = request.value(QStringLiteral("userId")).toString();
+        if (!m_broker->hasAccount(userId))
+            return errorReply(QStringLiteral("no such account"));
+        Connection onBehalf;
+        onBehalf.userId = userId;
+        onBehalf.loggedIn = true;
+        return handleTrade(onBehalf, op.mid(int(qstrlen("control."))), request);
+    }
     return errorReply(QStringLiteral("unknown control request %1").arg(op));
 }
 

@@ -3,6 +3,7 @@
 #include "app/PanelConfigFile.h"
 #include "app/ProcessExit.h"
 #include "app/korvelApp.h"
+#include "app/status/StatusIndicators.h"
 #include "base/AppPaths.h"
 #include "base/Clock.h"
 #include "base/PanelSettings.h"
@@ -88,6 +89,9 @@ private slots:
     void pickerSelectionIsConnectedOnce();
     void positionAnswersPricesAndCatalogueReachThePositions();
     void followUpQueryAfterTheTradeWorkerEnded();
+    void lateCatalogueRefreshesTheOrderViewsOnce();
+    void refusedOrdersShowTheirReason_data();
+    void refusedOrdersShowTheirReason();
     void closeSavesTheListAndEndsWithZero();
     void defaultSizesShowTheGrids();
     void layoutSavedOnCloseAndRestored();
@@ -383,6 +387,68 @@ void WindowTest::followUpQueryAfterTheTradeWorkerEnded()
     QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral("trade worker has ended")));
     window->onRequestQueryAccountPositionDetail();
     QTest::qWait(400);
+}
+
+void WindowTest::lateCatalogueRefreshesTheOrderViewsOnce()
+{
+    // A fill replayed before the trade worker loaded the contract list.
+    InstrumentConfig::instance()->clearCatalogue();
+    auto window = makeWindow();
+    InstrumentConfig::instance()->setLastOrderQueryTime(QStringLiteral("20261220090000"));
+    window->processUdpData(datagram(
+        "OnRtnTrade", 23,
+        {{3, "rb2610"}, {6, "SHFE"}, {7, "T1"}, {8, "0"}, {14, "0"}, {16, "3521"}, {17, "2"}, {19, "09:30:02"}}));
+    QTableWidget* fills = window->orderTabs()->fills()->table();
+    QCOMPARE(fills->item(0, 2)->text() + "|" + fills->item(0, 5)->text(), QString("rb2610|3521.00"));
+
+    QVERIFY(InstrumentConfig::instance()->loadFromCsv(m_dir.filePath("allContracts.csv")));
+    QTRY_COMPARE(fills->item(0, 2)->text(), QStringLiteral("螺纹钢2610"));
+    QCOMPARE(fills->item(0, 5)->text(), QString("3521"));
+    // Refreshed rows are no longer marked: a second publication leaves the cell as it is.
+    QTableWidgetItem* refreshed = fills->item(0, 2);
+    QVERIFY(InstrumentConfig::instance()->loadFromCsv(m_dir.filePath("allContracts.csv")));
+    QCoreApplication::processEvents(); // the queued refresh
+    QCOMPARE(fills->item(0, 2), refreshed);
+}
+
+void WindowTest::refusedOrdersShowTheirReason_data()
+{
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QString>("shown"); // empty: nothing in the status bar or the log
+    QTest::newRow("not logged in (front down)")
+        << -103 << QStringLiteral("下单失败，错误码: -103（交易未登录，交易前置可能已断开）");
+    QTest::newRow("no answer") << -104 << QStringLiteral("下单失败，错误码: -104（交易前置无应答）");
+    QTest::newRow("money short") << -106 << QStringLiteral("下单失败，错误码: -106（资金不足）");
+    QTest::newRow("a code without a reason") << -3 << QStringLiteral("下单失败，错误码: -3（未知错误）");
+    QTest::newRow("a library code that clashes with not loaded") << -1 << QStringLiteral("下单失败，错误码: -1");
+    QTest::newRow("the ticket's own box") << -100 << QString();
+    QTest::newRow("accepted") << 0 << QString();
+}
+
+void WindowTest::refusedOrdersShowTheirReason()
+{
+    QFETCH(int, result);
+    QFETCH(QString, shown);
+    auto window = makeWindow();
+    // No order query yet (the session is down): a refusal is still shown.
+    QVERIFY(InstrumentConfig::instance()->lastOrderQueryTime().isEmpty());
+    const QString before = window->messageLabel()->text();
+    window->onOrderResult(result, result == 0 ? QStringLiteral("订单已提交: rb2510 1手@3500")
+                                              : QStringLiteral("下单失败，错误码: %1").arg(result));
+    QTableWidget* log = window->orderTabs()->logPanel()->table();
+    if (shown.isEmpty()) {
+        QCOMPARE(window->messageLabel()->text(), before);
+        QCOMPARE(log->rowCount(), 0);
+        return;
+    }
+    QVERIFY2(window->messageLabel()->text().endsWith(QStringLiteral(" | ") + shown),
+             qPrintable(window->messageLabel()->text()));
+    QCOMPARE(window->messageLabel()->styleSheet(), StatusIndicators::statusMessageStyle(true));
+    QCOMPARE(log->rowCount(), 1);
+    bool found = false;
+    for (int column = 0; column < log->columnCount(); ++column)
+        found = found || (log->item(0, column) && log->item(0, column)->text() == shown);
+    QVERIFY(found);
 }
 
 void WindowTest::closeSavesTheListAndEndsWithZero()

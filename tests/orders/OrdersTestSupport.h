@@ -4,6 +4,7 @@
 // own, datagram builders and a grid row read as one string.
 
 #include "catalogue/InstrumentConfig.h"
+#include "trading/mt5RtnOrder.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -12,6 +13,9 @@
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTextCodec>
+
+#include <algorithm>
+#include <cstring>
 
 namespace OrdersTest {
 
@@ -90,6 +94,36 @@ struct Order {
                          {51, statusMsg}});
     }
 };
+
+template <std::size_t N> void putText(char (&field)[N], const QByteArray& text)
+{
+    std::memset(field, 0, N);
+    std::memcpy(field, text.constData(), std::min<std::size_t>(N - 1, std::size_t(text.size())));
+}
+
+// One order of an order query answer, as the library fills it.
+inline mt5RtnOrder rtnOrder(const QByteArray& orderSysId, char status, const QByteArray& insertTime, int ordered = 3,
+                            int traded = 0, const QByteArray& contract = "IF2509")
+{
+    mt5RtnOrder o;
+    std::memset(&o, 0, sizeof o);
+    putText(o.OrderRef, "  12 ");
+    o.Direction = '0';
+    putText(o.CombOffsetFlag, "0");
+    o.LimitPrice = 3521.4;
+    o.VolumeTotalOriginal = ordered;
+    putText(o.ExchangeID, "CFFEX");
+    putText(o.OrderSysID, orderSysId);
+    o.OrderStatus = status;
+    o.VolumeTraded = traded;
+    putText(o.InsertDate, "20240102");
+    putText(o.InsertTime, insertTime);
+    o.FrontID = 1;
+    o.SessionID = -7;
+    putText(o.StatusMsg, gbk(QStringLiteral("未成交")));
+    putText(o.InstrumentID, contract);
+    return o;
+}
 
 struct Trade {
     QString contract = QStringLiteral("IF2509");

@@ -52,6 +52,8 @@ private slots:
     void positionDetailAnswerEnds();
     void accountSetterOrder();
     void requeryTimingAfterTrade();
+    void requeryMarksActedOnOnce_data();
+    void requeryMarksActedOnOnce();
     void requeryAfterOrderStatus3();
     void requeryNeedsQueryTime();
     void requeryRunsOnTradeThread();
@@ -532,6 +534,58 @@ void tst_callbackDispatcher::requeryTimingAfterTrade()
     m_now = t + 7000;
     dispatcher.onRequestQueryAccountPositionDetail();
     QCOMPARE(scheduled.size(), 4);
+}
+
+void tst_callbackDispatcher::requeryMarksActedOnOnce_data()
+{
+    // Events as "kind@ms": trade (both marks), order3 (an order queueing: the
+    // account mark), tick (the 1000 ms timer). Result: the queries each tick asked for.
+    QTest::addColumn<QString>("events");
+    QTest::addColumn<QString>("queries");
+    QTest::newRow("a tick 1074 ms after the mark still acts") << "trade@0,tick@1074"
+                                                              << "A@1074,P@1074";
+    QTest::newRow("a mark just after a tick, the next tick late") << "tick@0,trade@1,tick@1075"
+                                                                  << "A@1075,P@1075";
+    QTest::newRow("an early tick after a tick that acted asks nothing again") << "trade@0,tick@10,tick@975,tick@1975"
+                                                                              << "A@10,P@10";
+    QTest::newRow("a burst between two ticks gives one of each") << "trade@100,trade@600,tick@1000"
+                                                                 << "A@1000,P@1000";
+    QTest::newRow("a mark in the millisecond of the tick before it") << "tick@1000,trade@1000,tick@2100"
+                                                                     << "A@2100,P@2100";
+    QTest::newRow("an order queueing asks for the account only") << "order3@0,tick@1074"
+                                                                 << "A@1074";
+    QTest::newRow("marks between every tick") << "trade@0,tick@975,trade@980,tick@2049,order3@2050,tick@3000"
+                                              << "A@975,P@975,A@2049,P@2049,A@3000";
+    QTest::newRow("no mark, no query") << "tick@1000,tick@2000"
+                                       << "";
+}
+
+void tst_callbackDispatcher::requeryMarksActedOnOnce()
+{
+    QFETCH(QString, events);
+    QFETCH(QString, queries);
+    CallbackDispatcher dispatcher(recordingTargets());
+    QStringList asked;
+    qint64 tickAt = 0;
+    dispatcher.setScheduler([&](int delayMs, QObject*, std::function<void()>) {
+        asked.append(QString("%1@%2").arg(delayMs == 100 ? "A" : "P").arg(tickAt));
+    });
+    const qint64 start = m_now;
+    Order queueing;
+    for (const QString& event : events.split(QLatin1Char(','))) {
+        const QString kind = event.section(QLatin1Char('@'), 0, 0);
+        const qint64 at = event.section(QLatin1Char('@'), 1).toLongLong();
+        m_now = start + at;
+        if (kind == QLatin1String("trade")) {
+            dispatcher.processDatagram(Trade().bytes());
+        } else if (kind == QLatin1String("order3")) {
+            dispatcher.processDatagram(queueing.bytes());
+        } else {
+            tickAt = at;
+            dispatcher.onRequestQueryAccountPositionDetail();
+        }
+    }
+    QCOMPARE(asked.join(QLatin1Char(',')), queries);
 }
 
 void tst_callbackDispatcher::requeryAfterOrderStatus3()

@@ -1,6 +1,7 @@
 // The fills grid: one row per trade number, newest first, at most 100 rows.
 
 #include "OrdersTestSupport.h"
+#include "base/Clock.h"
 #include "orders/fillGrid.h"
 
 #include <QHeaderView>
@@ -27,6 +28,9 @@ private slots:
 
     void rowContents();
     void hundredAndFirstFillDropsOldest();
+    void nightSessionSortsByRealTime_data();
+    void nightSessionSortsByRealTime();
+    void nightSessionDropsTheOldestFill();
     void repeatedTradeIdRewritesRow();
     void missingTradeTimeUsesInsertTime();
     void emptyRecords();
@@ -39,17 +43,88 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    QDateTime m_now;
 };
 
 void tst_fillGrid::init()
 {
     InstrumentConfig::instance()->resetForTesting();
     QVERIFY2(loadCatalogue(m_dir), "the test catalogue must load");
+    // Trade times carry no date: the grid places them by the clock.
+    m_now = QDateTime(QDate(2024, 1, 2), QTime(10, 30));
+    Clock::setNowFunction([this] { return m_now; });
 }
 
 void tst_fillGrid::cleanup()
 {
+    Clock::reset();
     InstrumentConfig::instance()->resetForTesting();
+}
+
+void tst_fillGrid::nightSessionSortsByRealTime_data()
+{
+    // Fills as "trade time@the clock when it arrived"; the clock's date is
+    // Tuesday 2024-01-02 unless it says +1 (the day after).
+    QTest::addColumn<QString>("arrivals");
+    QTest::addColumn<QString>("shown"); // trade times, top row first
+    QTest::newRow("live fills across midnight") << "23:59:58@23:59:58,00:00:01@+1 00:00:01,01:30:00@+1 01:30:00"
+                                                << "01:30:00,00:00:01,23:59:58";
+    QTest::newRow("arriving in another order") << "01:30:00@+1 01:30:00,23:59:58@+1 01:30:05,00:00:01@+1 01:30:09"
+                                               << "01:30:00,00:00:01,23:59:58";
+    QTest::newRow("replayed at the next morning's login")
+        << "00:00:01@+1 08:50:00,23:59:58@+1 08:50:00,01:30:00@+1 08:50:00"
+        << "01:30:00,00:00:01,23:59:58";
+    QTest::newRow("the day session, then the night session") << "14:59:00@14:59:00,21:00:01@21:00:01,09:30:00@21:00:02"
+                                                             << "21:00:01,14:59:00,09:30:00";
+    QTest::newRow("an exchange clock a little ahead of ours") << "10:29:00@10:29:30,10:30:40@10:30:10"
+                                                              << "10:30:40,10:29:00";
+}
+
+void tst_fillGrid::nightSessionSortsByRealTime()
+{
+    QFETCH(QString, arrivals);
+    QFETCH(QString, shown);
+    fillGrid grid;
+    int id = 0;
+    for (const QString& arrival : arrivals.split(QLatin1Char(','))) {
+        const QString tradeTime = arrival.section(QLatin1Char('@'), 0, 0);
+        QString clock = arrival.section(QLatin1Char('@'), 1);
+        QDate day(2024, 1, 2);
+        if (clock.startsWith(QLatin1String("+1 "))) {
+            day = day.addDays(1);
+            clock = clock.mid(3);
+        }
+        m_now = QDateTime(day, QTime::fromString(clock, "hh:mm:ss"));
+        grid.updateFillRecord(fill(QString::number(5001 + id++), tradeTime));
+    }
+    QCOMPARE(columnTexts(grid.table(), 11).join(QLatin1Char(',')), shown);
+}
+
+void tst_fillGrid::nightSessionDropsTheOldestFill()
+{
+    // The 101st fill of a night goes in and the evening's oldest goes out,
+    // however the times read as text.
+    fillGrid grid;
+    m_now = QDateTime(QDate(2024, 1, 3), QTime(1, 0));
+    grid.updateFillRecord(fill("T-evening", "23:59:58"));
+    for (int i = 1; i <= 99; ++i)
+        grid.updateFillRecord(fill(QString("T%1").arg(i), QTime(0, 0, 1).addSecs(i).toString("hh:mm:ss")));
+    QCOMPARE(grid.table()->rowCount(), 100);
+    QCOMPARE(cellText(grid.table(), 99, 0), QString("T-evening"));
+
+    m_now = QDateTime(QDate(2024, 1, 3), QTime(1, 30));
+    grid.updateFillRecord(fill("T-newest", "01:30:00"));
+    QCOMPARE(grid.table()->rowCount(), 100);
+    const QStringList ids = columnTexts(grid.table(), 0);
+    QVERIFY(!ids.contains("T-evening"));
+    QCOMPARE(ids.first(), QString("T-newest"));
+    QCOMPARE(ids.last(), QString("T1"));
+
+    // Sorted by another column, the oldest still goes, not the bottom row.
+    grid.table()->sortItems(0, Qt::AscendingOrder);
+    grid.updateFillRecord(fill("T-later", "01:31:00"));
+    QVERIFY(!columnTexts(grid.table(), 0).contains("T1"));
+    QVERIFY(columnTexts(grid.table(), 0).contains("T-later"));
 }
 
 void tst_fillGrid::rowContents()

@@ -21,35 +21,6 @@ using namespace OrdersTest;
 
 namespace {
 
-template <std::size_t N> void putText(char (&field)[N], const QByteArray& text)
-{
-    std::memset(field, 0, N);
-    std::memcpy(field, text.constData(), std::min<std::size_t>(N - 1, std::size_t(text.size())));
-}
-
-mt5RtnOrder rtnOrder(const QByteArray& orderSysId, char status, const QByteArray& insertTime, int ordered = 3,
-                     int traded = 0, const QByteArray& contract = "IF2509")
-{
-    mt5RtnOrder o;
-    std::memset(&o, 0, sizeof o);
-    putText(o.OrderRef, "  12 ");
-    o.Direction = '0';
-    putText(o.CombOffsetFlag, "0");
-    o.LimitPrice = 3521.4;
-    o.VolumeTotalOriginal = ordered;
-    putText(o.ExchangeID, "CFFEX");
-    putText(o.OrderSysID, orderSysId);
-    o.OrderStatus = status;
-    o.VolumeTraded = traded;
-    putText(o.InsertDate, "20240102");
-    putText(o.InsertTime, insertTime);
-    o.FrontID = 1;
-    o.SessionID = -7;
-    putText(o.StatusMsg, gbk(QStringLiteral("未成交")));
-    putText(o.InstrumentID, contract);
-    return o;
-}
-
 QMap<QString, QString> callbackRecord(const QString& id, const QString& status)
 {
     return {{"OrderSysID", id},
@@ -89,6 +60,7 @@ private slots:
     void priceDecimals_data();
     void priceDecimals();
     void orderNumbersSortByValue();
+    void insertTimesSortByTheMomentNotTheText();
     void hiddenColumns();
     void tabs();
 
@@ -352,6 +324,36 @@ void tst_orderGrid::orderNumbersSortByValue()
         grid.addOrderRecord(callbackRecord(QLatin1String(id), "3"));
     grid.table()->sortItems(0, Qt::AscendingOrder);
     QCOMPARE(columnTexts(grid.table(), 0), (QStringList{"9", "10", "100"}));
+}
+
+void tst_orderGrid::insertTimesSortByTheMomentNotTheText()
+{
+    // A night session: the evening's orders, then those after midnight.
+    orderGrid history;
+    pendingOrderGrid working;
+    const QList<QPair<QString, QString>> moments = {
+        {"20240102", "23:59:58"}, {"20240103", "00:00:01"}, {"20240103", "01:30:00"}, {"20240102", "21:00:05"}};
+    int id = 301;
+    for (const auto& moment : moments) {
+        QMap<QString, QString> record = callbackRecord(QString::number(id++), "3");
+        record["InsertDate"] = moment.first;
+        record["InsertTime"] = moment.second;
+        history.addOrderRecord(record);
+        working.updateOrder(record);
+    }
+    const QStringList newestFirst = {"303", "302", "301", "304"};
+    QCOMPARE(columnTexts(history.table(), 0), newestFirst);
+    QCOMPARE(columnTexts(working.table(), 0), newestFirst);
+
+    // The same order once the cells show the time alone.
+    for (QTableWidget* table : {history.table(), working.table()}) {
+        const int timeColumn = table == history.table() ? 13 : 8;
+        for (int row = 0; row < table->rowCount(); ++row)
+            table->item(row, timeColumn)->setText(table->item(row, timeColumn)->text().section(' ', 1));
+        table->sortItems(timeColumn, Qt::AscendingOrder);
+        table->sortItems(timeColumn, Qt::DescendingOrder);
+        QCOMPARE(columnTexts(table, 0), newestFirst);
+    }
 }
 
 void tst_orderGrid::hiddenColumns()

@@ -609,6 +609,75 @@ private slots:
         QVERIFY(worker.isSessionActive());
     }
 
+    void everyLoginOfAnActiveSessionRefreshesEverything()
+    {
+        // The library restores a lost session by itself: each login that
+        // follows a loss brings the account, position and order queries again.
+        QVERIFY(installFake(FakeTradeControl::Full));
+        TradeWorker worker;
+        startSession(worker);
+        InstrumentConfig* config = InstrumentConfig::instance();
+        config->countOrderCallback(QStringLiteral("7"), QStringLiteral("3"));
+        QSignalSpy login(&worker, &TradeWorker::userLoginStatus);
+        QSignalSpy orders(&worker, &TradeWorker::rtnOrdersReady);
+        const auto queries = [this] {
+            return QStringLiteral("%1,%2,%3")
+                .arg(m_fake->callCount("getAccountCTP"))
+                .arg(m_fake->callCount("getPositionDetailCTP"))
+                .arg(m_fake->callCount("getReturnOrdersCountCTP"));
+        };
+        QCOMPARE(queries(), QStringLiteral("1,1,1"));
+
+        for (int round = 1; round <= 2; ++round) {
+            // The front goes away: the panel waits for the library, silent until the next order query.
+            m_fake->setScript(FakeConnectPolls, {0});
+            m_fake->setScript(FakeLoginPolls, {0});
+            worker.checkConnection();
+            QCOMPARE(config->lastOrderQueryTime(), QString());
+            // Connected again, not yet logged in.
+            m_fake->setScript(FakeConnectPolls, {1});
+            worker.checkConnection();
+            QCOMPARE(queries(), QStringLiteral("%1,%1,%1").arg(round));
+            // Logged in again.
+            m_fake->setScript(FakeLoginPolls, {1});
+            setNow(kWeekdayMorning.addSecs(60 * round));
+            worker.checkConnection();
+            QCOMPARE(queries(), QStringLiteral("%1,%1,%1").arg(round + 1));
+            QCOMPARE(config->lastOrderQueryTime(), kWeekdayMorning.addSecs(60 * round).toString("yyyyMMddhhmmss"));
+            // Still logged in: nothing more.
+            worker.checkConnection();
+            QCOMPARE(queries(), QStringLiteral("%1,%1,%1").arg(round + 1));
+        }
+        QCOMPARE(boolsOf(login), QStringLiteral("0,1,0,1"));
+        QCOMPARE(orders.count(), 2);
+        QCOMPARE(m_fake->callCount("connectCTP"), 1);
+        // The library resumes its session: the counts go on.
+        QCOMPARE(config->orderCount(), 1);
+        QVERIFY(worker.isSessionActive());
+    }
+
+    void orderQueryReportsWhereTheCallbacksStood()
+    {
+        QVERIFY(installFake(FakeTradeControl::Full));
+        TradeWorker worker;
+        startDisconnected(worker);
+        auto sequence = std::make_shared<OrderEventSequence>();
+        worker.setOrderEventSequence(sequence);
+        sequence->advance();
+        sequence->advance();
+        m_fake->setScript(FakeOrderCounts, {2});
+        QStringList signalsSeen;
+        connect(&worker, &TradeWorker::orderQueryStarted, this,
+                [&](quint64 marker) { signalsSeen << QStringLiteral("started:%1").arg(marker); });
+        connect(&worker, &TradeWorker::rtnOrdersReady, this, [&](const std::vector<mt5RtnOrder>& records) {
+            signalsSeen << QStringLiteral("answer:%1").arg(records.size());
+        });
+        worker.queryOrders();
+        sequence->advance();
+        worker.queryOrders();
+        QCOMPARE(signalsSeen, (QStringList{"started:2", "answer:2", "started:3", "answer:2"}));
+    }
+
     void stopWorkEndsTheChecks()
     {
         QVERIFY(installFake(FakeTradeControl::Full));
@@ -899,10 +968,10 @@ private slots:
                                                                  << "" << 1 << 3;
         QTest::newRow("orders on the third call") << "0,0,2"
                                                   << "1000,1500" << 3 << 2;
-        QTest::newRow("six zero counts give no signal") << "0"
-                                                        << "1000,1500,2000,2500,3000" << 6 << -1;
+        QTest::newRow("six zero counts give an empty answer") << "0"
+                                                              << "1000,1500,2000,2500,3000" << 6 << 0;
         QTest::newRow("negative counts are none") << "-1"
-                                                  << "1000,1500,2000,2500,3000" << 6 << -1;
+                                                  << "1000,1500,2000,2500,3000" << 6 << 0;
         QTest::newRow("a negative count, then one order") << "-2,1"
                                                           << "1000" << 2 << 1;
         QTest::newRow("an implausible count gives no signal") << "200000"
@@ -933,6 +1002,12 @@ private slots:
             return;
         }
         QCOMPARE(orders.count(), 1);
+        if (expectedRecords == 0) {
+            // Nothing to fetch: the empty answer still empties the order views.
+            QCOMPARE(m_fake->callCount("getReturnOrdersCTP"), 0);
+            QVERIFY(orders.at(0).at(0).value<std::vector<mt5RtnOrder>>().empty());
+            return;
+        }
         QCOMPARE(m_fake->lastCall("getReturnOrdersCTP"), QStringLiteral("getReturnOrdersCTP|%1").arg(expectedRecords));
         const auto records = orders.at(0).at(0).value<std::vector<mt5RtnOrder>>();
         QCOMPARE(int(records.size()), expectedRecords);

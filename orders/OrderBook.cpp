@@ -1,0 +1,115 @@
+#include "orders/OrderBook.h"
+
+#include <tuple>
+
+namespace {
+
+const QString kOrderSysId = QStringLiteral("OrderSysID");
+
+int tradedLots(const OrderBook::Record& r)
+{
+    bool ok = false;
+    const int lots = r.value(QStringLiteral("VolumeTraded")).trimmed().toInt(&ok);
+    return ok ? lots : 0;
+}
+
+// How far along an order is: ended, then lots traded, then submitted < queueing < partly traded.
+std::tuple<int, int, int> progress(const OrderBook::Record& r)
+{
+    const QString status = r.value(QStringLiteral("OrderStatus"));
+    int working = 0;
+    if (status == QLatin1String("a"))
+        working = 1;
+    else if (status == QLatin1String("3"))
+        working = 2;
+    else if (status == QLatin1String("1"))
+        working = 3;
+    return {OrderBook::isEndedStatus(status) ? 1 : 0, tradedLots(r), working};
+}
+
+} // namespace
+
+OrderBook::OrderBook(std::shared_ptr<OrderEventSequence> sequence)
+    : m_sequence(sequence ? std::move(sequence) : std::make_shared<OrderEventSequence>())
+{
+}
+
+bool OrderBook::isWorkingStatus(const QString& status)
+{
+    return status == QLatin1String("1") || status == QLatin1String("3") || status == QLatin1String("a");
+}
+
+bool OrderBook::isEndedStatus(const QString& status)
+{
+    return status == QLatin1String("0") || status == QLatin1String("2") || status == QLatin1String("4") ||
+           status == QLatin1String("5");
+}
+
+bool OrderBook::isBehind(const Record& candidate, const Record& kept)
+{
+    return progress(candidate) < progress(kept);
+}
+
+bool OrderBook::applyCallback(const Record& order)
+{
+    const QString id = order.value(kOrderSysId);
+    if (id.isEmpty())
+        return true;
+    const quint64 number = m_sequence->advance();
+    auto found = m_entries.find(id);
+    if (found == m_entries.end()) {
+        m_entries.insert(id, Entry{order, number});
+        m_order.append(id);
+        return true;
+    }
+    found->lastCallback = number;
+    if (isBehind(order, found->record))
+        return false;
+    found->record = order;
+    return true;
+}
+
+void OrderBook::applyAnswer(const QList<Record>& answer, quint64 queryMarker)
+{
+    QHash<QString, Entry> next;
+    QStringList order;
+    for (const Record& record : answer) {
+        const QString id = record.value(kOrderSysId);
+        if (id.isEmpty())
+            continue;
+        auto already = next.find(id);
+        if (already != next.end()) {
+            // The same number twice in one answer: the later state counts.
+            if (!isBehind(record, already->record))
+                already->record = record;
+            continue;
+        }
+        Entry entry{record, 0};
+        const auto kept = m_entries.constFind(id);
+        if (kept != m_entries.constEnd()) {
+            entry.lastCallback = kept->lastCallback;
+            if (kept->lastCallback > queryMarker && isBehind(record, kept->record))
+                entry.record = kept->record;
+        }
+        next.insert(id, entry);
+        order.append(id);
+    }
+    for (const QString& id : qAsConst(m_order)) {
+        const Entry entry = m_entries.value(id);
+        if (!next.contains(id) && entry.lastCallback > queryMarker) {
+            next.insert(id, entry);
+            order.append(id);
+        }
+    }
+    m_entries = std::move(next);
+    m_order = std::move(order);
+}
+
+QList<OrderBook::Record> OrderBook::orders() const
+{
+    QList<Record> list;
+    list.reserve(m_order.size());
+    for (const QString& id : m_order)
+        list.append(m_entries.value(id).record);
+    return list;
+}
