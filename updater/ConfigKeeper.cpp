@@ -1,29 +1,13 @@
 #include "updater/ConfigKeeper.h"
 
+#include "updater/DiskFlush.h"
 #include "updater/Sha256.h"
 #include "updater/TemporaryName.h"
 
 #include <ctime>
-#include <fcntl.h>
 #include <filesystem>
-#include <unistd.h>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The data reach the disk before the rename makes them the only copy.
-bool flushToDisk(const std::string& path, bool folder)
-{
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | (folder ? O_DIRECTORY : 0));
-    if (fd < 0)
-        return false;
-    const bool flushed = ::fsync(fd) == 0;
-    ::close(fd);
-    return flushed;
-}
-
-} // namespace
 
 ConfigKeeper::ConfigKeeper(UpgradeLog log, Copier copier, Clock clock)
     : m_log(std::move(log)), m_copier(std::move(copier)), m_clock(std::move(clock))
@@ -46,7 +30,7 @@ bool ConfigKeeper::checkedCopy(const std::string& from, const std::string& to) c
         fs::remove(temporary, ignored);
         return false;
     }
-    if (!flushToDisk(temporary, false) || !sameContent(from, temporary)) {
+    if (!DiskFlush::toDisk(temporary, false) || !sameContent(from, temporary)) {
         m_log.write("Copy of " + from + " does not match its original");
         fs::remove(temporary, ignored);
         return false;
@@ -58,7 +42,7 @@ bool ConfigKeeper::checkedCopy(const std::string& from, const std::string& to) c
         fs::remove(temporary, ignored);
         return false;
     }
-    flushToDisk(fs::path(to).parent_path().string(), true);
+    DiskFlush::toDisk(fs::path(to).parent_path().string(), true);
     if (!sameContent(from, to)) {
         m_log.write("Copy of " + from + " does not match its original");
         return false;

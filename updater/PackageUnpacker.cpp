@@ -1,18 +1,17 @@
 #include "updater/PackageUnpacker.h"
 
+#include "updater/PrivateFile.h"
 #include "updater/TemporaryName.h"
 
 #include <unzip.h>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <filesystem>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
+// Entry names and the package path are UTF-8 text; u8path keeps them so on
+// Windows too, where a plain path would read them in the ANSI code page.
 
 namespace {
 
@@ -56,7 +55,7 @@ bool enterFolders(fs::path& folder, const std::vector<std::string>& parts, size_
 {
     std::error_code error;
     for (size_t i = 0; i < count; ++i) {
-        const fs::path next = folder / parts[i];
+        const fs::path next = folder / fs::u8path(parts[i]);
         const fs::file_status status = fs::symlink_status(next, error);
         if (status.type() == fs::file_type::not_found) {
             if (!fs::create_directory(next, error) && error)
@@ -79,9 +78,9 @@ bool extractCurrent(unzFile archive, const fs::path& target)
         !fs::is_regular_file(fs::symlink_status(target, error)))
         return false;
 
-    const fs::path temporary = TemporaryName::beside(target.string());
-    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0)
+    const fs::path temporary = fs::u8path(TemporaryName::beside(target.u8string()));
+    const PrivateFile::Handle file = PrivateFile::create(temporary);
+    if (file == PrivateFile::none)
         return false;
 
     bool good = unzOpenCurrentFile(archive) == UNZ_OK;
@@ -95,30 +94,19 @@ bool extractCurrent(unzFile archive, const fs::path& target)
             }
             if (read == 0)
                 break;
-            const char* data = buffer.data();
-            ssize_t left = read;
-            while (left > 0) {
-                const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
-                if (written < 0 && errno == EINTR)
-                    continue;
-                if (written <= 0) {
-                    good = false;
-                    break;
-                }
-                data += written;
-                left -= written;
-            }
-            if (!good)
+            if (!PrivateFile::writeAll(file, buffer.data(), static_cast<size_t>(read))) {
+                good = false;
                 break;
+            }
         }
         if (unzCloseCurrentFile(archive) != UNZ_OK)
             good = false;
     }
-    if (::close(fd) != 0)
+    if (!PrivateFile::close(file))
         good = false;
-    if (good && ::rename(temporary.c_str(), target.c_str()) == 0)
+    if (good && PrivateFile::replace(temporary, target))
         return true;
-    ::unlink(temporary.c_str());
+    PrivateFile::remove(temporary);
     return false;
 }
 
@@ -153,7 +141,7 @@ UnpackResult PackageUnpacker::unpackEntries(const std::string& packagePath)
         return result;
 
     std::error_code error;
-    const fs::path root = fs::canonical(destination.empty() ? fs::path(".") : fs::path(destination), error);
+    const fs::path root = fs::canonical(destination.empty() ? fs::path(".") : fs::u8path(destination), error);
     if (error)
         return result;
 
@@ -178,7 +166,7 @@ UnpackResult PackageUnpacker::unpackEntries(const std::string& packagePath)
         const bool isFolder = name.back() == '/' || name.back() == '\\';
         fs::path folder = root;
         if (enterFolders(folder, parts, isFolder ? parts.size() : parts.size() - 1, root) &&
-            (isFolder || extractCurrent(archive.get(), folder / parts.back())))
+            (isFolder || extractCurrent(archive.get(), folder / fs::u8path(parts.back()))))
             ++result.written;
         else
             ++result.failed;

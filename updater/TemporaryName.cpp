@@ -9,10 +9,11 @@ namespace fs = std::filesystem;
 std::string TemporaryName::beside(const std::string& target)
 {
     static std::atomic<unsigned> counter{0};
-    const fs::path path(target);
-    return (path.parent_path() / (std::string(prefix) + path.filename().string() + "-" + std::to_string(::getpid()) +
-                                  "-" + std::to_string(counter++)))
-        .string();
+    // UTF-8 in and out (u8path), so a Chinese name survives on Windows too.
+    const fs::path path = fs::u8path(target);
+    return (path.parent_path() / fs::u8path(std::string(prefix) + path.filename().u8string() + "-" +
+                                            std::to_string(::getpid()) + "-" + std::to_string(counter++)))
+        .u8string();
 }
 
 std::size_t TemporaryName::removeLeftovers(const std::string& folder)

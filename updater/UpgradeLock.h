@@ -1,9 +1,11 @@
 #pragma once
-// UpgradeLock: one updater at a time per installation. An exclusive flock on a
-// file beside the updater, held until the object goes; the kernel drops it when
-// the process dies, so a killed run never blocks the next one.
+// UpgradeLock: one updater at a time per installation. An exclusive flock (on
+// Windows LockFileEx) on a file beside the updater, held until the object goes;
+// the system drops it when the process dies, so a killed run never blocks the
+// next one.
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -26,6 +28,7 @@ public:
     ~UpgradeLock();
 
 private:
-    explicit UpgradeLock(int fd) : m_fd(fd) {}
-    int m_fd = -1;
+    // A file descriptor on Linux, a file handle on Windows; -1 when none.
+    explicit UpgradeLock(std::intptr_t fd) : m_fd(fd) {}
+    std::intptr_t m_fd = -1;
 };

@@ -1,29 +1,20 @@
 #include "updater/UpgradeProgram.h"
 
 #include "updater/UpgradeSettings.h"
+#include "updater/UpgradeSystem.h"
 #include "updater/Upgrader.h"
 
-#include <curl/curl.h>
-
-#include <filesystem>
 #include <iostream>
 
 UpgradeProgram::UpgradeProgram()
-    : ownExecutable([]() -> std::optional<std::string> {
-          std::error_code error;
-          const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
-          if (error || self.empty())
-              return std::nullopt;
-          return self.string();
-      }),
-      initialiseHttp([] { return curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; }),
-      releaseHttp([] { curl_global_cleanup(); }), console(&std::cout), log(UpgradeLog::fromEnvironment())
+    : ownExecutable(UpgradeSystem::ownExecutable), initialiseHttp(UpgradeSystem::initialiseHttp),
+      releaseHttp(UpgradeSystem::releaseHttp), console(&std::cout), log(UpgradeLog::fromEnvironment())
 {
 }
 
 std::string UpgradeProgram::folderOf(const std::string& executable)
 {
-    const auto slash = executable.find_last_of('/');
+    const auto slash = executable.find_last_of(UpgradeSystem::folderSeparators());
     return slash == std::string::npos ? std::string("./") : executable.substr(0, slash + 1);
 }
 

@@ -1,14 +1,10 @@
 #include "sim/core/DatagramSender.h"
 
-#include <arpa/inet.h>
 #include <chrono>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 DatagramSender::DatagramSender()
 {
-    m_socket = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    m_socket = SimSocket::openDatagram();
     m_thread = std::thread([this] { run(); });
 }
 
@@ -21,8 +17,7 @@ DatagramSender::~DatagramSender()
     }
     if (m_thread.joinable())
         m_thread.join();
-    if (m_socket >= 0)
-        ::close(m_socket);
+    SimSocket::closeDatagram(m_socket);
 }
 
 void DatagramSender::setPacing(int burst, int pauseMs)
@@ -71,14 +66,8 @@ void DatagramSender::run()
         const int pauseMs = m_pauseMs;
         lock.unlock();
 
-        if (m_socket >= 0) {
-            sockaddr_in target{};
-            target.sin_family = AF_INET;
-            target.sin_port = htons(item.port);
-            target.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-            ::sendto(m_socket, item.bytes.constData(), static_cast<std::size_t>(item.bytes.size()), 0,
-                     reinterpret_cast<const sockaddr*>(&target), sizeof target);
-        }
+        SimSocket::sendDatagramToLoopback(m_socket, item.bytes.constData(), static_cast<std::size_t>(item.bytes.size()),
+                                          item.port);
         const bool pause = ++sentInBurst >= burst && pauseMs > 0;
         if (pause)
             sentInBurst = 0;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim/core/SimSocket.h"
+
 #include <QByteArray>
 
 #include <atomic>
@@ -42,6 +44,6 @@ private:
     bool m_stop = false;
     int m_burst = 10;
     int m_pauseMs = 10;
-    int m_socket = -1;
+    SimSocket::Handle m_socket = SimSocket::none;
     std::thread m_thread;
 };

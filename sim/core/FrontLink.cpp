@@ -2,16 +2,7 @@
 
 #include <QJsonDocument>
 
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <fcntl.h>
-#include <netdb.h>
-#include <netinet/in.h>
-#include <netinet/tcp.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
 constexpr int kMaxLineBytes = 8 << 20;
@@ -26,27 +17,20 @@ FrontLink::FrontLink(Options options, Handshake handshake, EventHandler onEvent,
     : m_options(std::move(options)), m_handshake(std::move(handshake)), m_onEvent(std::move(onEvent)),
       m_onState(std::move(onState))
 {
-    if (::pipe2(m_wake, O_CLOEXEC | O_NONBLOCK) != 0) {
-        m_wake[0] = m_wake[1] = -1;
-    }
+    SimSocket::openWake(m_wake);
 }
 
 FrontLink::~FrontLink()
 {
     stop();
-    for (int fd : m_wake) {
-        if (fd >= 0)
-            ::close(fd);
-    }
+    SimSocket::closeWake(m_wake);
 }
 
 void FrontLink::start()
 {
     if (m_thread.joinable())
         return;
-    char drain[16];
-    while (m_wake[0] >= 0 && ::read(m_wake[0], drain, sizeof drain) > 0) {
-    }
+    SimSocket::drain(m_wake[0]);
     m_stop = false;
     m_thread = std::thread([this] { run(); });
 }
@@ -54,11 +38,7 @@ void FrontLink::start()
 void FrontLink::stop()
 {
     m_stop = true;
-    if (m_wake[1] >= 0) {
-        const char byte = 1;
-        ssize_t written = ::write(m_wake[1], &byte, 1);
-        (void)written;
-    }
+    SimSocket::poke(m_wake[1]);
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_changed.notify_all();
@@ -67,61 +47,25 @@ void FrontLink::stop()
         m_thread.join();
 }
 
-int FrontLink::connectOnce()
+SimSocket::Handle FrontLink::connectOnce()
 {
-    addrinfo hints{};
-    hints.ai_family = AF_INET;
-    hints.ai_socktype = SOCK_STREAM;
-    addrinfo* found = nullptr;
-    const std::string port = std::to_string(m_options.port);
-    if (::getaddrinfo(m_options.host.c_str(), port.c_str(), &hints, &found) != 0 || !found)
-        return -1;
-    int fd = ::socket(found->ai_family, found->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, found->ai_protocol);
-    if (fd < 0) {
-        ::freeaddrinfo(found);
-        return -1;
-    }
-    int result = ::connect(fd, found->ai_addr, found->ai_addrlen);
-    ::freeaddrinfo(found);
-    if (result != 0 && errno != EINPROGRESS) {
-        ::close(fd);
-        return -1;
-    }
-    if (result != 0) {
-        pollfd fds[2] = {{fd, POLLOUT, 0}, {m_wake[0], POLLIN, 0}};
-        if (::poll(fds, 2, m_options.connectTimeoutMs) <= 0 || (fds[1].revents & POLLIN)) {
-            ::close(fd);
-            return -1;
-        }
-        int error = 0;
-        socklen_t length = sizeof error;
-        if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
-            ::close(fd);
-            return -1;
-        }
-    }
-    const int flags = ::fcntl(fd, F_GETFL, 0);
-    ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
-    const int one = 1;
-    ::setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-    return fd;
+    return SimSocket::connectTcp(m_options.host, m_options.port, m_options.connectTimeoutMs, m_wake[0]);
 }
 
 void FrontLink::closeSocket()
 {
     std::lock_guard<std::mutex> lock(m_writeMutex);
-    if (m_socket >= 0) {
-        ::shutdown(m_socket, SHUT_RDWR);
-        ::close(m_socket);
-        m_socket = -1;
+    if (m_socket != SimSocket::none) {
+        SimSocket::shutdownAndClose(m_socket);
+        m_socket = SimSocket::none;
     }
 }
 
 void FrontLink::run()
 {
     while (!m_stop) {
-        const int fd = connectOnce();
-        if (fd >= 0) {
+        const SimSocket::Handle fd = connectOnce();
+        if (fd != SimSocket::none) {
             {
                 std::lock_guard<std::mutex> lock(m_writeMutex);
                 m_socket = fd;
@@ -148,25 +92,27 @@ void FrontLink::run()
 
 bool FrontLink::readSome(int timeoutMs)
 {
-    int fd;
+    SimSocket::Handle fd;
     {
         std::lock_guard<std::mutex> lock(m_writeMutex);
         fd = m_socket;
     }
-    if (fd < 0)
+    if (fd == SimSocket::none)
         return false;
-    pollfd fds[2] = {{fd, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
-    const int ready = ::poll(fds, 2, timeoutMs);
-    if (ready < 0)
-        return errno == EINTR;
-    if (ready == 0)
+    switch (SimSocket::waitReadable(fd, m_wake[0], timeoutMs)) {
+    case SimSocket::Wait::Interrupted:
+    case SimSocket::Wait::TimedOut:
         return true;
-    if (fds[1].revents & POLLIN)
+    case SimSocket::Wait::Woken:
+    case SimSocket::Wait::Failed:
         return false;
+    case SimSocket::Wait::Readable:
+        break;
+    }
     char chunk[65536];
-    const ssize_t got = ::recv(fd, chunk, sizeof chunk, 0);
+    const long got = SimSocket::receive(fd, chunk, sizeof chunk);
     if (got <= 0)
-        return got < 0 && errno == EINTR;
+        return got == -2;
     m_buffer.append(chunk, static_cast<int>(got));
     int start = 0;
     for (;;) {
@@ -241,13 +187,13 @@ bool FrontLink::send(QJsonObject& request, const std::shared_ptr<Pending>& pendi
     bool written = false;
     {
         std::lock_guard<std::mutex> lock(m_writeMutex);
-        if (m_socket >= 0) {
+        if (m_socket != SimSocket::none) {
             const char* data = bytes.constData();
             std::size_t left = static_cast<std::size_t>(bytes.size());
             written = true;
             while (left > 0) {
-                const ssize_t n = ::send(m_socket, data, left, MSG_NOSIGNAL);
-                if (n < 0 && errno == EINTR)
+                const long n = SimSocket::sendSome(m_socket, data, left);
+                if (n == -2)
                     continue;
                 if (n <= 0) {
                     written = false;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sim/core/SimSocket.h"
+
 #include <QByteArray>
 #include <QJsonObject>
 
@@ -62,7 +64,7 @@ private:
     };
 
     void run();
-    int connectOnce();
+    SimSocket::Handle connectOnce();
     bool send(QJsonObject& request, const std::shared_ptr<Pending>& pending, long long* id);
     bool readSome(int timeoutMs);
     void handleLine(const QByteArray& line);
@@ -80,9 +82,9 @@ private:
     long long m_nextId = 1;
 
     std::mutex m_writeMutex; // the socket's write side and its number
-    int m_socket = -1;
+    SimSocket::Handle m_socket = SimSocket::none;
 
-    int m_wake[2] = {-1, -1};
+    SimSocket::Handle m_wake[2] = {SimSocket::none, SimSocket::none};
     std::atomic<bool> m_stop{false};
     std::atomic<bool> m_connected{false};
     std::thread m_thread;

@@ -21,7 +21,12 @@ void LibraryLog::open(const QString& path)
     if (m_file)
         std::fclose(m_file);
     m_path = path;
+#if defined(_WIN32)
+    // "N": not inherited by programs the host starts ("e" is glibc's alone).
+    m_file = ::_wfopen(reinterpret_cast<const wchar_t*>(path.utf16()), L"aN");
+#else
     m_file = std::fopen(QFile::encodeName(path).constData(), "ae");
+#endif
 }
 
 QString LibraryLog::path() const
@@ -39,7 +44,11 @@ void LibraryLog::write(const char* level, const QString& text)
     const long long millis =
         std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
     std::tm local{};
+#if defined(_WIN32)
+    ::localtime_s(&local, &seconds);
+#else
     ::localtime_r(&seconds, &local);
+#endif
     char stamp[64];
     std::snprintf(stamp, sizeof stamp, "%04d-%02d-%02d %02d:%02d:%02d.%03lld", local.tm_year + 1900, local.tm_mon + 1,
                   local.tm_mday, local.tm_hour, local.tm_min, local.tm_sec, millis);

@@ -8,18 +8,6 @@
 #include <QSettings>
 
 #include <algorithm>
-#include <dlfcn.h>
-
-QString LibrarySettings::folderOf(const void* address)
-{
-    Dl_info info{};
-    if (::dladdr(address, &info) == 0 || !info.dli_fname)
-        return QDir::currentPath() + QLatin1Char('/');
-    QString folder = QFileInfo(QString::fromLocal8Bit(info.dli_fname)).absolutePath();
-    if (!folder.endsWith(QLatin1Char('/')))
-        folder += QLatin1Char('/');
-    return folder;
-}
 
 LibrarySettings LibrarySettings::load(const QString& folder, QString* problems)
 {

@@ -2,29 +2,16 @@
 
 #include "sim/front/FrontClock.h"
 #include "sim/front/SimFront.h"
+#include "sim/front/StopRequests.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QSocketNotifier>
 
-#include <csignal>
 #include <cstdio>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-int g_signalPipe[2] = {-1, -1};
-
-void onSignal(int)
-{
-    const char byte = 1;
-    // Only async-signal-safe work here; the event loop does the rest.
-    ssize_t written = ::write(g_signalPipe[1], &byte, 1);
-    (void)written;
-}
-
 bool parsePort(const QString& text, quint16* port)
 {
     bool ok = false;
@@ -104,21 +91,8 @@ int main(int argc, char* argv[])
         FrontClock::setNow(start);
     }
 
-    if (::socketpair(AF_UNIX, SOCK_STREAM, 0, g_signalPipe) != 0) {
-        std::perror("korvelSimFront: socketpair");
+    if (!StopRequests::install())
         return 1;
-    }
-    QSocketNotifier signalNotifier(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(&signalNotifier, &QSocketNotifier::activated, &app, [] {
-        char byte;
-        ssize_t got = ::read(g_signalPipe[0], &byte, 1);
-        (void)got;
-        QCoreApplication::quit();
-    });
-    std::signal(SIGTERM, onSignal);
-    std::signal(SIGINT, onSignal);
-    std::signal(SIGHUP, onSignal);
-    std::signal(SIGPIPE, SIG_IGN);
 
     SimFront front(options);
     QString error;

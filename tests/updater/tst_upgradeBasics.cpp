@@ -158,7 +158,9 @@ void tst_upgradeBasics::settingsFile()
     QCOMPARE(settings.talvexHost, std::string("b.example"));
     QCOMPARE(settings.user, std::string("trader one"));
     QCOMPARE(settings.password, std::string("p=ss;word"));
+#if !defined(_WIN32) // the Windows download takes the system's store; the setting is not read there
     QCOMPARE(settings.caBundle, local(dir.filePath(QStringLiteral("certs/ca.pem"))));
+#endif
 
     problems.clear();
     const UpgradeSettings missing = UpgradeSettings::load(local(dir.filePath(QStringLiteral("none.ini"))), &problems);
@@ -179,7 +181,9 @@ void tst_upgradeBasics::settingsProblemsNeverQuoteTheLine()
     QCOMPARE(problems, (std::vector<std::string>{"Unknown setting on line 2", "Bad settings line 3"}));
     QCOMPARE(settings.user, std::string("u"));
     QVERIFY(settings.password.empty());
+#if !defined(_WIN32)
     QCOMPARE(settings.caBundle, std::string("/abs/ca.pem"));
+#endif
 }
 
 void tst_upgradeBasics::shippedSettingsLoad()
@@ -193,9 +197,11 @@ void tst_upgradeBasics::shippedSettingsLoad()
     QVERIFY(!settings.user.empty());
     QVERIFY(!settings.password.empty());
     QVERIFY(settings.caBundle.empty());
+#if !defined(_WIN32) // Windows keeps access in ACLs, which these bits do not show
     // It holds the server's password: readable by its owner only.
     QCOMPARE(QFileInfo(path).permissions() & ~(QFile::ReadUser | QFile::WriteUser),
              QFile::ReadOwner | QFile::WriteOwner);
+#endif
     QCOMPARE(settings.downloadDeadline, std::chrono::milliseconds(std::chrono::minutes(5)));
     QVERIFY(!settings.requireChecksum);
 }
@@ -352,9 +358,11 @@ void tst_upgradeBasics::lockIsExclusive()
 
     first.reset();
     QVERIFY(UpgradeLock::acquire(path, std::chrono::milliseconds(0), &error));
+#if !defined(_WIN32)
     QCOMPARE(QFileInfo(dir.filePath(QString::fromLatin1(UpgradeLock::fileName))).permissions() &
                  ~(QFile::ReadUser | QFile::WriteUser),
              QFile::ReadOwner | QFile::WriteOwner);
+#endif
 
     QVERIFY(
         !UpgradeLock::acquire(local(dir.filePath(QStringLiteral("none/lock"))), std::chrono::milliseconds(0), &error));
@@ -388,6 +396,9 @@ void tst_upgradeBasics::leftoversRemoved()
 
 void tst_upgradeBasics::copyNeverFollowsLinksInTree()
 {
+#if defined(_WIN32)
+    QSKIP("QFile::link makes shell shortcuts on Windows, not links of the file system");
+#endif
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString tree = dir.filePath(QStringLiteral("download/pkg/MQL5"));

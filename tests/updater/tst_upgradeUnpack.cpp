@@ -136,6 +136,9 @@ void tst_upgradeUnpack::installsOnlySafeEntries()
 
 void tst_upgradeUnpack::neverWritesThroughLinks()
 {
+#if defined(_WIN32)
+    QSKIP("QFile::link makes shell shortcuts on Windows, not links of the file system");
+#endif
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString download = dir.filePath(QStringLiteral("korvelDownload"));

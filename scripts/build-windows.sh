@@ -1,0 +1,420 @@
+#!/usr/bin/env bash
+# Cross-builds the panel, the updater, the stand-in libraries and the tests for
+# Windows (x86_64, mingw-w64), runs the tests under Wine and packages
+# dist/korvel-windows-x64.zip.
+#
+# The Windows dependencies (Qt 5.15 qtbase, zlib with minizip) are built once
+# from Debian's own source packages into a cache outside the tree and reused:
+#   KORVEL_WINDOWS_CACHE  (default: $HOME/.cache/korvel-windows)
+# Other knobs:
+#   KORVEL_WINDOWS_JOBS   parallel jobs for the Qt build (default 6)
+#   KORVEL_WINDOWS_BUILD  build folder (default: build-windows in the tree)
+#   KORVEL_WINDOWS_STEPS  steps to run (default: "deps qt zlib build test package";
+#                         "demo" also runs the panel under Wine on a virtual X
+#                         server against the Linux korvelSimFront and takes a
+#                         screenshot)
+#
+# Run as root or a user with sudo (packages). Idempotent.
+set -euo pipefail
+
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cache="${KORVEL_WINDOWS_CACHE:-$HOME/.cache/korvel-windows}"
+jobs="${KORVEL_WINDOWS_JOBS:-6}"
+build="${KORVEL_WINDOWS_BUILD:-$here/build-windows}"
+steps="${KORVEL_WINDOWS_STEPS:-deps qt zlib build test package}"
+src_mingw_dlls=(/usr/lib/gcc/x86_64-w64-mingw32/*-posix/libstdc++-6.dll /usr/lib/gcc/x86_64-w64-mingw32/*-posix/libgcc_s_seh-1.dll /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll)
+triple=x86_64-w64-mingw32
+qt_prefix="$cache/qt5"
+zlib_prefix="$cache/zlib"
+export WINEPREFIX="${WINEPREFIX:-$cache/wineprefix}"
+export WINEDEBUG="${WINEDEBUG:--all}"
+export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+
+say() { printf '== %s\n' "$*"; }
+want() { case " $steps " in *" $1 "*) return 0 ;; *) return 1 ;; esac; }
+
+packages=(
+  g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
+  wine wine64 xvfb xauth x11-apps imagemagick
+  g++ make perl cmake ninja-build python3 dpkg-dev zip unzip openssl ca-certificates
+  fonts-wqy-microhei
+)
+
+install_packages() {
+  local missing=()
+  for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if [ ${#missing[@]} -gt 0 ]; then
+    say "installing ${missing[*]}"
+    export DEBIAN_FRONTEND=noninteractive
+    $SUDO apt-get -o DPkg::Lock::Timeout=900 update -y
+    $SUDO apt-get -o DPkg::Lock::Timeout=900 install -y --no-install-recommends "${missing[@]}"
+  fi
+}
+
+# The source entries are the machine's own binary entries with Types: deb-src,
+# kept in a private apt state under the cache: no archive host is written
+# anywhere, and the system's own lists are not touched.
+apt_src_opts=()
+prepare_sources() {
+  local dir="$cache/apt"
+  mkdir -p "$dir/sources.list.d" "$dir/lists/partial" "$dir/archives/partial"
+  : >"$dir/sources.list"
+  local out="$dir/sources.list.d/deb-src.sources"
+  : >"$out"
+  shopt -s nullglob
+  for f in /etc/apt/sources.list.d/*.sources; do
+    sed -e 's/^Types:.*$/Types: deb-src/' "$f" >>"$out"
+    printf '\n' >>"$out"
+  done
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do
+    [ -f "$f" ] || continue
+    sed -n -e 's/^[[:space:]]*deb[[:space:]]\+/deb-src /p' "$f" >>"$dir/sources.list"
+  done
+  shopt -u nullglob
+  apt_src_opts=(
+    -o "Dir::Etc::SourceList=$dir/sources.list"
+    -o "Dir::Etc::SourceParts=$dir/sources.list.d"
+    -o "Dir::State::Lists=$dir/lists"
+    -o "Dir::Cache=$dir"
+    -o "Dir::Cache::archives=$dir/archives"
+    -o "APT::Sandbox::User=root"
+  )
+  if [ ! -f "$dir/updated" ]; then
+    say "reading the source package lists (private apt state in $dir)"
+    apt-get "${apt_src_opts[@]}" update
+    touch "$dir/updated"
+  fi
+}
+
+fetch_source() { # package into folder
+  local pkg="$1" into="$2"
+  if [ ! -d "$into" ] || [ -z "$(ls -A "$into" 2>/dev/null)" ]; then
+    prepare_sources
+    mkdir -p "$into"
+    say "apt-get source $pkg"
+    if ! (cd "$into" && apt-get "${apt_src_opts[@]}" source "$pkg"); then
+      # A mirror may lack the newest upload (a security update, say): take the
+      # other versions the source lists offer, newest first.
+      local version done=""
+      for version in $(apt-cache "${apt_src_opts[@]}" showsrc "$pkg" | sed -n 's/^Version: //p' | sort -u -r -V); do
+        rm -rf "${into:?}"/*
+        say "apt-get source $pkg=$version"
+        if (cd "$into" && apt-get "${apt_src_opts[@]}" source "$pkg=$version"); then
+          done=1
+          break
+        fi
+      done
+      [ -n "$done" ] || { echo "cannot fetch the source package $pkg" >&2; exit 1; }
+    fi
+  fi
+}
+
+build_qt() {
+  if [ -f "$qt_prefix/.korvel-done" ]; then
+    say "Qt for Windows cached in $qt_prefix"
+    return
+  fi
+  fetch_source qtbase-opensource-src "$cache/src/qtbase"
+  local src
+  src="$(find "$cache/src/qtbase" -maxdepth 1 -mindepth 1 -type d -name 'qtbase-opensource-src-*' | head -n1)"
+  [ -n "$src" ] || { echo "qtbase source not found under $cache/src/qtbase" >&2; exit 1; }
+  local obj="$cache/obj/qtbase"
+  rm -rf "$obj" "$qt_prefix"
+  mkdir -p "$obj"
+  say "configuring Qt (qtbase) for Windows in $obj"
+  # The Debian source carries no SQLite of its own (and the panel uses no SQL).
+  (cd "$obj" && "$src/configure" -prefix "$qt_prefix" -opensource -confirm-license \
+    -xplatform win32-g++ -device-option CROSS_COMPILE=$triple- \
+    -release -shared -nomake examples -nomake tests -no-opengl -no-dbus -no-icu \
+    -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -no-openssl \
+    -no-feature-tabletevent -no-sql-sqlite) >"$cache/qt-configure.log" 2>&1 ||
+    { tail -n 40 "$cache/qt-configure.log" >&2; exit 1; }
+  say "building Qt with make -j$jobs (log: $cache/qt-build.log)"
+  local t0=$SECONDS
+  (cd "$obj" && make -j"$jobs" && make install) >"$cache/qt-build.log" 2>&1 ||
+    { tail -n 40 "$cache/qt-build.log" >&2; exit 1; }
+  say "Qt built in $((SECONDS - t0)) s"
+  touch "$qt_prefix/.korvel-done"
+}
+
+build_zlib() {
+  if [ -f "$zlib_prefix/.korvel-done" ]; then
+    say "zlib and minizip for Windows cached in $zlib_prefix"
+    return
+  fi
+  fetch_source zlib "$cache/src/zlib"
+  local src
+  src="$(find "$cache/src/zlib" -maxdepth 1 -mindepth 1 -type d -name 'zlib-*' | head -n1)"
+  [ -n "$src" ] || { echo "zlib source not found under $cache/src/zlib" >&2; exit 1; }
+  local obj="$cache/obj/zlib"
+  rm -rf "$obj" "$zlib_prefix"
+  mkdir -p "$obj" "$zlib_prefix/include/minizip" "$zlib_prefix/lib"
+  cp -a "$src/." "$obj/"
+  say "building zlib and minizip for Windows"
+  # Static libraries compiled file by file: Debian's source has no Windows
+  # makefile, and the two libraries need nothing else.
+  (
+    set -e
+    cd "$obj"
+    objs=()
+    for c in adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate inftrees \
+      trees uncompr zutil; do
+      $triple-gcc-posix -O2 -c "$c.c" -o "$c.o"
+      objs+=("$c.o")
+    done
+    $triple-ar rcs libz.a "${objs[@]}"
+    cp zlib.h zconf.h "$zlib_prefix/include/"
+    cp libz.a "$zlib_prefix/lib/"
+    cd contrib/minizip
+    objs=()
+    for c in ioapi unzip zip iowin32; do
+      $triple-gcc-posix -O2 -I"$obj" -c "$c.c" -o "$c.o"
+      objs+=("$c.o")
+    done
+    $triple-ar rcs libminizip.a "${objs[@]}"
+    cp libminizip.a "$zlib_prefix/lib/"
+    cp ioapi.h unzip.h zip.h iowin32.h "$zlib_prefix/include/minizip/"
+  ) >"$cache/zlib-build.log" 2>&1 || { tail -n 40 "$cache/zlib-build.log" >&2; exit 1; }
+  touch "$zlib_prefix/.korvel-done"
+}
+
+mkdir -p "$cache"
+if want deps; then install_packages; fi
+# The posix thread model: std::thread and std::mutex need it.
+if want qt || want zlib || want build; then
+  for tool in gcc g++; do
+    if [ ! -x "/usr/bin/$triple-$tool-posix" ]; then
+      echo "missing /usr/bin/$triple-$tool-posix (package $tool-mingw-w64-x86-64-posix)" >&2
+      exit 1
+    fi
+  done
+fi
+if want qt; then build_qt; fi
+if want zlib; then build_zlib; fi
+
+# The tests of plain logic that run under Wine (the others start Linux
+# programs or read /proc).
+windows_tests=(
+  tst_base_priceTone
+  tst_catalogue_loading tst_catalogue_tradingtime tst_catalogue_names tst_catalogue_concurrency
+  tst_catalogue_shipped
+  tst_market_records
+  tst_callbackDatagram tst_callbackDispatcher
+  tst_positionsCore tst_positionDetail tst_positionSummary tst_account
+  tst_ticketRules
+  tst_rtnOrderRecord
+  tst_simRecords tst_simBroker
+  tst_widgets_tablebase tst_widgets_logging
+  tst_updater_basics tst_updater_unpack tst_updater_processes_win
+)
+programs=(korvelApp korvelUpgrade korvel korvelmd korvelSimFront tst_updater_winhttp)
+
+# Qt's DLLs, the mingw runtime and the plugins the panel needs, beside a program.
+deploy_runtime() { # folder [with-test]
+  local to="$1"
+  mkdir -p "$to/platforms" "$to/styles"
+  cp -u "$qt_prefix"/bin/Qt5{Core,Gui,Widgets,Network}.dll "$to/"
+  if [ "${2:-}" = with-test ]; then cp -u "$qt_prefix/bin/Qt5Test.dll" "$to/"; fi
+  cp -u "${src_mingw_dlls[@]}" "$to/"
+  cp -u "$qt_prefix/plugins/platforms/qwindows.dll" "$qt_prefix/plugins/platforms/qoffscreen.dll" "$to/platforms/"
+  cp -u "$qt_prefix/plugins/styles/qwindowsvistastyle.dll" "$to/styles/"
+}
+
+build_windows() {
+  say "configuring the Windows build in $build"
+  mkdir -p "$build"
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_TOOLCHAIN_FILE="$here/cmake/mingw-w64-x86_64.cmake" -DKORVEL_WINDOWS_DEPS="$cache" >"$build/configure.log" 2>&1 ||
+    { tail -n 40 "$build/configure.log" >&2; exit 1; }
+  local t0=$SECONDS
+  say "building ${programs[*]} and ${#windows_tests[@]} tests"
+  cmake --build "$build" -j"${KORVEL_WINDOWS_BUILD_JOBS:-4}" --target "${programs[@]}" "${windows_tests[@]}"
+  say "Windows build took $((SECONDS - t0)) s"
+  deploy_runtime "$build/bin"
+  deploy_runtime "$build/tests/bin" with-test
+}
+
+# The tests' own prefix. Wine keeps the host's QT_* variables from its
+# programs, so the headless platform is set in the prefix's environment (the
+# panel's demo has a prefix of its own).
+wine_prefix() {
+  if [ ! -f "$WINEPREFIX/system.reg" ]; then
+    say "creating the Wine prefix $WINEPREFIX"
+    mkdir -p "$WINEPREFIX"
+    WINEARCH=win64 wineboot -i >/dev/null 2>&1 || true
+    wineserver -w || true
+  fi
+  if [ ! -f "$WINEPREFIX/.korvel-offscreen" ]; then
+    wine reg add 'HKCU\Environment' /v QT_QPA_PLATFORM /d offscreen /f >/dev/null 2>&1
+    touch "$WINEPREFIX/.korvel-offscreen"
+  fi
+}
+
+# One test under Wine: QtTest writes to the debugger when the program has no
+# console (as under Wine with a pipe), so the log goes to a file and is shown
+# afterwards. Prints "<name> <status>" last.
+run_wine_test() { # name logfolder
+  local name="$1" logs="$2" status=0
+  local log
+  log="$(winepath -w "$logs/$name.txt" 2>/dev/null)"
+  (cd "$build/tests/bin" && KORVEL_BIN_DIR="$build/bin" timeout 300 \
+    wine "$name.exe" -o "$log,txt" >"$logs/$name.out" 2>&1) || status=$?
+  echo "$name $status"
+}
+export -f run_wine_test
+
+test_windows() {
+  wine_prefix
+  local logs="$build/wine-tests"
+  rm -rf "$logs"
+  mkdir -p "$logs"
+  say "running ${#windows_tests[@]} tests under Wine (logs in $logs)"
+  local results
+  results="$(printf '%s\n' "${windows_tests[@]}" |
+    build="$build" WINEPREFIX="$WINEPREFIX" xargs -P"${KORVEL_WINDOWS_TEST_JOBS:-4}" -I{} bash -c 'run_wine_test "$@"' _ {} "$logs")"
+  local passed=0 failed=0 status=0 name rc
+  while read -r name rc; do
+    [ -n "$name" ] || continue
+    if [ "$rc" = 0 ]; then
+      passed=$((passed + 1))
+      printf '  %-32s passed  (%s)\n' "$name" "$(grep -h '^Totals:' "$logs/$name.txt" 2>/dev/null | head -n1)"
+    else
+      failed=$((failed + 1))
+      status=1
+      printf '  %-32s FAILED  (exit %s)\n' "$name" "$rc"
+      grep -h -E '^(FAIL!|   Actual|   Expected|.*failure location|Totals:)' "$logs/$name.txt" 2>/dev/null | sed 's/^/      /'
+      tail -n 5 "$logs/$name.out" | sed 's/^/      /'
+    fi
+  done <<<"$results"
+  if https_check; then
+    passed=$((passed + 1))
+    printf '  %-32s passed  (%s)\n' tst_updater_winhttp "$https_totals"
+  else
+    failed=$((failed + 1))
+    status=1
+    printf '  %-32s FAILED\n' tst_updater_winhttp
+  fi
+  echo "Windows tests under Wine: $passed passed, $failed failed"
+  return $status
+}
+
+# The updater's WinHTTP download against an HTTPS server on 127.0.0.1 whose
+# certificate comes from a test CA put into the Wine prefix's root store;
+# a second server's certificate comes from a CA the store does not hold.
+https_totals=""
+trusted_thumb=""
+https_check() {
+  local work
+  work="$(mktemp -d "${TMPDIR:-/tmp}/korvel-winhttp.XXXXXX")"
+  local status=0
+  (
+    set -e
+    cd "$work"
+    for ca in trusted stranger; do
+      openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=korvel test CA $ca" \
+        -addext basicConstraints=critical,CA:TRUE -addext keyUsage=critical,keyCertSign,cRLSign \
+        -keyout "$ca-ca.key" -out "$ca-ca.pem" 2>/dev/null
+      openssl req -newkey rsa:2048 -nodes -subj "/CN=127.0.0.1" -keyout "$ca.key" -out "$ca.csr" 2>/dev/null
+      # Wine matches the host against DNS names only, so 127.0.0.1 is one too.
+      printf 'subjectAltName=DNS:127.0.0.1,IP:127.0.0.1\nextendedKeyUsage=serverAuth\nbasicConstraints=CA:FALSE\n' >"$ca.ext"
+      openssl x509 -req -in "$ca.csr" -CA "$ca-ca.pem" -CAkey "$ca-ca.key" -CAcreateserial -days 2 \
+        -extfile "$ca.ext" -out "$ca.pem" 2>/dev/null
+    done
+  ) || { echo "https check: cannot make the test certificates" >&2; rm -rf "$work"; return 1; }
+  trust_in_wine "$work/trusted-ca.pem" || { echo "https check: cannot add the test CA to Wine's store" >&2; status=1; }
+  mkdir -p "$work/root"
+  printf 'korvel package bytes\n' >"$work/root/korvelUpgrade.zip"
+  head -c 50000 /dev/zero >"$work/root/slow.zip"
+  local pids=() ports=() name
+  for name in trusted stranger slow; do
+    local ca="$name" rate=0
+    if [ "$name" = slow ]; then ca=trusted rate=5000; fi
+    python3 "$here/tests/updater/httpsServer.py" --cert "$work/$ca.pem" --key "$work/$ca.key" --root "$work/root" \
+      --user korvel --password secret --requests "$work/$name.requests" --rate "$rate" \
+      >"$work/$name.port" 2>"$work/$name.err" &
+    pids+=($!)
+  done
+  for ca in trusted stranger slow; do
+    for _ in $(seq 1 100); do
+      [ -s "$work/$ca.port" ] && break
+      sleep 0.1
+    done
+    ports+=("$(head -n1 "$work/$ca.port")")
+  done
+  local logs="$build/wine-tests"
+  mkdir -p "$logs"
+  local log
+  log="$(winepath -w "$logs/tst_updater_winhttp.txt" 2>/dev/null)"
+  (cd "$build/tests/bin" && KORVEL_WINHTTP_TRUSTED="127.0.0.1:${ports[0]}" \
+    KORVEL_WINHTTP_STRANGER="127.0.0.1:${ports[1]}" KORVEL_WINHTTP_SLOW="127.0.0.1:${ports[2]}" timeout 300 \
+    wine tst_updater_winhttp.exe -o "$log,txt" >"$logs/tst_updater_winhttp.out" 2>&1) || status=1
+  kill "${pids[@]}" 2>/dev/null || true
+  wait "${pids[@]}" 2>/dev/null || true
+  rm -rf "$work"
+  # The test CA leaves the store with its key.
+  if [ -n "$trusted_thumb" ]; then
+    wine reg delete "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$trusted_thumb" /f >/dev/null 2>&1 || true
+  fi
+  https_totals="$(grep -h '^Totals:' "$logs/tst_updater_winhttp.txt" 2>/dev/null | head -n1)"
+  # A skip would mean the servers were not seen: that is a failure here.
+  case "$https_totals" in *" 0 failed, 0 skipped"*) ;; *) status=1 ;; esac
+  if [ "$status" != 0 ]; then
+    grep -h -E '^(FAIL!|SKIP|   Actual|   Expected|   Loc|.*failure location|Totals:)' \
+      "$logs/tst_updater_winhttp.txt" 2>/dev/null | sed 's/^/      /'
+  fi
+  return $status
+}
+
+# Wine's crypt32 reads the machine's root store from the registry: a value
+# "Blob" under the certificate's SHA-1 thumbprint holding the DER certificate
+# as property 32 (the encoded certificate).
+trust_in_wine() { # pem
+  wine_prefix
+  local der thumb hex len
+  der="$(mktemp)"
+  openssl x509 -in "$1" -outform DER -out "$der"
+  thumb="$(openssl x509 -in "$1" -noout -fingerprint -sha1 | sed -e 's/.*=//' -e 's/://g')"
+  len=$(stat -c %s "$der")
+  hex="$(printf '20000000010000%s' '00' ; printf '%08x' "$len" | sed -E 's/(..)(..)(..)(..)/\4\3\2\1/'; od -An -v -tx1 "$der" | tr -d ' \n')"
+  hex="$(echo "$hex" | sed -E 's/(..)/\1,/g; s/,$//')"
+  trusted_thumb="$thumb"
+  local reg="$der.reg"
+  {
+    printf 'Windows Registry Editor Version 5.00\r\n\r\n'
+    printf '[HKEY_LOCAL_MACHINE\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\%s]\r\n' "$thumb"
+    printf '"Blob"=hex:%s\r\n' "$hex"
+  } >"$reg"
+  # regedit returns once the keys are in the prefix's server; no wait for the
+  # server itself (a console host of an earlier run may keep it up).
+  wine regedit /S "$(winepath -w "$reg")" >/dev/null 2>&1
+  local rc=$?
+  rm -f "$der" "$reg"
+  return $rc
+}
+
+package_windows() {
+  local dist="$here/dist" stage="$build/package/korvel"
+  rm -rf "$build/package"
+  mkdir -p "$stage" "$dist"
+  cp "$build/bin/"{korvelApp.exe,korvelUpgrade.exe,korvel.dll,korvelmd.dll} "$stage/"
+  cp "$build/bin/"{korvelApp.ini,korvelSim.ini,korvelUpgrade.ini,allContracts.csv} "$stage/"
+  [ -f "$build/bin/korvelSimFront.exe" ] && cp "$build/bin/korvelSimFront.exe" "$stage/"
+  deploy_runtime "$stage"
+  # Debug information stays in the build folder.
+  find "$stage" -name '*.exe' -o -name '*.dll' | xargs $triple-strip --strip-unneeded
+  rm -f "$dist/korvel-windows-x64.zip"
+  (cd "$build/package" && zip -qr "$dist/korvel-windows-x64.zip" korvel)
+  say "packaged $dist/korvel-windows-x64.zip ($(du -h "$dist/korvel-windows-x64.zip" | cut -f1))"
+}
+
+if want build; then build_windows; fi
+test_status=0
+if want test; then test_windows || test_status=1; fi
+if want package; then package_windows; fi
+if want demo; then bash "$here/scripts/run-demo-windows.sh"; fi
+exit $test_status

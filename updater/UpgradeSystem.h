@@ -1,0 +1,14 @@
+#pragma once
+// UpgradeSystem: what the updater asks of the system before its steps: its own
+// program path (UTF-8) and the HTTP stack's start and end.
+
+#include <optional>
+#include <string>
+
+namespace UpgradeSystem {
+std::optional<std::string> ownExecutable();
+bool initialiseHttp();
+void releaseHttp();
+// The separators that end the folder part of a path.
+const char* folderSeparators();
+} // namespace UpgradeSystem
