@@ -95,6 +95,9 @@ private:
     static constexpr const char* kPriceTypeProperty = "priceType";
     static constexpr const char* kLevelProperty = "level";
 
+    // Fills the box from the ladder for the price types that take their price from it
+    // (排队价, 对手价, 市价); false for the others, which leave the box to their caller.
+    bool fillPriceFromBook(int priceTypeId);
     void buildForm();
     void buildLadder();
     void connectControls();

@@ -125,20 +125,9 @@ void placeOrder::onContractSelected(const QString& contract, const QString& uppe
     m_sellVolumeLabels[5]->setText(sell1Volume);
     applyDecimalsAndStep(contract);
     // The checked price type fills the box, as a tick would; 限价 and 最新价 take the last price.
-    switch (m_priceTypeGroup->checkedId()) {
-    case 1:
-        updateQueuePrice();
-        break;
-    case 3:
-        updateOpponentPrice();
-        break;
-    case 4:
-        updateMarketPrice();
-        break;
-    default:
+    if (!fillPriceFromBook(m_priceTypeGroup->checkedId())) {
         if (const auto last = numberOf(lastPrice))
             m_priceSpin->setValue(*last);
-        break;
     }
     updateLadderTones();
     qDebug() << "[placeOrder] 合约信息已更新 - 合约:" << contract << "涨停:" << upperLimit << "跌停:" << lowerLimit

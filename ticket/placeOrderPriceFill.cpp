@@ -47,6 +47,23 @@ void placeOrder::applyDecimalsAndStep(const QString& symbol)
     m_priceSpin->setSingleStep(m_config->contractTick(symbol).value_or(0.01));
 }
 
+bool placeOrder::fillPriceFromBook(int priceTypeId)
+{
+    switch (priceTypeId) {
+    case 1:
+        updateQueuePrice();
+        return true;
+    case 3:
+        updateOpponentPrice();
+        return true;
+    case 4:
+        updateMarketPrice();
+        return true;
+    default:
+        return false;
+    }
+}
+
 void placeOrder::updateQueuePrice()
 {
     const QLabel* source = m_buyRadio->isChecked() ? m_buyPriceLabels[0] : m_sellPriceLabels[5];
@@ -112,12 +129,7 @@ void placeOrder::onPriceTypeChanged(int id)
             break;
         }
     }
-    if (id == 1)
-        updateQueuePrice();
-    else if (id == 3)
-        updateOpponentPrice();
-    else if (id == 4)
-        updateMarketPrice();
+    fillPriceFromBook(id);
 }
 
 void placeOrder::onDirectionToggled(bool checked)
@@ -126,19 +138,7 @@ void placeOrder::onDirectionToggled(bool checked)
         return;
     // The other side closes another position: its own offsets.
     updateOffsetRadios();
-    switch (m_priceTypeGroup->checkedId()) {
-    case 1:
-        updateQueuePrice();
-        break;
-    case 3:
-        updateOpponentPrice();
-        break;
-    case 4:
-        updateMarketPrice();
-        break;
-    default:
-        break;
-    }
+    fillPriceFromBook(m_priceTypeGroup->checkedId());
     // A sell opens with the short-side margin.
     updateMarginAndFeeDisplay(m_symbolEdit->text().trimmed(), m_lastPriceLabel->text());
 }
