@@ -4,6 +4,7 @@
 #include "updater/PackageDownloader.h"
 
 #include "updater/UpgradeLog.h"
+#include "updater/WideText.h"
 
 #include <windows.h>
 
@@ -25,16 +26,6 @@ using Internet = std::unique_ptr<void, InternetClose>;
 struct FileClose {
     void operator()(std::FILE* file) const { std::fclose(file); }
 };
-
-std::wstring wide(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring result(static_cast<size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length);
-    return result;
-}
 
 std::string number(DWORD value)
 {
@@ -107,8 +98,8 @@ DownloadResult PackageDownloader::download(const DownloadRequest& request, const
 
     // The system's proxy settings; on Windows 8.1 and later the automatic
     // form, else the default one of the registry.
-    Internet session(::WinHttpOpen(wide(userAgent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY, WINHTTP_NO_PROXY_NAME,
-                                   WINHTTP_NO_PROXY_BYPASS, 0));
+    Internet session(::WinHttpOpen(WideText::fromUtf8(userAgent).c_str(), WINHTTP_ACCESS_TYPE_DEFAULT_PROXY,
+                                   WINHTTP_NO_PROXY_NAME, WINHTTP_NO_PROXY_BYPASS, 0));
     if (!session) {
         log.write("WinHttpOpen error " + number(::GetLastError()));
         return result;
@@ -124,14 +115,14 @@ DownloadResult PackageDownloader::download(const DownloadRequest& request, const
         log.write("WinHttpConnect error " + number(ERROR_WINHTTP_INVALID_URL));
         return result;
     }
-    Internet connection(::WinHttpConnect(session.get(), wide(host).c_str(), port, 0));
+    Internet connection(::WinHttpConnect(session.get(), WideText::fromUtf8(host).c_str(), port, 0));
     if (!connection) {
         log.write("WinHttpConnect error " + number(::GetLastError()));
         return result;
     }
 
-    Internet call(::WinHttpOpenRequest(connection.get(), L"GET", wide(object).c_str(), nullptr, WINHTTP_NO_REFERER,
-                                       WINHTTP_DEFAULT_ACCEPT_TYPES,
+    Internet call(::WinHttpOpenRequest(connection.get(), L"GET", WideText::fromUtf8(object).c_str(), nullptr,
+                                       WINHTTP_NO_REFERER, WINHTTP_DEFAULT_ACCEPT_TYPES,
                                        WINHTTP_FLAG_SECURE | WINHTTP_FLAG_ESCAPE_DISABLE));
     if (!call) {
         log.write("WinHttpOpenRequest error " + number(::GetLastError()));
@@ -140,7 +131,8 @@ DownloadResult PackageDownloader::download(const DownloadRequest& request, const
 
     // Basic only, sent with the first request.
     ::WinHttpSetCredentials(call.get(), WINHTTP_AUTH_TARGET_SERVER, WINHTTP_AUTH_SCHEME_BASIC,
-                            wide(request.user).c_str(), wide(request.password).c_str(), nullptr);
+                            WideText::fromUtf8(request.user).c_str(), WideText::fromUtf8(request.password).c_str(),
+                            nullptr);
 
     if (::WinHttpSetStatusCallback(call.get(), onStatus, WINHTTP_CALLBACK_FLAG_ALL_NOTIFICATIONS, 0) ==
         WINHTTP_INVALID_STATUS_CALLBACK)
@@ -167,7 +159,7 @@ DownloadResult PackageDownloader::download(const DownloadRequest& request, const
     if (status != 200)
         return result;
 
-    std::unique_ptr<std::FILE, FileClose> file(::_wfopen(wide(request.outputPath).c_str(), L"wb"));
+    std::unique_ptr<std::FILE, FileClose> file(::_wfopen(WideText::fromUtf8(request.outputPath).c_str(), L"wb"));
     if (!file) {
         log.write("Failed to open output file");
         return result;

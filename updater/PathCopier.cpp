@@ -1,22 +1,19 @@
+// The copy of a path, common to both systems. The paths are UTF-8 text and are
+// read as such, so folders with Chinese names work on Windows too.
 #include "updater/PathCopier.h"
-
-#include <filesystem>
 
 namespace fs = std::filesystem;
 
-namespace {
-
-// Copies the content of folder `source` into folder `target`. Symbolic links
-// below `source` are never followed nor copied: the unpacker writes none, so
-// one there was planted and may point anywhere. Goes on past a failure and
-// returns whether everything was copied.
-bool copyFolder(const fs::path& source, const fs::path& target)
+// Copies the content of folder `source` into folder `target`. Links below
+// `source` are never followed nor copied: the unpacker writes none, so one
+// there was planted and may point anywhere; they make the copy fail. Goes on
+// past a failure and returns whether everything was copied.
+bool PathCopier::copyFolder(const fs::path& source, const fs::path& target)
 {
+    if (!makeFolder(target))
+        return false;
     std::error_code error;
     bool whole = true;
-    fs::create_directories(target, error);
-    if (error || !fs::is_directory(target, error))
-        return false;
     fs::directory_iterator it(source, error);
     if (error)
         return false;
@@ -25,21 +22,20 @@ bool copyFolder(const fs::path& source, const fs::path& target)
             return false;
         const fs::path from = it->path();
         const fs::path to = target / from.filename();
-        const fs::file_type type = it->symlink_status(error).type();
-        if (type == fs::file_type::directory) {
+        switch (kindOf(*it)) {
+        case Kind::Folder:
             whole = copyFolder(from, to) && whole;
-        } else if (type == fs::file_type::regular) {
-            std::error_code copyError;
-            fs::copy_file(from, to, fs::copy_options::overwrite_existing, copyError);
-            whole = !copyError && whole;
-        } else {
+            break;
+        case Kind::File:
+            whole = copyFile(from, to) && whole;
+            break;
+        case Kind::Other:
             whole = false; // a link, a device, a pipe: not part of a package
+            break;
         }
     }
     return whole;
 }
-
-} // namespace
 
 bool PathCopier::copy(const std::string& from, const std::string& to)
 {
@@ -47,12 +43,12 @@ bool PathCopier::copy(const std::string& from, const std::string& to)
         return false;
 
     std::error_code error;
-    const fs::path source = fs::path(from).lexically_normal();
+    const fs::path source = fs::u8path(from).lexically_normal();
     const fs::file_status sourceStatus = fs::status(source, error);
     if (error || !fs::exists(sourceStatus))
         return false;
 
-    fs::path target = to;
+    fs::path target = fs::u8path(to);
     if (fs::is_directory(target, error)) {
         fs::path name = source.filename();
         if (name.empty())
@@ -73,6 +69,5 @@ bool PathCopier::copy(const std::string& from, const std::string& to)
         return copyFolder(source, target);
     if (!fs::is_regular_file(sourceStatus))
         return false;
-    fs::copy_file(source, target, fs::copy_options::overwrite_existing, error);
-    return !error;
+    return copyFile(source, target);
 }

@@ -6,6 +6,7 @@
 // fail), never followed.
 
 #include <cstddef>
+#include <filesystem>
 #include <string>
 
 class PathCopier {
@@ -19,4 +20,14 @@ public:
 
     // Characters of UTF-8 text; a byte that is not valid UTF-8 counts as one.
     static std::size_t characterCount(const std::string& text);
+
+private:
+    // The walk is common; what a folder entry is, how one file is copied and how
+    // a folder is made are the system's part, one form per platform.
+    enum class Kind { Folder, File, Other };
+    static Kind kindOf(const std::filesystem::directory_entry& entry);
+    static bool copyFile(const std::filesystem::path& from, const std::filesystem::path& to);
+    // Creates `folder` and its parents as needed; true when it is a folder then.
+    static bool makeFolder(const std::filesystem::path& folder);
+    static bool copyFolder(const std::filesystem::path& source, const std::filesystem::path& target);
 };

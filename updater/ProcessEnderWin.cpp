@@ -2,22 +2,13 @@
 // ends them (Windows has no polite signal for a program without a window of
 // ours). The table folder of the Linux form has no meaning here.
 #include "updater/ProcessEnder.h"
+#include "updater/WideText.h"
 
 #include <windows.h>
 
 #include <tlhelp32.h>
 
 namespace {
-
-std::wstring wide(const std::string& text)
-{
-    if (text.empty())
-        return {};
-    const int length = ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-    std::wstring result(static_cast<size_t>(length), L'\0');
-    ::MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), result.data(), length);
-    return result;
-}
 
 bool sameName(const std::wstring& a, const std::wstring& b)
 {
@@ -58,7 +49,7 @@ bool ProcessEnder::matches(pid_t pid, const std::vector<std::string>& names) con
     if (name.empty())
         return false;
     for (const std::string& wanted : names) {
-        if (!wanted.empty() && sameName(name, wide(wanted)))
+        if (!wanted.empty() && sameName(name, WideText::fromUtf8(wanted)))
             return true;
     }
     return false;
@@ -72,7 +63,7 @@ std::vector<pid_t> ProcessEnder::matching(const std::vector<std::string>& names)
         return found;
     std::vector<std::wstring> wanted;
     for (const std::string& name : names)
-        wanted.push_back(wide(name));
+        wanted.push_back(WideText::fromUtf8(name));
     PROCESSENTRY32W entry{};
     entry.dwSize = sizeof entry;
     for (BOOL more = ::Process32FirstW(snapshot, &entry); more; more = ::Process32NextW(snapshot, &entry)) {

@@ -1,29 +1,29 @@
+// The wait for the lock, common to both systems: one try every 50 ms until
+// `wait` is used up, through the injected sleep when a test gives one.
 #include "updater/UpgradeLock.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/file.h>
+#include <algorithm>
 #include <thread>
-#include <unistd.h>
 
 std::optional<UpgradeLock> UpgradeLock::acquire(const std::string& path, std::chrono::milliseconds wait,
                                                 std::string* error, const Sleep& sleep)
 {
-    const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    std::string reason;
+    const std::intptr_t file = openFile(path, &reason);
+    if (file == -1) {
         if (error)
-            *error = "Cannot open lock file " + path + ": " + std::strerror(errno);
+            *error = "Cannot open lock file " + path + ": " + reason;
         return std::nullopt;
     }
     const auto step = std::chrono::milliseconds(50);
     std::chrono::milliseconds waited(0);
     for (;;) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return UpgradeLock(fd);
-        if (errno != EWOULDBLOCK && errno != EINTR) {
+        const Attempt attempt = tryLock(file, &reason);
+        if (attempt == Attempt::Locked)
+            return UpgradeLock(file);
+        if (attempt == Attempt::Failed) {
             if (error)
-                *error = "Cannot lock " + path + ": " + std::strerror(errno);
+                *error = "Cannot lock " + path + ": " + reason;
             break;
         }
         if (waited >= wait) {
@@ -39,7 +39,7 @@ std::optional<UpgradeLock> UpgradeLock::acquire(const std::string& path, std::ch
             std::this_thread::sleep_for(pause);
         waited += pause;
     }
-    ::close(fd);
+    closeFile(file);
     return std::nullopt;
 }
 
@@ -51,8 +51,8 @@ UpgradeLock::UpgradeLock(UpgradeLock&& other) noexcept : m_fd(other.m_fd)
 UpgradeLock& UpgradeLock::operator=(UpgradeLock&& other) noexcept
 {
     if (this != &other) {
-        if (m_fd >= 0)
-            ::close(m_fd);
+        if (m_fd != -1)
+            closeFile(m_fd);
         m_fd = other.m_fd;
         other.m_fd = -1;
     }
@@ -61,6 +61,6 @@ UpgradeLock& UpgradeLock::operator=(UpgradeLock&& other) noexcept
 
 UpgradeLock::~UpgradeLock()
 {
-    if (m_fd >= 0)
-        ::close(m_fd); // releases the flock
+    if (m_fd != -1)
+        closeFile(m_fd); // releases the lock
 }

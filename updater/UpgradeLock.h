@@ -28,6 +28,13 @@ public:
     ~UpgradeLock();
 
 private:
+    // The system's part, one form per platform; the wait around it is common.
+    // `reason` is the system's own account of a failure.
+    enum class Attempt { Locked, Taken, Failed };
+    static std::intptr_t openFile(const std::string& path, std::string* reason);
+    static Attempt tryLock(std::intptr_t file, std::string* reason);
+    static void closeFile(std::intptr_t file);
+
     // A file descriptor on Linux, a file handle on Windows; -1 when none.
     explicit UpgradeLock(std::intptr_t fd) : m_fd(fd) {}
     std::intptr_t m_fd = -1;

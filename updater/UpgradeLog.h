@@ -23,5 +23,10 @@ public:
     void write(const std::string& message) const;
 
 private:
+    // The system's part, one form per platform. appendLine writes `text` to the
+    // end of the file with one call; false unless all of it went in.
+    static void toSystemLog(const std::string& line);
+    static bool appendLine(const std::string& path, const std::string& text);
+
     Sink m_sink;
 };

@@ -1,4 +1,5 @@
 #include "updater/UpgradeSystem.h"
+#include "updater/WideText.h"
 
 #include <windows.h>
 
@@ -12,12 +13,9 @@ std::optional<std::string> ownExecutable()
     const DWORD length = ::GetModuleFileNameW(nullptr, path.data(), static_cast<DWORD>(path.size()));
     if (length == 0 || length >= path.size())
         return std::nullopt;
-    const int bytes =
-        ::WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(length), nullptr, 0, nullptr, nullptr);
-    if (bytes <= 0)
+    std::string result = WideText::toUtf8(path.data(), length);
+    if (result.empty())
         return std::nullopt;
-    std::string result(static_cast<size_t>(bytes), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, path.data(), static_cast<int>(length), result.data(), bytes, nullptr, nullptr);
     return result;
 }
 

@@ -1,9 +1,6 @@
 #include "widgets/SoundSeam.h"
 
-#include <QCoreApplication>
-#include <QHash>
-#include <QSoundEffect>
-#include <QUrl>
+#include <utility>
 
 namespace {
 SoundSeam::Handler& handlerSlot()
@@ -19,16 +16,7 @@ void SoundSeam::play(const QString& resource)
         handlerSlot()(resource);
         return;
     }
-    // One effect per sound, kept for the life of the process: loading a WAV
-    // on every order would stall the user-interface thread.
-    static QHash<QString, QSoundEffect*> effects;
-    QSoundEffect*& effect = effects[resource];
-    if (!effect) {
-        effect = new QSoundEffect(QCoreApplication::instance());
-        effect->setSource(QUrl(QStringLiteral("qrc") + resource));
-        effect->setVolume(0.8);
-    }
-    effect->play();
+    playOnSystem(resource);
 }
 
 void SoundSeam::setHandler(Handler handler)

@@ -14,4 +14,8 @@ public:
     static void play(const QString& resource);
     // Empty handler goes back to real playback.
     static void setHandler(Handler handler);
+
+private:
+    // The real playback, one form per platform.
+    static void playOnSystem(const QString& resource);
 };

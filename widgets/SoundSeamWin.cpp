@@ -9,20 +9,8 @@
 
 #include <mmsystem.h>
 
-namespace {
-SoundSeam::Handler& handlerSlot()
+void SoundSeam::playOnSystem(const QString& resource)
 {
-    static SoundSeam::Handler handler;
-    return handler;
-}
-} // namespace
-
-void SoundSeam::play(const QString& resource)
-{
-    if (handlerSlot()) {
-        handlerSlot()(resource);
-        return;
-    }
     // Read once and kept for the life of the process: an asynchronous play
     // from memory reads the bytes while it plays.
     static QHash<QString, QByteArray> sounds;
@@ -36,9 +24,4 @@ void SoundSeam::play(const QString& resource)
     // SND_NODEFAULT: no system beep in place of a sound that cannot play;
     // without a sound device the call simply fails.
     ::PlaySoundW(reinterpret_cast<LPCWSTR>(found->constData()), nullptr, SND_MEMORY | SND_ASYNC | SND_NODEFAULT);
-}
-
-void SoundSeam::setHandler(Handler handler)
-{
-    handlerSlot() = std::move(handler);
 }

@@ -7,23 +7,6 @@
 
 #include <zip.h>
 
-QVariantMap TestZip::file(const QString& name, const QString& data, const QString& method)
-{
-    return {{QStringLiteral("name"), name}, {QStringLiteral("data"), data}, {QStringLiteral("method"), method}};
-}
-
-QVariantMap TestZip::folder(const QString& name)
-{
-    return {{QStringLiteral("name"), name}, {QStringLiteral("folder"), true}};
-}
-
-QVariantMap TestZip::corrupt(const QString& name, const QString& data)
-{
-    QVariantMap entry = file(name, data, QStringLiteral("stored"));
-    entry.insert(QStringLiteral("corrupt"), true);
-    return entry;
-}
-
 bool TestZip::write(const QString& path, const QVariantList& entries, QString* error)
 {
     zipFile archive = zipOpen64(path.toUtf8().constData(), APPEND_STATUS_CREATE);
