@@ -36,6 +36,7 @@
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QThread>
 #include <QTimer>
 #include <QUdpSocket>
@@ -324,6 +325,16 @@ void korvelApp::setupStatusBar()
     m_messageLabel = labels.message;
     m_tradeStatusLabel = labels.trade;
     m_marketStatusLabel = labels.market;
+    // Beside the message area, shown only while the board's quotes are old.
+    m_staleQuotesLabel = new QLabel(staleQuotesText(), statusBar());
+    m_staleQuotesLabel->setStyleSheet(QStringLiteral("color: #808080; font-size: 14px; font-weight: bold;"));
+    m_staleQuotesLabel->setVisible(false);
+    statusBar()->addWidget(m_staleQuotesLabel);
+}
+
+QString korvelApp::staleQuotesText()
+{
+    return QStringLiteral("行情中断，报价未更新");
 }
 
 void korvelApp::showStatusMessage(const QString& message, bool isError)
@@ -347,6 +358,7 @@ void korvelApp::setupTradeWorker()
     connect(m_tradeWorker, &TradeWorker::connectionStatusChanged, this, &korvelApp::getTradeConnectionStatus);
     connect(m_tradeWorker, &TradeWorker::userLoginStatus, this, &korvelApp::getUserLoginStatus);
     connect(m_orderTab->pendingOrders(), &pendingOrderGrid::cancelOrder, m_tradeWorker, &TradeWorker::cancelOrder);
+    m_tradeThread->setObjectName(QStringLiteral("trade"));
     m_tradeThread->start(QThread::InheritPriority);
     qDebug().noquote() << QStringLiteral("交易工作线程已启动，线程ID:") << QThread::currentThreadId();
 }
@@ -374,6 +386,12 @@ void korvelApp::setupMarketWorker()
             &korvelApp::onMarketDataConnectionStatusChanged);
     // While the feed is down the ticket's ladder shows that its numbers are old.
     connect(m_marketWorker, &MarketWorker::connectionStatusChanged, ticket, &placeOrder::onMarketDataConnectionChanged);
+    // Old quotes look old: the board greys them while the connection is down,
+    // the status bar says so, both until the first fresh tick.
+    connect(m_marketWorker, &MarketWorker::connectionStatusChanged, m_marketWatch,
+            &marketWatch::onConnectionStatusChanged);
+    connect(m_marketWatch, &marketWatch::quotesStaleChanged, this, &korvelApp::onQuotesStaleChanged);
+    m_marketThread->setObjectName(QStringLiteral("market"));
     m_marketThread->start(QThread::InheritPriority);
     qDebug().noquote() << QStringLiteral("行情工作线程已启动，线程ID:") << QThread::currentThreadId();
 
@@ -470,6 +488,11 @@ void korvelApp::onTradeConnectionStatusChanged(bool isConnected)
 void korvelApp::onMarketDataConnectionStatusChanged(bool isConnected)
 {
     StatusIndicators::applyMarketIndicator(m_marketStatusLabel, isConnected);
+}
+
+void korvelApp::onQuotesStaleChanged(bool stale)
+{
+    m_staleQuotesLabel->setVisible(stale);
 }
 
 void korvelApp::onRequestQueryAccountPositionDetail()

@@ -66,6 +66,9 @@ public:
     QLabel* messageLabel() const { return m_messageLabel; }
     QLabel* tradeStatusLabel() const { return m_tradeStatusLabel; }
     QLabel* marketStatusLabel() const { return m_marketStatusLabel; }
+    // The status bar's note while the board's quotes are old.
+    QLabel* staleQuotesLabel() const { return m_staleQuotesLabel; }
+    static QString staleQuotesText();
     QUdpSocket* callbackSocket() const { return m_udpSocket; }
     marketWatch* quoteBoard() const { return m_marketWatch; }
     orderTab* orderTabs() const { return m_orderTab; }
@@ -87,6 +90,7 @@ public slots:
     void checkTradeConnection();
     void getTradeConnectionStatus(bool isTradeConnected);
     void getUserLoginStatus(bool isUserLogin);
+    void onQuotesStaleChanged(bool stale);
     // A refused order shows its reason, as an error, also while the session is down.
     void onOrderResult(int result, QString message);
 
@@ -132,6 +136,7 @@ private:
     QLabel* m_messageLabel = nullptr;
     QLabel* m_tradeStatusLabel = nullptr;
     QLabel* m_marketStatusLabel = nullptr;
+    QLabel* m_staleQuotesLabel = nullptr;
     ConnectionProbe* m_tradeProbe = nullptr;
     ConnectionProbe* m_marketProbe = nullptr;
     QTimer* m_marketCheckTimer = nullptr;

@@ -5,7 +5,16 @@
 //   BM_TickToBoardRow      record, then the board's row update (sorted by contract)
 //   BM_TickToBoardRowSortedByPrice  the same, the board sorted by last price
 //   BM_WorkerPollToBoard   one poll of the worker draining 64 waiting ticks:
-//                          record, catalogue, latest-price map, signals, row
+//                          records, catalogue, latest prices, signals, rows
+//   BM_BoardShownPerTick   the board as a trader sees it: window 1600x900 shown
+//                          offscreen, rows created first, a random contract per
+//                          tick, events (painting) every 100 ticks. Mode 0 hands
+//                          the board one record per tick, mode 1 hands it what
+//                          the worker hands it: the 100 ticks coalesced into one
+//                          batch, the latest record per contract.
+//   BM_BoardFill           a saved list of 1,000 or 5,000 contracts getting its
+//                          first ticks: one record per call (mode 0) or one
+//                          batch (mode 1, as the worker delivers them)
 //
 // Items per second is ticks per second; the worker's poll runs every 5 ms.
 
@@ -17,7 +26,9 @@
 #include "market/marketWatch.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
+#include <QHash>
 #include <QLibrary>
 #include <QSettings>
 #include <QTableWidget>
@@ -26,6 +37,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <random>
 
 namespace {
 MarketTick makeTick(int contractIndex, double lastPrice, int volume)
@@ -112,6 +124,85 @@ void BM_TickToBoardRowSortedByPrice(benchmark::State& state)
 }
 BENCHMARK(BM_TickToBoardRowSortedByPrice)->Arg(10)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+QList<QMap<QString, QString>> recordsFor(int contracts, int variants)
+{
+    MarketRecordBuilder::VolumeCache cache;
+    QList<QMap<QString, QString>> records;
+    for (int v = 0; v < variants; ++v) {
+        for (int c = 0; c < contracts; ++c)
+            records << *MarketRecordBuilder::build(makeTick(c, 3500 + (v * 7 + c) % 50, 100 + v), cache,
+                                                   *InstrumentConfig::instance());
+    }
+    return records;
+}
+
+void BM_BoardShownPerTick(benchmark::State& state)
+{
+    const int contracts = static_cast<int>(state.range(0));
+    const bool batched = state.range(1) != 0;
+    const bool byPrice = state.range(2) != 0;
+    marketWatch board;
+    board.resize(1600, 900);
+    board.show();
+    fillBoard(board, contracts);
+    if (byPrice)
+        board.table()->sortItems(3, Qt::DescendingOrder);
+    QApplication::processEvents();
+    const QList<QMap<QString, QString>> records = recordsFor(contracts, 8);
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> pick(0, records.size() - 1);
+    QHash<QString, int> latest; // contract -> index into records, as the worker keeps it
+    QList<QMap<QString, QString>> batch;
+    for (auto _ : state) {
+        for (int n = 0; n < 100; ++n) {
+            const int i = pick(random);
+            if (batched)
+                latest.insert(records.at(i).value(QStringLiteral("contract")), i);
+            else
+                board.onMarketDataReady({records.at(i)});
+        }
+        if (batched) {
+            batch.clear();
+            for (int i : qAsConst(latest))
+                batch << records.at(i);
+            latest.clear();
+            board.onMarketDataReady(batch);
+        }
+        QApplication::processEvents();
+    }
+    state.SetItemsProcessed(state.iterations() * 100);
+}
+BENCHMARK(BM_BoardShownPerTick)
+    ->ArgsProduct({{10, 200, 1000}, {0, 1}, {0, 1}})
+    ->ArgNames({"contracts", "batched", "byPrice"})
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(50)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_BoardFill(benchmark::State& state)
+{
+    const int contracts = static_cast<int>(state.range(0));
+    const bool batched = state.range(1) != 0;
+    const QList<QMap<QString, QString>> records = recordsFor(contracts, 1);
+    for (auto _ : state) {
+        marketWatch board;
+        if (batched) {
+            board.onMarketDataReady(records);
+        } else {
+            for (const auto& record : records)
+                board.onMarketDataReady({record});
+        }
+        benchmark::DoNotOptimize(board.table()->rowCount());
+    }
+    state.SetItemsProcessed(state.iterations() * contracts);
+}
+BENCHMARK(BM_BoardFill)
+    ->ArgsProduct({{1000, 5000}, {0, 1}})
+    ->ArgNames({"rows", "batched"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
+
 // The worker against the benchmark's own market-data library, in a folder of its own.
 struct WorkerRig {
     QTemporaryDir dir;
@@ -137,6 +228,13 @@ struct WorkerRig {
 void BM_WorkerPollToBoard(benchmark::State& state)
 {
     const int contracts = static_cast<int>(state.range(0));
+    constexpr int ticksPerPoll = 64;
+    // Every poll may hand a batch over: the clock moves a batch interval per reading.
+    qint64 nowMs = 0;
+    Clock::setNowFunction([&nowMs] {
+        nowMs += 50;
+        return QDateTime::fromMSecsSinceEpoch(nowMs);
+    });
     WorkerRig rig;
     if (!rig.pushTick) {
         state.SkipWithError("benchmark market-data library not loaded");
@@ -144,26 +242,29 @@ void BM_WorkerPollToBoard(benchmark::State& state)
     }
     marketWatch board;
     QObject::connect(&rig.worker, &MarketWorker::marketDataReady, &board, &marketWatch::onMarketDataReady);
-    // A receiver that keeps the last map, as the position grid does.
+    // A receiver that merges the prices, as the position grid does.
     QMap<QString, double> kept;
-    QObject::connect(&rig.worker, &MarketWorker::latestPricesReady,
-                     [&kept](const QMap<QString, double>& prices) { kept = prices; });
+    QObject::connect(&rig.worker, &MarketWorker::latestPricesReady, [&kept](const QMap<QString, double>& prices) {
+        for (auto it = prices.constBegin(); it != prices.constEnd(); ++it)
+            kept.insert(it.key(), it.value());
+    });
     for (int c = 0; c < contracts; ++c) {
         const MarketTick first = makeTick(c, 3500, 100);
         rig.pushTick(&first);
     }
-    while (board.table()->rowCount() < contracts)
+    for (int polls = 0; board.table()->rowCount() < contracts && polls < 1000; ++polls)
         rig.worker.getTick();
 
     int i = 0;
     for (auto _ : state) {
-        for (int n = 0; n < MarketWorker::maxTicksPerPoll; ++n, ++i) {
+        for (int n = 0; n < ticksPerPoll; ++n, ++i) {
             const MarketTick tick = makeTick(i % contracts, 3500 + (i % 7), 100 + i);
             rig.pushTick(&tick);
         }
         rig.worker.getTick();
     }
-    state.SetItemsProcessed(state.iterations() * MarketWorker::maxTicksPerPoll);
+    state.SetItemsProcessed(state.iterations() * ticksPerPoll);
+    Clock::setNowFunction(nullptr);
 }
 BENCHMARK(BM_WorkerPollToBoard)->Arg(10)->Arg(200)->Arg(1000)->Unit(benchmark::kMillisecond);
 } // namespace

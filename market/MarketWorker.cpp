@@ -6,15 +6,18 @@
 #include "catalogue/InstrumentConfig.h"
 #include "market/MarketMetaTypes.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
-#include <QMutex>
 #include <QStringList>
+#include <QThread>
 #include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
+#include <utility>
 
 namespace {
 #if defined(Q_OS_WIN)
@@ -24,9 +27,9 @@ const char* const libraryFileName = "libkorvelmd.so";
 #endif
 
 // The process-wide latest-price map: created empty on first use, never
-// cleared. Written by the market worker, copied whole for every tick.
+// cleared. Written by the market worker once per batch.
 struct LatestPrices {
-    QMutex mutex;
+    std::mutex mutex;
     QMap<QString, double> prices;
 };
 
@@ -51,6 +54,9 @@ bool isEmptyTick(const MarketTick& tick)
 MarketWorker::MarketWorker(QObject* parent) : QObject(parent), catalogue(InstrumentConfig::instance())
 {
     registerMarketMetaTypes();
+    // Emitted on the thread that loads the catalogue; handled on this one.
+    connect(catalogue, &InstrumentConfig::cataloguePublished, this, &MarketWorker::onCataloguePublished,
+            Qt::QueuedConnection);
 }
 
 MarketWorker::~MarketWorker()
@@ -62,7 +68,7 @@ MarketWorker::~MarketWorker()
 QMap<QString, double> MarketWorker::latestPrices()
 {
     LatestPrices& map = latestPriceMap();
-    QMutexLocker lock(&map.mutex);
+    std::lock_guard<std::mutex> lock(map.mutex);
     return map.prices;
 }
 
@@ -124,6 +130,11 @@ void MarketWorker::reconnectCTP()
         return;
 
     subscribedContracts.clear();
+    // Requests not yet handed over go out after this attempt, with the others waiting.
+    for (const QString& contract : qAsConst(m_subscribeBatch))
+        pendingContracts.insert(contract);
+    m_subscribeBatch.clear();
+    m_subscribePauseUntilMs = 0;
     subscribeState.store(4);
     libraryAccessToken = PanelSettings::libraryAccessToken();
     connectMarketData(u"SHFE", utf16(libraryAccessToken));
@@ -145,10 +156,13 @@ void MarketWorker::reconnectCTP()
     subscribeState.store(3);
     qDebug() << "[MarketWorker] reconnectCTP: subscribe ready";
 
-    const QSet<QString> waiting = pendingContracts;
+    QStringList waiting = pendingContracts.values();
+    std::sort(waiting.begin(), waiting.end());
     pendingContracts.clear();
-    for (const QString& contract : waiting)
+    for (const QString& contract : qAsConst(waiting))
         onSubscribeContract(contract);
+    // The whole waiting list goes out as one batch before the attempt reports its end.
+    subscribeBatchIfDue();
 
     qDebug() << "[MarketWorker] reconnectCTP: 重连完成";
     emit connectionStatusChanged(connected);
@@ -172,22 +186,49 @@ void MarketWorker::onSubscribeContract(const QString& contract)
 
     subscribedContracts.insert(contract);
     m_wantedContracts.insert(contract);
-    subscribeFn(utf16(contract), utf16(libraryAccessToken));
+    m_subscribeBatch << contract;
+    // Requests queued behind this one (a saved list of hundreds) join the
+    // same batch: the hand-over runs once the queue has been read.
+    if (!m_subscribeScheduled) {
+        m_subscribeScheduled = true;
+        QTimer::singleShot(0, this, [this] {
+            m_subscribeScheduled = false;
+            subscribeBatchIfDue();
+        });
+    }
+}
+
+void MarketWorker::subscribeBatchIfDue()
+{
+    if (m_subscribeBatch.isEmpty() || subscribeState.load() != 3 || !subscribeFn)
+        return;
+    const qint64 now = Clock::currentMSecsSinceEpoch();
+    // The pause after a batch paces the library; it no longer blocks the
+    // thread, so ticks keep coming meanwhile. A clock set back ends it.
+    if (now < m_subscribePauseUntilMs && m_subscribePauseUntilMs - now <= subscribePauseMs)
+        return;
+
+    const QStringList batch = std::exchange(m_subscribeBatch, QStringList());
+    for (const QString& contract : batch)
+        subscribeFn(utf16(contract), utf16(libraryAccessToken));
     if (setSubscribedSymbolFn) {
         QStringList all = m_wantedContracts.values();
         std::sort(all.begin(), all.end());
         const QString joined = all.join(QLatin1Char(','));
         setSubscribedSymbolFn(utf16(joined), utf16(libraryAccessToken));
     } else {
-        qDebug() << "[MarketWorker] setSubscribedSymbol not found, list not handed over for" << contract;
+        qDebug() << "[MarketWorker] setSubscribedSymbol not found, list not handed over for" << batch;
     }
-    qDebug() << "[MarketWorker] subscribed OK:" << contract;
-    Clock::sleepMs(300);
-    emit requestCommissionRate(contract);
+    for (const QString& contract : batch)
+        qDebug() << "[MarketWorker] subscribed OK:" << contract;
+    m_subscribePauseUntilMs = now + subscribePauseMs;
+    for (const QString& contract : batch)
+        emit requestCommissionRate(contract);
 }
 
 void MarketWorker::getTick()
 {
+    subscribeBatchIfDue();
     if (!getTickFn) {
         if (!missingGetTickReported) {
             qDebug() << "[MarketWorker] getTick: getTickCTP not bound, poll skipped";
@@ -203,28 +244,118 @@ void MarketWorker::getTick()
         getTickFn(&tick);
         if (isEmptyTick(tick))
             break;
-        publishTick(tick);
+        takeTick(tick);
+    }
+    publishBatchIfDue();
+}
+
+void MarketWorker::takeTick(const MarketTick& tick)
+{
+    if (!(tick.lastPrice > 0) && !(tick.volume > 0))
+        return;
+    const QString contract = MarketRecordBuilder::fieldText(tick.instrumentId, sizeof(tick.instrumentId));
+    if (contract.isEmpty()) {
+        qDebug() << "[MarketWorker] tick without contract code dropped";
+        return;
+    }
+    PendingTick entry{tick, std::nullopt};
+    const auto cached = volumeCache.constFind(contract);
+    if (cached != volumeCache.constEnd())
+        entry.previousVolume = *cached;
+    volumeCache.insert(contract, tick.volume);
+
+    auto it = m_pending.find(contract);
+    if (it == m_pending.end()) {
+        m_pending.insert(contract, entry);
+        m_pendingOrder << contract;
+    } else {
+        *it = entry; // the latest wins, with nowVolume against the tick it replaces
     }
 }
 
-void MarketWorker::publishTick(const MarketTick& tick)
+void MarketWorker::publishBatchIfDue()
 {
-    const std::optional<MarketRecordBuilder::Record> record = MarketRecordBuilder::build(tick, volumeCache, *catalogue);
-    if (!record)
+    if (m_pending.isEmpty() || m_batchInFlight->load())
         return;
-    const QString contract = record->value(QStringLiteral("contract"));
-    catalogue->storeTick(*record);
-    emit marketDataReady(QList<QMap<QString, QString>>{*record});
+    const qint64 now = Clock::currentMSecsSinceEpoch();
+    if (m_batchSent && now >= m_lastBatchMs && now - m_lastBatchMs < batchIntervalMs)
+        return;
+    m_lastBatchMs = now;
+    m_batchSent = true;
+    publishBatch();
+}
 
-    QMap<QString, double> prices;
-    {
-        LatestPrices& map = latestPriceMap();
-        QMutexLocker lock(&map.mutex);
-        map.prices.insert(contract, tick.lastPrice);
-        prices = map.prices;
+void MarketWorker::publishBatch()
+{
+    QList<MarketRecordBuilder::Record> records;
+    records.reserve(m_pendingOrder.size());
+    QMap<QString, double> changed;
+    QList<QPair<QString, double>> settlements;
+    for (const QString& contract : qAsConst(m_pendingOrder)) {
+        const PendingTick entry = m_pending.value(contract);
+        MarketRecordBuilder::VolumeCache previous;
+        if (entry.previousVolume)
+            previous.insert(contract, *entry.previousVolume);
+        std::optional<MarketRecordBuilder::Record> record =
+            MarketRecordBuilder::build(entry.tick, previous, *catalogue);
+        if (!record)
+            continue;
+        catalogue->storeTick(*record);
+        m_lastTicks.insert(contract,
+                           {entry, catalogue->priceDecimals(contract), record->value(QStringLiteral("contractName"))});
+        const auto sent = m_sentPrices.constFind(contract);
+        if (sent == m_sentPrices.constEnd() || *sent != entry.tick.lastPrice) {
+            m_sentPrices.insert(contract, entry.tick.lastPrice);
+            changed.insert(contract, entry.tick.lastPrice);
+        }
+        settlements.append({contract, entry.tick.preSettlementPrice});
+        records.append(std::move(*record));
     }
-    emit latestPricesReady(prices);
-    emit settlementPriceReady(contract, tick.preSettlementPrice);
+    m_pending.clear();
+    m_pendingOrder.clear();
+    if (records.isEmpty())
+        return;
+    if (!changed.isEmpty()) {
+        LatestPrices& map = latestPriceMap();
+        std::lock_guard<std::mutex> lock(map.mutex);
+        for (auto it = changed.constBegin(); it != changed.constEnd(); ++it)
+            map.prices.insert(it.key(), it.value());
+    }
+
+    // Receivers on the interface thread get the batch as queued calls; the
+    // note posted behind them there clears the flag once they have run, and
+    // only then may the next batch leave. A worker on the interface thread
+    // itself (tests) reaches its receivers directly, so nothing waits.
+    QCoreApplication* app = QCoreApplication::instance();
+    const bool queued = app && QThread::currentThread() != app->thread();
+    if (queued)
+        m_batchInFlight->store(true);
+    emit marketDataReady(records);
+    if (!changed.isEmpty())
+        emit latestPricesReady(changed);
+    for (const auto& settlement : qAsConst(settlements))
+        emit settlementPriceReady(settlement.first, settlement.second);
+    if (queued) {
+        std::shared_ptr<std::atomic<bool>> inFlight = m_batchInFlight;
+        QMetaObject::invokeMethod(
+            app, [inFlight] { inFlight->store(false); }, Qt::QueuedConnection);
+    }
+}
+
+void MarketWorker::onCataloguePublished()
+{
+    // Records built before the catalogue carried the code as name and two
+    // decimals: those contracts go out again, rebuilt from their last tick.
+    for (auto it = m_lastTicks.constBegin(); it != m_lastTicks.constEnd(); ++it) {
+        const QString& contract = it.key();
+        if (m_pending.contains(contract))
+            continue;
+        if (catalogue->priceDecimals(contract) == it->decimals && catalogue->displayName(contract) == it->name)
+            continue;
+        m_pending.insert(contract, it->tick);
+        m_pendingOrder << contract;
+    }
+    publishBatchIfDue();
 }
 
 void MarketWorker::checkConnection()

@@ -3,28 +3,45 @@
 #include "market/MarketRecordBuilder.h"
 #include "market/korvelMdApi.h"
 
+#include <QHash>
 #include <QLibrary>
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
 #include <atomic>
+#include <memory>
+#include <optional>
 
 class InstrumentConfig;
 class QTimer;
 
 // Binds the market-data library, connects it, hands it the contracts to
-// subscribe and polls it every 5 ms, turning each tick into a market-data
-// record. Lives on a thread of its own: every slot runs there, callers on
-// other threads reach it through queued connections.
+// subscribe and polls it every 5 ms, turning ticks into market-data records.
+// Lives on a thread of its own: every slot runs there, callers on other
+// threads reach it through queued connections.
+//
+// Ticks are coalesced here, not on the user-interface thread: per contract
+// only the latest tick since the last hand-over is kept (its record is built
+// whole, nowVolume still against the tick just before it), and the records go
+// out as one batch at most every batchIntervalMs, at once when the interface
+// is idle. A new batch leaves only after the previous one has been handled on
+// the interface thread, so at most one batch is ever queued there and a burst
+// of ticks costs memory per contract, never per tick.
 class MarketWorker : public QObject {
     Q_OBJECT
 public:
-    // Ticks taken per poll at most: enough to drain a busy board (thousands
-    // of ticks a second) without starving the worker's other slots.
-    static constexpr int maxTicksPerPoll = 64;
+    // Ticks taken per poll at most: enough to drain the whole listed market at
+    // ten times the exchanges' rate without starving the worker's other slots.
+    static constexpr int maxTicksPerPoll = 512;
+    // Shortest time between two batches: one update per contract per frame.
+    static constexpr int batchIntervalMs = 50;
+    // Subscriptions go out in batches: one list handed to the library, then
+    // this pause before the next batch, with ticks polled meanwhile.
+    static constexpr int subscribePauseMs = 300;
 
     explicit MarketWorker(QObject* parent = nullptr);
     ~MarketWorker() override;
@@ -51,15 +68,32 @@ public slots:
 signals:
     // Declared for the thread wiring; the panel never stops its workers.
     void finished();
+    // One batch: the latest record of each contract that ticked since the last batch.
     void marketDataReady(const QList<QMap<QString, QString>>& data);
+    // The contracts of the batch whose last price changed since the previous
+    // batch, with their new price; receivers merge it into what they hold.
     void latestPricesReady(const QMap<QString, double>& prices);
     void settlementPriceReady(const QString& symbol, double setllementPrice);
     void connectionStatusChanged(bool isConnected);
     void requestCommissionRate(const QString& symbol);
 
 private:
-    // Turns one filled tick into its record and signals.
-    void publishTick(const MarketTick& tick);
+    struct PendingTick {
+        MarketTick tick;
+        // Cumulative volume of the tick before this one, if there was one.
+        std::optional<qint64> previousVolume;
+    };
+
+    // Keeps one polled tick as its contract's latest.
+    void takeTick(const MarketTick& tick);
+    // Sends the waiting ticks as one batch when the last one has been handled
+    // and the interval is over.
+    void publishBatchIfDue();
+    void publishBatch();
+    // Hands the waiting subscriptions to the library in one step, unless the
+    // pause after the previous batch is still running.
+    void subscribeBatchIfDue();
+    void onCataloguePublished();
     template <typename Fn> Fn resolve(const char* name);
 
     std::atomic<int> subscribeState{0};
@@ -86,5 +120,30 @@ private:
     QTimer* checkTimer = nullptr;
     bool lastConnected = false;
     InstrumentConfig* catalogue = nullptr;
+    // Cumulative volume of each contract's latest polled tick.
     MarketRecordBuilder::VolumeCache volumeCache;
+
+    // Latest tick per contract since the last batch, in order of first arrival.
+    QHash<QString, PendingTick> m_pending;
+    QStringList m_pendingOrder;
+    // Latest tick of every contract handed over, with the decimals and name its
+    // record was built with, to rebuild records that took the fallback
+    // (code as name, two decimals) once the catalogue arrives.
+    struct SentTick {
+        PendingTick tick;
+        int decimals;
+        QString name;
+    };
+    QHash<QString, SentTick> m_lastTicks;
+    // Last price handed over per contract, to send only the prices that changed.
+    QHash<QString, double> m_sentPrices;
+    // Set while a batch waits on the interface thread; cleared there once it has been handled.
+    std::shared_ptr<std::atomic<bool>> m_batchInFlight = std::make_shared<std::atomic<bool>>(false);
+    qint64 m_lastBatchMs = 0;
+    bool m_batchSent = false;
+
+    // Contracts to hand to the library in the next subscription batch, in request order.
+    QStringList m_subscribeBatch;
+    bool m_subscribeScheduled = false;
+    qint64 m_subscribePauseUntilMs = 0;
 };

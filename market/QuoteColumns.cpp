@@ -32,22 +32,78 @@ const QVector<QuoteColumns::Column>& QuoteColumns::columns()
     return table;
 }
 
-QuoteColumns::SignColour QuoteColumns::changeColour(const QString& text)
+PriceTone QuoteColumns::changeTone(const QString& text, bool stale)
 {
     bool ok = false;
     const double value = text.toDouble(&ok);
-    if (ok && value > 0)
-        return SignColour::Red;
-    if (ok && value < 0)
-        return SignColour::Green;
-    return SignColour::Black;
+    return signTone(ok ? value : 0.0, stale);
 }
 
-QuoteColumns::SignColour QuoteColumns::percentColour(const QString& text)
+PriceTone QuoteColumns::percentTone(const QString& text, bool stale)
 {
+    if (stale)
+        return PriceTone::Stale;
     if (text.startsWith(QLatin1Char('+')))
-        return SignColour::Red;
+        return PriceTone::Up;
     if (text.startsWith(QLatin1Char('-')))
-        return SignColour::Green;
-    return SignColour::Black;
+        return PriceTone::Down;
+    return PriceTone::Normal;
+}
+
+bool QuoteColumns::isComparedPrice(int column)
+{
+    switch (column) {
+    case lastPriceColumn:
+    case bidPriceColumn:
+    case askPriceColumn:
+    case upperLimitColumn:
+    case lowerLimitColumn:
+    case openPriceColumn:
+    case highPriceColumn:
+    case lowPriceColumn:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool QuoteColumns::isFigure(int column)
+{
+    return (column >= firstNumericColumn && column <= lastNumericColumn) || column == tradeTimeColumn;
+}
+
+PriceTone QuoteColumns::cellTone(int column, const QMap<QString, QString>& record, bool stale)
+{
+    if (column == changeColumn)
+        return changeTone(record.value(QStringLiteral("change")), stale);
+    if (column == changePercentColumn)
+        return percentTone(record.value(QStringLiteral("changePercent")), stale);
+    if (stale && isFigure(column))
+        return PriceTone::Stale;
+    if (!isComparedPrice(column))
+        return PriceTone::Normal;
+    // A text that is no number reads 0, which priceTone treats as no price.
+    const double price = record.value(columns().at(column).key).toDouble();
+    const double reference = record.value(QStringLiteral("preSettle")).toDouble();
+    return priceTone(price, reference);
+}
+
+QVector<PriceTone> QuoteColumns::rowTones(const QMap<QString, QString>& record, bool stale)
+{
+    QVector<PriceTone> tones(count, PriceTone::Normal);
+    if (stale) {
+        for (int c = 0; c < count; ++c) {
+            if (isFigure(c))
+                tones[c] = PriceTone::Stale;
+        }
+        return tones;
+    }
+    tones[changeColumn] = changeTone(record.value(QStringLiteral("change")));
+    tones[changePercentColumn] = percentTone(record.value(QStringLiteral("changePercent")));
+    const double reference = record.value(QStringLiteral("preSettle")).toDouble();
+    for (int c = firstNumericColumn; c <= lastNumericColumn; ++c) {
+        if (isComparedPrice(c))
+            tones[c] = priceTone(record.value(columns().at(c).key).toDouble(), reference);
+    }
+    return tones;
 }

@@ -1,7 +1,9 @@
 #pragma once
 
 #include "base/GridColumn.h"
+#include "base/PriceTone.h"
 
+#include <QMap>
 #include <QString>
 #include <QVector>
 
@@ -10,7 +12,6 @@
 class QuoteColumns {
 public:
     enum class Content { DeleteMark, RecordKey, ExchangeName };
-    enum class SignColour { Black, Red, Green };
 
     struct Column : GridColumn {
         Content content;
@@ -28,6 +29,10 @@ public:
     static constexpr int askVolumeColumn = 8;
     static constexpr int upperLimitColumn = 12;
     static constexpr int lowerLimitColumn = 13;
+    static constexpr int openPriceColumn = 14;
+    static constexpr int preSettleColumn = 16;
+    static constexpr int highPriceColumn = 17;
+    static constexpr int lowPriceColumn = 18;
     static constexpr int changePercentColumn = 20;
     static constexpr int exchangeColumn = 22;
     static constexpr int tradeTimeColumn = 23;
@@ -38,8 +43,19 @@ public:
 
     static const QVector<Column>& columns();
 
-    // "涨跌": red above 0, green below 0, black at 0 or for a text that is no number.
-    static SignColour changeColour(const QString& text);
-    // "涨跌幅": red for a leading "+", green for a leading "-", black otherwise.
-    static SignColour percentColour(const QString& text);
+    // "涨跌": up above 0, down below 0, plain at 0 or for a text that is no number.
+    static PriceTone changeTone(const QString& text, bool stale = false);
+    // "涨跌幅": up for a leading "+", down for a leading "-", plain otherwise.
+    static PriceTone percentTone(const QString& text, bool stale = false);
+    // Whether the column's colour follows its price against the pre-settlement
+    // price: last, bid, ask, the limits, open, high and low.
+    static bool isComparedPrice(int column);
+    // The tone of a record's cell in `column`: compared prices against the
+    // record's "preSettle", the change columns by their sign, everything else
+    // plain; every figure and the time are stale while quotes are old.
+    static PriceTone cellTone(int column, const QMap<QString, QString>& record, bool stale);
+    // cellTone of every column at once, each key read once (a tick's whole row).
+    static QVector<PriceTone> rowTones(const QMap<QString, QString>& record, bool stale);
+    // Whether a cell of `column` shows a record's figure that goes stale.
+    static bool isFigure(int column);
 };

@@ -1,6 +1,7 @@
 #include "market/marketWatch.h"
 
 #include "catalogue/InstrumentConfig.h"
+#include "market/BoardTrace.h"
 #include "market/MarketMetaTypes.h"
 #include "market/QuoteColumns.h"
 #include "widgets/GridKit.h"
@@ -11,56 +12,32 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 using Record = QMap<QString, QString>;
 
-QColor colourOf(QuoteColumns::SignColour colour)
-{
-    switch (colour) {
-    case QuoteColumns::SignColour::Red:
-        return toneColour(PriceTone::Up);
-    case QuoteColumns::SignColour::Green:
-        return toneColour(PriceTone::Down);
-    case QuoteColumns::SignColour::Black:
-        break;
-    }
-    return toneColour(PriceTone::Normal);
-}
-
-// The contract cell of a row. It keeps the board's contract index true by
-// construction: whatever deletes the cell (a removed row, a cleared table)
-// takes its entry out, so the index never holds a dangling cell. The cells
-// share the index, so it lives as long as the last of them.
+// The contract cell of a row, with what the board remembers about the row.
 class ContractCell : public QTableWidgetItem {
 public:
-    ContractCell(const QString& contract, std::shared_ptr<QHash<QString, QTableWidgetItem*>> index)
-        : QTableWidgetItem(contract), m_contract(contract), m_index(std::move(index))
-    {
-        m_index->insert(contract, this);
-    }
-    ~ContractCell() override
-    {
-        const auto it = m_index->find(m_contract);
-        if (it != m_index->end() && it.value() == this)
-            m_index->erase(it);
-    }
+    explicit ContractCell(const QString& contract) : QTableWidgetItem(contract), m_contract(contract) {}
+    const QString& contract() const { return m_contract; }
+
+    // The row was filled while the catalogue lacked the contract: its name is
+    // the code, its exchange empty, its prices have two decimals.
+    bool fallback = false;
 
 private:
     const QString m_contract;
-    const std::shared_ptr<QHash<QString, QTableWidgetItem*>> m_index;
 };
 
-QTableWidgetItem* figureItem(int column, const Record& record)
+const QString& contractKey()
 {
-    const QuoteColumns::Column& spec = QuoteColumns::columns().at(column);
-    const QString text = record.value(spec.key);
-    QTableWidgetItem* item = GridKit::newItem(text, spec.numeric);
-    if (column == QuoteColumns::changeColumn)
-        item->setForeground(colourOf(QuoteColumns::changeColour(text)));
-    else if (column == QuoteColumns::changePercentColumn)
-        item->setForeground(colourOf(QuoteColumns::percentColour(text)));
-    return item;
+    static const QString key = QStringLiteral("contract");
+    return key;
 }
+
+const int rightAligned = Qt::AlignRight | Qt::AlignVCenter;
 } // namespace
 
 marketWatch::marketWatch(QWidget* parent)
@@ -68,6 +45,9 @@ marketWatch::marketWatch(QWidget* parent)
 {
     registerMarketMetaTypes();
     setupTable();
+    // Emitted on the thread that loads the catalogue.
+    connect(m_config, &InstrumentConfig::cataloguePublished, this, &marketWatch::onCataloguePublished,
+            Qt::QueuedConnection);
 }
 
 void marketWatch::setupTable()
@@ -99,6 +79,24 @@ void marketWatch::setupTable()
 
     layout->addWidget(m_tableWidget);
     connect(m_tableWidget, &QTableWidget::cellClicked, this, &marketWatch::onCellClicked);
+
+    // Anything that moves rows other than the board's own appending: header
+    // clicks, removed rows, a cleared table.
+    QAbstractItemModel* model = m_tableWidget->model();
+    auto moved = [this] { m_rowsValid = false; };
+    connect(model, &QAbstractItemModel::layoutChanged, this, moved);
+    connect(model, &QAbstractItemModel::rowsRemoved, this, moved);
+    connect(model, &QAbstractItemModel::modelReset, this, moved);
+    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int, int last) {
+        if (last != m_tableWidget->rowCount() - 1)
+            m_rowsValid = false;
+    });
+    // A contract cell changed behind the board's back.
+    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
+        if (from.column() <= QuoteColumns::contractColumn && to.column() >= QuoteColumns::contractColumn)
+            m_rowsValid = false;
+    });
+    BoardTrace::watch(m_tableWidget);
 }
 
 QString marketWatch::cellText(int row, int column) const
@@ -134,33 +132,62 @@ bool marketWatch::isIgnored(const QString& contract) const
     return ignoredContracts.contains(contract);
 }
 
-int marketWatch::findRow(const QString& contract) const
+int marketWatch::rowOf(const QString& contract) const
 {
-    // Cells in the index are alive (ContractCell); their text is checked in
-    // case it was changed behind the board's back.
-    if (QTableWidgetItem* cell = m_contractCells->value(contract)) {
-        const int row = m_tableWidget->row(cell);
-        if (row >= 0 && cell->text() == contract)
-            return row;
+    if (!m_rowsValid) {
+        m_rows.clear();
+        for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+            const QTableWidgetItem* item = m_tableWidget->item(row, QuoteColumns::contractColumn);
+            if (item && !m_rows.contains(item->text()))
+                m_rows.insert(item->text(), row);
+        }
+        m_rowsValid = true;
     }
-    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
-        const QTableWidgetItem* item = m_tableWidget->item(row, QuoteColumns::contractColumn);
-        if (item && item->text() == contract)
-            return row;
-    }
-    return -1;
+    return m_rows.value(contract, -1);
 }
 
-int marketWatch::appendRow(const Record& record)
+int marketWatch::findRow(const QString& contract) const
 {
-    const QString contract = record.value(QStringLiteral("contract"));
-    const int row = m_tableWidget->rowCount();
-    m_tableWidget->insertRow(row);
+    return rowOf(contract);
+}
 
+void marketWatch::runPass(bool mayReorder, const std::function<void()>& work)
+{
+    const bool suspend = mayReorder && m_tableWidget->isSortingEnabled();
+    if (suspend)
+        m_tableWidget->setSortingEnabled(false);
+    work();
+    if (suspend)
+        m_tableWidget->setSortingEnabled(true); // the one sort of the pass
+}
+
+void marketWatch::setCell(int row, int column, const QString& text, PriceTone tone)
+{
+    QTableWidgetItem* item = m_tableWidget->item(row, column);
+    if (!item)
+        return;
+    const QColor colour = toneColour(tone);
+    const bool textChanged = item->text() != text;
+    const bool colourChanged = item->foreground().color() != colour;
+    if (!textChanged && !colourChanged)
+        return;
+    item = m_tableWidget->takeItem(row, column);
+    if (textChanged)
+        item->setText(text);
+    if (colourChanged)
+        item->setForeground(colour);
+    m_tableWidget->setItem(row, column, item);
+}
+
+void marketWatch::fillRow(int row, const Record& record, NewRows kind)
+{
+    const QString contract = record.value(contractKey());
     const QVector<QuoteColumns::Column>& columns = QuoteColumns::columns();
+    const QVector<PriceTone> tones = QuoteColumns::rowTones(record, m_stale);
     for (int c = 0; c < columns.size(); ++c) {
         QTableWidgetItem* item = nullptr;
-        switch (columns.at(c).content) {
+        const QuoteColumns::Column& spec = columns.at(c);
+        switch (spec.content) {
         case QuoteColumns::Content::DeleteMark:
             item = new QTableWidgetItem;
             item->setIcon(m_deleteIcon);
@@ -171,24 +198,47 @@ int marketWatch::appendRow(const Record& record)
             item = new QTableWidgetItem(m_config->exchangeDisplayName(contract));
             break;
         case QuoteColumns::Content::RecordKey:
-            if (c == QuoteColumns::contractColumn && !contract.isEmpty())
-                item = new ContractCell(contract, m_contractCells);
-            else
-                item = figureItem(c, record);
+            if (c == QuoteColumns::contractColumn && !contract.isEmpty()) {
+                auto* cell = new ContractCell(contract);
+                cell->fallback = !m_config->contractTick(contract).has_value();
+                item = cell;
+            } else {
+                item = GridKit::newItem(record.value(spec.key), spec.numeric);
+            }
             break;
         }
+        const PriceTone tone = tones.at(c);
+        if (tone != PriceTone::Normal)
+            item->setForeground(toneColour(tone));
         if (c >= QuoteColumns::contractColumn)
             item->setTextAlignment(Qt::AlignCenter);
         m_tableWidget->setItem(row, c, item);
     }
-    return row;
+    if (kind == NewRows::FromTicks)
+        alignFiguresRight(row);
+}
+
+void marketWatch::appendRows(const QList<Record>& records, NewRows kind)
+{
+    if (records.isEmpty())
+        return;
+    const int first = m_tableWidget->rowCount();
+    m_tableWidget->setRowCount(first + records.size());
+    for (int i = 0; i < records.size(); ++i) {
+        fillRow(first + i, records.at(i), kind);
+        if (m_rowsValid) {
+            const QString contract = records.at(i).value(contractKey());
+            if (!m_rows.contains(contract))
+                m_rows.insert(contract, first + i);
+        }
+    }
 }
 
 void marketWatch::alignFiguresRight(int row)
 {
     for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::lastNumericColumn; ++c) {
         if (QTableWidgetItem* item = m_tableWidget->item(row, c))
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            item->setTextAlignment(rightAligned);
     }
 }
 
@@ -197,89 +247,208 @@ void marketWatch::updateRow(const Record& record)
     onMarketDataReady({record});
 }
 
-bool marketWatch::addsRows(const QList<Record>& data) const
-{
-    for (const Record& record : data) {
-        const QString contract = record.value(QStringLiteral("contract"));
-        if (!ignoredContracts.contains(contract) && findRow(contract) < 0)
-            return true;
-    }
-    return false;
-}
-
 void marketWatch::refreshRow(int row, const Record& record)
 {
-    // The cell of the column the board is sorted by goes in last: a sorted
-    // table moves the row to its place as that cell arrives, and no other
-    // cell is written by row number after that.
-    const int sortColumn = m_tableWidget->horizontalHeader()->sortIndicatorSection();
-    QTableWidgetItem* sortCell = nullptr;
-    for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::lastNumericColumn; ++c) {
-        QTableWidgetItem* item = figureItem(c, record);
-        item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        if (c == sortColumn)
-            sortCell = item;
-        else
-            m_tableWidget->setItem(row, c, item);
+    // With sorting on, the cell of the sorted column goes in last: putting it
+    // back may move the row, and nothing is written by row number after that.
+    const int sortColumn =
+        m_tableWidget->isSortingEnabled() ? m_tableWidget->horizontalHeader()->sortIndicatorSection() : -1;
+    const QVector<QuoteColumns::Column>& columns = QuoteColumns::columns();
+    QString sortText;
+    PriceTone sortTone = PriceTone::Normal;
+    const QVector<PriceTone> tones = QuoteColumns::rowTones(record, m_stale);
+    for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::tradeTimeColumn; ++c) {
+        if (!QuoteColumns::isFigure(c))
+            continue;
+        const QString text = record.value(columns.at(c).key);
+        const PriceTone tone = tones.at(c);
+        if (c == sortColumn) {
+            sortText = text;
+            sortTone = tone;
+            continue;
+        }
+        if (!putMissingCell(row, c, text, tone)) {
+            QTableWidgetItem* item = m_tableWidget->item(row, c);
+            if (c != QuoteColumns::tradeTimeColumn && item->textAlignment() != rightAligned)
+                item->setTextAlignment(rightAligned);
+            setCell(row, c, text, tone);
+        }
     }
-    const QString time = record.value(QStringLiteral("tradeTime"));
-    QTableWidgetItem* timeCell = m_tableWidget->item(row, QuoteColumns::tradeTimeColumn);
-    if (timeCell && sortColumn != QuoteColumns::tradeTimeColumn)
-        timeCell->setText(time);
-    if (sortCell)
-        m_tableWidget->setItem(row, sortColumn, sortCell);
-    if (!timeCell) {
-        timeCell = new QTableWidgetItem(time);
-        timeCell->setTextAlignment(Qt::AlignCenter);
-        m_tableWidget->setItem(row, QuoteColumns::tradeTimeColumn, timeCell);
-    } else if (sortColumn == QuoteColumns::tradeTimeColumn) {
-        timeCell->setText(time);
-    }
+    refreshFallbackRow(row);
+    if (sortColumn < 0 || !QuoteColumns::isFigure(sortColumn) || putMissingCell(row, sortColumn, sortText, sortTone))
+        return;
+    QTableWidgetItem* item = m_tableWidget->item(row, sortColumn);
+    if (sortColumn != QuoteColumns::tradeTimeColumn && item->textAlignment() != rightAligned)
+        item->setTextAlignment(rightAligned);
+    setCell(row, sortColumn, sortText, sortTone);
 }
 
-void marketWatch::showRecord(const Record& record)
+bool marketWatch::putMissingCell(int row, int column, const QString& text, PriceTone tone)
 {
-    const QString contract = record.value(QStringLiteral("contract"));
-    if (ignoredContracts.contains(contract))
+    if (m_tableWidget->item(row, column))
+        return false;
+    // A cell deleted behind the board's back.
+    const bool time = column == QuoteColumns::tradeTimeColumn;
+    QTableWidgetItem* item = GridKit::newItem(text, QuoteColumns::columns().at(column).numeric);
+    item->setForeground(toneColour(tone));
+    item->setTextAlignment(time ? int(Qt::AlignCenter) : rightAligned);
+    m_tableWidget->setItem(row, column, item);
+    return true;
+}
+
+int marketWatch::changedSortCells(const QList<Record>& data, const QVector<bool>& skip, int sortColumn) const
+{
+    const QString& key = QuoteColumns::columns().at(sortColumn).key;
+    int changed = 0;
+    for (int i = 0; i < data.size(); ++i) {
+        const QString contract = data.at(i).value(contractKey());
+        if (skip.at(i) || ignoredContracts.contains(contract))
+            continue;
+        const int row = rowOf(contract);
+        const QTableWidgetItem* current = row >= 0 ? m_tableWidget->item(row, sortColumn) : nullptr;
+        if (current && current->text() != data.at(i).value(key))
+            ++changed;
+    }
+    return changed;
+}
+
+void marketWatch::refreshFallbackRow(int row)
+{
+    auto* cell = dynamic_cast<ContractCell*>(m_tableWidget->item(row, QuoteColumns::contractColumn));
+    if (!cell || !cell->fallback || !m_config->contractTick(cell->contract()))
         return;
-    const int row = findRow(contract);
-    if (row < 0) {
-        const int added = appendRow(record);
-        alignFiguresRight(added);
-    } else {
-        refreshRow(row, record);
+    cell->fallback = false;
+    setCell(row, QuoteColumns::nameColumn, m_config->displayName(cell->contract()), PriceTone::Normal);
+    setCell(row, QuoteColumns::exchangeColumn, m_config->exchangeDisplayName(cell->contract()), PriceTone::Normal);
+}
+
+marketWatch::Record marketWatch::rowRecord(int row) const
+{
+    Record record;
+    const QVector<QuoteColumns::Column>& columns = QuoteColumns::columns();
+    for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::lastNumericColumn; ++c)
+        record.insert(columns.at(c).key, cellText(row, c));
+    return record;
+}
+
+void marketWatch::recolourAll()
+{
+    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+        const QVector<PriceTone> tones = QuoteColumns::rowTones(rowRecord(row), m_stale);
+        for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::tradeTimeColumn; ++c) {
+            if (!QuoteColumns::isFigure(c))
+                continue;
+            setCell(row, c, cellText(row, c), tones.at(c));
+        }
     }
 }
 
 void marketWatch::onMarketDataReady(const QList<Record>& data)
 {
-    // A new row is placed by re-sorting the board after the pass, with
-    // sorting off while it fills. Rows already there take their fresh cells
-    // with sorting on (see refreshRow): re-sorting a thousand rows for every
-    // tick would cost milliseconds a tick, and the board would fall behind.
-    if (addsRows(data)) {
-        runWithSortingSuspended(m_tableWidget, [&] {
-            for (const Record& record : data)
-                showRecord(record);
-        });
+    if (data.isEmpty())
         return;
+    // Rows to add: contracts neither shown nor ignored, each once, with its
+    // first record; the rest of the batch updates rows in place.
+    QList<Record> added;
+    QSet<QString> addedContracts;
+    QVector<bool> usedForAdding(data.size(), false);
+    bool namesMayChange = false;
+    for (int i = 0; i < data.size(); ++i) {
+        const QString contract = data.at(i).value(contractKey());
+        if (ignoredContracts.contains(contract) || addedContracts.contains(contract))
+            continue;
+        const int row = rowOf(contract);
+        if (row >= 0) {
+            const auto* cell =
+                dynamic_cast<const ContractCell*>(m_tableWidget->item(row, QuoteColumns::contractColumn));
+            namesMayChange = namesMayChange || (cell && cell->fallback);
+            continue;
+        }
+        addedContracts.insert(contract);
+        usedForAdding[i] = true;
+        added << data.at(i);
     }
-    for (const Record& record : data)
-        showRecord(record);
+
+    const int sortColumn = m_tableWidget->horizontalHeader()->sortIndicatorSection();
+    const bool namesSorted = sortColumn == QuoteColumns::nameColumn || sortColumn == QuoteColumns::exchangeColumn;
+    const bool wasStale = m_stale;
+    // Sorted by a figure: a few changed cells each find their place as they
+    // go in (a row moves only when it passes a neighbour); many are written
+    // with sorting off and sorted once at the end.
+    bool mayReorder =
+        !added.isEmpty() || (namesMayChange && namesSorted) || (wasStale && QuoteColumns::isFigure(sortColumn));
+    if (!mayReorder && QuoteColumns::isFigure(sortColumn) && m_tableWidget->isSortingEnabled()) {
+        const int changed = changedSortCells(data, usedForAdding, sortColumn);
+        mayReorder = changed > std::max(8, m_tableWidget->rowCount() / 8);
+    }
+    m_stale = false;
+    // Each record's contract cell, taken while the index is true: a row that
+    // moves during the pass is found again from its cell, not by rebuilding
+    // the index after every move.
+    QVector<QTableWidgetItem*> cells(data.size(), nullptr);
+    for (int i = 0; i < data.size(); ++i) {
+        const QString contract = data.at(i).value(contractKey());
+        if (usedForAdding.at(i) || ignoredContracts.contains(contract))
+            continue;
+        const int row = rowOf(contract);
+        if (row >= 0)
+            cells[i] = m_tableWidget->item(row, QuoteColumns::contractColumn);
+    }
+    runPass(mayReorder, [&] {
+        appendRows(added, NewRows::FromTicks);
+        for (int i = 0; i < data.size(); ++i) {
+            const QString contract = data.at(i).value(contractKey());
+            int row = -1;
+            if (cells.at(i))
+                row = m_rowsValid ? rowOf(contract) : m_tableWidget->row(cells.at(i));
+            else if (!usedForAdding.at(i) && addedContracts.contains(contract))
+                row = rowOf(contract); // a later record of a contract this batch added
+            if (row >= 0)
+                refreshRow(row, data.at(i));
+        }
+        if (wasStale)
+            recolourAll();
+    });
+    BoardTrace::rowsChanged(data);
+    if (wasStale)
+        emit quotesStaleChanged(false);
+}
+
+void marketWatch::onConnectionStatusChanged(bool isConnected)
+{
+    BoardTrace::note(isConnected ? "md-connected" : "md-disconnected");
+    if (isConnected || m_stale)
+        return;
+    m_stale = true;
+    const int sortColumn = m_tableWidget->horizontalHeader()->sortIndicatorSection();
+    runPass(QuoteColumns::isFigure(sortColumn), [this] { recolourAll(); });
+    emit quotesStaleChanged(true);
+}
+
+void marketWatch::onCataloguePublished()
+{
+    const int sortColumn = m_tableWidget->horizontalHeader()->sortIndicatorSection();
+    const bool namesSorted = sortColumn == QuoteColumns::nameColumn || sortColumn == QuoteColumns::exchangeColumn;
+    runPass(namesSorted, [this] {
+        for (int row = 0; row < m_tableWidget->rowCount(); ++row)
+            refreshFallbackRow(row);
+    });
 }
 
 void marketWatch::addRowQuick(const QList<Record>& data)
 {
-    runWithSortingSuspended(m_tableWidget, [&] {
-        for (const Record& record : data) {
-            const QString contract = record.value(QStringLiteral("contract"));
-            if (contract.isEmpty())
-                return;
-            if (findRow(contract) >= 0)
-                continue;
-            appendRow(record);
-        }
-    });
+    QList<Record> added;
+    QSet<QString> addedContracts;
+    for (const Record& record : data) {
+        const QString contract = record.value(contractKey());
+        if (contract.isEmpty())
+            break;
+        if (addedContracts.contains(contract) || findRow(contract) >= 0)
+            continue;
+        addedContracts.insert(contract);
+        added << record;
+    }
+    runPass(!added.isEmpty(), [&] { appendRows(added, NewRows::Quick); });
 }
 
 void marketWatch::subscribeContract(const QString& contract)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/PriceTone.h"
 #include "widgets/baseWidget.h"
 
 #include <QHash>
@@ -9,8 +10,9 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 
-#include <memory>
+#include <functional>
 
 class InstrumentConfig;
 class QTableWidget;
@@ -41,8 +43,19 @@ public:
     // Records of ignored contracts change nothing.
     void updateRow(const QMap<QString, QString>& record);
 
+    // Whether the board shows its numbers as old (the market-data connection
+    // went down and no tick has come since).
+    bool isStale() const { return m_stale; }
+
 public slots:
+    // One batch of records: texts set on the rows' cells, new rows appended,
+    // the board sorted once at the end.
     void onMarketDataReady(const QList<QMap<QString, QString>>& data);
+    // A lost connection greys every figure; the first fresh tick undoes it.
+    void onConnectionStatusChanged(bool isConnected);
+    // Rows that took the fallback (code as name, no exchange) take their
+    // name and exchange from the new catalogue.
+    void onCataloguePublished();
     // Puts contracts on the board at once, without consulting the ignore list.
     void addRowQuick(const QList<QMap<QString, QString>>& data);
     void subscribeContract(const QString& contract);
@@ -50,19 +63,42 @@ public slots:
 
 signals:
     void subscribeContractRequest(const QString& contract);
+    // The board's numbers became old (true) or fresh again (false).
+    void quotesStaleChanged(bool stale);
     void contractSelected(const QString& contract, const QString& upperLimit, const QString& lowerLimit,
                           const QString& lastPrice, const QString& buy1Price, const QString& buy1Volume,
                           const QString& sell1Price, const QString& sell1Volume);
 
 private:
+    using Record = QMap<QString, QString>;
+    enum class NewRows { FromTicks, Quick };
+
     void setupTable();
-    // Appends a row filled from the record, columns 1 to 23 centred.
-    int appendRow(const QMap<QString, QString>& record);
-    // One record: a new row, or fresh cells for the contract's row.
-    void showRecord(const QMap<QString, QString>& record);
-    void refreshRow(int row, const QMap<QString, QString>& record);
-    // Whether any record would add a row (a contract neither shown nor ignored).
-    bool addsRows(const QList<QMap<QString, QString>>& data) const;
+    // Runs one pass of changes. Sorting is held off while the pass runs when
+    // rows are added or may move, and the board is sorted once at its end.
+    void runPass(bool mayReorder, const std::function<void()>& work);
+    // Appends rows for the records in one step and fills them.
+    void appendRows(const QList<Record>& records, NewRows kind);
+    void fillRow(int row, const Record& record, NewRows kind);
+    // Fresh figures of the contract's row, each cell's text set in place.
+    void refreshRow(int row, const Record& record);
+    // Puts in a cell that is missing; false when the cell is there.
+    bool putMissingCell(int row, int column, const QString& text, PriceTone tone);
+    // Sets a cell's text and colour where they differ. The cell is taken out,
+    // changed and put back: Qt finds a changed cell's row from the place it
+    // was put at and searches the whole table once rows have moved, while a
+    // cell put back is at its place by construction. Not for the sorted column
+    // while sorting is on.
+    void setCell(int row, int column, const QString& text, PriceTone tone);
+    // Name and exchange from the catalogue once it knows a fallback row's contract.
+    void refreshFallbackRow(int row);
+    void recolourAll();
+    Record rowRecord(int row) const;
+    // How many cells of the sorted column the batch changes.
+    int changedSortCells(const QList<Record>& data, const QVector<bool>& skip, int sortColumn) const;
+    // Row of a contract through the board's own index, rebuilt in one pass
+    // after rows moved (a sort, a removed row); -1 when none.
+    int rowOf(const QString& contract) const;
     void alignFiguresRight(int row);
     QString cellText(int row, int column) const;
 
@@ -70,9 +106,10 @@ private:
     QSet<QString> ignoredContracts;
     // Asked for through subscribeContract, in order; a row may not exist yet.
     QStringList m_requestedContracts;
-    // Contract -> its row's contract cell, so a tick finds its row without a scan.
-    std::shared_ptr<QHash<QString, QTableWidgetItem*>> m_contractCells =
-        std::make_shared<QHash<QString, QTableWidgetItem*>>();
     InstrumentConfig* m_config = nullptr;
     QIcon m_deleteIcon;
+    // Contract column text -> row, valid until rows move.
+    mutable QHash<QString, int> m_rows;
+    mutable bool m_rowsValid = false;
+    bool m_stale = false;
 };

@@ -1,22 +1,44 @@
 #include "widgets/NumericTableWidgetItem.h"
 
 namespace {
-QString numericText(const QString& text)
+double numericValue(const QString& text, bool* ok)
 {
     QString cleaned = text;
     cleaned.remove(QLatin1Char(','));
     cleaned.remove(QLatin1Char('%'));
-    return cleaned;
+    return cleaned.toDouble(ok);
 }
 } // namespace
 
+const NumericTableWidgetItem::Key& NumericTableWidgetItem::key() const
+{
+    if (!m_key.known) {
+        m_key.value = numericValue(text(), &m_key.ok);
+        m_key.known = true;
+    }
+    return m_key;
+}
+
+void NumericTableWidgetItem::setData(int role, const QVariant& value)
+{
+    if (role == Qt::DisplayRole || role == Qt::EditRole)
+        m_key.known = false;
+    QTableWidgetItem::setData(role, value);
+}
+
 bool NumericTableWidgetItem::operator<(const QTableWidgetItem& other) const
 {
-    bool leftOk = false;
+    const Key& left = key();
     bool rightOk = false;
-    const double left = numericText(text()).toDouble(&leftOk);
-    const double right = numericText(other.text()).toDouble(&rightOk);
-    if (leftOk && rightOk)
-        return left < right;
+    double right = 0;
+    if (const auto* numeric = dynamic_cast<const NumericTableWidgetItem*>(&other)) {
+        const Key& k = numeric->key();
+        rightOk = k.ok;
+        right = k.value;
+    } else {
+        right = numericValue(other.text(), &rightOk);
+    }
+    if (left.ok && rightOk)
+        return left.value < right;
     return QTableWidgetItem::operator<(other);
 }

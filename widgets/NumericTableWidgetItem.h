@@ -8,4 +8,16 @@ class NumericTableWidgetItem : public QTableWidgetItem {
 public:
     using QTableWidgetItem::QTableWidgetItem;
     bool operator<(const QTableWidgetItem& other) const override;
+    void setData(int role, const QVariant& value) override;
+
+private:
+    // The text read as a number, kept until the text changes: a sort reads
+    // each cell many times.
+    struct Key {
+        bool known = false;
+        bool ok = false;
+        double value = 0;
+    };
+    const Key& key() const;
+    mutable Key m_key;
 };

@@ -1,6 +1,9 @@
 #include "sim/core/DatagramSender.h"
 
 #include <chrono>
+#if defined(__linux__)
+#include <pthread.h>
+#endif
 
 DatagramSender::DatagramSender()
 {
@@ -52,6 +55,10 @@ bool DatagramSender::waitIdle(int timeoutMs)
 
 void DatagramSender::run()
 {
+#if defined(__linux__)
+    // Named, so that a thread list tells the library's work from the host's.
+    pthread_setname_np(pthread_self(), "datagrams");
+#endif
     int sentInBurst = 0;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {

@@ -3,6 +3,9 @@
 #include <QJsonDocument>
 
 #include <chrono>
+#if defined(__linux__)
+#include <pthread.h>
+#endif
 
 namespace {
 constexpr int kMaxLineBytes = 8 << 20;
@@ -63,6 +66,10 @@ void FrontLink::closeSocket()
 
 void FrontLink::run()
 {
+#if defined(__linux__)
+    // Named, so that a thread list tells the library's work from the host's.
+    pthread_setname_np(pthread_self(), "front-link");
+#endif
     while (!m_stop) {
         const SimSocket::Handle fd = connectOnce();
         if (fd != SimSocket::none) {

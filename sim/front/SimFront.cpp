@@ -417,6 +417,7 @@ QJsonObject SimFront::handleTrade(Connection& connection, const QString& op, con
 void SimFront::subscribe(Connection& connection, const QJsonArray& instruments, bool replace, QStringList* unknown)
 {
     QStringList wanted;
+    QSet<QString> wantedSet;
     for (const QJsonValue& v : instruments) {
         const QString code = v.toString().trimmed();
         if (code.isEmpty())
@@ -425,20 +426,24 @@ void SimFront::subscribe(Connection& connection, const QJsonArray& instruments, 
             unknown->append(code);
             continue;
         }
-        if (!wanted.contains(code))
+        if (!wantedSet.contains(code)) {
+            wantedSet.insert(code);
             wanted.append(code);
+        }
     }
     QStringList added;
     if (replace) {
         for (const QString& code : qAsConst(wanted)) {
-            if (!connection.subscriptions.contains(code))
+            if (!connection.subscribed.contains(code))
                 added.append(code);
         }
         connection.subscriptions = wanted;
+        connection.subscribed = wantedSet;
     } else {
         for (const QString& code : qAsConst(wanted)) {
-            if (!connection.subscriptions.contains(code)) {
+            if (!connection.subscribed.contains(code)) {
                 connection.subscriptions.append(code);
+                connection.subscribed.insert(code);
                 added.append(code);
             }
         }
@@ -489,7 +494,7 @@ void SimFront::publishTick(const QString& instrument)
     QJsonObject event;
     bool built = false;
     for (const Connection& c : qAsConst(m_connections)) {
-        if (c.trade || !c.subscriptions.contains(instrument))
+        if (c.trade || !c.subscribed.contains(instrument))
             continue;
         if (!built) {
             event.insert(QStringLiteral("event"), QStringLiteral("tick"));
@@ -504,10 +509,13 @@ void SimFront::onMarketTimer()
 {
     checkTradingDay();
     QStringList moving = m_broker->instrumentsWithRestingOrders();
+    QSet<QString> seen(moving.cbegin(), moving.cend());
     for (const Connection& c : qAsConst(m_connections)) {
         for (const QString& code : c.subscriptions) {
-            if (!moving.contains(code))
+            if (!seen.contains(code)) {
+                seen.insert(code);
                 moving.append(code);
+            }
         }
     }
     const QDateTime now = Clock::now();

@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QObject>
+#include <QSet>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTimer>
@@ -50,6 +51,8 @@ private:
         bool loggedIn = false;
         int sessionId = 0;
         QStringList subscriptions;
+        // The same codes for lookups: a whole market is hundreds of codes a step.
+        QSet<QString> subscribed;
     };
 
     void onNewConnection(QTcpServer* server, bool trade);

@@ -84,6 +84,7 @@ private slots:
     void frameAndSplitters();
     void configReadByTheEntryIsNotReadAgain();
     void quoteReachesBoardAndTicketOnce();
+    void lostMarketDataShowsOldQuotes();
     void pickingAContractAddsItToTheBoard();
     void callbacksOverUdpReachTheGrids();
     void pickerSelectionIsConnectedOnce();
@@ -220,6 +221,42 @@ void WindowTest::quoteReachesBoardAndTicketOnce()
     // Connected once each: one row on the board, and the placeholder the ticket
     // put there for its contract is the same row.
     QCOMPARE(window->quoteBoard()->table()->rowCount(), 1);
+}
+
+void WindowTest::lostMarketDataShowsOldQuotes()
+{
+    auto window = makeWindow();
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    MarketWorker* worker = window->marketWorker();
+    const QMap<QString, QString> record{{"contract", "rb2610"},
+                                        {"lastPrice", "3521"},
+                                        {"preSettle", "3500"},
+                                        {"change", "21"},
+                                        {"tradeTime", "09:30:01.000"}};
+    emit worker->marketDataReady({record});
+    QTRY_COMPARE(window->quoteBoard()->table()->rowCount(), 1);
+    QLabel* note = window->staleQuotesLabel();
+    QVERIFY(note->isHidden());
+    QTableWidgetItem* last = window->quoteBoard()->table()->item(0, 3);
+    QCOMPARE(last->foreground().color(), QColor(255, 0, 0));
+
+    // The worker reports the loss: board grey, a note in the status bar.
+    emit worker->connectionStatusChanged(false);
+    QTRY_VERIFY(window->quoteBoard()->isStale());
+    QCOMPARE(last->foreground().color(), QColor(128, 128, 128));
+    QVERIFY(note->isVisible());
+    QCOMPARE(note->text(), korvelApp::staleQuotesText());
+    QCOMPARE(window->marketStatusLabel()->text(), QStringLiteral("⛔行情已断开"));
+
+    // Connected again, but the numbers are still the old ones until a tick comes.
+    emit worker->connectionStatusChanged(true);
+    QTRY_COMPARE(window->marketStatusLabel()->text(), QStringLiteral("🔵行情已连接"));
+    QVERIFY(note->isVisible());
+    emit worker->marketDataReady({record});
+    QTRY_VERIFY(!window->quoteBoard()->isStale());
+    QVERIFY(note->isHidden());
+    QCOMPARE(last->foreground().color(), QColor(255, 0, 0));
 }
 
 void WindowTest::pickingAContractAddsItToTheBoard()

@@ -14,6 +14,7 @@
 #include "market/marketWatch.h"
 #include "widgets/NumericTableWidgetItem.h"
 
+#include <QAbstractItemModel>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -100,11 +101,18 @@ private slots:
     void savedListKeepsContractsWithoutTicks();
     void waitingTicksReachTheBoardInOrder();
     void workerOnItsOwnThreadFeedsTheBoard();
+    void priceColours_data();
+    void priceColours();
+    void staleQuotesUntilTheFirstFreshTick();
+    void lateCatalogueRefreshesFallbackRows();
+    void rowsUpdateInPlaceAndSortOncePerBatch_data();
+    void rowsUpdateInPlaceAndSortOncePerBatch();
 
 private:
     QTemporaryDir m_catalogueDir;
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<FakeMarketData> m_fake;
+    qint64 m_nowMs = 0;
 };
 
 void MarketBoardTest::initTestCase()
@@ -119,6 +127,8 @@ void MarketBoardTest::init()
     InstrumentConfig::instance()->resetForTesting();
     QVERIFY2(TestCatalogue::load(m_catalogueDir.path()), "contract list did not load");
     Clock::setSleepFunction([](int) {});
+    m_nowMs = QDateTime(QDate(2026, 12, 21), QTime(9, 30)).toMSecsSinceEpoch();
+    Clock::setNowFunction([this] { return QDateTime::fromMSecsSinceEpoch(m_nowMs); });
     m_fake = std::make_unique<FakeMarketData>();
 }
 
@@ -514,6 +524,7 @@ void MarketBoardTest::savedListRoundTrip()
     connect(&worker, &MarketWorker::marketDataReady, &board, &marketWatch::onMarketDataReady);
     QSignalSpy request(&board, &marketWatch::subscribeContractRequest);
     board.loadContracts(saved);
+    QCoreApplication::processEvents(); // the worker hands the batch over
     QStringList asked;
     for (const QList<QVariant>& call : qAsConst(request))
         asked << call.at(0).toString();
@@ -559,37 +570,35 @@ void MarketBoardTest::waitingTicksReachTheBoardInOrder()
     QSignalSpy data(&worker, &MarketWorker::marketDataReady);
 
     // 200 contracts, five ticks each, interleaved: 1000 ticks waiting.
-    QStringList pushed;
     for (int round = 0; round < 5; ++round) {
         for (int c = 0; c < 200; ++c) {
             const QByteArray contract = "zz" + QByteArray::number(1000 + c);
             m_fake->pushTick(TestTicks::make(contract, 1000 + c + round, 10 + round));
-            pushed << QString::fromLatin1(contract) + QLatin1Char('@') + QString::number(1000 + c + round);
         }
     }
     int polls = 0;
     while (m_fake->waitingTicks() > 0 && polls < 50) {
+        m_nowMs += MarketWorker::batchIntervalMs;
         worker.getTick();
         ++polls;
     }
-    QVERIFY2(polls <= 16, qPrintable(QStringLiteral("%1 polls").arg(polls)));
-    QStringList arrived;
-    for (const QList<QVariant>& signal : qAsConst(data)) {
-        const Record record = signal.at(0).value<RecordList>().first();
-        arrived << record.value("contract") + QLatin1Char('@') + record.value("lastPrice").section('.', 0, 0);
-    }
-    QCOMPARE(arrived, pushed);
+    QVERIFY2(polls <= 2, qPrintable(QStringLiteral("%1 polls").arg(polls)));
+    QCOMPARE(data.count(), polls);
     QCOMPARE(board.table()->rowCount(), 200);
+    // The rows show each contract's last tick, as if every tick had been shown.
     for (int c = 0; c < 200; ++c) {
         const QString contract = QStringLiteral("zz%1").arg(1000 + c);
         QCOMPARE(text(board, board.findRow(contract), 3), QStringLiteral("%1.00").arg(1000 + c + 4));
         QCOMPARE(text(board, board.findRow(contract), 19), QStringLiteral("1")); // nowVolume of the last tick
     }
+    QCOMPARE(column(board, 1).first(), QStringLiteral("zz1000"));
+    QCOMPARE(column(board, 1).last(), QStringLiteral("zz1199"));
 }
 
 void MarketBoardTest::workerOnItsOwnThreadFeedsTheBoard()
 {
     QVERIFY(m_fake->install(m_dir->path()).isEmpty());
+    Clock::setNowFunction(nullptr); // the worker's thread polls on real time
     marketWatch board;
     QThread thread;
     auto* worker = new MarketWorker;
@@ -599,6 +608,7 @@ void MarketBoardTest::workerOnItsOwnThreadFeedsTheBoard()
     connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(worker, &MarketWorker::marketDataReady, &board, &marketWatch::onMarketDataReady);
     connect(&board, &marketWatch::subscribeContractRequest, worker, &MarketWorker::onSubscribeContract);
+    connect(worker, &MarketWorker::connectionStatusChanged, &board, &marketWatch::onConnectionStatusChanged);
     // Received on this thread through queued connections, as the window's
     // slots are (a spy on the worker would record on the worker's thread).
     QList<bool> statuses;
@@ -615,12 +625,209 @@ void MarketBoardTest::workerOnItsOwnThreadFeedsTheBoard()
     QTRY_COMPARE(m_fake->waitingTicks(), 0);
     QTRY_COMPARE(text(board, 0, 3), QStringLiteral("3299"));
     QCOMPARE(board.table()->rowCount(), 1);
-    QTRY_COMPARE(prices.size(), 300);
-    for (int i = 0; i < 300; ++i)
-        QCOMPARE(prices.at(i).value("rb2510"), 3000.0 + i);
+    // Partial maps, merged by the receiver: the latest price wins, and the
+    // 300 ticks arrived as a few batches, not 300 copies.
+    QTRY_COMPARE(prices.isEmpty() ? 0.0 : prices.last().value("rb2510"), 3299.0);
+    QVERIFY2(prices.size() <= 10, qPrintable(QString::number(prices.size())));
+    for (const auto& map : qAsConst(prices))
+        QCOMPARE(map.keys(), QStringList{"rb2510"});
 
     thread.quit();
     QVERIFY(thread.wait(5000));
+}
+
+void MarketBoardTest::priceColours_data()
+{
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("preSettle");
+    QTest::addColumn<bool>("stale");
+    QTest::addColumn<QColor>("colour");
+    const QColor grey(128, 128, 128);
+    QTest::newRow("above the pre-settlement: red") << 3500.0 << 3480.0 << false << red;
+    QTest::newRow("below: green") << 3470.0 << 3480.0 << false << green;
+    QTest::newRow("equal: normal") << 3480.0 << 3480.0 << false << black;
+    QTest::newRow("no pre-settlement: normal") << 3500.0 << 0.0 << false << black;
+    QTest::newRow("above but stale: grey") << 3500.0 << 3480.0 << true << grey;
+    QTest::newRow("below but stale: grey") << 3470.0 << 3480.0 << true << grey;
+    QTest::newRow("equal and stale: grey") << 3480.0 << 3480.0 << true << grey;
+}
+
+void MarketBoardTest::priceColours()
+{
+    QFETCH(double, price);
+    QFETCH(double, preSettle);
+    QFETCH(bool, stale);
+    QFETCH(QColor, colour);
+    MarketTick tick = TestTicks::make("rb2510", price);
+    tick.preSettlementPrice = preSettle;
+    tick.preClosePrice = preSettle;
+    // Every compared price of the row stands where the last price does.
+    tick.openPrice = tick.highestPrice = tick.lowestPrice = price;
+    tick.levels[0] = {price, 5, price, 7};
+    tick.upperLimitPrice = tick.lowerLimitPrice = price;
+
+    marketWatch board;
+    board.onMarketDataReady({recordOf(tick)});
+    if (stale)
+        board.onConnectionStatusChanged(false);
+    for (int c : {3, 5, 7, 12, 13, 14, 17, 18})
+        QCOMPARE(foreground(board, 0, c), colour);
+    // An update while stale is a fresh tick: it shows the rule again.
+    board.onMarketDataReady({recordOf(tick)});
+    const QColor fresh = colour == QColor(128, 128, 128) ? (price > preSettle   ? red
+                                                            : price < preSettle ? green
+                                                                                : black)
+                                                         : colour;
+    for (int c : {3, 5, 7, 12, 13, 14, 17, 18})
+        QCOMPARE(foreground(board, 0, c), fresh);
+    // Figures that are no prices stay in the normal colour.
+    for (int c : {6, 8, 9, 10, 15, 16, 19, 21})
+        QCOMPARE(foreground(board, 0, c), black);
+}
+
+void MarketBoardTest::staleQuotesUntilTheFirstFreshTick()
+{
+    const QColor grey(128, 128, 128);
+    marketWatch board;
+    QSignalSpy staleChanges(&board, &marketWatch::quotesStaleChanged);
+    board.onMarketDataReady({recordOf("rb2510", 3500, 3480), recordOf("au2512", 770, 780)});
+    const int rb = board.findRow("rb2510");
+    const int au = board.findRow("au2512");
+    QVERIFY(!board.isStale());
+
+    board.onConnectionStatusChanged(false);
+    QVERIFY(board.isStale());
+    QCOMPARE(staleChanges.count(), 1);
+    QCOMPARE(staleChanges.at(0).at(0).toBool(), true);
+    for (int row : {rb, au}) {
+        for (int c = 3; c <= 21; ++c)
+            QCOMPARE(foreground(board, row, c), grey);
+        QCOMPARE(foreground(board, row, 23), grey);
+        QCOMPARE(foreground(board, row, 1), black); // the contract itself is not old
+    }
+    // A second loss or a reconnect without a tick changes nothing.
+    board.onConnectionStatusChanged(false);
+    board.onConnectionStatusChanged(true);
+    QVERIFY(board.isStale());
+    QCOMPARE(staleChanges.count(), 1);
+    QCOMPARE(foreground(board, rb, 3), grey);
+
+    // A new contract's row while stale would be fresh: it is the first fresh tick.
+    board.onMarketDataReady({recordOf("IF2509", 3900, 3900)});
+    QVERIFY(!board.isStale());
+    QCOMPARE(staleChanges.count(), 2);
+    QCOMPARE(staleChanges.at(1).at(0).toBool(), false);
+    // Every row back to its colours, also those the tick did not touch.
+    QCOMPARE(foreground(board, board.findRow("rb2510"), 3), red);
+    QCOMPARE(foreground(board, board.findRow("rb2510"), 4), red);
+    QCOMPARE(foreground(board, board.findRow("au2512"), 3), green);
+    QCOMPARE(foreground(board, board.findRow("au2512"), 4), green);
+    QCOMPARE(foreground(board, board.findRow("au2512"), 9), black);
+    QCOMPARE(foreground(board, board.findRow("IF2509"), 3), black);
+}
+
+void MarketBoardTest::lateCatalogueRefreshesFallbackRows()
+{
+    InstrumentConfig::instance()->resetForTesting(); // no catalogue yet
+    QVERIFY(m_fake->install(m_dir->path()).isEmpty());
+    MarketWorker worker;
+    worker.startWork();
+    marketWatch board;
+    connect(&worker, &MarketWorker::marketDataReady, &board, &marketWatch::onMarketDataReady);
+    MarketTick t = TestTicks::make("T2512", 108.125);
+    t.preSettlementPrice = 108.0;
+    m_fake->pushTick(TestTicks::make("rb2510", 3500));
+    m_fake->pushTick(t);
+    m_fake->pushTick(TestTicks::make("zz2601", 12.5));
+    worker.getTick();
+    const int rb = board.findRow("rb2510");
+    QCOMPARE(text(board, rb, 2), QStringLiteral("rb2510"));
+    QCOMPARE(text(board, rb, 22), QString());
+    QCOMPARE(text(board, rb, 3), QStringLiteral("3500.00"));
+    QCOMPARE(text(board, board.findRow("T2512"), 3), QStringLiteral("108.13"));
+
+    // The catalogue arrives while the market is quiet.
+    QVERIFY(TestCatalogue::load(m_catalogueDir.path()));
+    QCoreApplication::processEvents(); // the queued notices reach the board and the worker
+    m_nowMs += MarketWorker::batchIntervalMs;
+    worker.getTick();
+    const int rbNow = board.findRow("rb2510");
+    QCOMPARE(text(board, rbNow, 2), QStringLiteral("螺纹钢2510"));
+    QCOMPARE(text(board, rbNow, 22), QStringLiteral("上期所"));
+    QCOMPARE(text(board, rbNow, 3), QStringLiteral("3500"));
+    QCOMPARE(text(board, rbNow, 12), QStringLiteral("3850"));
+    const int bond = board.findRow("T2512");
+    QCOMPARE(text(board, bond, 2), QStringLiteral("十年国债2512"));
+    QCOMPARE(text(board, bond, 22), QStringLiteral("中金所"));
+    QCOMPARE(text(board, bond, 3), QStringLiteral("108.125"));
+    QCOMPARE(text(board, bond, 4), QStringLiteral("0.125"));
+    // A contract the catalogue still lacks keeps its fallback.
+    QCOMPARE(text(board, board.findRow("zz2601"), 2), QStringLiteral("zz2601"));
+    QCOMPARE(board.table()->rowCount(), 3);
+}
+
+void MarketBoardTest::rowsUpdateInPlaceAndSortOncePerBatch_data()
+{
+    QTest::addColumn<int>("sortColumn");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("every");    // the update changes every n-th contract
+    QTest::addColumn<int>("maxSorts"); // sorts (or moved rows) the update may cause
+    QTest::newRow("by contract: figures never move rows") << 1 << int(Qt::AscendingOrder) << 3 << 0;
+    QTest::newRow("by last price, many change: one sort") << 3 << int(Qt::DescendingOrder) << 3 << 1;
+    QTest::newRow("by last price, ascending, many change: one sort") << 3 << int(Qt::AscendingOrder) << 3 << 1;
+    QTest::newRow("by last price, a few change: only those rows move") << 3 << int(Qt::DescendingOrder) << 200 << 5;
+    QTest::newRow("by turnover, unchanged: no sort") << 21 << int(Qt::AscendingOrder) << 3 << 0;
+}
+
+void MarketBoardTest::rowsUpdateInPlaceAndSortOncePerBatch()
+{
+    QFETCH(int, sortColumn);
+    QFETCH(int, order);
+    QFETCH(int, every);
+    QFETCH(int, maxSorts);
+    marketWatch board;
+    QTableWidget* table = board.table();
+    table->sortItems(sortColumn, Qt::SortOrder(order));
+    qRegisterMetaType<QList<QPersistentModelIndex>>();
+    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+    QSignalSpy sorts(table->model(), &QAbstractItemModel::layoutChanged);
+
+    // 1,000 new contracts in one batch: appended in one step, sorted once.
+    QList<Record> first;
+    for (int c = 0; c < 1000; ++c)
+        first << recordOf("zz" + QByteArray::number(1000 + (c * 7919) % 1000), 1000 + (c * 37) % 500);
+    board.onMarketDataReady(first);
+    QCOMPARE(table->rowCount(), 1000);
+    QCOMPARE(sorts.count(), 1);
+    QStringList shown = column(board, sortColumn);
+    table->sortItems(sortColumn, Qt::SortOrder(order));
+    QCOMPARE(column(board, sortColumn), shown);
+    // The next pass puts the rows that moved back in place (one more sort at most).
+    sorts.clear();
+    board.onMarketDataReady({recordOf("zz1000", 1000)});
+    QVERIFY(sorts.count() <= 1);
+    sorts.clear();
+
+    // A batch of updates: texts set on the cells already there.
+    QHash<QString, QTableWidgetItem*> cells;
+    for (int row = 0; row < 1000; ++row)
+        cells.insert(text(board, row, 1), table->item(row, 3));
+    QList<Record> update;
+    for (int c = 0; c < 1000; c += every)
+        update << recordOf("zz" + QByteArray::number(1000 + c), 2000 - c);
+    board.onMarketDataReady(update);
+    QVERIFY2(sorts.count() <= maxSorts, qPrintable(QString::number(sorts.count())));
+    if (maxSorts == 0)
+        QCOMPARE(sorts.count(), 0);
+    for (int row = 0; row < 1000; ++row)
+        QCOMPARE(table->item(row, 3), cells.value(text(board, row, 1)));
+    QCOMPARE(text(board, board.findRow("zz1000"), 3), QStringLiteral("2000.00"));
+    // Every row shows its own record.
+    for (const Record& record : qAsConst(update))
+        QCOMPARE(text(board, board.findRow(record.value("contract")), 3), record.value("lastPrice"));
+    shown = column(board, sortColumn);
+    table->sortItems(sortColumn, Qt::SortOrder(order));
+    QCOMPARE(column(board, sortColumn), shown);
 }
 
 QTEST_MAIN(MarketBoardTest)

@@ -16,7 +16,7 @@
 #include <cstring>
 
 Q_DECLARE_METATYPE(MarketTick)
-Q_DECLARE_METATYPE(QuoteColumns::SignColour)
+Q_DECLARE_METATYPE(PriceTone)
 
 using Record = QMap<QString, QString>;
 
@@ -59,6 +59,8 @@ private slots:
     void changeColour();
     void percentColour_data();
     void percentColour();
+    void rowTonesAgreeWithCellTones_data();
+    void rowTonesAgreeWithCellTones();
 
 private:
     QTemporaryDir m_dir;
@@ -263,37 +265,70 @@ void MarketRecordsTest::textFields()
 void MarketRecordsTest::changeColour_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QuoteColumns::SignColour>("colour");
-    QTest::newRow("rise") << "20.00" << QuoteColumns::SignColour::Red;
-    QTest::newRow("fall") << "-0.50" << QuoteColumns::SignColour::Green;
-    QTest::newRow("zero with decimals") << "0.00" << QuoteColumns::SignColour::Black;
-    QTest::newRow("negative zero") << "-0.00" << QuoteColumns::SignColour::Black;
-    QTest::newRow("no number") << "--" << QuoteColumns::SignColour::Black;
-    QTest::newRow("empty") << "" << QuoteColumns::SignColour::Black;
+    QTest::addColumn<PriceTone>("tone");
+    QTest::newRow("rise") << "20.00" << PriceTone::Up;
+    QTest::newRow("fall") << "-0.50" << PriceTone::Down;
+    QTest::newRow("zero with decimals") << "0.00" << PriceTone::Normal;
+    QTest::newRow("negative zero") << "-0.00" << PriceTone::Normal;
+    QTest::newRow("no number") << "--" << PriceTone::Normal;
+    QTest::newRow("empty") << "" << PriceTone::Normal;
 }
 
 void MarketRecordsTest::changeColour()
 {
     QFETCH(QString, text);
-    QFETCH(QuoteColumns::SignColour, colour);
-    QCOMPARE(QuoteColumns::changeColour(text), colour);
+    QFETCH(PriceTone, tone);
+    QCOMPARE(QuoteColumns::changeTone(text), tone);
 }
 
 void MarketRecordsTest::percentColour_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<QuoteColumns::SignColour>("colour");
-    QTest::newRow("unchanged is red") << "+0.00%" << QuoteColumns::SignColour::Red;
-    QTest::newRow("rise") << "+0.57%" << QuoteColumns::SignColour::Red;
-    QTest::newRow("fall") << "-0.29%" << QuoteColumns::SignColour::Green;
-    QTest::newRow("no pre-close") << "0%" << QuoteColumns::SignColour::Black;
+    QTest::addColumn<PriceTone>("tone");
+    QTest::newRow("unchanged is red") << "+0.00%" << PriceTone::Up;
+    QTest::newRow("rise") << "+0.57%" << PriceTone::Up;
+    QTest::newRow("fall") << "-0.29%" << PriceTone::Down;
+    QTest::newRow("no pre-close") << "0%" << PriceTone::Normal;
 }
 
 void MarketRecordsTest::percentColour()
 {
     QFETCH(QString, text);
-    QFETCH(QuoteColumns::SignColour, colour);
-    QCOMPARE(QuoteColumns::percentColour(text), colour);
+    QFETCH(PriceTone, tone);
+    QCOMPARE(QuoteColumns::percentTone(text), tone);
+}
+
+void MarketRecordsTest::rowTonesAgreeWithCellTones_data()
+{
+    QTest::addColumn<double>("last");
+    QTest::addColumn<double>("preSettle");
+    QTest::addColumn<bool>("stale");
+    QTest::newRow("rise") << 3500.0 << 3480.0 << false;
+    QTest::newRow("fall") << 3470.0 << 3480.0 << false;
+    QTest::newRow("unchanged") << 3480.0 << 3480.0 << false;
+    QTest::newRow("no pre-settlement") << 3480.0 << 0.0 << false;
+    QTest::newRow("rise, stale") << 3500.0 << 3480.0 << true;
+}
+
+void MarketRecordsTest::rowTonesAgreeWithCellTones()
+{
+    QFETCH(double, last);
+    QFETCH(double, preSettle);
+    QFETCH(bool, stale);
+    MarketTick tick = TestTicks::make("rb2510", last);
+    tick.preSettlementPrice = preSettle;
+    tick.levels[0] = {last - 1, 5, last + 1, 7};
+    tick.upperLimitPrice = preSettle * 1.1;
+    tick.lowerLimitPrice = preSettle * 0.9;
+    MarketRecordBuilder::VolumeCache cache;
+    const auto record = MarketRecordBuilder::build(tick, cache, *InstrumentConfig::instance());
+    QVERIFY(record.has_value());
+    const QVector<PriceTone> tones = QuoteColumns::rowTones(*record, stale);
+    QCOMPARE(tones.size(), QuoteColumns::count);
+    for (int c = 0; c < QuoteColumns::count; ++c)
+        QCOMPARE(tones.at(c), QuoteColumns::cellTone(c, *record, stale));
+    // And what the rule says for the last price itself.
+    QCOMPARE(tones.at(QuoteColumns::lastPriceColumn), priceTone(last, preSettle, stale));
 }
 
 QTEST_GUILESS_MAIN(MarketRecordsTest)

@@ -2,6 +2,7 @@
 // subscriptions, reconnection, the poll and its drain, and missing exports.
 
 #include "FakeMarketData.h"
+#include "TestCatalogue.h"
 #include "TestTicks.h"
 
 #include "base/AppPaths.h"
@@ -11,6 +12,7 @@
 #include "market/MarketWorker.h"
 
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
@@ -18,6 +20,7 @@
 
 using Record = QMap<QString, QString>;
 using RecordList = QList<Record>;
+using PriceMap = QMap<QString, double>;
 
 namespace {
 QStringList debugLines;
@@ -56,10 +59,19 @@ private slots:
     void stoppedWorkerDoesNotReconnect();
     void missingTickAndListExportsNeverCrash();
     void tickBecomesRecordAndSignals();
+    void latestTickPerContractPerBatch();
+    void batchesAreSpacedAndIdleGoesAtOnce_data();
+    void batchesAreSpacedAndIdleGoesAtOnce();
+    void subscriptionsGoOutInBatchesWhileTicksFlow();
     void pollDrainsUpToTheBound();
     void droppedTickDoesNotEndTheDrain();
+    void lateCatalogueRebuildsFallbackRecords();
+    void busyInterfaceHoldsOneBatchAtMost();
 
 private:
+    // One poll after the batch interval has passed.
+    void poll(MarketWorker& worker);
+
     // A ready worker on the test's own thread with the given library.
     std::unique_ptr<MarketWorker> startedWorker(FakeMarketData::Variant variant = FakeMarketData::Variant::Full);
 
@@ -68,7 +80,14 @@ private:
     QList<int> m_sleeps;
     QList<int> m_statesAtSleep;
     MarketWorker* m_observed = nullptr;
+    qint64 m_nowMs = 0;
 };
+
+void MarketWorkerTest::poll(MarketWorker& worker)
+{
+    m_nowMs += MarketWorker::batchIntervalMs;
+    worker.getTick();
+}
 
 void MarketWorkerTest::init()
 {
@@ -82,6 +101,8 @@ void MarketWorkerTest::init()
         m_sleeps << ms;
         m_statesAtSleep << (m_observed ? m_observed->state() : -1);
     });
+    m_nowMs = QDateTime(QDate(2026, 12, 21), QTime(9, 30)).toMSecsSinceEpoch();
+    Clock::setNowFunction([this] { return QDateTime::fromMSecsSinceEpoch(m_nowMs); });
     InstrumentConfig::instance()->resetForTesting();
 }
 
@@ -119,13 +140,15 @@ void MarketWorkerTest::startWalksTheStatesAndPassesTheToken()
     previousHandler = qInstallMessageHandler(captureMessages);
     worker.startWork();
     worker.onSubscribeContract(QStringLiteral("rb2510"));
+    QCoreApplication::processEvents();
     qInstallMessageHandler(previousHandler);
 
     QCOMPARE(m_fake->calls("connect:"), QStringList{"SHFE"});
+    QCOMPARE(m_fake->calls("subscribe:"), QStringList{"rb2510"});
     QCOMPARE(m_fake->lastToken(), FakeMarketData::token());
-    // Connecting (4) during the 1000 ms wait, ready (3) during the 300 ms one.
-    QCOMPARE(m_sleeps, (QList<int>{1000, 300}));
-    QCOMPARE(m_statesAtSleep, (QList<int>{4, 3}));
+    // Connecting (4) during the 1000 ms wait; a subscription no longer blocks the thread.
+    QCOMPARE(m_sleeps, (QList<int>{1000}));
+    QCOMPARE(m_statesAtSleep, (QList<int>{4}));
     QCOMPARE(worker.state(), 3);
     QCOMPARE(status.count(), 1);
     QCOMPARE(status.at(0).at(0).toBool(), true);
@@ -198,10 +221,11 @@ void MarketWorkerTest::requestsBeforeReadyGoOutOnceReady()
 
     worker.startWork();
     QCOMPARE(sorted(m_fake->calls("subscribe:")), (QStringList{"au2512", "rb2510"}));
-    QCOMPARE(m_fake->calls("setSubscribed:").last(), QStringLiteral("au2512,rb2510"));
+    // One batch: the whole list handed over once.
+    QCOMPARE(m_fake->calls("setSubscribed:"), QStringList{"au2512,rb2510"});
     QVERIFY(worker.pendingContractSet().isEmpty());
     QCOMPARE(worker.subscribedContractSet(), (QSet<QString>{"rb2510", "au2512"}));
-    QCOMPARE(m_sleeps, (QList<int>{1000, 300, 300}));
+    QCOMPARE(m_sleeps, (QList<int>{1000}));
     QCOMPARE(commission.count(), 2);
     // The subscriptions go out before the attempt reports its end.
     const QStringList calls = m_fake->calls();
@@ -215,8 +239,15 @@ void MarketWorkerTest::repeatWhileReadyReachesLibraryOnce()
     worker->onSubscribeContract(QStringLiteral("rb2510"));
     worker->onSubscribeContract(QStringLiteral("rb2510"));
     worker->onSubscribeContract(QStringLiteral("IF2509"));
+    QCoreApplication::processEvents();
     QCOMPARE(m_fake->calls("subscribe:"), (QStringList{"rb2510", "IF2509"}));
-    QCOMPARE(m_fake->calls("setSubscribed:"), (QStringList{"rb2510", "IF2509,rb2510"}));
+    QCOMPARE(m_fake->calls("setSubscribed:"), (QStringList{"IF2509,rb2510"}));
+    // Asked for again after the pause, still once.
+    m_nowMs += MarketWorker::subscribePauseMs;
+    worker->onSubscribeContract(QStringLiteral("rb2510"));
+    QCoreApplication::processEvents();
+    worker->getTick();
+    QCOMPARE(m_fake->calls("subscribe:"), (QStringList{"rb2510", "IF2509"}));
     QCOMPARE(commission.count(), 2);
     QCOMPARE(commission.at(0).at(0).toString(), QStringLiteral("rb2510"));
     QCOMPARE(m_fake->lastToken(), FakeMarketData::token());
@@ -236,6 +267,7 @@ void MarketWorkerTest::reconnectEmptiesSubscribedContracts()
     auto worker = startedWorker();
     QSignalSpy status(worker.get(), &MarketWorker::connectionStatusChanged);
     worker->onSubscribeContract(QStringLiteral("rb2510"));
+    QCoreApplication::processEvents();
     worker->checkConnection(); // sees the connection for the first time
     QCOMPARE(m_fake->calls("connect:").size(), 1);
 
@@ -250,6 +282,7 @@ void MarketWorkerTest::reconnectEmptiesSubscribedContracts()
 
     // Asked for again, the contract reaches the library again.
     worker->onSubscribeContract(QStringLiteral("rb2510"));
+    QCoreApplication::processEvents();
     QCOMPARE(m_fake->calls("subscribe:"), (QStringList{"rb2510", "rb2510"}));
 
     // No change, no attempt.
@@ -263,6 +296,7 @@ void MarketWorkerTest::listAfterReconnectKeepsEveryContract()
     auto worker = startedWorker();
     worker->onSubscribeContract(QStringLiteral("rb2510"));
     worker->onSubscribeContract(QStringLiteral("au2512"));
+    QCoreApplication::processEvents();
     worker->checkConnection();
     m_fake->setConnected(false);
     worker->checkConnection(); // loss seen: a new attempt empties subscribedContracts
@@ -270,6 +304,7 @@ void MarketWorkerTest::listAfterReconnectKeepsEveryContract()
 
     // The list replaces the library's whole list: it must not shrink to one.
     worker->onSubscribeContract(QStringLiteral("IF2509"));
+    QCoreApplication::processEvents();
     QCOMPARE(m_fake->calls("setSubscribed:").last(), QStringLiteral("IF2509,au2512,rb2510"));
     QCOMPARE(m_fake->calls("subscribe:"), (QStringList{"rb2510", "au2512", "IF2509"}));
 }
@@ -281,7 +316,7 @@ void MarketWorkerTest::reconnectClearsTheVolumeCache()
     auto nowVolume = [&](int volume) {
         m_fake->pushTick(TestTicks::make("rb2510", 3500, volume));
         const int before = data.count();
-        worker->getTick();
+        poll(*worker);
         if (data.count() != before + 1)
             return QStringLiteral("<no record>");
         return data.last().at(0).value<RecordList>().first().value("nowVolume");
@@ -323,6 +358,7 @@ void MarketWorkerTest::missingTickAndListExportsNeverCrash()
     QCOMPARE(worker->state(), 3); // the attempt goes on without setSubscribedSymbol
 
     worker->onSubscribeContract(QStringLiteral("rb2510"));
+    QCoreApplication::processEvents();
     QCOMPARE(m_fake->calls("subscribe:"), QStringList{"rb2510"});
     QCOMPARE(commission.count(), 1);
 
@@ -347,49 +383,187 @@ void MarketWorkerTest::tickBecomesRecordAndSignals()
     m_fake->pushTick(TestTicks::make("zz2602", 4100.5));
     worker->getTick();
 
-    QCOMPARE(data.count(), 2);
-    const RecordList first = data.at(0).at(0).value<RecordList>();
-    QCOMPARE(first.size(), 1);
-    QCOMPARE(first.first().value("contract"), QStringLiteral("zz2601"));
-    QCOMPARE(first.first().value("change"), QStringLiteral("20.00"));
-    QCOMPARE(InstrumentConfig::instance()->latestTick("zz2601"), first.first());
-
-    QCOMPARE(prices.count(), 2);
-    const auto firstMap = prices.at(0).at(0).value<QMap<QString, double>>();
-    const auto secondMap = prices.at(1).at(0).value<QMap<QString, double>>();
-    QCOMPARE(firstMap.value("zz2601"), 3500.0);
-    QVERIFY(!firstMap.contains("zz2602"));
-    QCOMPARE(secondMap.value("zz2601"), 3500.0); // the whole map, every time
-    QCOMPARE(secondMap.value("zz2602"), 4100.5);
-    QCOMPARE(MarketWorker::latestPrices().value("zz2602"), 4100.5);
-
+    // One batch, the contracts in the order they first ticked.
+    QCOMPARE(data.count(), 1);
+    const RecordList batch = data.at(0).at(0).value<RecordList>();
+    QCOMPARE(batch.size(), 2);
+    QCOMPARE(batch.at(0).value("contract"), QStringLiteral("zz2601"));
+    QCOMPARE(batch.at(0).value("change"), QStringLiteral("20.00"));
+    QCOMPARE(batch.at(1).value("contract"), QStringLiteral("zz2602"));
+    QCOMPARE(InstrumentConfig::instance()->latestTick("zz2601"), batch.at(0));
+    QCOMPARE(prices.count(), 1);
+    const PriceMap both{{"zz2601", 3500.0}, {"zz2602", 4100.5}};
+    QCOMPARE(prices.at(0).at(0).value<PriceMap>(), both);
     QCOMPARE(settlement.count(), 2);
     QCOMPARE(settlement.at(0).at(0).toString(), QStringLiteral("zz2601"));
     QCOMPARE(settlement.at(0).at(1).toDouble(), 3480.0);
+
+    // Next batch: zz2601 ticks at the same price, zz2602 moves. Only the
+    // moved price is sent; the process-wide map still holds both.
+    m_fake->pushTick(TestTicks::make("zz2601", 3500, 120));
+    m_fake->pushTick(TestTicks::make("zz2602", 4101, 120));
+    poll(*worker);
+    QCOMPARE(data.count(), 2);
+    QCOMPARE(data.at(1).at(0).value<RecordList>().size(), 2);
+    QCOMPARE(prices.count(), 2);
+    const PriceMap moved{{"zz2602", 4101.0}};
+    QCOMPARE(prices.at(1).at(0).value<PriceMap>(), moved);
+    QCOMPARE(MarketWorker::latestPrices().value("zz2601"), 3500.0);
+    QCOMPARE(MarketWorker::latestPrices().value("zz2602"), 4101.0);
+
+    // No price moved: no price map at all.
+    m_fake->pushTick(TestTicks::make("zz2601", 3500, 130));
+    poll(*worker);
+    QCOMPARE(data.count(), 3);
+    QCOMPARE(prices.count(), 2);
+}
+
+void MarketWorkerTest::latestTickPerContractPerBatch()
+{
+    auto worker = startedWorker();
+    QSignalSpy data(worker.get(), &MarketWorker::marketDataReady);
+    m_fake->pushTick(TestTicks::make("rb2510", 3500, 100));
+    poll(*worker);
+    QCOMPARE(data.count(), 1);
+
+    // Three ticks of rb2510 and two of au2512 within one batch.
+    MarketTick last = TestTicks::make("rb2510", 3503, 170);
+    last.levels[4] = {3490, 41, 3510, 42};
+    TestTicks::setText(last.updateTime, sizeof last.updateTime, "09:30:02");
+    last.updateMillisec = 500;
+    m_fake->pushTick(TestTicks::make("rb2510", 3501, 130));
+    m_fake->pushTick(TestTicks::make("au2512", 780, 10));
+    m_fake->pushTick(TestTicks::make("rb2510", 3502, 150));
+    m_fake->pushTick(TestTicks::make("au2512", 781, 12));
+    m_fake->pushTick(last);
+    poll(*worker);
+    QCOMPARE(data.count(), 2);
+    const RecordList batch = data.at(1).at(0).value<RecordList>();
+    QCOMPARE(batch.size(), 2);
+    const Record rb = batch.at(0);
+    // The latest record whole: its price, depth and time, and the volume of
+    // its own tick against the one it replaced.
+    QCOMPARE(rb.value("contract"), QStringLiteral("rb2510"));
+    QCOMPARE(rb.value("lastPrice"), QStringLiteral("3503.00"));
+    QCOMPARE(rb.value("nowVolume"), QStringLiteral("20"));
+    QCOMPARE(rb.value("volume"), QStringLiteral("170"));
+    QCOMPARE(rb.value("bidPrice5"), QStringLiteral("3490.00"));
+    QCOMPARE(rb.value("askVolume5"), QStringLiteral("42"));
+    QCOMPARE(rb.value("tradeTime"), QStringLiteral("09:30:02.500"));
+    QCOMPARE(batch.at(1).value("lastPrice"), QStringLiteral("781.00"));
+    QCOMPARE(batch.at(1).value("nowVolume"), QStringLiteral("2"));
+    QCOMPARE(InstrumentConfig::instance()->latestTick("rb2510"), rb);
+}
+
+void MarketWorkerTest::batchesAreSpacedAndIdleGoesAtOnce_data()
+{
+    // Milliseconds after the previous batch at which a tick is polled, and
+    // whether it leaves in that same poll.
+    QTest::addColumn<int>("afterMs");
+    QTest::addColumn<bool>("atOnce");
+    QTest::newRow("right after a batch: waits") << 5 << false;
+    QTest::newRow("just inside the interval: waits") << MarketWorker::batchIntervalMs - 1 << false;
+    QTest::newRow("interval over: goes") << MarketWorker::batchIntervalMs << true;
+    QTest::newRow("idle for seconds: goes at once") << 5000 << true;
+    QTest::newRow("clock set back: goes") << -60000 << true;
+}
+
+void MarketWorkerTest::batchesAreSpacedAndIdleGoesAtOnce()
+{
+    QFETCH(int, afterMs);
+    QFETCH(bool, atOnce);
+    auto worker = startedWorker();
+    QSignalSpy data(worker.get(), &MarketWorker::marketDataReady);
+    m_fake->pushTick(TestTicks::make("rb2510", 3500, 100));
+    worker->getTick(); // the first batch of the session goes at once
+    QCOMPARE(data.count(), 1);
+
+    m_nowMs += afterMs;
+    m_fake->pushTick(TestTicks::make("rb2510", 3501, 110));
+    worker->getTick();
+    QCOMPARE(data.count(), atOnce ? 2 : 1);
+    if (!atOnce) {
+        // Held, not lost: it leaves once the interval is over.
+        m_nowMs += MarketWorker::batchIntervalMs;
+        worker->getTick();
+        QCOMPARE(data.count(), 2);
+    }
+    QCOMPARE(data.last().at(0).value<RecordList>().first().value("lastPrice"), QStringLiteral("3501.00"));
+}
+
+void MarketWorkerTest::subscriptionsGoOutInBatchesWhileTicksFlow()
+{
+    auto worker = startedWorker();
+    QSignalSpy data(worker.get(), &MarketWorker::marketDataReady);
+    QStringList saved;
+    for (int i = 0; i < 300; ++i)
+        saved << QStringLiteral("zz%1").arg(1000 + i);
+    for (const QString& contract : saved)
+        worker->onSubscribeContract(contract);
+    QCoreApplication::processEvents();
+    // A saved list of 300: one batch, one list handed over, no blocking wait.
+    QCOMPARE(m_fake->calls("subscribe:"), saved);
+    QCOMPARE(m_fake->calls("setSubscribed:").size(), 1);
+    QCOMPARE(m_fake->calls("setSubscribed:").first().split(','), saved);
+    QCOMPARE(m_sleeps, (QList<int>{1000}));
+
+    // Within the pause after it, later requests wait while ticks still come.
+    m_fake->clearCalls();
+    worker->onSubscribeContract(QStringLiteral("rb2510"));
+    worker->onSubscribeContract(QStringLiteral("au2512"));
+    QCoreApplication::processEvents();
+    m_nowMs += MarketWorker::subscribePauseMs - 1;
+    m_fake->pushTick(TestTicks::make("zz1000", 100));
+    worker->getTick();
+    QVERIFY(m_fake->calls("subscribe:").isEmpty());
+    QCOMPARE(data.count(), 1);
+
+    // Pause over: both go out together on the next poll.
+    m_nowMs += 1;
+    worker->getTick();
+    QCOMPARE(m_fake->calls("subscribe:"), (QStringList{"rb2510", "au2512"}));
+    QCOMPARE(m_fake->calls("setSubscribed:").size(), 1);
+    QCOMPARE(m_fake->calls("setSubscribed:").first().split(',').size(), 302);
+    QCOMPARE(m_sleeps, (QList<int>{1000}));
 }
 
 void MarketWorkerTest::pollDrainsUpToTheBound()
 {
     auto worker = startedWorker();
     QSignalSpy data(worker.get(), &MarketWorker::marketDataReady);
-    for (int i = 0; i < 1000; ++i)
-        m_fake->pushTick(TestTicks::make("rb2510", 3000 + i, 100 + i));
+    // 1000 ticks waiting: 200 contracts, five rounds each.
+    const int total = 1000;
+    for (int round = 0; round < 5; ++round) {
+        for (int c = 0; c < 200; ++c)
+            m_fake->pushTick(TestTicks::make("zz" + QByteArray::number(1000 + c), 1000 + c + round, 10 + round));
+    }
 
     worker->getTick();
-    QCOMPARE(data.count(), MarketWorker::maxTicksPerPoll);
-    QCOMPARE(m_fake->waitingTicks(), 1000 - MarketWorker::maxTicksPerPoll);
+    QCOMPARE(m_fake->waitingTicks(), total - MarketWorker::maxTicksPerPoll);
     QCOMPARE(m_fake->getTickCalls(), MarketWorker::maxTicksPerPoll);
-
     int polls = 1;
     while (m_fake->waitingTicks() > 0 && polls < 100) {
-        worker->getTick();
+        poll(*worker);
         ++polls;
     }
-    QCOMPARE(polls, (1000 + MarketWorker::maxTicksPerPoll - 1) / MarketWorker::maxTicksPerPoll);
-    QCOMPARE(data.count(), 1000);
-    for (int i = 0; i < 1000; ++i) {
-        const Record record = data.at(i).at(0).value<RecordList>().first();
-        QCOMPARE(record.value("lastPrice"), QString::number(3000 + i) + QStringLiteral(".00"));
+    QCOMPARE(polls, (total + MarketWorker::maxTicksPerPoll - 1) / MarketWorker::maxTicksPerPoll);
+    QCOMPARE(data.count(), polls);
+
+    // Each batch names a contract once; what is shown last is each contract's last tick.
+    QMap<QString, Record> latest;
+    for (const QList<QVariant>& signal : qAsConst(data)) {
+        QSet<QString> inBatch;
+        for (const Record& record : signal.at(0).value<RecordList>()) {
+            QVERIFY(!inBatch.contains(record.value("contract")));
+            inBatch.insert(record.value("contract"));
+            latest.insert(record.value("contract"), record);
+        }
+    }
+    QCOMPARE(latest.size(), 200);
+    for (int c = 0; c < 200; ++c) {
+        const Record record = latest.value(QStringLiteral("zz%1").arg(1000 + c));
+        QCOMPARE(record.value("lastPrice"), QStringLiteral("%1.00").arg(1000 + c + 4));
+        QCOMPARE(record.value("nowVolume"), QStringLiteral("1"));
     }
 
     // An empty queue costs one call per poll.
@@ -406,8 +580,94 @@ void MarketWorkerTest::droppedTickDoesNotEndTheDrain()
     m_fake->pushTick(TestTicks::make("rb2510", 0, 0)); // a tick, but an empty one
     m_fake->pushTick(TestTicks::make("au2512", 780));
     worker->getTick();
+    QCOMPARE(data.count(), 1);
+    const RecordList batch = data.at(0).at(0).value<RecordList>();
+    QCOMPARE(batch.size(), 2);
+    QCOMPARE(batch.at(0).value("lastPrice"), QStringLiteral("3500.00"));
+    QCOMPARE(batch.at(1).value("contract"), QStringLiteral("au2512"));
+}
+
+void MarketWorkerTest::lateCatalogueRebuildsFallbackRecords()
+{
+    auto worker = startedWorker();
+    QSignalSpy data(worker.get(), &MarketWorker::marketDataReady);
+    MarketTick tick = TestTicks::make("rb2510", 3500, 100);
+    m_fake->pushTick(tick);
+    m_fake->pushTick(TestTicks::make("zz2601", 12.5, 100));
+    worker->getTick();
+    const RecordList before = data.at(0).at(0).value<RecordList>();
+    QCOMPARE(before.at(0).value("contractName"), QStringLiteral("rb2510"));
+    QCOMPARE(before.at(0).value("lastPrice"), QStringLiteral("3500.00"));
+
+    // The catalogue arrives (rb2510: tick 1, a name); zz2601 stays unknown.
+    QVERIFY(TestCatalogue::load(m_dir->path()));
+    QCoreApplication::processEvents(); // the queued notice reaches the worker
+    poll(*worker);
     QCOMPARE(data.count(), 2);
-    QCOMPARE(data.at(1).at(0).value<RecordList>().first().value("contract"), QStringLiteral("au2512"));
+    const RecordList after = data.at(1).at(0).value<RecordList>();
+    QCOMPARE(after.size(), 1);
+    Record expected = before.at(0);
+    expected.insert("contractName", QStringLiteral("螺纹钢2510"));
+    for (const char* key :
+         {"lastPrice", "bidPrice", "askPrice", "openPrice", "preClose", "preSettle", "highPrice", "lowPrice"})
+        expected.insert(QString::fromLatin1(key), expected.value(QString::fromLatin1(key)).section('.', 0, 0));
+    for (const char* key : {"change", "upperLimit", "lowerLimit", "bidPrice2", "askPrice2", "bidPrice3", "askPrice3",
+                            "bidPrice4", "askPrice4", "bidPrice5", "askPrice5"})
+        expected.insert(QString::fromLatin1(key),
+                        QString::number(expected.value(QString::fromLatin1(key)).toDouble(), 'f', 0));
+    QCOMPARE(after.at(0), expected);
+
+    // Once only: a second publication changes nothing for it.
+    QVERIFY(TestCatalogue::load(m_dir->path()));
+    QCoreApplication::processEvents();
+    poll(*worker);
+    QCOMPARE(data.count(), 2);
+}
+
+void MarketWorkerTest::busyInterfaceHoldsOneBatchAtMost()
+{
+    QVERIFY(m_fake->install(m_dir->path()).isEmpty());
+    Clock::setNowFunction(nullptr); // real time: the worker's thread polls on its own
+    QThread thread;
+    auto* worker = new MarketWorker;
+    worker->moveToThread(&thread);
+    connect(&thread, &QThread::started, worker, &MarketWorker::startWork);
+    connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
+    QObject receiver; // on this thread, as the board is
+    int batches = 0;
+    QMap<QString, QString> shown;
+    connect(worker, &MarketWorker::marketDataReady, &receiver, [&](const RecordList& records) {
+        ++batches;
+        for (const Record& record : records)
+            shown.insert(record.value("contract"), record.value("lastPrice"));
+    });
+    QList<bool> statuses;
+    connect(worker, &MarketWorker::connectionStatusChanged, &receiver, [&](bool ok) { statuses << ok; });
+    thread.start();
+    QTRY_COMPARE(statuses, QList<bool>{true});
+
+    // The interface thread is busy (handles no events) while 5,000 ticks
+    // of 50 contracts arrive over about half a second.
+    for (int round = 0; round < 100; ++round) {
+        for (int c = 0; c < 50; ++c)
+            m_fake->pushTick(TestTicks::make("zz" + QByteArray::number(1000 + c), 1000 + round, 10 + round));
+        QThread::msleep(5);
+    }
+    for (int waited = 0; m_fake->waitingTicks() > 0 && waited < 5000; waited += 10)
+        QThread::msleep(10);
+    QCOMPARE(m_fake->waitingTicks(), 0);
+    QThread::msleep(4 * MarketWorker::batchIntervalMs);
+
+    // What waits here is one batch; the rest waits on the worker's side, one tick per contract.
+    QCoreApplication::processEvents();
+    QCOMPARE(batches, 1);
+    QTRY_COMPARE(shown.value("zz1049"), QStringLiteral("1099.00"));
+    for (int c = 0; c < 50; ++c)
+        QCOMPARE(shown.value(QStringLiteral("zz%1").arg(1000 + c)), QStringLiteral("1099.00"));
+    QVERIFY2(batches <= 3, qPrintable(QString::number(batches)));
+
+    thread.quit();
+    QVERIFY(thread.wait(5000));
 }
 
 QTEST_GUILESS_MAIN(MarketWorkerTest)

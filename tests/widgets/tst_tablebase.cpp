@@ -159,10 +159,18 @@ void TableBaseTest::numericOrdering()
 {
     QFETCH(QString, smaller);
     QFETCH(QString, larger);
-    const NumericTableWidgetItem a(smaller);
-    const NumericTableWidgetItem b(larger);
+    NumericTableWidgetItem a(smaller);
+    NumericTableWidgetItem b(larger);
     QVERIFY(a < b);
     QVERIFY(!(b < a));
+    // A cell's value is read once per text: a new text sorts by the new value.
+    a.setText(larger);
+    b.setText(smaller);
+    QVERIFY(b < a);
+    QVERIFY(!(a < b));
+    // Against a plain cell of the same text.
+    const QTableWidgetItem plain(larger);
+    QVERIFY(b < plain);
 }
 
 void TableBaseTest::blankAreaClickClearsSelection()
