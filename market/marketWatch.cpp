@@ -186,8 +186,8 @@ void marketWatch::fillRow(int row, const Record& record, NewRows kind)
     const QVector<PriceTone> tones = QuoteColumns::rowTones(record, m_stale);
     for (int c = 0; c < columns.size(); ++c) {
         QTableWidgetItem* item = nullptr;
-        const QuoteColumns::Column& spec = columns.at(c);
-        switch (spec.content) {
+        const QuoteColumns::Column& column = columns.at(c);
+        switch (column.content) {
         case QuoteColumns::Content::DeleteMark:
             item = new QTableWidgetItem;
             item->setIcon(m_deleteIcon);
@@ -203,7 +203,7 @@ void marketWatch::fillRow(int row, const Record& record, NewRows kind)
                 cell->fallback = !m_config->contractTick(contract).has_value();
                 item = cell;
             } else {
-                item = GridKit::newItem(record.value(spec.key), spec.numeric);
+                item = GridKit::newItem(record.value(column.key), column.numeric);
             }
             break;
         }

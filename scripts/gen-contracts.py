@@ -196,11 +196,11 @@ def contract_name(exchange, product, name, code):
 
 
 def rows():
-    for exchange, spec in EXCHANGES.items():
-        for product, name, mult, tick, ref, rule in spec["products"]:
+    for exchange, listing in EXCHANGES.items():
+        for product, name, mult, tick, ref, rule in listing["products"]:
             if Decimal(ref) % Decimal(tick) != 0:
                 raise SystemExit(f"{product}: reference price {ref} is off the tick {tick}")
-            volumes = BOND_VOLUMES if product in ("TS", "TF", "T", "TL") else spec["volumes"]
+            volumes = BOND_VOLUMES if product in ("TS", "TF", "T", "TL") else listing["volumes"]
             vol = [str(v) for v in volumes]
             main_code = product + ("999" if exchange == "CZCE" else "9999")
             yield [main_code, exchange, f"{name}主连", "", product, "1", "", "", *vol,
