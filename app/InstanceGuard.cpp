@@ -1,17 +1,34 @@
 #include "app/InstanceGuard.h"
 
+#include <QCryptographicHash>
+
+QString InstanceGuard::keyOf(const QString& userId)
+{
+    return QStringLiteral("korvelApp-") +
+           QString::fromLatin1(QCryptographicHash::hash(userId.toUtf8(), QCryptographicHash::Sha256).toHex());
+}
+
 bool InstanceGuard::acquire(const QString& userId)
 {
-    if (userId.isEmpty())
+    m_heldByAnother = false;
+    m_error.clear();
+    if (userId.isEmpty()) {
+        m_error = QStringLiteral("empty user id");
         return false;
-    m_segment.setKey(userId);
+    }
+    const QString key = keyOf(userId);
+    m_segment.setKey(key);
     // Attaching and detaching again removes a segment with no live holder.
     {
-        QSharedMemory stale(userId);
+        QSharedMemory stale(key);
         if (stale.attach())
             stale.detach();
     }
-    return m_segment.create(1, QSharedMemory::ReadWrite);
+    if (m_segment.create(1, QSharedMemory::ReadWrite))
+        return true;
+    m_heldByAnother = m_segment.error() == QSharedMemory::AlreadyExists;
+    m_error = m_segment.errorString();
+    return false;
 }
 
 void InstanceGuard::release()

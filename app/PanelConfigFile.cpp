@@ -8,45 +8,94 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonParseError>
+#include <QTextCodec>
+
+#include <cmath>
+#include <limits>
 
 namespace {
-// The three numbers are digits inside a JSON text; a JSON number reads as empty text, so 0.
-int digitsValue(const QJsonObject& object, const QString& key)
+// Digits inside a JSON text, or a JSON number with the same value. A negative,
+// fractional or too large one reads as 0 with a diagnostic line; other kinds of
+// value, and texts that are not a whole number, read as 0.
+int whole(const QJsonObject& object, const QString& key, qint64 largest)
 {
-    return object.value(key).toString().toInt(nullptr, 10);
+    const QJsonValue value = object.value(key);
+    qint64 number = 0;
+    bool valid = true;
+    if (value.isString()) {
+        bool ok = false;
+        number = value.toString().toLongLong(&ok, 10);
+        if (!ok)
+            number = 0;
+    } else if (value.isDouble()) {
+        const double d = value.toDouble();
+        valid = std::isfinite(d) && d == std::floor(d) && d >= 0 && d <= static_cast<double>(largest);
+        number = valid ? static_cast<qint64>(d) : 0;
+    }
+    if (!valid || number < 0 || number > largest) {
+        qDebug().noquote() << QStringLiteral("korvel.json 中 %1 的值无效（负数、小数或超出范围），按 0 处理:").arg(key)
+                           << QString::fromUtf8(QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact));
+        return 0;
+    }
+    return static_cast<int>(number);
+}
+
+bool isUtf8(const QByteArray& bytes)
+{
+    QTextCodec::ConverterState state;
+    QTextCodec::codecForName("UTF-8")->toUnicode(bytes.constData(), bytes.size(), &state);
+    return state.invalidChars == 0 && state.remainingChars == 0;
+}
+
+bool fail(QString* problem, const QString& text)
+{
+    qDebug().noquote() << text;
+    if (problem)
+        *problem = text;
+    return false;
 }
 } // namespace
 
-bool PanelConfigFile::read(const QString& path, const QString& simulationServer, PanelConfig* config)
+bool PanelConfigFile::read(const QString& path, const QString& simulationServer, PanelConfig* config, QString* problem)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qDebug().noquote() << QStringLiteral("无法打开配置文件：") + path;
-        return false;
-    }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (document.isNull()) {
-        qDebug().noquote() << QStringLiteral("JSON 解析失败");
-        return false;
-    }
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(problem, QStringLiteral("无法打开配置文件：") + path);
+    const QByteArray bytes = file.readAll();
+    if (!isUtf8(bytes))
+        return fail(problem, QStringLiteral("配置文件不是 UTF-8 编码：") + path);
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
+    if (document.isNull())
+        return fail(
+            problem,
+            QStringLiteral("JSON 解析失败：%1（%2，第 %3 字节）").arg(path, error.errorString()).arg(error.offset));
+    if (!document.isObject())
+        return fail(problem, QStringLiteral("配置文件不是 JSON 对象：") + path);
     const QJsonObject object = document.object();
     PanelConfig values;
     values.userId = object.value(QStringLiteral("userId")).toString();
     values.tradeServer = object.value(QStringLiteral("tradeServer")).toString();
     values.marketDataServer = object.value(QStringLiteral("marketDataServer")).toString();
-    values.tdCallbackQt = digitsValue(object, QStringLiteral("tdCallbackQt"));
     // Out of range it would wrap round to some other port when bound.
-    if (values.tdCallbackQt < 0 || values.tdCallbackQt > 65535) {
-        qDebug().noquote() << QStringLiteral("tdCallbackQt 超出端口范围:") << values.tdCallbackQt;
-        values.tdCallbackQt = 0;
-    }
-    values.sendOrderAlert = digitsValue(object, QStringLiteral("sendOrderAlert"));
-    values.cancelOrderAlert = digitsValue(object, QStringLiteral("cancelOrderAlert"));
+    values.tdCallbackQt = whole(object, QStringLiteral("tdCallbackQt"), 65535);
+    values.sendOrderAlert = whole(object, QStringLiteral("sendOrderAlert"), std::numeric_limits<int>::max());
+    values.cancelOrderAlert = whole(object, QStringLiteral("cancelOrderAlert"), std::numeric_limits<int>::max());
     // An empty setting would be a substring of every address.
     values.isSimulation =
         !simulationServer.isEmpty() && values.tradeServer.contains(simulationServer, Qt::CaseInsensitive);
     *config = values;
     return true;
+}
+
+QString PanelConfigFile::startProblem(const PanelConfig& config)
+{
+    if (config.userId.isEmpty())
+        return QStringLiteral("配置文件 korvel.json 中没有账号 userId");
+    if (config.tdCallbackQt == 0)
+        return QStringLiteral("配置文件 korvel.json 中的回报端口 tdCallbackQt 为 0 或无效，收不到交易回报");
+    return QString();
 }
 
 void PanelConfigFile::store(const PanelConfig& config, InstrumentConfig* catalogue)

@@ -21,9 +21,15 @@ struct PanelConfig {
 // diagnostic lines. No widgets: the window calls these.
 class PanelConfigFile {
 public:
-    // Reads korvel.json. Returns false (after its diagnostic line) when the file
-    // is missing or not JSON; *config then keeps its defaults.
-    static bool read(const QString& path, const QString& simulationServer, PanelConfig* config);
+    // Reads korvel.json. Returns false (after its diagnostic line, also left in
+    // *problem) when the file is missing, not UTF-8, not JSON or not an object;
+    // *config then keeps its defaults. The three numbers are digits in a text or
+    // JSON numbers; a negative, fractional or out-of-range one reads as 0.
+    static bool read(const QString& path, const QString& simulationServer, PanelConfig* config,
+                     QString* problem = nullptr);
+    // What the user must be told about values that were read: no user id, or
+    // no callback port. Empty when there is nothing.
+    static QString startProblem(const PanelConfig& config);
     static void store(const PanelConfig& config, InstrumentConfig* catalogue);
 
     // The saved quote-board contracts: trimmed texts, empty and non-text entries skipped.

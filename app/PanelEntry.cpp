@@ -7,12 +7,64 @@
 #include "app/korvelApp.h"
 #include "base/AppPaths.h"
 #include "base/PanelSettings.h"
+#include "base/logging.h"
 #include "catalogue/InstrumentConfig.h"
 #include "market/MarketMetaTypes.h"
 #include "trading/TradeMetaTypes.h"
+#include "widgets/MessageBoxSeam.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QIcon>
+
+namespace {
+constexpr int kGoOn = -1;
+
+void tellStartProblem(const QString& text)
+{
+    logErrorMessage(text);
+    MessageBoxSeam::warning(nullptr, QStringLiteral("korvelApp 启动失败"), text);
+}
+} // namespace
+
+int preparePanelStart(const QStringList& arguments, PanelConfig* config, InstanceGuard* guard)
+{
+    // Without its settings file every start would be refused for a wrong launch token, without a word.
+    const QString settingsPath = AppPaths::filePath(QStringLiteral("korvelApp.ini"));
+    if (!QFileInfo(settingsPath).isFile()) {
+        tellStartProblem(QStringLiteral("找不到设置文件：") + settingsPath);
+        return 1;
+    }
+
+    // The launch token is the third argument; every refusal is silent.
+    const LaunchDecision decision = decideLaunch(arguments, PanelSettings::launchToken());
+    if (!decision.start)
+        return 0;
+    InstrumentConfig::instance()->setWebsite(decision.isWebsite);
+
+    QString problem;
+    if (!PanelConfigFile::read(AppPaths::filePath(QStringLiteral("korvel.json")), PanelSettings::simulationServer(),
+                               config, &problem)) {
+        tellStartProblem(problem);
+        return 1;
+    }
+    if (config->userId.isEmpty()) {
+        tellStartProblem(PanelConfigFile::startProblem(*config));
+        return 1;
+    }
+    // Quotes still work without callbacks: say so and go on; the status bar keeps saying it.
+    const QString portProblem = PanelConfigFile::startProblem(*config);
+    if (!portProblem.isEmpty())
+        tellStartProblem(portProblem);
+
+    if (!guard->acquire(config->userId)) {
+        if (guard->heldByAnother())
+            return 0;
+        tellStartProblem(QStringLiteral("无法创建账号 %1 的单实例标记：%2").arg(config->userId, guard->errorString()));
+        return 1;
+    }
+    return kGoOn;
+}
 
 int runPanel(int argc, char** argv)
 {
@@ -21,22 +73,15 @@ int runPanel(int argc, char** argv)
     registerTradeMetaTypes();
     registerMarketMetaTypes();
     InstrumentConfig* config = InstrumentConfig::instance();
-
-    // The launch token is the third argument; every refusal is silent.
-    const LaunchDecision decision = decideLaunch(app.arguments(), PanelSettings::launchToken());
-    if (!decision.start)
-        ProcessExit::now(0);
-    config->setWebsite(decision.isWebsite);
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/korvelApp/MT5 Future Icon.jpg")));
 
     // The guard comes before the window: a refused second panel must not start
     // workers, log in the same account or bind the same callback port.
     PanelConfig settings;
-    PanelConfigFile::read(AppPaths::filePath(QStringLiteral("korvel.json")), PanelSettings::simulationServer(),
-                          &settings);
     InstanceGuard guard;
-    if (!guard.acquire(settings.userId))
-        ProcessExit::now(0);
+    const int status = preparePanelStart(app.arguments(), &settings, &guard);
+    if (status != kGoOn)
+        ProcessExit::now(status);
 
     auto* window = new korvelApp(settings);
     window->setWindowTitle(windowTitle(config->userId(), config->isSimulation()));
@@ -44,7 +89,7 @@ int runPanel(int argc, char** argv)
     if (!window->layoutRestored())
         window->resize(korvelApp::defaultWindowSize());
     window->show();
-    const int status = app.exec();
+    const int loopStatus = app.exec();
     guard.release();
-    return status;
+    return loopStatus;
 }

@@ -2,13 +2,16 @@
 
 #include "app/PanelConfigFile.h"
 #include "app/ProcessExit.h"
-#include "app/callbacks/PendingDatagrams.h"
+#include "app/callbacks/CallbackReceiver.h"
 #include "app/status/ConnectionProbe.h"
 #include "app/status/ServerAddress.h"
 #include "app/status/StatusIndicators.h"
 #include "base/AppPaths.h"
+#include "base/AtomicFile.h"
 #include "base/Clock.h"
 #include "base/PanelSettings.h"
+#include "base/ThreadPost.h"
+#include "base/logging.h"
 #include "catalogue/InstrumentConfig.h"
 #include "catalogue/SymbolSelectorPanel.h"
 #include "market/MarketWorker.h"
@@ -32,17 +35,16 @@
 #include <QDebug>
 #include <QFileInfo>
 #include <QLabel>
-#include <QMutex>
 #include <QResizeEvent>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QThread>
 #include <QTimer>
-#include <QUdpSocket>
 #include <QVBoxLayout>
 
 #include <memory>
+#include <mutex>
 
 korvelApp::korvelApp(QWidget* parent) : QMainWindow(parent)
 {
@@ -164,11 +166,8 @@ void korvelApp::build()
 
     setupDispatcher();
 
-    // The callback socket last, once every target of a datagram exists. Loopback only: the sender is the trading
-    // library on this machine, and a socket open to the network would let anyone inject orders and fills.
-    m_udpSocket = new QUdpSocket(this);
-    bindCallbackSocket(m_udpSocket, static_cast<quint16>(m_config->tdCallbackQt()));
-    connect(m_udpSocket, &QUdpSocket::readyRead, this, &korvelApp::onReadyRead);
+    // The callback receiver last, once every target of a datagram exists.
+    setupCallbackReceiver();
 
     // Follow-up queries after fills and trades.
     m_requeryTimer = new QTimer(this);
@@ -290,6 +289,20 @@ korvelApp::~korvelApp()
             thread->wait();
         }
     }
+    // A worker whose thread ended before (a worker without its library) still waits for the deferred delete
+    // that a finished thread never runs; its thread is gone, so it is deleted here.
+    delete m_tradeWorker.data();
+    delete m_marketWorker.data();
+}
+
+TradeWorker* korvelApp::tradeWorker() const
+{
+    return m_tradeWorker;
+}
+
+MarketWorker* korvelApp::marketWorker() const
+{
+    return m_marketWorker;
 }
 
 void korvelApp::loadConfig()
@@ -306,8 +319,10 @@ void korvelApp::loadConfig()
 
 void korvelApp::loadSavedContracts()
 {
-    const QStringList contracts =
-        PanelConfigFile::readSavedContracts(AppPaths::filePath(QStringLiteral("korvelAppSymbol.json")));
+    const QString path = AppPaths::filePath(QStringLiteral("korvelAppSymbol.json"));
+    // A save cut short by a kill leaves its temporary file; the saved list itself is whole.
+    AtomicFile::removeLeftovers(path);
+    const QStringList contracts = PanelConfigFile::readSavedContracts(path);
     if (!contracts.isEmpty())
         m_marketWatch->loadContracts(contracts);
 }
@@ -451,27 +466,50 @@ void korvelApp::setupDispatcher()
     // arrive. Its end is noted under the lock that the scheduling holds, so a
     // query is never handed to a deleted worker, nor set up while it is deleted.
     struct WorkerLife {
-        QMutex mutex;
+        std::mutex mutex;
         bool alive = true;
     };
     auto life = std::make_shared<WorkerLife>();
     connect(m_tradeWorker, &QObject::destroyed, [life] {
-        QMutexLocker lock(&life->mutex);
+        std::lock_guard<std::mutex> lock(life->mutex);
         life->alive = false;
     });
     m_dispatcher.setScheduler([life](int delayMs, QObject* context, std::function<void()> work) {
-        QMutexLocker lock(&life->mutex);
-        if (!life->alive) {
+        std::lock_guard<std::mutex> lock(life->mutex);
+        if (!life->alive || !postLater(delayMs, context, std::move(work)))
             qDebug() << "trade worker has ended: follow-up query skipped";
-            return;
-        }
-        QTimer::singleShot(delayMs, context, std::move(work));
     });
+}
+
+void korvelApp::setupCallbackReceiver()
+{
+    m_callbackReceiver = new CallbackReceiver(this);
+    connect(m_callbackReceiver, &CallbackReceiver::datagramsReady, this, &korvelApp::onReadyRead);
+    const int port = m_config->tdCallbackQt();
+    // Port 0 would bind one of the system's choosing, where no callback ever arrives.
+    if (port <= 0 || port > 65535) {
+        showStartupError(QStringLiteral("回报端口 tdCallbackQt 未配置或无效（%1），收不到交易回报").arg(port));
+        return;
+    }
+    // Loopback only and exclusive: the sender is the trading library on this machine; a socket open to the
+    // network would let anyone inject orders and fills, and a shared port would let another socket take them.
+    if (!m_callbackReceiver->start(static_cast<quint16>(port)))
+        showStartupError(QStringLiteral("回报端口 127.0.0.1:%1 绑定失败：%2，收不到交易回报")
+                             .arg(port)
+                             .arg(m_callbackReceiver->errorString()));
+}
+
+void korvelApp::showStartupError(const QString& message)
+{
+    logErrorMessage(message);
+    StatusIndicators::writeStatusMessage(m_messageLabel, m_orderTab->logPanel(), message, true, Clock::now());
 }
 
 void korvelApp::onReadyRead()
 {
-    readPendingDatagrams(m_udpSocket, [this](const QByteArray& datagram) { processUdpData(datagram); });
+    // A batch decoded on the receiver's thread, in order of arrival.
+    for (const CallbackDatagram& d : m_callbackReceiver->takePending())
+        m_dispatcher.dispatch(d);
 }
 
 void korvelApp::processUdpData(QByteArray datagram)

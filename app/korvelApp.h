@@ -19,8 +19,8 @@ class QLabel;
 class QSplitter;
 class QThread;
 class QTimer;
-class QUdpSocket;
 class TradeWorker;
+class CallbackReceiver;
 class accountCalculator;
 class accountInfo;
 class marketWatch;
@@ -66,10 +66,10 @@ public:
     QLabel* messageLabel() const { return m_messageLabel; }
     QLabel* tradeStatusLabel() const { return m_tradeStatusLabel; }
     QLabel* marketStatusLabel() const { return m_marketStatusLabel; }
+    CallbackReceiver* callbackReceiver() const { return m_callbackReceiver; }
     // The status bar's note while the board's quotes are old.
     QLabel* staleQuotesLabel() const { return m_staleQuotesLabel; }
     static QString staleQuotesText();
-    QUdpSocket* callbackSocket() const { return m_udpSocket; }
     marketWatch* quoteBoard() const { return m_marketWatch; }
     orderTab* orderTabs() const { return m_orderTab; }
     placeOrderTab* ticketTabs() const { return m_placeOrderTab; }
@@ -77,8 +77,8 @@ public:
     positionGridDetail* positionDetails() const { return m_positionGridDetail; }
     accountInfo* accountPanel() const { return m_accountInfo; }
     CallbackDispatcher& dispatcher() { return m_dispatcher; }
-    TradeWorker* tradeWorker() const { return m_tradeWorker; }
-    MarketWorker* marketWorker() const { return m_marketWorker; }
+    TradeWorker* tradeWorker() const;
+    MarketWorker* marketWorker() const;
 
 public slots:
     void onReadyRead();
@@ -104,6 +104,9 @@ private:
     void setupTradeWorker();
     void setupMarketWorker();
     void setupDispatcher();
+    void setupCallbackReceiver();
+    // A fault of the panel's own set-up, shown at once in the status bar and the log grid.
+    void showStartupError(const QString& message);
     void setupLayout();
 
     InstrumentConfig* m_config = nullptr;
@@ -124,11 +127,13 @@ private:
 
     // Guarded: the thread deletes itself once it finishes (a worker without its library).
     QPointer<QThread> m_tradeThread;
-    TradeWorker* m_tradeWorker = nullptr;
+    // Guarded too: a worker is deleted on its thread when that thread finishes.
+    QPointer<TradeWorker> m_tradeWorker;
     QPointer<QThread> m_marketThread;
-    MarketWorker* m_marketWorker = nullptr;
+    QPointer<MarketWorker> m_marketWorker;
 
-    QUdpSocket* m_udpSocket = nullptr;
+    // Reads and decodes the callbacks on a thread of its own.
+    CallbackReceiver* m_callbackReceiver = nullptr;
     QTimer* m_requeryTimer = nullptr;
     // Decodes and dispatches the callbacks; it keeps the two requery marks.
     CallbackDispatcher m_dispatcher;

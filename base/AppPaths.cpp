@@ -1,12 +1,12 @@
 #include "base/AppPaths.h"
 
 #include <QCoreApplication>
-#include <QMutex>
+#include <mutex>
 
 namespace {
-QMutex& pathMutex()
+std::mutex& pathMutex()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     return mutex;
 }
 QString& overrideFolder()
@@ -19,7 +19,7 @@ QString& overrideFolder()
 QString AppPaths::programFolder()
 {
     {
-        QMutexLocker lock(&pathMutex());
+        std::lock_guard<std::mutex> lock(pathMutex());
         if (!overrideFolder().isEmpty())
             return overrideFolder();
     }
@@ -33,6 +33,6 @@ QString AppPaths::filePath(const QString& fileName)
 
 void AppPaths::setProgramFolder(const QString& folder)
 {
-    QMutexLocker lock(&pathMutex());
+    std::lock_guard<std::mutex> lock(pathMutex());
     overrideFolder() = folder;
 }

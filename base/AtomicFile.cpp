@@ -1,5 +1,9 @@
 #include "base/AtomicFile.h"
 
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QSaveFile>
 
 bool AtomicFile::write(const QString& path, const QByteArray& bytes, QString* error)
@@ -25,4 +29,24 @@ bool AtomicFile::write(const QString& path, const QByteArray& bytes, QString* er
         return false;
     }
     return true;
+}
+
+int AtomicFile::removeLeftovers(const QString& path)
+{
+    const QFileInfo target(path);
+    QDir folder = target.absoluteDir();
+    // The temporary name is the file's own name, a point and six random letters or digits.
+    const QRegularExpression leftover(
+        QStringLiteral("^%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(target.fileName())));
+    int removed = 0;
+    const QStringList names = folder.entryList({target.fileName() + QStringLiteral(".*")}, QDir::Files | QDir::Hidden);
+    for (const QString& name : names) {
+        if (!leftover.match(name).hasMatch())
+            continue;
+        if (folder.remove(name)) {
+            ++removed;
+            qDebug().noquote() << "removed a temporary file left by an interrupted save:" << folder.filePath(name);
+        }
+    }
+    return removed;
 }

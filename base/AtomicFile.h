@@ -9,4 +9,7 @@
 class AtomicFile {
 public:
     static bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+    // Removes the temporary files that a process ended during a write left
+    // beside path ("<name>.XXXXXX"). Returns how many were removed.
+    static int removeLeftovers(const QString& path);
 };

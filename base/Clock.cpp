@@ -1,14 +1,14 @@
 #include "base/Clock.h"
 
-#include <QMutex>
 #include <QThread>
+#include <mutex>
 
 #include <memory>
 
 namespace {
-QMutex& seamMutex()
+std::mutex& seamMutex()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     return mutex;
 }
 std::shared_ptr<const Clock::NowFunction>& nowSlot()
@@ -27,7 +27,7 @@ QDateTime Clock::now()
 {
     std::shared_ptr<const NowFunction> fn;
     {
-        QMutexLocker lock(&seamMutex());
+        std::lock_guard<std::mutex> lock(seamMutex());
         fn = nowSlot();
     }
     return fn ? (*fn)() : QDateTime::currentDateTime();
@@ -42,7 +42,7 @@ void Clock::sleepMs(int milliseconds)
 {
     std::shared_ptr<const SleepFunction> fn;
     {
-        QMutexLocker lock(&seamMutex());
+        std::lock_guard<std::mutex> lock(seamMutex());
         fn = sleepSlot();
     }
     if (fn)
@@ -53,19 +53,19 @@ void Clock::sleepMs(int milliseconds)
 
 void Clock::setNowFunction(NowFunction now)
 {
-    QMutexLocker lock(&seamMutex());
+    std::lock_guard<std::mutex> lock(seamMutex());
     nowSlot() = now ? std::make_shared<const NowFunction>(std::move(now)) : nullptr;
 }
 
 void Clock::setSleepFunction(SleepFunction sleep)
 {
-    QMutexLocker lock(&seamMutex());
+    std::lock_guard<std::mutex> lock(seamMutex());
     sleepSlot() = sleep ? std::make_shared<const SleepFunction>(std::move(sleep)) : nullptr;
 }
 
 void Clock::reset()
 {
-    QMutexLocker lock(&seamMutex());
+    std::lock_guard<std::mutex> lock(seamMutex());
     nowSlot().reset();
     sleepSlot().reset();
 }

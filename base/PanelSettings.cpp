@@ -2,8 +2,8 @@
 
 #include "base/AppPaths.h"
 
-#include <QMutex>
 #include <QSettings>
+#include <mutex>
 
 namespace {
 struct Values {
@@ -14,9 +14,9 @@ struct Values {
     QString websiteUrl;
 };
 
-QMutex& settingsMutex()
+std::mutex& settingsMutex()
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     return mutex;
 }
 
@@ -28,7 +28,7 @@ Values& cache()
 
 Values current()
 {
-    QMutexLocker lock(&settingsMutex());
+    std::lock_guard<std::mutex> lock(settingsMutex());
     Values& v = cache();
     if (!v.loaded) {
         QSettings ini(AppPaths::filePath(QStringLiteral("korvelApp.ini")), QSettings::IniFormat);
@@ -62,6 +62,6 @@ QString PanelSettings::websiteUrl()
 
 void PanelSettings::reload()
 {
-    QMutexLocker lock(&settingsMutex());
+    std::lock_guard<std::mutex> lock(settingsMutex());
     cache() = Values();
 }

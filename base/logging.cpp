@@ -5,7 +5,7 @@
 #include <QDebug>
 #include <QThread>
 
-#include <QMutex>
+#include <mutex>
 
 #include <atomic>
 #include <memory>
@@ -24,9 +24,9 @@ std::atomic<const LogSinks*> g_sinks{nullptr};
 
 const LogSinks* keepPair(LogSinkFunction info, LogSinkFunction error)
 {
-    static QMutex mutex;
+    static std::mutex mutex;
     static std::vector<std::unique_ptr<const LogSinks>> pairs;
-    QMutexLocker lock(&mutex);
+    std::lock_guard<std::mutex> lock(mutex);
     pairs.push_back(std::make_unique<const LogSinks>(LogSinks{info, error}));
     return pairs.back().get();
 }

@@ -50,6 +50,14 @@ marketWatch::marketWatch(QWidget* parent)
             Qt::QueuedConnection);
 }
 
+marketWatch::~marketWatch()
+{
+    // The table goes with the base's children, after this object is no longer a marketWatch: its
+    // model's last signals must not reach the handlers above.
+    if (m_tableWidget)
+        disconnect(m_tableWidget->model(), nullptr, this, nullptr);
+}
+
 void marketWatch::setupTable()
 {
     auto* layout = new QVBoxLayout(this);
@@ -296,17 +304,17 @@ bool marketWatch::putMissingCell(int row, int column, const QString& text, Price
     return true;
 }
 
-int marketWatch::changedSortCells(const QList<Record>& data, const QVector<bool>& skip, int sortColumn) const
+int marketWatch::changedSortCells(const QList<Record>& records, const QVector<bool>& skip, int sortColumn) const
 {
     const QString& key = QuoteColumns::columns().at(sortColumn).key;
     int changed = 0;
-    for (int i = 0; i < data.size(); ++i) {
-        const QString contract = data.at(i).value(contractKey());
+    for (int i = 0; i < records.size(); ++i) {
+        const QString contract = records.at(i).value(contractKey());
         if (skip.at(i) || ignoredContracts.contains(contract))
             continue;
         const int row = rowOf(contract);
         const QTableWidgetItem* current = row >= 0 ? m_tableWidget->item(row, sortColumn) : nullptr;
-        if (current && current->text() != data.at(i).value(key))
+        if (current && current->text() != records.at(i).value(key))
             ++changed;
     }
     return changed;
@@ -343,18 +351,18 @@ void marketWatch::recolourAll()
     }
 }
 
-void marketWatch::onMarketDataReady(const QList<Record>& data)
+void marketWatch::onMarketDataReady(const QList<Record>& records)
 {
-    if (data.isEmpty())
+    if (records.isEmpty())
         return;
     // Rows to add: contracts neither shown nor ignored, each once, with its
     // first record; the rest of the batch updates rows in place.
     QList<Record> added;
     QSet<QString> addedContracts;
-    QVector<bool> usedForAdding(data.size(), false);
+    QVector<bool> usedForAdding(records.size(), false);
     bool namesMayChange = false;
-    for (int i = 0; i < data.size(); ++i) {
-        const QString contract = data.at(i).value(contractKey());
+    for (int i = 0; i < records.size(); ++i) {
+        const QString contract = records.at(i).value(contractKey());
         if (ignoredContracts.contains(contract) || addedContracts.contains(contract))
             continue;
         const int row = rowOf(contract);
@@ -366,7 +374,7 @@ void marketWatch::onMarketDataReady(const QList<Record>& data)
         }
         addedContracts.insert(contract);
         usedForAdding[i] = true;
-        added << data.at(i);
+        added << records.at(i);
     }
 
     const int sortColumn = m_tableWidget->horizontalHeader()->sortIndicatorSection();
@@ -378,16 +386,16 @@ void marketWatch::onMarketDataReady(const QList<Record>& data)
     bool mayReorder =
         !added.isEmpty() || (namesMayChange && namesSorted) || (wasStale && QuoteColumns::isFigure(sortColumn));
     if (!mayReorder && QuoteColumns::isFigure(sortColumn) && m_tableWidget->isSortingEnabled()) {
-        const int changed = changedSortCells(data, usedForAdding, sortColumn);
+        const int changed = changedSortCells(records, usedForAdding, sortColumn);
         mayReorder = changed > std::max(8, m_tableWidget->rowCount() / 8);
     }
     m_stale = false;
     // Each record's contract cell, taken while the index is true: a row that
     // moves during the pass is found again from its cell, not by rebuilding
     // the index after every move.
-    QVector<QTableWidgetItem*> cells(data.size(), nullptr);
-    for (int i = 0; i < data.size(); ++i) {
-        const QString contract = data.at(i).value(contractKey());
+    QVector<QTableWidgetItem*> cells(records.size(), nullptr);
+    for (int i = 0; i < records.size(); ++i) {
+        const QString contract = records.at(i).value(contractKey());
         if (usedForAdding.at(i) || ignoredContracts.contains(contract))
             continue;
         const int row = rowOf(contract);
@@ -396,20 +404,20 @@ void marketWatch::onMarketDataReady(const QList<Record>& data)
     }
     runPass(mayReorder, [&] {
         appendRows(added, NewRows::FromTicks);
-        for (int i = 0; i < data.size(); ++i) {
-            const QString contract = data.at(i).value(contractKey());
+        for (int i = 0; i < records.size(); ++i) {
+            const QString contract = records.at(i).value(contractKey());
             int row = -1;
             if (cells.at(i))
                 row = m_rowsValid ? rowOf(contract) : m_tableWidget->row(cells.at(i));
             else if (!usedForAdding.at(i) && addedContracts.contains(contract))
                 row = rowOf(contract); // a later record of a contract this batch added
             if (row >= 0)
-                refreshRow(row, data.at(i));
+                refreshRow(row, records.at(i));
         }
         if (wasStale)
             recolourAll();
     });
-    BoardTrace::rowsChanged(data);
+    BoardTrace::rowsChanged(records);
     if (wasStale)
         emit quotesStaleChanged(false);
 }
@@ -435,11 +443,11 @@ void marketWatch::onCataloguePublished()
     });
 }
 
-void marketWatch::addRowQuick(const QList<Record>& data)
+void marketWatch::addRowQuick(const QList<Record>& records)
 {
     QList<Record> added;
     QSet<QString> addedContracts;
-    for (const Record& record : data) {
+    for (const Record& record : records) {
         const QString contract = record.value(contractKey());
         if (contract.isEmpty())
             break;

@@ -26,6 +26,7 @@ class marketWatch : public baseWidget {
     Q_OBJECT
 public:
     explicit marketWatch(QWidget* parent = nullptr);
+    ~marketWatch() override;
 
     QTableWidget* table() const { return m_tableWidget; }
 

@@ -122,19 +122,19 @@ accountInfo::accountInfo(QWidget* parent) : baseWidget(parent), m_tableWidget(ne
     m_tableWidget->item(0, kFloatProfitColumn)->setFont(large);
 }
 
-void accountInfo::onAccountDataUpdated(QMap<QString, QString> data)
+void accountInfo::onAccountDataUpdated(QMap<QString, QString> values)
 {
-    updateAccountData(data);
+    updateAccountData(values);
 }
 
-void accountInfo::updateAccountData(QMap<QString, QString> data)
+void accountInfo::updateAccountData(QMap<QString, QString> values)
 {
     for (int column = 0; column < kColumnCount; ++column) {
         if (!kColumns[column].key)
             continue;
         const QString key = QString::fromLatin1(kColumns[column].key);
-        const auto it = data.constFind(key);
-        if (it == data.constEnd())
+        const auto it = values.constFind(key);
+        if (it == values.constEnd())
             continue;
         QTableWidgetItem* item = m_tableWidget->item(0, column);
         item->setText(it.value());

@@ -12,6 +12,7 @@ packages=(
   python3 openssl procps
   fonts-wqy-microhei fonts-symbola
   clang-format
+  clang libclang-rt-14-dev
   xvfb openbox imagemagick xdotool
 )
 

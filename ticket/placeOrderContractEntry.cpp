@@ -1,5 +1,6 @@
 #include "ticket/placeOrder.h"
 
+#include "base/ThreadPost.h"
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "catalogue/SymbolSelectorPanel.h"
@@ -130,8 +131,7 @@ void placeOrder::matchSymbol(const QString& symbolIn)
 
     if (!exchange.isEmpty()) {
         if (OrderEntry* worker = tradeWorker()) {
-            QTimer::singleShot(10, Qt::PreciseTimer, worker->orderEntryObject(),
-                               [worker, symbol] { worker->queryCommissionRate(symbol); });
+            postLater(10, worker->orderEntryObject(), [worker, symbol] { worker->queryCommissionRate(symbol); });
             if (worker->isSessionActive())
                 emitPlaceholderQuote(m_symbolEdit->text());
         }

@@ -89,14 +89,14 @@ void placeOrder::applyMarketRecord(const QMap<QString, QString>& record, bool fr
         updateMarginAndFeeDisplay(symbol, lastPrice);
 }
 
-void placeOrder::onMarketDataReady(const QList<QMap<QString, QString>>& data)
+void placeOrder::onMarketDataReady(const QList<QMap<QString, QString>>& records)
 {
     const QString symbol = m_symbolEdit->text();
     if (m_hadFeedDrop) {
-        for (const auto& record : data)
+        for (const auto& record : records)
             m_freshSinceDrop.insert(record.value(QStringLiteral("contract")));
     }
-    for (const auto& record : data) {
+    for (const auto& record : records) {
         if (record.value(QStringLiteral("contract")) == symbol) {
             applyMarketRecord(record, true);
             return;

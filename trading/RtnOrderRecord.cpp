@@ -1,5 +1,7 @@
 #include "trading/RtnOrderRecord.h"
 
+#include "base/LotCount.h"
+
 #include <QTextCodec>
 
 #include <cstring>
@@ -35,11 +37,11 @@ QMap<QString, QString> orderRecordFromRtnOrder(const mt5RtnOrder& order)
     record.insert(QStringLiteral("Direction"), codeText(order.Direction));
     record.insert(QStringLiteral("Offset"), fieldText(order.CombOffsetFlag));
     record.insert(QStringLiteral("LimitPrice"), QString::number(order.LimitPrice, 'g', 6));
-    record.insert(QStringLiteral("VolumeTotalOriginal"), QString::number(order.VolumeTotalOriginal));
+    record.insert(QStringLiteral("VolumeTotalOriginal"), QString::number(LotCount::clamp(order.VolumeTotalOriginal)));
     record.insert(QStringLiteral("ExchangeId"), fieldText(order.ExchangeID));
     record.insert(QStringLiteral("OrderSysID"), fieldText(order.OrderSysID));
     record.insert(QStringLiteral("OrderStatus"), codeText(order.OrderStatus));
-    record.insert(QStringLiteral("VolumeTraded"), QString::number(order.VolumeTraded));
+    record.insert(QStringLiteral("VolumeTraded"), QString::number(LotCount::clamp(order.VolumeTraded)));
     record.insert(QStringLiteral("InsertDate"), fieldText(order.InsertDate));
     record.insert(QStringLiteral("InsertTime"), fieldText(order.InsertTime));
     record.insert(QStringLiteral("CancelTime"), fieldText(order.CancelTime));

@@ -1,6 +1,6 @@
 #include "trading/TradeLibrary.h"
 
-#include <QMutexLocker>
+#include <mutex>
 
 namespace {
 const char* const kExportNames[TradeLibrary::ExportCount] = {
@@ -41,7 +41,7 @@ const char* TradeLibrary::exportName(Export which)
 
 bool TradeLibrary::load(const QString& absolutePath, QString* error)
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (m_loaded.load(std::memory_order_relaxed))
         return true;
     m_library.setFileName(absolutePath);
@@ -70,7 +70,7 @@ void* TradeLibrary::resolveAgain(Export which)
 {
     if (which < 0 || which >= ExportCount)
         return nullptr;
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     if (!m_loaded.load(std::memory_order_relaxed))
         return nullptr;
     void* fn = m_addresses[which].load(std::memory_order_relaxed);
@@ -90,7 +90,7 @@ void* TradeLibrary::addressOrResolve(Export which)
 
 void TradeLibrary::unload()
 {
-    QMutexLocker lock(&m_mutex);
+    std::lock_guard<std::mutex> lock(m_mutex);
     m_loaded.store(false, std::memory_order_release);
     for (auto& slot : m_addresses)
         slot.store(nullptr, std::memory_order_release);

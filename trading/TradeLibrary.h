@@ -3,8 +3,8 @@
 #include "trading/korvelTradeApi.h"
 
 #include <QLibrary>
-#include <QMutex>
 #include <QString>
+#include <mutex>
 
 #include <atomic>
 
@@ -64,7 +64,7 @@ public:
     void unload();
 
 private:
-    mutable QMutex m_mutex; // guards m_library
+    mutable std::mutex m_mutex; // guards m_library
     QLibrary m_library;
     std::atomic<bool> m_loaded{false};
     std::atomic<void*> m_addresses[ExportCount] = {};

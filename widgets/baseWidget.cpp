@@ -161,8 +161,9 @@ void baseWidget::onHeaderSortClicked(int logicalIndex)
 
 void baseWidget::forgetTable(QObject* table)
 {
-    // Only the address is used: the table is gone.
-    auto* key = static_cast<QTableWidget*>(table);
+    // Only the address is used: the table is gone, so no cast that looks at the object (a downcast of a
+    // QObject that is no longer a QTableWidget is undefined).
+    auto* key = static_cast<QTableWidget*>(static_cast<void*>(table));
     selectionClearTables.remove(key);
     sortTables.remove(key);
     m_gridTitles.remove(key);

@@ -1,5 +1,7 @@
 #include "app/callbacks/CallbackDatagram.h"
 
+#include "base/LotCount.h"
+
 #include <QTextCodec>
 
 #include <cmath>
@@ -49,6 +51,8 @@ class Fields {
 public:
     explicit Fields(const QStringList& fields) : m_fields(fields) {}
     QString at(int index) const { return index < m_fields.size() ? m_fields.at(index) : QString(); }
+    // A lot count, clamped so that what the books and grids compute from it stays defined.
+    QString lots(int index) const { return LotCount::clampText(at(index)); }
     double number(int index) const { return callbackNumber(at(index)); }
 
 private:
@@ -62,7 +66,7 @@ QMap<QString, QString> positionDetailRecord(const Fields& f)
     r.insert(QStringLiteral("Direction"), f.at(4));
     r.insert(QStringLiteral("OpenTime"), f.at(5));
     r.insert(QStringLiteral("TradeID"), f.at(6));
-    r.insert(QStringLiteral("Volume"), f.at(7));
+    r.insert(QStringLiteral("Volume"), f.lots(7));
     r.insert(QStringLiteral("OpenPrice"), f.at(8));
     // Opened on the trading day itself: today's position.
     r.insert(QStringLiteral("PositionType"), f.at(5) == f.at(9) ? QStringLiteral("今仓") : QStringLiteral("昨仓"));
@@ -88,7 +92,7 @@ QMap<QString, QString> tradeRecord(const Fields& f)
     r.insert(QStringLiteral("OrderSysID"), f.at(9));
     r.insert(QStringLiteral("Direction"), f.at(8));
     r.insert(QStringLiteral("Offset"), f.at(14));
-    r.insert(QStringLiteral("Volume"), f.at(17));
+    r.insert(QStringLiteral("Volume"), f.lots(17));
     r.insert(QStringLiteral("Price"), f.at(16));
     r.insert(QStringLiteral("TradeTime"), f.at(19));
     r.insert(QStringLiteral("TradeID"), f.at(7));
@@ -107,8 +111,8 @@ QMap<QString, QString> orderRecord(const Fields& f)
     r.insert(QStringLiteral("OrderStatus"), f.at(35));
     r.insert(QStringLiteral("StatusMsg"), f.at(51));
     r.insert(QStringLiteral("LimitPrice"), f.at(10));
-    r.insert(QStringLiteral("VolumeTotalOriginal"), f.at(11));
-    r.insert(QStringLiteral("VolumeTraded"), f.at(37));
+    r.insert(QStringLiteral("VolumeTotalOriginal"), f.lots(11));
+    r.insert(QStringLiteral("VolumeTraded"), f.lots(37));
     r.insert(QStringLiteral("InsertTime"), f.at(40));
     r.insert(QStringLiteral("CancelTime"), f.at(44));
     r.insert(QStringLiteral("InsertDate"), f.at(39));
@@ -212,7 +216,7 @@ CallbackDatagram decodeCallbackDatagram(const QByteArray& bytes, bool orderQuery
         d.error.offset = f.at(8);
         d.error.hedgeFlag = f.at(9);
         d.error.price = f.at(10);
-        d.error.volume = f.at(11);
+        d.error.volume = f.lots(11);
         d.error.errorText = f.at(32);
         break;
     case CallbackMessageType::OrderActionError:

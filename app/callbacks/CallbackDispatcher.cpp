@@ -1,5 +1,6 @@
 #include "app/callbacks/CallbackDispatcher.h"
 
+#include "app/callbacks/CallbackLog.h"
 #include "app/callbacks/CallbackTexts.h"
 #include "base/Clock.h"
 #include "catalogue/InstrumentConfig.h"
@@ -48,13 +49,19 @@ void CallbackDispatcher::setScheduler(Scheduler scheduler)
 
 void CallbackDispatcher::processDatagram(const QByteArray& datagram)
 {
-    qDebug() << "process Udp Data:" << datagram;
+    qCDebug(callbackData) << "process Udp Data:" << datagram;
+    dispatch(decodeCallbackDatagram(datagram, false));
+}
+
+void CallbackDispatcher::dispatch(const CallbackDatagram& d)
+{
     // Read once, so that one datagram sees one state of the order query.
     const QString queryTime = InstrumentConfig::instance()->lastOrderQueryTime();
-    const CallbackDatagram d = decodeCallbackDatagram(datagram, !queryTime.isEmpty());
     if (!d.diagnostic.isEmpty())
         qDebug().noquote() << d.diagnostic;
-    if (!d.usable)
+    // Decoded without the query state (on the receiver's thread): an order
+    // needs all its fields once the first order query is done.
+    if (!d.usable || d.fields.size() < leastFieldCount(d.type, !queryTime.isEmpty()))
         return;
 
     switch (d.type) {
@@ -87,7 +94,7 @@ void CallbackDispatcher::processDatagram(const QByteArray& datagram)
 
 void CallbackDispatcher::handlePositionDetail(const CallbackDatagram& d)
 {
-    qDebug().noquote() << d.text;
+    qCDebug(callbackData).noquote() << d.text;
     const QString contract = d.record.value(QStringLiteral("InstrumentID"));
     // An answer without any detail is its end marker alone, with every other field empty.
     const bool markerOnly =
@@ -133,26 +140,27 @@ void CallbackDispatcher::handleMarginRate(const CallbackDatagram& d)
 {
     // The first answer for a contract stays until the caches are cleared.
     if (InstrumentConfig::instance()->addMarginRate(d.rateContract, d.marginRate)) {
-        qDebug().noquote() << QStringLiteral("保存保证金率 - 合约:") << d.rateContract << QStringLiteral("多头率:")
-                           << d.fields.value(5) << QStringLiteral("空头率:") << d.fields.value(7);
+        qCDebug(callbackData).noquote() << QStringLiteral("保存保证金率 - 合约:") << d.rateContract
+                                        << QStringLiteral("多头率:") << d.fields.value(5) << QStringLiteral("空头率:")
+                                        << d.fields.value(7);
     } else {
-        qDebug().noquote() << QStringLiteral("保证金率已存在，保留原值 - 合约:") << d.rateContract;
+        qCDebug(callbackData).noquote() << QStringLiteral("保证金率已存在，保留原值 - 合约:") << d.rateContract;
     }
 }
 
 void CallbackDispatcher::handleCommissionRate(const CallbackDatagram& d)
 {
     InstrumentConfig::instance()->setCommissionRate(d.rateContract, d.commissionRate);
-    qDebug().noquote() << QStringLiteral("保存手续费率 - 合约:") << d.rateContract << QStringLiteral("开仓:")
-                       << d.fields.value(5) << QStringLiteral("元/手") << QStringLiteral("平仓:") << d.fields.value(7)
-                       << QStringLiteral("元/手") << QStringLiteral("平今:") << d.fields.value(9)
-                       << QStringLiteral("元/手");
+    qCDebug(callbackData).noquote() << QStringLiteral("保存手续费率 - 合约:") << d.rateContract
+                                    << QStringLiteral("开仓:") << d.fields.value(5) << QStringLiteral("元/手")
+                                    << QStringLiteral("平仓:") << d.fields.value(7) << QStringLiteral("元/手")
+                                    << QStringLiteral("平今:") << d.fields.value(9) << QStringLiteral("元/手");
 }
 
 void CallbackDispatcher::handleTrade(const CallbackDatagram& d, const QString& queryTime)
 {
-    qDebug().noquote() << QStringLiteral("OnRtnTrade - 原始数据:") << d.text;
-    qDebug().noquote() << CallbackTexts::tradeDiagnosticLine(d.record);
+    qCDebug(callbackData).noquote() << QStringLiteral("OnRtnTrade - 原始数据:") << d.text;
+    qCDebug(callbackData).noquote() << CallbackTexts::tradeDiagnosticLine(d.record);
     if (m_targets.updateFillRecord)
         m_targets.updateFillRecord(d.record);
     if (!queryTime.isEmpty()) {
@@ -176,7 +184,7 @@ void CallbackDispatcher::handleOrder(const CallbackDatagram& d, const QString& q
         return;
     }
 
-    qDebug().noquote() << CallbackTexts::orderDiagnosticLine(r);
+    qCDebug(callbackData).noquote() << CallbackTexts::orderDiagnosticLine(r);
 
     const QString date = r.value(QStringLiteral("InsertDate"));
     const QString insertStamp = date + withoutColons(r.value(QStringLiteral("InsertTime")));

@@ -67,6 +67,8 @@ public:
 
     // Decodes and dispatches one datagram (the window's processUdpData).
     void processDatagram(const QByteArray& datagram);
+    // Dispatches one datagram decoded elsewhere (the callback receiver's thread).
+    void dispatch(const CallbackDatagram& decoded);
     // One tick of the window's 1000 ms follow-up timer: each mark set since
     // the previous tick asks for its query once, however late the tick is.
     void onRequestQueryAccountPositionDetail();

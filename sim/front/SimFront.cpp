@@ -56,6 +56,15 @@ SimFront::SimFront(SimFrontOptions options, QObject* parent) : QObject(parent), 
 SimFront::~SimFront()
 {
     saveNow();
+    // The sockets are children of the servers, which are destroyed after the
+    // connection list: closed later, their disconnected signals would reach
+    // a list that is gone. Close them while it is still here.
+    const QList<QTcpSocket*> sockets = m_connections.keys();
+    m_connections.clear();
+    for (QTcpSocket* socket : sockets) {
+        socket->disconnect(this);
+        delete socket;
+    }
 }
 
 bool SimFront::start(QString* error)

@@ -26,6 +26,8 @@
 #include <QUdpSocket>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
 const QString kBin = qEnvironmentVariable("KORVEL_BIN_DIR");
 
@@ -100,7 +102,7 @@ void EndToEndTest::initTestCase()
     // A Wednesday morning inside the trading hours, moving on with real time;
     // the workers' pauses shortened so the attempt and queries take a moment.
     const QDateTime base(QDate(2026, 12, 16), QTime(10, 0));
-    QElapsedTimer* elapsed = new QElapsedTimer;
+    auto elapsed = std::make_shared<QElapsedTimer>();
     elapsed->start();
     Clock::setNowFunction([base, elapsed] { return base.addMSecs(elapsed->elapsed()); });
     Clock::setSleepFunction([](int ms) { QThread::msleep(static_cast<unsigned long>(qMax(ms / 5, 1))); });

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUdpSocket>
 #include <QtTest>
 
 #include <csignal>
@@ -127,8 +128,11 @@ bool LaunchTest::preparePanelFolder(const QTemporaryDir& dir, const QString& use
     QFile json(dir.filePath(QStringLiteral("korvel.json")));
     if (!json.open(QIODevice::WriteOnly))
         return false;
-    // No servers: the panel runs without probing or receiving anything.
-    json.write("{\"userId\":\"" + userId.toUtf8() + "\",\"tdCallbackQt\":\"0\"}");
+    // No servers: the panel runs without probing. A callback port of its own: port 0 would be told in a box.
+    QUdpSocket probe;
+    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
+    json.write("{\"userId\":\"" + userId.toUtf8() + "\",\"tdCallbackQt\":\"" + QByteArray::number(probe.localPort()) +
+               "\"}");
     return true;
 }
 

@@ -2,6 +2,7 @@
 // real UDP, and closing.
 #include "app/PanelConfigFile.h"
 #include "app/ProcessExit.h"
+#include "app/callbacks/CallbackReceiver.h"
 #include "app/korvelApp.h"
 #include "app/status/StatusIndicators.h"
 #include "base/AppPaths.h"
@@ -87,6 +88,8 @@ private slots:
     void lostMarketDataShowsOldQuotes();
     void pickingAContractAddsItToTheBoard();
     void callbacksOverUdpReachTheGrids();
+    void unusableCallbackPortIsShown_data();
+    void unusableCallbackPortIsShown();
     void pickerSelectionIsConnectedOnce();
     void positionAnswersPricesAndCatalogueReachThePositions();
     void followUpQueryAfterTheTradeWorkerEnded();
@@ -178,8 +181,8 @@ void WindowTest::frameAndSplitters()
     QCOMPARE(window->messageLabel()->text(), QStringLiteral("就绪"));
     QCOMPARE(window->tradeStatusLabel()->text(), QStringLiteral("🔵交易"));
     QCOMPARE(window->marketStatusLabel()->text(), QStringLiteral("🔵行情"));
-    QCOMPARE(window->callbackSocket()->localAddress(), QHostAddress(QHostAddress::LocalHost));
-    QCOMPARE(window->callbackSocket()->localPort(), m_port);
+    QCOMPARE(window->callbackReceiver()->localAddress(), QHostAddress(QHostAddress::LocalHost));
+    QCOMPARE(window->callbackReceiver()->localPort(), m_port);
 }
 
 void WindowTest::configReadByTheEntryIsNotReadAgain()
@@ -193,7 +196,7 @@ void WindowTest::configReadByTheEntryIsNotReadAgain()
     korvelApp window(config);
     QCOMPARE(InstrumentConfig::instance()->userId(), QStringLiteral("from-entry"));
     QCOMPARE(InstrumentConfig::instance()->orderCountLimit(), 9);
-    QCOMPARE(window.callbackSocket()->localPort(), m_port);
+    QCOMPARE(window.callbackReceiver()->localPort(), m_port);
 }
 
 void WindowTest::quoteReachesBoardAndTicketOnce()
@@ -314,6 +317,51 @@ void WindowTest::callbacksOverUdpReachTheGrids()
     QTRY_COMPARE(window->orderTabs()->pendingOrders()->table()->rowCount(), 1);
     QTRY_VERIFY(window->messageLabel()->text().contains(QStringLiteral("rb2610 买入 开仓 2手，价格3521")));
     QVERIFY(window->orderTabs()->logPanel()->table()->rowCount() >= 2);
+}
+
+void WindowTest::unusableCallbackPortIsShown_data()
+{
+    QTest::addColumn<bool>("portTaken");
+    QTest::addColumn<QString>("configuredPort"); // empty: the free port of the fixture
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("port taken by another socket first") << true << QString() << QStringLiteral("绑定失败");
+    QTest::newRow("port 0 in korvel.json") << false << QStringLiteral("0") << QStringLiteral("tdCallbackQt");
+    QTest::newRow("port as a JSON number 0") << false << QStringLiteral("0 ") << QStringLiteral("tdCallbackQt");
+}
+
+void WindowTest::unusableCallbackPortIsShown()
+{
+    QFETCH(bool, portTaken);
+    QFETCH(QString, configuredPort);
+    QFETCH(QString, shown);
+    QUdpSocket thief;
+    if (portTaken)
+        QVERIFY(thief.bind(QHostAddress::AnyIPv4, m_port, QUdpSocket::ShareAddress | QUdpSocket::ReuseAddressHint));
+    if (!configuredPort.isEmpty()) {
+        const QByteArray json = configuredPort.endsWith(QLatin1Char(' '))
+                                    ? QByteArray(R"({"userId":"win-test","tdCallbackQt":0})")
+                                    : QByteArray(R"({"userId":"win-test","tdCallbackQt":"0"})");
+        QVERIFY(writeFile(m_dir.filePath("korvel.json"), json));
+    }
+    auto window = makeWindow();
+    QVERIFY(!window->callbackReceiver()->isListening());
+    // Shown at start, before any order query, in red, with the port and the reason.
+    const QString text = window->messageLabel()->text();
+    QVERIFY2(text.contains(shown), qPrintable(text));
+    QVERIFY(window->messageLabel()->styleSheet().contains(QStringLiteral("red")));
+    if (portTaken) {
+        QVERIFY2(text.contains(QString::number(m_port)), qPrintable(text));
+        QVERIFY2(text.contains(window->callbackReceiver()->errorString()), qPrintable(text));
+    }
+    const QTableWidget* log = window->orderTabs()->logPanel()->table();
+    QCOMPARE(log->rowCount(), 1);
+    QVERIFY(log->findItems(shown, Qt::MatchContains).size() >= 1);
+
+    // Quotes still reach the board.
+    window->quoteBoard()->subscribeContract(QStringLiteral("rb2610"));
+    QMap<QString, QString> record{{"contract", "rb2610"}, {"lastPrice", "3521"}, {"exchange", "SHFE"}};
+    emit window->marketWorker()->marketDataReady({record});
+    QTRY_VERIFY(!window->quoteBoard()->table()->findItems(QStringLiteral("3521"), Qt::MatchExactly).isEmpty());
 }
 
 void WindowTest::positionAnswersPricesAndCatalogueReachThePositions()
@@ -652,7 +700,7 @@ void WindowTest::damagedLayoutIsIgnored_data()
         R"({"kind":"korvelAppLayout","version":1,"window":"","splitters":{"S1":[100,700]},)"
         R"("grids":{"fills":{"widths":[1,2],"order":[1,0],"sortColumn":-1,"sortOrder":"ascending"}}})";
     QTest::newRow("cut short") << good.left(good.size() / 2) << "not JSON";
-    QTest::newRow("binary junk") << QByteArray("\x00\xff\x10garbage", 12) << "not JSON";
+    QTest::newRow("binary junk") << QByteArray("\x00\xff\x10garbage", 10) << "not JSON";
     QTest::newRow("another program's file")
         << QByteArray(R"({"kind":"somethingElse","version":1})") << "not a panel layout";
     QTest::newRow("a later version") << QByteArray(good).replace("\"version\":1", "\"version\":2")

@@ -27,6 +27,8 @@ private slots:
     void accountAndRates();
     void gbkErrorTextReadable();
     void invalidGbkDoesNotCrash();
+    void lotCountsAreClamped_data();
+    void lotCountsAreClamped();
 };
 
 void tst_callbackDatagram::typeRecognition_data()
@@ -337,6 +339,65 @@ void tst_callbackDatagram::invalidGbkDoesNotCrash()
     // Garbage without a single comma: still no crash, just nothing known.
     const QByteArray noise = QByteArray::fromHex("fffefd80818283");
     QCOMPARE(int(decodeCallbackDatagram(noise, true).type), int(CallbackMessageType::Unknown));
+}
+
+void tst_callbackDatagram::lotCountsAreClamped_data()
+{
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<int>("fieldCount");
+    QTest::addColumn<int>("field");
+    QTest::addColumn<QString>("key"); // empty: the insert error's volume
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+
+    const QString detail = QStringLiteral("OnRspQryInvestorPositionDetail");
+    const QString trade = QStringLiteral("OnRtnTrade");
+    const QString order = QStringLiteral("OnRtnOrder");
+    QTest::newRow("position lots at the largest int") << detail << 31 << 7 << "Volume"
+                                                      << "2147483647"
+                                                      << "1000000000";
+    QTest::newRow("position lots beyond 64 bits") << detail << 31 << 7 << "Volume"
+                                                  << "99999999999999999999999"
+                                                  << "1000000000";
+    QTest::newRow("negative position lots") << detail << 31 << 7 << "Volume"
+                                            << "-2147483648"
+                                            << "0";
+    QTest::newRow("ordinary position lots kept") << detail << 31 << 7 << "Volume"
+                                                 << "12"
+                                                 << "12";
+    QTest::newRow("lots that are no number kept as text") << detail << 31 << 7 << "Volume"
+                                                          << "abc"
+                                                          << "abc";
+    QTest::newRow("trade lots at the largest int") << trade << 23 << 17 << "Volume"
+                                                   << "2147483647"
+                                                   << "1000000000";
+    QTest::newRow("trade lots with an exponent") << trade << 23 << 17 << "Volume"
+                                                 << "1e300"
+                                                 << "1000000000";
+    QTest::newRow("order lots at the largest int") << order << 52 << 11 << "VolumeTotalOriginal"
+                                                   << "2147483647"
+                                                   << "1000000000";
+    QTest::newRow("order traded lots negative") << order << 52 << 37 << "VolumeTraded"
+                                                << "-2147483648"
+                                                << "0";
+    QTest::newRow("order traded lots at the bound") << order << 52 << 37 << "VolumeTraded"
+                                                    << "1000000000"
+                                                    << "1000000000";
+    QTest::newRow("insert error lots") << QStringLiteral("OnErrRtnOrderInsert") << 33 << 11 << ""
+                                       << "9223372036854775807"
+                                       << "1000000000";
+}
+
+void tst_callbackDatagram::lotCountsAreClamped()
+{
+    QFETCH(QString, type);
+    QFETCH(int, fieldCount);
+    QFETCH(int, field);
+    QFETCH(QString, key);
+    QFETCH(QString, text);
+    const CallbackDatagram d = decodeCallbackDatagram(datagram(type, fieldCount, {{field, text}}), true);
+    QVERIFY(d.usable);
+    QTEST(key.isEmpty() ? d.error.volume : d.record.value(key), "expected");
 }
 
 QTEST_GUILESS_MAIN(tst_callbackDatagram)

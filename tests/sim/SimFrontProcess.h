@@ -16,6 +16,9 @@ public:
     void terminate(); // SIGTERM, as a user's Ctrl-C or a script's trap
     void kill();      // SIGKILL: nothing saved at exit
     bool isRunning() const;
+    // After terminate or kill: how the process ended.
+    QProcess::ExitStatus exitStatus() const { return m_process.exitStatus(); }
+    int exitCode() const { return m_process.exitCode(); }
     quint16 tradePort() const { return m_tradePort; }
     quint16 marketDataPort() const { return m_marketDataPort; }
     // One control or trade request on a connection of its own; empty object

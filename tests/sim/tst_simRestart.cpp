@@ -8,6 +8,7 @@
 #include "TradeApi.h"
 
 #include <QFile>
+#include <QTcpSocket>
 #include <QtTest>
 
 #include <cstring>
@@ -26,6 +27,7 @@ private slots:
     void stateSurvivesAKilledFront();
     void eventsMissedWhileAwayArriveOnceAfterReconnecting();
     void newTradingDayTurnsTodaysLotsIntoYesterdays();
+    void stopsCleanlyWhileConnected();
 
 private:
     bool startFront(SimFrontProcess& front, const QStringList& arguments = {}, quint16 tradePort = 0,
@@ -227,6 +229,28 @@ void SimRestartTest::newTradingDayTurnsTodaysLotsIntoYesterdays()
     QCOMPARE(m_trade.limit(m_trade.sendOrderLimit, QStringLiteral("rb2705"), '1', '3', 3100, 1), -105);
     QCOMPARE(m_trade.limit(m_trade.sendOrderLimit, QStringLiteral("rb2705"), '1', '1', 3100, 2), 0);
     front.terminate();
+}
+
+void SimRestartTest::stopsCleanlyWhileConnected()
+{
+    SimFrontProcess front;
+    QVERIFY(startFront(front, {}));
+    // A panel's two connections, one logged in, stay open while the front is stopped.
+    QTcpSocket trade;
+    QTcpSocket marketData;
+    trade.connectToHost(QHostAddress::LocalHost, front.tradePort());
+    marketData.connectToHost(QHostAddress::LocalHost, front.marketDataPort());
+    QVERIFY(trade.waitForConnected(5000));
+    QVERIFY(marketData.waitForConnected(5000));
+    trade.write("{\"id\":1,\"op\":\"login\",\"userId\":\"stopper\",\"password\":\"x\"}\n");
+    QVERIFY(trade.waitForBytesWritten(5000));
+    QVERIFY(trade.waitForReadyRead(5000));
+
+    front.terminate();
+    QCOMPARE(front.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(front.exitCode(), 0);
+    // The state was saved on the way out.
+    QVERIFY(QFile::exists(m_state));
 }
 
 QTEST_GUILESS_MAIN(SimRestartTest)

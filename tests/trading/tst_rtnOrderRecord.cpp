@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include <cstring>
+#include <limits>
 
 namespace {
 template <std::size_t N> void put(char (&field)[N], const QByteArray& bytes)
@@ -59,6 +60,29 @@ private slots:
                                 "InsertTime=21:05:09;InstrumentID=rb2510;LimitPrice=3512;Offset=3;"
                                 "OrderRef=12;OrderStatus=1;OrderSysID=123456;SessionId=-1602874367;"
                                 "StatusMsg=部分成交;VolumeTotalOriginal=5;VolumeTraded=2"));
+    }
+
+    void lotCountsAreClamped_data()
+    {
+        QTest::addColumn<qint32>("total");
+        QTest::addColumn<qint32>("traded");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("ordinary") << 5 << 2 << "5/2";
+        QTest::newRow("largest int") << std::numeric_limits<qint32>::max() << std::numeric_limits<qint32>::max()
+                                     << "1000000000/1000000000";
+        QTest::newRow("smallest int") << std::numeric_limits<qint32>::min() << -1 << "0/0";
+        QTest::newRow("at the bound") << 1000000000 << 0 << "1000000000/0";
+    }
+
+    void lotCountsAreClamped()
+    {
+        QFETCH(qint32, total);
+        QFETCH(qint32, traded);
+        mt5RtnOrder order = sampleOrder();
+        order.VolumeTotalOriginal = total;
+        order.VolumeTraded = traded;
+        const auto record = orderRecordFromRtnOrder(order);
+        QTEST(record.value("VolumeTotalOriginal") + QLatin1Char('/') + record.value("VolumeTraded"), "expected");
     }
 
     void fieldConversions_data()

@@ -28,8 +28,9 @@ struct State {
 std::mutex g_mutex;
 State g_state;
 
-// Copies handed out by the text functions; one per calling thread.
-thread_local std::string t_text;
+// The copy handed out by the text functions, valid until the next such call (under g_mutex). Not
+// thread_local: the library is unloaded by the tests, and LeakSanitizer then crashes on its stale TLS.
+std::string t_text;
 
 std::string utf8(const char16_t* text)
 {

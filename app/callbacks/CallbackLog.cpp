@@ -1,0 +1,3 @@
+#include "app/callbacks/CallbackLog.h"
+
+Q_LOGGING_CATEGORY(callbackData, "korvel.callbacks.data", QtInfoMsg)

@@ -1,0 +1,88 @@
+// Callback datagrams, decoded and dispatched into the real grids, wired as the
+// window wires them. One input is one or more datagrams split at newlines;
+// the first byte's lowest bit says whether the first order query is done.
+#include "FuzzSupport.h"
+#include "app/callbacks/CallbackDispatcher.h"
+#include "catalogue/InstrumentConfig.h"
+#include "orders/fillGrid.h"
+#include "orders/orderGrid.h"
+#include "orders/orderTab.h"
+#include "orders/pendingOrderGrid.h"
+#include "positions/accountCalculator.h"
+#include "positions/accountInfo.h"
+#include "positions/positionGrid.h"
+#include "positions/positionGridDetail.h"
+#include "widgets/SoundSeam.h"
+#include "widgets/logGrid.h"
+
+#include <QObject>
+
+#include <memory>
+
+namespace {
+struct Panels {
+    orderTab orders;
+    positionGridDetail details;
+    positionGrid summary;
+    accountCalculator calculator;
+    accountInfo account;
+    CallbackDispatcher dispatcher;
+
+    Panels()
+    {
+        QObject::connect(&calculator, &accountCalculator::accountDataUpdated, &account,
+                         &accountInfo::onAccountDataUpdated);
+        QObject::connect(&summary, &positionGrid::totalPositionDataUpdated, &calculator,
+                         &accountCalculator::onTotalPositionDataUpdated);
+        QObject::connect(&details, &positionGridDetail::positionDetailUpdated, &summary,
+                         &positionGrid::onPositionDetailUpdated);
+        QObject::connect(&details, &positionGridDetail::positionDetailRemoved, &summary,
+                         &positionGrid::onPositionDetailRemoved);
+        CallbackDispatcher::Targets t;
+        t.updatePositionDetail = [this](const CallbackDispatcher::Record& r) { details.updatePositionDetail(r); };
+        t.updateFillRecord = [this](const CallbackDispatcher::Record& r) { orders.fills()->updateFillRecord(r); };
+        t.updateOrder = [this](const CallbackDispatcher::Record& r) { orders.pendingOrders()->updateOrder(r); };
+        t.addOrderRecord = [this](const CallbackDispatcher::Record& r) { orders.orderHistory()->addOrderRecord(r); };
+        t.showStatusMessage = [this](const QString& m, bool e) {
+            orders.logPanel()->appendLogRow(QStringLiteral("20261220 09:30:00.000"), m, e);
+        };
+        t.setStaticEquity = [this](double v) { calculator.setStaticEquity(v); };
+        t.setCloseProfit = [this](double v) { calculator.setCloseProfit(v); };
+        t.setMargin = [this](double v) { calculator.setMargin(v); };
+        t.setCommission = [this](double v) { calculator.setCommission(v); };
+        t.setFrozenMargin = [this](double v) { calculator.setFrozenMargin(v); };
+        t.addCloseProfitByTrade = [this](double v) { calculator.addCloseProfitByTrade(v); };
+        t.commitCloseProfitByTrade = [this] { calculator.commitCloseProfitByTrade(); };
+        dispatcher.setTargets(std::move(t));
+    }
+};
+
+std::unique_ptr<Panels> g_panels;
+int g_inputs = 0;
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzSupport::startGuiApplication();
+    SoundSeam::setHandler([](const QString&) {});
+    const QByteArray csv = "code,exchange,name,f3,product,f5,f6,f7,f8,f9,f10,f11,multiplier,tick\n"
+                           "rb2610,SHFE,螺纹钢2610,,rb,,,,,,,,10,1\n"
+                           "IF2509,CFFEX,沪深300指数2509,,IF,,,,,,,,300,0.2\n";
+    InstrumentConfig::instance()->loadFromCsv(FuzzSupport::writeScratchFile(
+        QStringLiteral("allContracts.csv"), reinterpret_cast<const uint8_t*>(csv.constData()),
+        static_cast<std::size_t>(csv.size())));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    // Fresh grids now and then, so that rows do not pile up over a long run.
+    if (!g_panels || ++g_inputs % 500 == 0)
+        g_panels = std::make_unique<Panels>();
+    InstrumentConfig::instance()->setLastOrderQueryTime(size > 0 && (data[0] & 1) ? QStringLiteral("20261220090000")
+                                                                                  : QString());
+    const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<int>(size));
+    for (const QByteArray& datagram : bytes.split('\n'))
+        g_panels->dispatcher.processDatagram(datagram);
+    return 0;
+}

@@ -1,0 +1,36 @@
+// The market-data library's tick record into the market-data record.
+#include "FuzzSupport.h"
+#include "catalogue/InstrumentConfig.h"
+#include "market/MarketRecordBuilder.h"
+
+#include <cstring>
+
+extern "C" int LLVMFuzzerInitialize(int*, char***)
+{
+    FuzzSupport::startCoreApplication();
+    const QByteArray csv = "code,exchange,name,f3,product,f5,f6,f7,f8,f9,f10,f11,multiplier,tick\n"
+                           "rb2610,SHFE,螺纹钢2610,,rb,,,,,,,,10,1\n"
+                           "IF2509,CFFEX,沪深300指数2509,,IF,,,,,,,,300,0.2\n";
+    InstrumentConfig::instance()->loadFromCsv(FuzzSupport::writeScratchFile(
+        QStringLiteral("allContracts.csv"), reinterpret_cast<const uint8_t*>(csv.constData()),
+        static_cast<std::size_t>(csv.size())));
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static MarketRecordBuilder::VolumeCache cache;
+    if (cache.size() > 1000)
+        cache.clear();
+    // Consecutive records of one input, as one poll hands them on.
+    for (size_t offset = 0; offset < size || offset == 0; offset += sizeof(MarketTick)) {
+        MarketTick tick;
+        std::memset(&tick, 0, sizeof tick);
+        if (offset < size)
+            std::memcpy(&tick, data + offset, std::min(sizeof tick, size - offset));
+        MarketRecordBuilder::build(tick, cache, *InstrumentConfig::instance());
+        if (size == 0)
+            break;
+    }
+    return 0;
+}

@@ -1,0 +1,161 @@
+// What the entry does before the window: every way the panel's own files can
+// fail is told in a box and the log, never a silent end; the guard takes any user id.
+#include "app/InstanceGuard.h"
+#include "app/PanelConfigFile.h"
+#include "app/PanelEntry.h"
+#include "base/AppPaths.h"
+#include "base/PanelSettings.h"
+#include "catalogue/InstrumentConfig.h"
+#include "widgets/MessageBoxSeam.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+#include <QtTest>
+
+namespace {
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QStringList g_log;
+void collect(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_log << message;
+}
+
+QString uniqueId(const char* tag)
+{
+    return QStringLiteral("start-%1-%2").arg(QLatin1String(tag)).arg(QCoreApplication::applicationPid());
+}
+} // namespace
+
+class StartTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void badFilesAreTold_data();
+    void badFilesAreTold();
+    void longUserIdStartsAndGuards();
+
+private:
+    int start(QStringList* boxes, PanelConfig* config, InstanceGuard* guard);
+    std::unique_ptr<QTemporaryDir> m_dir;
+};
+
+void StartTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    InstrumentConfig::instance()->resetForTesting();
+    AppPaths::setProgramFolder(m_dir->path());
+    PanelSettings::reload();
+    g_log.clear();
+}
+
+void StartTest::cleanup()
+{
+    MessageBoxSeam::setHandler({});
+    AppPaths::setProgramFolder(QString());
+    PanelSettings::reload();
+}
+
+int StartTest::start(QStringList* boxes, PanelConfig* config, InstanceGuard* guard)
+{
+    MessageBoxSeam::setHandler(
+        [boxes](QWidget*, QMessageBox::Icon, const QString& title, const QString& text, QMessageBox::StandardButtons) {
+            boxes->append(title + QStringLiteral(" | ") + text);
+            return QMessageBox::Ok;
+        });
+    const QtMessageHandler previous = qInstallMessageHandler(collect);
+    const int status = preparePanelStart({"korvelApp", "a", "b", "tok", "c"}, config, guard);
+    qInstallMessageHandler(previous);
+    return status;
+}
+
+void StartTest::badFilesAreTold_data()
+{
+    QTest::addColumn<bool>("withSettings");
+    QTest::addColumn<QByteArray>("json"); // "-": no korvel.json
+    QTest::addColumn<int>("status");      // -1: the start goes on
+    QTest::addColumn<QString>("told");    // empty: no box
+
+    const QByteArray good = R"({"userId":"%1","tdCallbackQt":"6301"})";
+    QTest::newRow("settings file missing") << false << good << 1 << QStringLiteral("korvelApp.ini");
+    QTest::newRow("korvel.json missing") << true << QByteArray("-") << 1 << QStringLiteral("无法打开配置文件");
+    QTest::newRow("not JSON") << true << QByteArray("{\"userId\":\"x\",") << 1 << QStringLiteral("JSON 解析失败");
+    QTest::newRow("empty file") << true << QByteArray("") << 1 << QStringLiteral("JSON 解析失败");
+    QTest::newRow("not an object") << true << QByteArray(R"(["%1"])") << 1 << QStringLiteral("不是 JSON 对象");
+    QTest::newRow("not UTF-8") << true << QByteArray("{\"userId\":\"\xd5\xcb%1\"}") << 1
+                               << QStringLiteral("不是 UTF-8");
+    QTest::newRow("no user id") << true << QByteArray(R"({"tdCallbackQt":"6301"})") << 1 << QStringLiteral("userId");
+    QTest::newRow("user id not a text") << true << QByteArray(R"({"userId":880012,"tdCallbackQt":"6301"})") << 1
+                                        << QStringLiteral("userId");
+    QTest::newRow("port 0 goes on, told")
+        << true << QByteArray(R"({"userId":"%1","tdCallbackQt":"0"})") << -1 << QStringLiteral("tdCallbackQt");
+    QTest::newRow("port missing goes on, told")
+        << true << QByteArray(R"({"userId":"%1"})") << -1 << QStringLiteral("tdCallbackQt");
+    QTest::newRow("port out of range goes on, told")
+        << true << QByteArray(R"({"userId":"%1","tdCallbackQt":70000})") << -1 << QStringLiteral("tdCallbackQt");
+    QTest::newRow("port as a JSON number")
+        << true << QByteArray(R"({"userId":"%1","tdCallbackQt":6301})") << -1 << QString();
+    QTest::newRow("good file") << true << good << -1 << QString();
+}
+
+void StartTest::badFilesAreTold()
+{
+    QFETCH(bool, withSettings);
+    QFETCH(QByteArray, json);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    if (withSettings)
+        QVERIFY(writeFile(m_dir->filePath("korvelApp.ini"), "[panel]\nlaunchToken=tok\n"));
+    if (json != "-")
+        QVERIFY(writeFile(m_dir->filePath("korvel.json"), json.replace("%1", uniqueId("bad").toUtf8())));
+
+    QStringList boxes;
+    PanelConfig config;
+    InstanceGuard guard;
+    QCOMPARE(start(&boxes, &config, &guard), status);
+    guard.release();
+    if (told.isEmpty()) {
+        QCOMPARE(boxes, QStringList());
+        return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.at(0).contains(told), qPrintable(boxes.at(0)));
+    // The same text in the log, as an error.
+    const QString text = boxes.at(0).section(QStringLiteral(" | "), 1);
+    QVERIFY2(std::any_of(g_log.begin(), g_log.end(),
+                         [&](const QString& line) { return line.contains("[ERROR]") && line.contains(text); }),
+             qPrintable(g_log.join('\n')));
+}
+
+void StartTest::longUserIdStartsAndGuards()
+{
+    const QString id = uniqueId("long") + QString(300, QLatin1Char('7')) + QStringLiteral("/账号");
+    QVERIFY(writeFile(m_dir->filePath("korvelApp.ini"), "[panel]\nlaunchToken=tok\n"));
+    QVERIFY(writeFile(m_dir->filePath("korvel.json"),
+                      QStringLiteral(R"({"userId":"%1","tdCallbackQt":"6301"})").arg(id).toUtf8()));
+    QStringList boxes;
+    PanelConfig config;
+    InstanceGuard first;
+    QCOMPARE(start(&boxes, &config, &first), -1);
+    QCOMPARE(config.userId, id);
+    QCOMPARE(boxes, QStringList());
+
+    // A second start for the same account is refused silently; after the first releases, it starts.
+    InstanceGuard second;
+    PanelConfig again;
+    QCOMPARE(start(&boxes, &again, &second), 0);
+    QVERIFY(second.heldByAnother());
+    QCOMPARE(boxes, QStringList());
+    first.release();
+    QCOMPARE(start(&boxes, &again, &second), -1);
+    second.release();
+}
+
+QTEST_MAIN(StartTest)
+#include "tst_start.moc"
