@@ -1,5 +1,6 @@
 #include "catalogue/DisplayNames.h"
 
+#include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 
 #include <QHash>
@@ -24,13 +25,22 @@ const QHash<QString, QString>& exchangeNames()
 
 const QHash<QString, QString>& directionTexts()
 {
-    static const QHash<QString, QString> table{
-        {QStringLiteral("0"), QStringLiteral("买")},   {QStringLiteral("1"), QStringLiteral("卖")},
-        {QStringLiteral("2"), QStringLiteral("买")},   {QStringLiteral("3"), QStringLiteral("卖")},
-        {QStringLiteral("Buy"), QStringLiteral("买")}, {QStringLiteral("Sell"), QStringLiteral("卖")},
-        {QStringLiteral("买"), QStringLiteral("买")},  {QStringLiteral("卖"), QStringLiteral("卖")},
-        {QStringLiteral("多"), QStringLiteral("买")},  {QStringLiteral("空"), QStringLiteral("卖")},
-    };
+    static const QHash<QString, QString> table = [] {
+        const QString buy = TradeWords::buy();
+        const QString sell = TradeWords::sell();
+        return QHash<QString, QString>{
+            {QStringLiteral("0"), buy},
+            {QStringLiteral("1"), sell},
+            {QStringLiteral("2"), buy},
+            {QStringLiteral("3"), sell},
+            {QStringLiteral("Buy"), buy},
+            {QStringLiteral("Sell"), sell},
+            {buy, buy},
+            {sell, sell},
+            {QStringLiteral("多"), buy},
+            {QStringLiteral("空"), sell},
+        };
+    }();
     return table;
 }
 
@@ -101,7 +111,7 @@ QString exchangeDisplayName(const QString& contract)
 
 QString directionText(const QString& code)
 {
-    return directionTexts().value(code, QStringLiteral("卖"));
+    return directionTexts().value(code, TradeWords::sell());
 }
 
 QString productChineseName(const QString& code)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/GridColumn.h"
 #include "base/PriceTone.h"
 
 #include <QMap>
@@ -10,15 +11,11 @@
 // widget so that the rules are tested without a window.
 class QuoteColumns {
 public:
-    enum class Cell { Plain, Numeric };
     enum class Content { DeleteMark, RecordKey, ExchangeName };
 
-    struct Column {
-        QString header;
-        int width;
+    struct Column : GridColumn {
         Content content;
         QString key; // record key for Content::RecordKey
-        Cell cell;
     };
 
     static constexpr int deleteColumn = 0;

@@ -4,7 +4,7 @@
 #include "market/BoardTrace.h"
 #include "market/MarketMetaTypes.h"
 #include "market/QuoteColumns.h"
-#include "widgets/NumericTableWidgetItem.h"
+#include "widgets/GridKit.h"
 #include "widgets/ToneColour.h"
 
 #include <QDebug>
@@ -66,28 +66,18 @@ void marketWatch::setupTable()
 
     const QVector<QuoteColumns::Column>& columns = QuoteColumns::columns();
     m_tableWidget = new QTableWidget(0, columns.size(), this);
-    QStringList headers;
-    for (const QuoteColumns::Column& column : columns)
-        headers << column.header;
-    m_tableWidget->setHorizontalHeaderLabels(headers);
     // The style's minimum would widen the 25-pixel delete column.
     m_tableWidget->horizontalHeader()->setMinimumSectionSize(columns.at(QuoteColumns::deleteColumn).width);
-    for (int c = 0; c < columns.size(); ++c)
-        m_tableWidget->setColumnWidth(c, columns.at(c).width);
+    GridKit::setupGridTable(m_tableWidget, QVector<GridColumn>(columns.begin(), columns.end()),
+                            QAbstractItemView::SingleSelection);
 
     m_tableWidget->setIconSize(QSize(16, 32));
     m_tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_tableWidget->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     QHeaderView* header = m_tableWidget->horizontalHeader();
-    header->setSectionResizeMode(QHeaderView::Interactive);
     header->setStretchLastSection(false);
     header->setDefaultAlignment(Qt::AlignCenter);
-    m_tableWidget->setAlternatingRowColors(true);
     m_tableWidget->setContentsMargins(0, 0, 0, 0);
-    m_tableWidget->verticalHeader()->setVisible(false);
-    m_tableWidget->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_tableWidget->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     applyTableStyle(m_tableWidget);
     installSelectionClearing(m_tableWidget);
@@ -220,10 +210,8 @@ void marketWatch::fillRow(int row, const Record& record, NewRows kind)
                 auto* cell = new ContractCell(contract);
                 cell->fallback = !m_config->contractTick(contract).has_value();
                 item = cell;
-            } else if (column.cell == QuoteColumns::Cell::Numeric) {
-                item = new NumericTableWidgetItem(record.value(column.key));
             } else {
-                item = new QTableWidgetItem(record.value(column.key));
+                item = GridKit::newItem(record.value(column.key), column.numeric);
             }
             break;
         }
@@ -309,7 +297,7 @@ bool marketWatch::putMissingCell(int row, int column, const QString& text, Price
         return false;
     // A cell deleted behind the board's back.
     const bool time = column == QuoteColumns::tradeTimeColumn;
-    QTableWidgetItem* item = time ? new QTableWidgetItem(text) : new NumericTableWidgetItem(text);
+    QTableWidgetItem* item = GridKit::newItem(text, QuoteColumns::columns().at(column).numeric);
     item->setForeground(toneColour(tone));
     item->setTextAlignment(time ? int(Qt::AlignCenter) : rightAligned);
     m_tableWidget->setItem(row, column, item);

@@ -3,9 +3,8 @@
 #include "catalogue/CatalogueTables.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/SortKeyItem.h"
-#include "widgets/NumericTableWidgetItem.h"
+#include "widgets/GridKit.h"
 
-#include <QHeaderView>
 #include <QTableWidget>
 
 #include <cmath>
@@ -20,74 +19,6 @@ constexpr int kPriceRole = Qt::UserRole + 3;
 constexpr qint64 kClockSlackMs = 3600 * 1000;
 } // namespace
 
-void setupColumns(QTableWidget* table, const QVector<Column>& columns)
-{
-    table->setColumnCount(columns.size());
-    QStringList headers;
-    for (const Column& column : columns)
-        headers.append(column.header);
-    table->setHorizontalHeaderLabels(headers);
-    for (int i = 0; i < columns.size(); ++i)
-        table->setColumnWidth(i, columns.at(i).width);
-}
-
-QTableWidgetItem* makeCell(const QString& text, bool numeric, const QColor& foreground)
-{
-    QTableWidgetItem* item = numeric ? new NumericTableWidgetItem(text) : new QTableWidgetItem(text);
-    item->setTextAlignment(Qt::AlignCenter);
-    if (foreground.isValid())
-        item->setForeground(foreground);
-    return item;
-}
-
-void setCell(QTableWidget* table, int row, int column, const QVector<Column>& columns, const QString& text,
-             const QColor& foreground)
-{
-    table->setItem(row, column, makeCell(text, columns.at(column).numeric, foreground));
-}
-
-const QColor& buyColor()
-{
-    static const QColor color(255, 0, 0);
-    return color;
-}
-
-const QColor& sellColor()
-{
-    static const QColor color(0, 128, 0);
-    return color;
-}
-
-const QColor& openColor()
-{
-    static const QColor color(0, 0, 139);
-    return color;
-}
-
-const QColor& closeColor()
-{
-    static const QColor color(255, 165, 0);
-    return color;
-}
-
-QColor directionColor(const QString& text)
-{
-    if (text == QStringLiteral("买"))
-        return buyColor();
-    if (text == QStringLiteral("卖"))
-        return sellColor();
-    return QColor();
-}
-
-QColor offsetColor(const QString& text)
-{
-    if (text.contains(QStringLiteral("开")))
-        return openColor();
-    if (text.contains(QStringLiteral("平")))
-        return closeColor();
-    return QColor();
-}
-
 int volumeNumber(const QString& text)
 {
     bool ok = false;
@@ -100,39 +31,6 @@ double priceNumber(const QString& text)
     bool ok = false;
     const double value = text.trimmed().toDouble(&ok);
     return ok && std::isfinite(value) ? value : 0.0;
-}
-
-QString directionText(const QString& code)
-{
-    if (code == QLatin1String("0"))
-        return QStringLiteral("买");
-    if (code == QLatin1String("1"))
-        return QStringLiteral("卖");
-    return code;
-}
-
-QString offsetText(const QString& code)
-{
-    if (code == QLatin1String("0"))
-        return QStringLiteral("开仓");
-    if (code == QLatin1String("1"))
-        return QStringLiteral("平仓");
-    if (code == QLatin1String("3"))
-        return QStringLiteral("平今");
-    if (code == QLatin1String("4"))
-        return QStringLiteral("平昨");
-    return code;
-}
-
-void setupGridTable(QTableWidget* table, const QVector<Column>& columns, int selectionMode)
-{
-    setupColumns(table, columns);
-    table->setSelectionBehavior(QAbstractItemView::SelectRows);
-    table->setSelectionMode(static_cast<QAbstractItemView::SelectionMode>(selectionMode));
-    table->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    table->verticalHeader()->setVisible(false);
-    table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    table->setAlternatingRowColors(true);
 }
 
 qint64 timeSortKey(const QString& date, const QString& time, const QDateTime& now)
@@ -183,9 +81,10 @@ bool hasFallbackMark(const QTableWidget* table, int row, int column)
     return item && item->data(kFallbackRole).toBool();
 }
 
-void setPriceCell(QTableWidget* table, int row, int column, const QVector<Column>& columns, double price, int decimals)
+void setPriceCell(QTableWidget* table, int row, int column, const QVector<GridColumn>& columns, double price,
+                  int decimals)
 {
-    setCell(table, row, column, columns, QString::number(price, 'f', decimals));
+    GridKit::putCell(table, row, column, columns, QString::number(price, 'f', decimals));
     setPriceValue(table, row, column, price);
 }
 

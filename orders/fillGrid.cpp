@@ -1,9 +1,11 @@
 #include "orders/fillGrid.h"
 
 #include "base/Clock.h"
+#include "base/TradeWords.h"
 #include "catalogue/DisplayNames.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
+#include "widgets/GridKit.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -12,7 +14,7 @@
 
 namespace {
 
-using OrderCells::Column;
+using Column = GridColumn;
 
 const QVector<Column>& columns()
 {
@@ -54,7 +56,7 @@ fillGrid::fillGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentCon
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_tableWidget = new QTableWidget(this);
-    OrderCells::setupGridTable(m_tableWidget, columns(), QAbstractItemView::ExtendedSelection);
+    GridKit::setupGridTable(m_tableWidget, columns(), QAbstractItemView::ExtendedSelection);
     m_tableWidget->setColumnHidden(Fee, true);
     m_tableWidget->setColumnHidden(CloseProfit, true);
     m_tableWidget->setColumnHidden(TradeProfit, true);
@@ -109,30 +111,30 @@ void fillGrid::updateFillRecord(const QMap<QString, QString>& tradeRecord)
 void fillGrid::fillRow(int row, const QMap<QString, QString>& r)
 {
     const QString contract = r.value(QStringLiteral("InstrumentID"));
-    const QString direction = OrderCells::directionText(r.value(QStringLiteral("Direction")));
-    const QString offset = OrderCells::offsetText(r.value(QStringLiteral("Offset")));
+    const QString direction = TradeWords::directionOfCode(r.value(QStringLiteral("Direction")));
+    const QString offset = TradeWords::offsetOfCode(r.value(QStringLiteral("Offset")));
     const double price = OrderCells::priceNumber(r.value(QStringLiteral("Price")));
     QString tradeTime = r.value(QStringLiteral("TradeTime"));
     if (tradeTime.isEmpty())
         tradeTime = r.value(QStringLiteral("InsertTime"));
 
     const auto& cols = columns();
-    OrderCells::setCell(m_tableWidget, row, TradeId, cols, r.value(QStringLiteral("TradeID")));
-    OrderCells::setCell(m_tableWidget, row, Contract, cols, contract);
-    OrderCells::setCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
+    GridKit::putCell(m_tableWidget, row, TradeId, cols, r.value(QStringLiteral("TradeID")));
+    GridKit::putCell(m_tableWidget, row, Contract, cols, contract);
+    GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
     OrderCells::setFallbackMark(m_tableWidget, row, Name, OrderCells::usesFallback(m_config, contract));
-    OrderCells::setCell(m_tableWidget, row, Direction, cols, direction, OrderCells::directionColor(direction));
-    OrderCells::setCell(m_tableWidget, row, Offset, cols, offset, OrderCells::offsetColor(offset));
+    GridKit::putCell(m_tableWidget, row, Direction, cols, direction, GridKit::directionColour(direction));
+    GridKit::putCell(m_tableWidget, row, Offset, cols, offset, GridKit::offsetColour(offset));
     OrderCells::setPriceCell(m_tableWidget, row, Price, cols, price, m_config->priceDecimals(contract));
-    OrderCells::setCell(m_tableWidget, row, Volume, cols, r.value(QStringLiteral("Volume")));
-    OrderCells::setCell(m_tableWidget, row, Fee, cols, QStringLiteral("0.00"));
-    OrderCells::setCell(m_tableWidget, row, CloseProfit, cols, QStringLiteral("0"));
-    OrderCells::setCell(m_tableWidget, row, TradeProfit, cols, QStringLiteral("0.00"));
-    OrderCells::setCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
+    GridKit::putCell(m_tableWidget, row, Volume, cols, r.value(QStringLiteral("Volume")));
+    GridKit::putCell(m_tableWidget, row, Fee, cols, QStringLiteral("0.00"));
+    GridKit::putCell(m_tableWidget, row, CloseProfit, cols, QStringLiteral("0"));
+    GridKit::putCell(m_tableWidget, row, TradeProfit, cols, QStringLiteral("0.00"));
+    GridKit::putCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
     OrderCells::setTimeCell(m_tableWidget, row, TradeTime, tradeTime,
                             OrderCells::timeSortKey(QString(), tradeTime, Clock::now()));
-    OrderCells::setCell(m_tableWidget, row, TradeKind, cols, QStringLiteral("普通成交"));
-    OrderCells::setCell(m_tableWidget, row, Exchange, cols, exchangeNameOfCode(r.value(QStringLiteral("ExchangeID"))));
+    GridKit::putCell(m_tableWidget, row, TradeKind, cols, QStringLiteral("普通成交"));
+    GridKit::putCell(m_tableWidget, row, Exchange, cols, exchangeNameOfCode(r.value(QStringLiteral("ExchangeID"))));
 }
 
 int fillGrid::oldestRow() const
@@ -157,7 +159,7 @@ void fillGrid::refreshFallbackRows()
             const QString contract = contractItem ? contractItem->text() : QString();
             if (OrderCells::usesFallback(m_config, contract))
                 continue;
-            OrderCells::setCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
+            GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
             OrderCells::setPriceCell(m_tableWidget, row, Price, cols, OrderCells::priceOf(m_tableWidget, row, Price),
                                      m_config->priceDecimals(contract));
         }

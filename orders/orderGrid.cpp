@@ -1,9 +1,11 @@
 #include "orders/orderGrid.h"
 
 #include "base/Clock.h"
+#include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
 #include "trading/RtnOrderRecord.h"
+#include "widgets/GridKit.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -12,7 +14,7 @@
 
 namespace {
 
-using OrderCells::Column;
+using Column = GridColumn;
 
 const QVector<Column>& columns()
 {
@@ -52,7 +54,7 @@ const QString kNotTraded = QStringLiteral("未成交");
 
 struct StatusLook {
     QString text;
-    QColor color;
+    QColor colour;
 };
 
 StatusLook statusLook(const QString& code)
@@ -79,7 +81,7 @@ orderGrid::orderGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentC
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_tableWidget = new QTableWidget(this);
-    OrderCells::setupGridTable(m_tableWidget, columns(), QAbstractItemView::ExtendedSelection);
+    GridKit::setupGridTable(m_tableWidget, columns(), QAbstractItemView::ExtendedSelection);
     layout->addWidget(m_tableWidget);
 
     applyTableStyle(m_tableWidget);
@@ -145,8 +147,8 @@ void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
     if (orderSysId.isEmpty())
         orderSysId = r.value(QStringLiteral("OrderRef"));
     const QString contract = r.value(QStringLiteral("InstrumentID"));
-    const QString direction = OrderCells::directionText(r.value(QStringLiteral("Direction")));
-    const QString offset = OrderCells::offsetText(r.value(QStringLiteral("Offset")));
+    const QString direction = TradeWords::directionOfCode(r.value(QStringLiteral("Direction")));
+    const QString offset = TradeWords::offsetOfCode(r.value(QStringLiteral("Offset")));
     const StatusLook status = statusLook(r.value(QStringLiteral("OrderStatus")));
     const double price = OrderCells::priceNumber(r.value(QStringLiteral("LimitPrice")));
     const QString ordered = r.value(QStringLiteral("VolumeTotalOriginal"));
@@ -154,26 +156,26 @@ void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
     const int pending = OrderCells::volumeNumber(ordered) - OrderCells::volumeNumber(traded);
 
     const auto& cols = columns();
-    OrderCells::setCell(m_tableWidget, row, OrderSysId, cols, orderSysId);
-    OrderCells::setCell(m_tableWidget, row, Contract, cols, contract);
-    OrderCells::setCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
+    GridKit::putCell(m_tableWidget, row, OrderSysId, cols, orderSysId);
+    GridKit::putCell(m_tableWidget, row, Contract, cols, contract);
+    GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
     OrderCells::setFallbackMark(m_tableWidget, row, Name, OrderCells::usesFallback(m_config, contract));
-    OrderCells::setCell(m_tableWidget, row, Direction, cols, direction, OrderCells::directionColor(direction));
-    OrderCells::setCell(m_tableWidget, row, Offset, cols, offset, OrderCells::offsetColor(offset));
-    OrderCells::setCell(m_tableWidget, row, Status, cols, status.text, status.color);
+    GridKit::putCell(m_tableWidget, row, Direction, cols, direction, GridKit::directionColour(direction));
+    GridKit::putCell(m_tableWidget, row, Offset, cols, offset, GridKit::offsetColour(offset));
+    GridKit::putCell(m_tableWidget, row, Status, cols, status.text, status.colour);
     OrderCells::setPriceCell(m_tableWidget, row, Price, cols, price, m_config->priceDecimals(contract));
-    OrderCells::setCell(m_tableWidget, row, Ordered, cols, ordered);
-    OrderCells::setCell(m_tableWidget, row, Pending, cols, QString::number(pending));
-    OrderCells::setCell(m_tableWidget, row, Traded, cols, traded);
-    OrderCells::setCell(m_tableWidget, row, AveragePrice, cols, QString());
-    OrderCells::setCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
-    OrderCells::setCell(m_tableWidget, row, StatusMsg, cols, r.value(QStringLiteral("StatusMsg")));
+    GridKit::putCell(m_tableWidget, row, Ordered, cols, ordered);
+    GridKit::putCell(m_tableWidget, row, Pending, cols, QString::number(pending));
+    GridKit::putCell(m_tableWidget, row, Traded, cols, traded);
+    GridKit::putCell(m_tableWidget, row, AveragePrice, cols, QString());
+    GridKit::putCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
+    GridKit::putCell(m_tableWidget, row, StatusMsg, cols, r.value(QStringLiteral("StatusMsg")));
     const QString date = r.value(QStringLiteral("InsertDate"));
     const QString time = r.value(QStringLiteral("InsertTime"));
     OrderCells::setTimeCell(m_tableWidget, row, InsertTime, date + QLatin1Char(' ') + time,
                             OrderCells::timeSortKey(date, time, Clock::now()));
-    OrderCells::setCell(m_tableWidget, row, TradeTime, cols, QString());
-    OrderCells::setCell(m_tableWidget, row, Exchange, cols, m_config->exchangeDisplayName(contract));
+    GridKit::putCell(m_tableWidget, row, TradeTime, cols, QString());
+    GridKit::putCell(m_tableWidget, row, Exchange, cols, m_config->exchangeDisplayName(contract));
     m_tableWidget->setColumnHidden(AveragePrice, true);
     m_tableWidget->setColumnHidden(TradeTime, true);
 }
@@ -230,8 +232,8 @@ QMap<QString, QString> orderGrid::workingOrderTexts(const QMap<QString, QString>
     QMap<QString, QString> record;
     record.insert(QStringLiteral("OrderSysID"), order.value(QStringLiteral("OrderSysID")));
     record.insert(QStringLiteral("InstrumentID"), contract);
-    record.insert(QStringLiteral("Direction"), OrderCells::directionText(order.value(QStringLiteral("Direction"))));
-    record.insert(QStringLiteral("Offset"), OrderCells::offsetText(order.value(QStringLiteral("Offset"))));
+    record.insert(QStringLiteral("Direction"), TradeWords::directionOfCode(order.value(QStringLiteral("Direction"))));
+    record.insert(QStringLiteral("Offset"), TradeWords::offsetOfCode(order.value(QStringLiteral("Offset"))));
     record.insert(QStringLiteral("LimitPrice"),
                   QString::number(OrderCells::priceNumber(order.value(QStringLiteral("LimitPrice"))), 'f',
                                   m_config->priceDecimals(contract)));
@@ -255,10 +257,10 @@ void orderGrid::refreshFallbackRows()
             const QString contract = contractItem ? contractItem->text() : QString();
             if (OrderCells::usesFallback(m_config, contract))
                 continue;
-            OrderCells::setCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
+            GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
             OrderCells::setPriceCell(m_tableWidget, row, Price, cols, OrderCells::priceOf(m_tableWidget, row, Price),
                                      m_config->priceDecimals(contract));
-            OrderCells::setCell(m_tableWidget, row, Exchange, cols, m_config->exchangeDisplayName(contract));
+            GridKit::putCell(m_tableWidget, row, Exchange, cols, m_config->exchangeDisplayName(contract));
         }
     });
 }

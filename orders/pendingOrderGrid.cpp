@@ -1,8 +1,10 @@
 #include "orders/pendingOrderGrid.h"
 
 #include "base/Clock.h"
+#include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
+#include "widgets/GridKit.h"
 #include "widgets/MessageBoxSeam.h"
 
 #include <QAction>
@@ -19,7 +21,7 @@
 
 namespace {
 
-using OrderCells::Column;
+using Column = GridColumn;
 
 // Widths fit the headers and usual texts, so that beside the ticket of the
 // default window the status column still shows; the time column shows the
@@ -66,7 +68,7 @@ bool isWorking(const QString& status)
     return isOneOf(status, {"3", "1", "a"});
 }
 
-QColor statusColor(const QString& status)
+QColor statusColour(const QString& status)
 {
     if (status == QLatin1String("a"))
         return QColor(52, 152, 219);
@@ -106,7 +108,7 @@ pendingOrderGrid::pendingOrderGrid(QWidget* parent) : baseWidget(parent), m_conf
     layout->setContentsMargins(0, 0, 0, 0);
 
     m_tableWidget = new QTableWidget(this);
-    OrderCells::setupGridTable(m_tableWidget, columns(), QAbstractItemView::SingleSelection);
+    GridKit::setupGridTable(m_tableWidget, columns(), QAbstractItemView::SingleSelection);
     layout->addWidget(m_tableWidget);
 
     auto* buttons = new QHBoxLayout;
@@ -158,20 +160,20 @@ int pendingOrderGrid::findRowByOrderSysId(const QString& orderSysId) const
 void pendingOrderGrid::fillRow(int row, const RowTexts& t)
 {
     const auto& cols = columns();
-    OrderCells::setCell(m_tableWidget, row, OrderSysId, cols, t.orderSysId);
-    OrderCells::setCell(m_tableWidget, row, Contract, cols, t.contract);
-    OrderCells::setCell(m_tableWidget, row, Name, cols, m_config->displayName(t.contract));
+    GridKit::putCell(m_tableWidget, row, OrderSysId, cols, t.orderSysId);
+    GridKit::putCell(m_tableWidget, row, Contract, cols, t.contract);
+    GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(t.contract));
     OrderCells::setFallbackMark(m_tableWidget, row, Name, OrderCells::usesFallback(m_config, t.contract));
-    OrderCells::setCell(m_tableWidget, row, Direction, cols, t.direction, OrderCells::directionColor(t.direction));
-    OrderCells::setCell(m_tableWidget, row, Offset, cols, t.offset, OrderCells::offsetColor(t.offset));
-    OrderCells::setCell(m_tableWidget, row, Ordered, cols, t.ordered);
-    OrderCells::setCell(m_tableWidget, row, Pending, cols, t.pending);
-    OrderCells::setCell(m_tableWidget, row, Price, cols, t.price);
+    GridKit::putCell(m_tableWidget, row, Direction, cols, t.direction, GridKit::directionColour(t.direction));
+    GridKit::putCell(m_tableWidget, row, Offset, cols, t.offset, GridKit::offsetColour(t.offset));
+    GridKit::putCell(m_tableWidget, row, Ordered, cols, t.ordered);
+    GridKit::putCell(m_tableWidget, row, Pending, cols, t.pending);
+    GridKit::putCell(m_tableWidget, row, Price, cols, t.price);
     OrderCells::setPriceValue(m_tableWidget, row, Price, t.priceValue);
     OrderCells::setTimeCell(m_tableWidget, row, InsertTime, t.insertTime, t.insertTimeKey);
-    OrderCells::setCell(m_tableWidget, row, Status, cols, statusText(t.status), statusColor(t.status));
-    OrderCells::setCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
-    OrderCells::setCell(m_tableWidget, row, StatusMsg, cols, t.statusMsg);
+    GridKit::putCell(m_tableWidget, row, Status, cols, statusText(t.status), statusColour(t.status));
+    GridKit::putCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
+    GridKit::putCell(m_tableWidget, row, StatusMsg, cols, t.statusMsg);
 }
 
 void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
@@ -208,15 +210,8 @@ void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
             RowTexts t;
             t.orderSysId = id;
             t.contract = contract;
-            t.direction = directionCode == QLatin1String("0") ? QStringLiteral("买") : QStringLiteral("卖");
-            if (offsetCode == QLatin1String("0"))
-                t.offset = QStringLiteral("开仓");
-            else if (offsetCode == QLatin1String("1"))
-                t.offset = QStringLiteral("平仓");
-            else if (offsetCode == QLatin1String("3"))
-                t.offset = QStringLiteral("平今");
-            else
-                t.offset = QStringLiteral("平昨");
+            t.direction = TradeWords::directionOfCode(directionCode, TradeWords::sell());
+            t.offset = TradeWords::offsetOfCode(offsetCode, TradeWords::closeYesterday());
             t.ordered = orderData.value(QStringLiteral("VolumeTotalOriginal"));
             t.pending = QString::number(pending);
             t.price = QString::number(price, 'f', m_config->priceDecimals(contract));
@@ -275,20 +270,8 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
     RowTexts t;
     t.orderSysId = id;
     t.contract = contract;
-    t.direction = orderData.value(QStringLiteral("Direction"));
-    if (t.direction == QLatin1String("0"))
-        t.direction = QStringLiteral("买");
-    else if (t.direction == QLatin1String("1"))
-        t.direction = QStringLiteral("卖");
-    t.offset = orderData.value(QStringLiteral("Offset"));
-    if (t.offset == QLatin1String("0"))
-        t.offset = QStringLiteral("开仓");
-    else if (t.offset == QLatin1String("1"))
-        t.offset = QStringLiteral("平仓");
-    else if (t.offset == QLatin1String("3"))
-        t.offset = QStringLiteral("平今");
-    else if (t.offset == QLatin1String("4"))
-        t.offset = QStringLiteral("平昨");
+    t.direction = TradeWords::directionOfCode(orderData.value(QStringLiteral("Direction")));
+    t.offset = TradeWords::offsetOfCode(orderData.value(QStringLiteral("Offset")));
     t.ordered = orderData.value(QStringLiteral("VolumeTotalOriginal"));
     t.pending = orderData.value(QStringLiteral("PendingVolume"));
     t.price = orderData.value(QStringLiteral("LimitPrice"));
@@ -354,7 +337,7 @@ void pendingOrderGrid::refreshFallbackRows()
             const QString contract = cellText(row, Contract);
             if (OrderCells::usesFallback(m_config, contract))
                 continue;
-            OrderCells::setCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
+            GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
             OrderCells::setPriceCell(m_tableWidget, row, Price, cols, OrderCells::priceOf(m_tableWidget, row, Price),
                                      m_config->priceDecimals(contract));
         }

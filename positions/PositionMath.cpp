@@ -1,11 +1,13 @@
 #include "positions/PositionMath.h"
 
+#include "base/TradeWords.h"
+
 #include <climits>
 #include <cmath>
 
 double floatProfitOf(const QString& direction, double price, double reference, double multiplier, qint64 lots)
 {
-    const double perLot = direction == QStringLiteral("买") ? price - reference : reference - price;
+    const double perLot = direction == TradeWords::buy() ? price - reference : reference - price;
     return perLot * multiplier * static_cast<double>(lots);
 }
 
@@ -50,5 +52,5 @@ QString productPrefixOf(const QString& contract)
 
 QString buySellOf(const QString& direction)
 {
-    return direction == QStringLiteral("买") ? QStringLiteral("买入") : QStringLiteral("卖出");
+    return direction == TradeWords::buy() ? TradeWords::buyOrder() : TradeWords::sellOrder();
 }

@@ -1,5 +1,6 @@
 #include "positions/PositionSummaryBook.h"
 
+#include "base/TradeWords.h"
 #include "catalogue/DisplayNames.h"
 #include "catalogue/InstrumentConfig.h"
 
@@ -8,7 +9,7 @@
 
 namespace {
 
-const QString kBuy = QStringLiteral("买");
+const QString kBuy = TradeWords::buy();
 
 } // namespace
 

@@ -1,6 +1,6 @@
 #include "positions/SortedBatch.h"
 
-#include "positions/PositionCells.h"
+#include "widgets/GridKit.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -30,7 +30,7 @@ QTableWidgetItem* SortedBatch::setCell(int row, int column, const QString& text,
 {
     QTableWidgetItem* item = m_table->item(row, column);
     if (!item || item->text() == text)
-        return PositionCells::setCell(m_table, row, column, text, numeric);
+        return GridKit::setCell(m_table, row, column, text, numeric);
     if (column == m_sortColumn)
         suspendSorting();
     // Once rows have been sorted an item no longer knows its cell, and each of

@@ -1,7 +1,8 @@
 #include "positions/accountInfo.h"
 
-#include "positions/PositionCells.h"
 #include "positions/accountCalculator.h"
+#include "widgets/GridKit.h"
+#include "widgets/ToneColour.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -59,14 +60,14 @@ void applySignColour(QTableWidgetItem* item)
         item->setData(Qt::ForegroundRole, QVariant());
         return;
     }
-    item->setForeground(PositionCells::signColour(value > 0 ? 1 : (value < 0 ? -1 : 0)));
+    item->setForeground(GridKit::signColour(value > 0 ? 1 : (value < 0 ? -1 : 0)));
 }
 
 // Red for a figure that cannot be computed; the table's own colour otherwise.
 void applyNoValueColour(QTableWidgetItem* item)
 {
     if (item->text() == QLatin1String(accountCalculator::kNoRiskRate))
-        item->setForeground(PositionCells::buyColour());
+        item->setForeground(toneColour(PriceTone::Up));
     else
         item->setData(Qt::ForegroundRole, QVariant());
 }

@@ -1,11 +1,13 @@
 #include "positions/positionGrid.h"
 
+#include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "positions/AmountFormat.h"
 #include "positions/ClosePreset.h"
 #include "positions/GridRowIndex.h"
 #include "positions/PositionCells.h"
 #include "positions/SortedBatch.h"
+#include "widgets/GridKit.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -35,7 +37,7 @@ enum Column {
     ColumnCount
 };
 
-const PositionCells::Column kColumns[ColumnCount] = {
+const GridColumn kColumns[ColumnCount] = {
     {"合约", 80, false},     {"名称", 140, false},    {"买卖", 65, false},     {"总持仓", 80, true},
     {"昨仓", 65, true},      {"今仓", 65, true},      {"净持仓", 80, true},    {"可平量", 80, true},
     {"开仓均价", 100, true}, {"逐笔浮盈", 100, true}, {"持仓均价", 100, true}, {"盯市浮盈", 100, true},
@@ -54,7 +56,7 @@ positionGrid::positionGrid(QWidget* parent)
     layout->addWidget(m_tableWidget);
     setMinimumWidth(300);
 
-    PositionCells::setupTable(m_tableWidget, kColumns, ColumnCount);
+    GridKit::setupGridTable(m_tableWidget, kColumns, ColumnCount, QAbstractItemView::ExtendedSelection);
     m_tableWidget->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
@@ -194,7 +196,7 @@ void positionGrid::fillSummaryRow(SortedBatch& batch, const QString& key)
 
     batch.setCell(row, ContractColumn, contract, false);
     batch.setCell(row, NameColumn, m_config->displayName(contract), false);
-    batch.setCell(row, DirectionColumn, direction, false)->setForeground(PositionCells::directionColour(direction));
+    batch.setCell(row, DirectionColumn, direction, false)->setForeground(GridKit::directionColour(direction));
     if (added)
         m_rows->noteRow(key, row);
     batch.setCell(row, TotalColumn, QString::number(summary.totalVolume), true);
@@ -205,18 +207,18 @@ void positionGrid::fillSummaryRow(SortedBatch& batch, const QString& key)
     batch.setCell(row, ClosableColumn, QString::number(summary.totalVolume), true);
     batch.setCell(row, AvgOpenColumn, plainFixedText(summary.avgOpenPrice, priceDecimals), true);
     QTableWidgetItem* floatItem = batch.setCell(row, FloatProfitColumn, amountText(summary.floatProfit, 0), true);
-    floatItem->setForeground(PositionCells::signColour(shownSign(summary.floatProfit, 0)));
+    floatItem->setForeground(GridKit::signColour(shownSign(summary.floatProfit, 0)));
     QFont bold = floatItem->font();
     bold.setBold(true);
     floatItem->setFont(bold);
     batch.setCell(row, AvgPositionColumn, plainFixedText(summary.avgPositionPrice, priceDecimals), true);
     batch.setCell(row, PositionProfitColumn, amountText(summary.positionProfit, 0), true)
-        ->setForeground(PositionCells::signColour(shownSign(summary.positionProfit, 0)));
+        ->setForeground(GridKit::signColour(shownSign(summary.positionProfit, 0)));
     batch.setCell(row, MarginColumn, amountText(summary.margin, 2), true);
     batch.setCell(row, HedgeColumn, summary.hedgeFlag, false);
     batch.setCell(row, ExchangeColumn, m_config->exchangeDisplayName(contract), false);
     batch.setCell(row, RatioColumn, plainFixedText(ratio, 2) + QLatin1Char('%'), true)
-        ->setForeground(PositionCells::signColour(shownSign(ratio, 2)));
+        ->setForeground(GridKit::signColour(shownSign(ratio, 2)));
     if (PositionCells::showsCatalogueFallback(m_config, contract))
         m_fallbackKeys.insert(key);
 }
@@ -240,7 +242,7 @@ void positionGrid::updateNetPosition(const QString& contract)
 void positionGrid::writeNetPosition(SortedBatch& batch, const QString& contract)
 {
     const QString net = QString::number(m_book.netPosition(contract));
-    for (const QString& direction : {QStringLiteral("买"), QStringLiteral("卖")}) {
+    for (const QString& direction : {TradeWords::buy(), TradeWords::sell()}) {
         const int row = m_rows->rowOf(contract + QLatin1Char('_') + direction);
         if (row >= 0)
             batch.setCell(row, NetColumn, net, true);

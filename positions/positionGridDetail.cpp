@@ -5,6 +5,7 @@
 #include "positions/GridRowIndex.h"
 #include "positions/PositionCells.h"
 #include "positions/SortedBatch.h"
+#include "widgets/GridKit.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -30,7 +31,7 @@ enum Column {
     ColumnCount
 };
 
-const PositionCells::Column kColumns[ColumnCount] = {
+const GridColumn kColumns[ColumnCount] = {
     {"成交编号", 180, true}, {"合约", 70, false},      {"名称", 140, false},    {"买卖", 65, false},
     {"手数", 65, true},      {"开仓价", 80, true},     {"逐笔浮盈", 100, true}, {"持仓价", 80, true},
     {"盯市浮盈", 100, true}, {"持仓类型", 100, false}, {"投保", 65, false},     {"开仓时间", 100, false},
@@ -48,7 +49,7 @@ positionGridDetail::positionGridDetail(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tableWidget);
 
-    PositionCells::setupTable(m_tableWidget, kColumns, ColumnCount);
+    GridKit::setupGridTable(m_tableWidget, kColumns, ColumnCount, QAbstractItemView::ExtendedSelection);
 
     applyTableStyle(m_tableWidget);
     installSelectionClearing(m_tableWidget);
@@ -62,12 +63,12 @@ positionGridDetail::positionGridDetail(QWidget* parent)
 void positionGridDetail::setProfitCells(SortedBatch& batch, int row, double floatProfit, double positionProfit)
 {
     QTableWidgetItem* floatItem = batch.setCell(row, FloatProfitColumn, amountText(floatProfit, 0), true);
-    floatItem->setForeground(PositionCells::signColour(shownSign(floatProfit, 0)));
+    floatItem->setForeground(GridKit::signColour(shownSign(floatProfit, 0)));
     QFont bold = floatItem->font();
     bold.setBold(true);
     floatItem->setFont(bold);
     QTableWidgetItem* positionItem = batch.setCell(row, PositionProfitColumn, amountText(positionProfit, 0), true);
-    positionItem->setForeground(PositionCells::signColour(shownSign(positionProfit, 0)));
+    positionItem->setForeground(GridKit::signColour(shownSign(positionProfit, 0)));
 }
 
 void positionGridDetail::fillCatalogueCells(SortedBatch& batch, int row, const PositionRecord& record)
@@ -88,7 +89,7 @@ void positionGridDetail::fillNewRow(SortedBatch& batch, int row, const DetailUpd
     batch.setCell(row, TradeIdColumn, update.tradeId, true);
     batch.setCell(row, ContractColumn, update.contract, false);
     batch.setCell(row, DirectionColumn, update.direction, false)
-        ->setForeground(PositionCells::directionColour(update.direction));
+        ->setForeground(GridKit::directionColour(update.direction));
     fillCatalogueCells(batch, row, record);
     batch.setCell(row, PositionTypeColumn, record.value(QStringLiteral("PositionType")), false);
     batch.setCell(row, HedgeColumn, record.value(QStringLiteral("HedgeFlag")), false);

@@ -1,5 +1,6 @@
 #include "ticket/TicketRules.h"
 
+#include "base/TradeWords.h"
 #include "ticket/OrderCallTable.h"
 
 namespace TicketRules {
@@ -91,16 +92,16 @@ char hedgeCode(bool hedgeChecked)
 
 QString directionWord(char buySell)
 {
-    return buySell == '0' ? QStringLiteral("买入") : QStringLiteral("卖出");
+    return buySell == '0' ? TradeWords::buyOrder() : TradeWords::sellOrder();
 }
 
 QString offsetWord(char openClose)
 {
     if (openClose == '0')
-        return QStringLiteral("开仓");
+        return TradeWords::open();
     if (openClose == '1')
-        return QStringLiteral("平仓");
-    return QStringLiteral("平今");
+        return TradeWords::close();
+    return TradeWords::closeToday();
 }
 
 QString hedgeWord(char hedge)

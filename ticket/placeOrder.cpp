@@ -1,5 +1,6 @@
 #include "ticket/placeOrder.h"
 
+#include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "catalogue/SymbolSelectorPanel.h"
 #include "ticket/TicketRules.h"
@@ -113,9 +114,9 @@ void placeOrder::buildForm()
     m_directionLabel->setObjectName(QStringLiteral("m_directionLabel"));
     m_directionLabel->setFixedWidth(53);
     m_directionLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
-    m_buyRadio = new QRadioButton(QStringLiteral("买入"), this);
+    m_buyRadio = new QRadioButton(TradeWords::buyOrder(), this);
     m_buyRadio->setObjectName(QStringLiteral("m_buyRadio"));
-    m_sellRadio = new QRadioButton(QStringLiteral("卖出"), this);
+    m_sellRadio = new QRadioButton(TradeWords::sellOrder(), this);
     m_sellRadio->setObjectName(QStringLiteral("m_sellRadio"));
     m_directionGroup = new QButtonGroup(this);
     m_directionGroup->addButton(m_buyRadio, 0);
@@ -128,11 +129,11 @@ void placeOrder::buildForm()
     m_offsetButton->setFixedSize(53, 25);
     m_offsetButton->setStyleSheet(QStringLiteral("QPushButton { color: black; border: none; }"
                                                  "QPushButton:hover { color: orange; background-color: #F0F0F0; }"));
-    m_openRadio = new QRadioButton(QStringLiteral("开仓"), this);
+    m_openRadio = new QRadioButton(TradeWords::open(), this);
     m_openRadio->setObjectName(QStringLiteral("m_openRadio"));
-    m_closeTodayRadio = new QRadioButton(QStringLiteral("平今"), this);
+    m_closeTodayRadio = new QRadioButton(TradeWords::closeToday(), this);
     m_closeTodayRadio->setObjectName(QStringLiteral("m_closeTodayRadio"));
-    m_closeRadio = new QRadioButton(QStringLiteral("平仓"), this);
+    m_closeRadio = new QRadioButton(TradeWords::close(), this);
     m_closeRadio->setObjectName(QStringLiteral("m_closeRadio"));
     m_offsetGroup = new QButtonGroup(this);
     m_offsetGroup->addButton(m_openRadio, 0);

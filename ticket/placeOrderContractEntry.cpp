@@ -1,6 +1,7 @@
 #include "ticket/placeOrder.h"
 
 #include "base/ThreadPost.h"
+#include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "catalogue/SymbolSelectorPanel.h"
 #include "positions/ClosePreset.h"
@@ -86,7 +87,7 @@ QPair<int, int> placeOrder::closingLots() const
 {
     // A sell closes the long position, a buy the short one.
     const QString key = m_symbolEdit->text().trimmed() + QLatin1Char('_') +
-                        (m_sellRadio->isChecked() ? QStringLiteral("买") : QStringLiteral("卖"));
+                        (m_sellRadio->isChecked() ? TradeWords::buy() : TradeWords::sell());
     const PositionSummaryMap snapshot = m_config->positionSnapshot();
     const auto it = snapshot.constFind(key);
     if (it == snapshot.constEnd())
@@ -254,9 +255,9 @@ void placeOrder::presetClose(const QString& contract, bool longPosition, int off
 void placeOrder::fillFromPosition(const QString& symbol, int volume, const QString& direction)
 {
     qDebug() << "从持仓填充下单板 - 合约:" << symbol << "手数:" << volume << "方向:" << direction;
-    const bool longPosition = direction == QStringLiteral("买入") || direction == QStringLiteral("买");
-    const bool shortPosition = direction == QStringLiteral("卖出") || direction == QStringLiteral("卖");
-    const QString key = symbol + QLatin1Char('_') + (longPosition ? QStringLiteral("买") : QStringLiteral("卖"));
+    const bool longPosition = direction == TradeWords::buyOrder() || direction == TradeWords::buy();
+    const bool shortPosition = direction == TradeWords::sellOrder() || direction == TradeWords::sell();
+    const QString key = symbol + QLatin1Char('_') + (longPosition ? TradeWords::buy() : TradeWords::sell());
     const PositionSummaryMap snapshot = m_config->positionSnapshot();
     const auto summary = snapshot.constFind(key);
     if ((!longPosition && !shortPosition) || summary == snapshot.constEnd()) {
@@ -280,8 +281,8 @@ void placeOrder::onPositionClickedWithOffsetInfo(const QString& contract, int vo
              << "开平模式:" << offsetMode << "平今可用:" << closeTodayEnabled << "平仓可用:" << closeEnabled
              << "今仓:" << todayVolume << "昨仓:" << oldVolume;
     // buySell names the clicked position's side; the ticket takes the side that closes it.
-    if (buySell == QStringLiteral("买入") || buySell == QStringLiteral("卖出")) {
-        presetClose(contract, buySell == QStringLiteral("买入"), offsetMode, volume);
+    if (buySell == TradeWords::buyOrder() || buySell == TradeWords::sellOrder()) {
+        presetClose(contract, buySell == TradeWords::buyOrder(), offsetMode, volume);
         return;
     }
     m_symbolEdit->setText(contract);

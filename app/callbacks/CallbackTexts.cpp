@@ -1,5 +1,6 @@
 #include "app/callbacks/CallbackTexts.h"
 
+#include "base/TradeWords.h"
 #include "catalogue/PriceFormat.h"
 
 namespace {
@@ -16,20 +17,12 @@ namespace CallbackTexts {
 
 QString directionWord(const QString& code)
 {
-    return code == QLatin1String("0") ? QStringLiteral("买入") : QStringLiteral("卖出");
+    return code == QLatin1String("0") ? TradeWords::buyOrder() : TradeWords::sellOrder();
 }
 
 QString offsetWord(const QString& code)
 {
-    if (code == QLatin1String("0"))
-        return QStringLiteral("开仓");
-    if (code == QLatin1String("1"))
-        return QStringLiteral("平仓");
-    if (code == QLatin1String("3"))
-        return QStringLiteral("平今");
-    if (code == QLatin1String("4"))
-        return QStringLiteral("平昨");
-    return QString();
+    return TradeWords::offsetOfCode(code, QString());
 }
 
 QString orderHedgeWord(const QString& code)

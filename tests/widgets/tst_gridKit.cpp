@@ -1,0 +1,117 @@
+// The grids' shared kit: set-up from a column table, cells of a column's kind, and the colours.
+#include "widgets/GridKit.h"
+#include "widgets/NumericTableWidgetItem.h"
+
+#include <QHeaderView>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace {
+const QVector<GridColumn> kColumns = {
+    {QStringLiteral("编号"), 140, true},
+    {QStringLiteral("合约"), 90, false},
+    {QStringLiteral("手数"), 65, true},
+};
+
+bool isNumeric(const QTableWidgetItem* item)
+{
+    return dynamic_cast<const NumericTableWidgetItem*>(item) != nullptr;
+}
+} // namespace
+
+class GridKitTest : public QObject {
+    Q_OBJECT
+private slots:
+    void setupFollowsTheColumnTable()
+    {
+        QTableWidget table;
+        GridKit::setupGridTable(&table, kColumns, QAbstractItemView::SingleSelection);
+        QCOMPARE(table.columnCount(), 3);
+        QStringList headers;
+        QList<int> widths;
+        for (int c = 0; c < table.columnCount(); ++c) {
+            headers << table.horizontalHeaderItem(c)->text();
+            widths << table.columnWidth(c);
+        }
+        QCOMPARE(headers, (QStringList{QStringLiteral("编号"), QStringLiteral("合约"), QStringLiteral("手数")}));
+        QCOMPARE(widths, (QList<int>{140, 90, 65}));
+        QCOMPARE(table.selectionBehavior(), QAbstractItemView::SelectRows);
+        QCOMPARE(table.selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(table.editTriggers(), QAbstractItemView::NoEditTriggers);
+        QVERIFY(table.verticalHeader()->isHidden());
+        QCOMPARE(table.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
+        QVERIFY(table.alternatingRowColors());
+    }
+
+    void putCellMakesAFreshCellOfTheColumnsKind()
+    {
+        QTableWidget table(1, 3);
+        GridKit::putCell(&table, 0, 1, kColumns, QStringLiteral("rb2510"), QColor(1, 2, 3));
+        QTableWidgetItem* first = table.item(0, 1);
+        QVERIFY(!isNumeric(first));
+        QCOMPARE(first->textAlignment(), int(Qt::AlignCenter));
+        QCOMPARE(first->foreground().color(), QColor(1, 2, 3));
+
+        GridKit::putCell(&table, 0, 1, kColumns, QStringLiteral("ag2512"));
+        QTableWidgetItem* second = table.item(0, 1);
+        QCOMPARE(second->text(), QStringLiteral("ag2512"));
+        // A fresh cell: no colour is carried over from the one it replaced.
+        QCOMPARE(second->data(Qt::ForegroundRole), QVariant());
+
+        GridKit::putCell(&table, 0, 2, kColumns, QStringLiteral("3"));
+        QVERIFY(isNumeric(table.item(0, 2)));
+    }
+
+    void setCellKeepsAnExistingCell()
+    {
+        QTableWidget table(1, 3);
+        QTableWidgetItem* made = GridKit::setCell(&table, 0, 0, QStringLiteral("12"), true);
+        QVERIFY(isNumeric(made));
+        QCOMPARE(made->textAlignment(), int(Qt::AlignCenter));
+        made->setForeground(QColor(255, 0, 0));
+
+        QTableWidgetItem* again = GridKit::setCell(&table, 0, 0, QStringLiteral("13"), false);
+        QCOMPARE(again, made);
+        QCOMPARE(again->text(), QStringLiteral("13"));
+        QCOMPARE(again->foreground().color(), QColor(255, 0, 0));
+    }
+
+    void colours_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("buy") << "direction" << QStringLiteral("买") << QColor(255, 0, 0);
+        QTest::newRow("sell") << "direction" << QStringLiteral("卖") << QColor(0, 128, 0);
+        QTest::newRow("direction code left as it came") << "direction"
+                                                        << "2" << QColor();
+        QTest::newRow("open") << "offset" << QStringLiteral("开仓") << QColor(0, 0, 139);
+        QTest::newRow("close today") << "offset" << QStringLiteral("平今") << QColor(255, 165, 0);
+        QTest::newRow("close yesterday") << "offset" << QStringLiteral("平昨") << QColor(255, 165, 0);
+        QTest::newRow("offset code left as it came") << "offset"
+                                                     << "2" << QColor();
+        QTest::newRow("gain") << "sign"
+                              << "1" << QColor(255, 0, 0);
+        QTest::newRow("loss") << "sign"
+                              << "-1" << QColor(0, 128, 0);
+        QTest::newRow("flat") << "sign"
+                              << "0" << QColor(0, 0, 0);
+    }
+    void colours()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, text);
+        QFETCH(QColor, colour);
+        QColor actual;
+        if (kind == QLatin1String("direction"))
+            actual = GridKit::directionColour(text);
+        else if (kind == QLatin1String("offset"))
+            actual = GridKit::offsetColour(text);
+        else
+            actual = GridKit::signColour(text.toDouble());
+        QCOMPARE(actual, colour);
+    }
+};
+
+QTEST_MAIN(GridKitTest)
+#include "tst_gridKit.moc"

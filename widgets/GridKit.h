@@ -1,0 +1,41 @@
+#pragma once
+
+#include "base/GridColumn.h"
+
+#include <QAbstractItemView>
+#include <QColor>
+#include <QString>
+#include <QVector>
+
+class QTableWidget;
+class QTableWidgetItem;
+
+// What the grids share: the set-up from a column table, cells of a column's
+// kind, and the colours of directions, offsets and signed figures.
+namespace GridKit {
+
+// Column count, headers and widths from the column table; whole-row selection
+// in the given mode, no editing, no row numbers, resizable sections,
+// alternating rows.
+void setupGridTable(QTableWidget* table, const GridColumn* columns, int count,
+                    QAbstractItemView::SelectionMode selectionMode);
+void setupGridTable(QTableWidget* table, const QVector<GridColumn>& columns,
+                    QAbstractItemView::SelectionMode selectionMode);
+
+// A bare cell of the kind: numeric cells sort by value.
+QTableWidgetItem* newItem(const QString& text, bool numeric);
+// Puts a fresh centred cell of the column's kind at (row, column).
+void putCell(QTableWidget* table, int row, int column, const QVector<GridColumn>& columns, const QString& text,
+             const QColor& foreground = QColor());
+// Sets the text of the cell at (row, column), creating a centred cell of the
+// kind when there is none; an existing cell keeps its other roles. Returns it.
+QTableWidgetItem* setCell(QTableWidget* table, int row, int column, const QString& text, bool numeric);
+
+// "买" as up, "卖" as down; any other text has no colour (invalid).
+QColor directionColour(const QString& word);
+// Any "开" dark blue, else any "平" orange, else no colour (invalid).
+QColor offsetColour(const QString& word);
+// A signed figure: up above 0, down below 0, plain at 0.
+QColor signColour(double value);
+
+} // namespace GridKit
