@@ -69,6 +69,23 @@ bool usesFallback(const InstrumentConfig* config, const QString& contract)
            tables->m_contractExchanges.value(contract).isEmpty();
 }
 
+void refreshFallbackRows(QTableWidget* table, const QVector<GridColumn>& columns, const InstrumentConfig* config,
+                         const FallbackColumns& at)
+{
+    for (int row = 0; row < table->rowCount(); ++row) {
+        if (!hasFallbackMark(table, row, at.name))
+            continue;
+        const QTableWidgetItem* contractItem = table->item(row, at.contract);
+        const QString contract = contractItem ? contractItem->text() : QString();
+        if (usesFallback(config, contract))
+            continue;
+        GridKit::putCell(table, row, at.name, columns, config->displayName(contract));
+        setPriceCell(table, row, at.price, columns, priceOf(table, row, at.price), config->priceDecimals(contract));
+        if (at.exchange >= 0)
+            GridKit::putCell(table, row, at.exchange, columns, config->exchangeDisplayName(contract));
+    }
+}
+
 void setFallbackMark(QTableWidget* table, int row, int column, bool fallback)
 {
     if (QTableWidgetItem* item = table->item(row, column))

@@ -37,6 +37,17 @@ qint64 timeSortKeyOf(const QTableWidget* table, int row, int column);
 bool usesFallback(const InstrumentConfig* config, const QString& contract);
 void setFallbackMark(QTableWidget* table, int row, int column, bool fallback);
 bool hasFallbackMark(const QTableWidget* table, int row, int column);
+// Where a grid keeps what a published catalogue refreshes; exchange -1 where it shows none.
+struct FallbackColumns {
+    int contract;
+    int name;
+    int price;
+    int exchange = -1;
+};
+// Rewrites name, price decimals and exchange of every marked row whose contract the
+// catalogue now knows. The caller keeps sorting suspended around it.
+void refreshFallbackRows(QTableWidget* table, const QVector<GridColumn>& columns, const InstrumentConfig* config,
+                         const FallbackColumns& at);
 // A price cell that keeps its number, so that it can be written again with other decimals.
 void setPriceCell(QTableWidget* table, int row, int column, const QVector<GridColumn>& columns, double price,
                   int decimals);

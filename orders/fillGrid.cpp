@@ -151,17 +151,6 @@ int fillGrid::oldestRow() const
 void fillGrid::refreshFallbackRows()
 {
     runWithSortingSuspended(m_tableWidget, [this] {
-        const auto& cols = columns();
-        for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
-            if (!OrderCells::hasFallbackMark(m_tableWidget, row, Name))
-                continue;
-            const QTableWidgetItem* contractItem = m_tableWidget->item(row, Contract);
-            const QString contract = contractItem ? contractItem->text() : QString();
-            if (OrderCells::usesFallback(m_config, contract))
-                continue;
-            GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
-            OrderCells::setPriceCell(m_tableWidget, row, Price, cols, OrderCells::priceOf(m_tableWidget, row, Price),
-                                     m_config->priceDecimals(contract));
-        }
+        OrderCells::refreshFallbackRows(m_tableWidget, columns(), m_config, {Contract, Name, Price});
     });
 }

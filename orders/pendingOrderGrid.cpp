@@ -330,17 +330,7 @@ void pendingOrderGrid::retainOrders(const QStringList& orderSysIds)
 void pendingOrderGrid::refreshFallbackRows()
 {
     runWithSortingSuspended(m_tableWidget, [this] {
-        const auto& cols = columns();
-        for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
-            if (!OrderCells::hasFallbackMark(m_tableWidget, row, Name))
-                continue;
-            const QString contract = cellText(row, Contract);
-            if (OrderCells::usesFallback(m_config, contract))
-                continue;
-            GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
-            OrderCells::setPriceCell(m_tableWidget, row, Price, cols, OrderCells::priceOf(m_tableWidget, row, Price),
-                                     m_config->priceDecimals(contract));
-        }
+        OrderCells::refreshFallbackRows(m_tableWidget, columns(), m_config, {Contract, Name, Price});
     });
 }
 
