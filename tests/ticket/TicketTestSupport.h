@@ -190,4 +190,13 @@ inline QMap<QString, QString> quote(const QString& contract, const QString& last
     return record;
 }
 
+// A named child of the ticket; a test that names one the ticket lacks stops at once.
+template <typename T> T* namedChild(const QObject* ticket, const char* name)
+{
+    T* found = ticket->findChild<T*>(QString::fromLatin1(name));
+    if (!found)
+        qFatal("missing child %s", name);
+    return found;
+}
+
 } // namespace TicketTest

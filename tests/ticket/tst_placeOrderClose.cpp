@@ -38,13 +38,7 @@ private slots:
     void positionOfAnUnknownContractClosesNeverOpens();
 
 private:
-    template <typename T> T* child(const char* name) const
-    {
-        T* found = m_ticket->findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("missing child %s", name);
-        return found;
-    }
+    template <typename T> T* child(const char* name) const { return TicketTest::namedChild<T>(m_ticket.get(), name); }
     // Today's and older lots of one position, as two opening trades.
     void hold(const QString& contract, bool longPosition, int today, int old);
     int detailRow(const QString& tradeId) const;

@@ -45,13 +45,7 @@ private slots:
     void offsetVolumeFollowUpOnlyForThatContract();
 
 private:
-    template <typename T> T* child(const char* name) const
-    {
-        T* found = m_ticket->findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("missing child %s", name);
-        return found;
-    }
+    template <typename T> T* child(const char* name) const { return TicketTest::namedChild<T>(m_ticket.get(), name); }
     QLineEdit* edit() const { return child<QLineEdit>("m_symbolEdit"); }
     bool checked(const char* name) const { return child<QRadioButton>(name)->isChecked(); }
 

@@ -53,13 +53,7 @@ private slots:
     void radiosKeepCircleAndDisabledLookGrey();
 
 private:
-    template <typename T> T* child(const char* name) const
-    {
-        T* found = m_ticket->findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("missing child %s", name);
-        return found;
-    }
+    template <typename T> T* child(const char* name) const { return TicketTest::namedChild<T>(m_ticket.get(), name); }
     QString text(const char* labelName) const { return child<QLabel>(labelName)->text(); }
     void enter(const QString& code) { child<QLineEdit>("m_symbolEdit")->setText(code); }
     double price() const { return child<QDoubleSpinBox>("m_priceSpin")->value(); }

@@ -47,13 +47,7 @@ private slots:
     void disabledCheckedCloseTodayHandsItsCheckToOpen();
 
 private:
-    template <typename T> T* child(const char* name) const
-    {
-        T* found = m_ticket->findChild<T*>(QString::fromLatin1(name));
-        if (!found)
-            qFatal("missing child %s", name);
-        return found;
-    }
+    template <typename T> T* child(const char* name) const { return TicketTest::namedChild<T>(m_ticket.get(), name); }
     void enter(const QString& code) { child<QLineEdit>("m_symbolEdit")->setText(code); }
     void submit() { child<QPushButton>("m_submitButton")->click(); }
     QMenu* openOrderTypeMenu();
