@@ -27,9 +27,11 @@
 
 #include <QApplication>
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
 #include <QLibrary>
+#include <QPaintEvent>
 #include <QSettings>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -136,6 +138,24 @@ QList<QMap<QString, QString>> recordsFor(int contracts, int variants)
     return records;
 }
 
+// Counts the board's paints and the area they cover: most of a shown board's
+// cost is painting, so what a batch asks to repaint matters as much as how it
+// writes its cells.
+class PaintCounter : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint) {
+            ++paints;
+            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
+                area += double(rect.width()) * rect.height();
+        }
+        return QObject::eventFilter(watched, event);
+    }
+    int paints = 0;
+    double area = 0;
+};
+
 void BM_BoardShownPerTick(benchmark::State& state)
 {
     const int contracts = static_cast<int>(state.range(0));
@@ -153,6 +173,10 @@ void BM_BoardShownPerTick(benchmark::State& state)
     std::uniform_int_distribution<int> pick(0, records.size() - 1);
     QHash<QString, int> latest; // contract -> index into records, as the worker keeps it
     QList<QMap<QString, QString>> batch;
+    PaintCounter counter;
+    board.table()->viewport()->installEventFilter(&counter);
+    QElapsedTimer clock;
+    qint64 eventsNs = 0;
     for (auto _ : state) {
         for (int n = 0; n < 100; ++n) {
             const int i = pick(random);
@@ -168,9 +192,15 @@ void BM_BoardShownPerTick(benchmark::State& state)
             latest.clear();
             board.onMarketDataReady(batch);
         }
+        clock.start();
         QApplication::processEvents();
+        eventsNs += clock.nsecsElapsed();
     }
     state.SetItemsProcessed(state.iterations() * 100);
+    state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
+    state.counters["kpixels"] = benchmark::Counter(counter.area / 1000, benchmark::Counter::kAvgIterations);
+    // Of each iteration's time, the part spent in the event loop (painting).
+    state.counters["eventsUs"] = benchmark::Counter(eventsNs / 1000.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BoardShownPerTick)
     ->ArgsProduct({{10, 200, 1000}, {0, 1}, {0, 1}})

@@ -3,6 +3,7 @@
 #include "catalogue/InstrumentConfig.h"
 #include "market/BoardTrace.h"
 #include "market/MarketMetaTypes.h"
+#include "market/QuoteCell.h"
 #include "market/QuoteColumns.h"
 #include "widgets/GridKit.h"
 #include "widgets/ToneColour.h"
@@ -26,6 +27,9 @@ public:
     // The row was filled while the catalogue lacked the contract: its name is
     // the code, its exchange empty, its prices have two decimals.
     bool fallback = false;
+    // The figures are right-aligned (rows put in from the ticket come centred
+    // and turn right with their first tick).
+    bool figuresRight = false;
 
 private:
     const QString m_contract;
@@ -169,22 +173,46 @@ void marketWatch::runPass(bool mayReorder, const std::function<void()>& work)
         m_tableWidget->setSortingEnabled(true); // the one sort of the pass
 }
 
-void marketWatch::setCell(int row, int column, const QString& text, PriceTone tone)
+int marketWatch::activeSortColumn() const
+{
+    return m_tableWidget->isSortingEnabled() ? m_tableWidget->horizontalHeader()->sortIndicatorSection() : -1;
+}
+
+bool marketWatch::setCell(int row, int column, const QString& text, PriceTone tone)
 {
     QTableWidgetItem* item = m_tableWidget->item(row, column);
     if (!item)
-        return;
+        return false;
     const QColor colour = toneColour(tone);
+    // The sorted column goes through the model, which moves the row.
+    QuoteCell* quote = QuoteCell::of(item);
+    if (quote && column != activeSortColumn())
+        return quote->assign(text, colour);
     const bool textChanged = item->text() != text;
     const bool colourChanged = item->foreground().color() != colour;
     if (!textChanged && !colourChanged)
-        return;
+        return false;
     item = m_tableWidget->takeItem(row, column);
     if (textChanged)
         item->setText(text);
     if (colourChanged)
         item->setForeground(colour);
     m_tableWidget->setItem(row, column, item);
+    return false;
+}
+
+void marketWatch::repaintCells(int row, int first, int last)
+{
+    // Rows that moved since the index was built mean a layout is pending, and
+    // it repaints the whole view; asking for a cell's place now would make
+    // the header lay out its sections again for every row.
+    if (first > last || !m_rowsValid)
+        return;
+    const QAbstractItemModel* model = m_tableWidget->model();
+    const QRect rect =
+        m_tableWidget->visualRect(model->index(row, first)).united(m_tableWidget->visualRect(model->index(row, last)));
+    if (rect.intersects(m_tableWidget->viewport()->rect()))
+        m_tableWidget->viewport()->update(rect);
 }
 
 void marketWatch::fillRow(int row, const Record& record, NewRows kind)
@@ -211,7 +239,7 @@ void marketWatch::fillRow(int row, const Record& record, NewRows kind)
                 cell->fallback = !m_config->contractTick(contract).has_value();
                 item = cell;
             } else {
-                item = GridKit::newItem(record.value(column.key), column.numeric);
+                item = new QuoteCell(record.value(column.key), column.numeric);
             }
             break;
         }
@@ -248,6 +276,8 @@ void marketWatch::alignFiguresRight(int row)
         if (QTableWidgetItem* item = m_tableWidget->item(row, c))
             item->setTextAlignment(rightAligned);
     }
+    if (auto* cell = dynamic_cast<ContractCell*>(m_tableWidget->item(row, QuoteColumns::contractColumn)))
+        cell->figuresRight = true;
 }
 
 void marketWatch::updateRow(const Record& record)
@@ -259,12 +289,17 @@ void marketWatch::refreshRow(int row, const Record& record)
 {
     // With sorting on, the cell of the sorted column goes in last: putting it
     // back may move the row, and nothing is written by row number after that.
-    const int sortColumn =
-        m_tableWidget->isSortingEnabled() ? m_tableWidget->horizontalHeader()->sortIndicatorSection() : -1;
+    const int sortColumn = activeSortColumn();
     const QVector<QuoteColumns::Column>& columns = QuoteColumns::columns();
+    auto* contractCell = dynamic_cast<ContractCell*>(m_tableWidget->item(row, QuoteColumns::contractColumn));
+    if (contractCell && !contractCell->figuresRight)
+        alignFiguresRight(row);
     QString sortText;
     PriceTone sortTone = PriceTone::Normal;
     const QVector<PriceTone> tones = QuoteColumns::rowTones(record, m_stale);
+    // Cells changed without a notification, repainted once as one stretch of the row.
+    int firstChanged = QuoteColumns::count;
+    int lastChanged = -1;
     for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::tradeTimeColumn; ++c) {
         if (!QuoteColumns::isFigure(c))
             continue;
@@ -275,19 +310,18 @@ void marketWatch::refreshRow(int row, const Record& record)
             sortTone = tone;
             continue;
         }
-        if (!putMissingCell(row, c, text, tone)) {
-            QTableWidgetItem* item = m_tableWidget->item(row, c);
-            if (c != QuoteColumns::tradeTimeColumn && item->textAlignment() != rightAligned)
-                item->setTextAlignment(rightAligned);
-            setCell(row, c, text, tone);
+        if (!putMissingCell(row, c, text, tone) && setCell(row, c, text, tone)) {
+            firstChanged = std::min(firstChanged, c);
+            lastChanged = std::max(lastChanged, c);
         }
     }
-    refreshFallbackRow(row);
+    if (refreshFallbackRow(row)) {
+        firstChanged = std::min(firstChanged, int(QuoteColumns::nameColumn));
+        lastChanged = std::max(lastChanged, int(QuoteColumns::nameColumn));
+    }
+    repaintCells(row, firstChanged, lastChanged);
     if (sortColumn < 0 || !QuoteColumns::isFigure(sortColumn) || putMissingCell(row, sortColumn, sortText, sortTone))
         return;
-    QTableWidgetItem* item = m_tableWidget->item(row, sortColumn);
-    if (sortColumn != QuoteColumns::tradeTimeColumn && item->textAlignment() != rightAligned)
-        item->setTextAlignment(rightAligned);
     setCell(row, sortColumn, sortText, sortTone);
 }
 
@@ -297,7 +331,7 @@ bool marketWatch::putMissingCell(int row, int column, const QString& text, Price
         return false;
     // A cell deleted behind the board's back.
     const bool time = column == QuoteColumns::tradeTimeColumn;
-    QTableWidgetItem* item = GridKit::newItem(text, QuoteColumns::columns().at(column).numeric);
+    QTableWidgetItem* item = new QuoteCell(text, QuoteColumns::columns().at(column).numeric);
     item->setForeground(toneColour(tone));
     item->setTextAlignment(time ? int(Qt::AlignCenter) : rightAligned);
     m_tableWidget->setItem(row, column, item);
@@ -320,14 +354,16 @@ int marketWatch::changedSortCells(const QList<Record>& records, const QVector<bo
     return changed;
 }
 
-void marketWatch::refreshFallbackRow(int row)
+bool marketWatch::refreshFallbackRow(int row)
 {
     auto* cell = dynamic_cast<ContractCell*>(m_tableWidget->item(row, QuoteColumns::contractColumn));
     if (!cell || !cell->fallback || !m_config->contractTick(cell->contract()))
-        return;
+        return false;
     cell->fallback = false;
-    setCell(row, QuoteColumns::nameColumn, m_config->displayName(cell->contract()), PriceTone::Normal);
+    const bool nameChanged =
+        setCell(row, QuoteColumns::nameColumn, m_config->displayName(cell->contract()), PriceTone::Normal);
     setCell(row, QuoteColumns::exchangeColumn, m_config->exchangeDisplayName(cell->contract()), PriceTone::Normal);
+    return nameChanged;
 }
 
 marketWatch::Record marketWatch::rowRecord(int row) const
@@ -341,14 +377,17 @@ marketWatch::Record marketWatch::rowRecord(int row) const
 
 void marketWatch::recolourAll()
 {
+    bool changed = false;
     for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
         const QVector<PriceTone> tones = QuoteColumns::rowTones(rowRecord(row), m_stale);
         for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::tradeTimeColumn; ++c) {
             if (!QuoteColumns::isFigure(c))
                 continue;
-            setCell(row, c, cellText(row, c), tones.at(c));
+            changed = setCell(row, c, cellText(row, c), tones.at(c)) || changed;
         }
     }
+    if (changed)
+        m_tableWidget->viewport()->update();
 }
 
 void marketWatch::onMarketDataReady(const QList<Record>& records)
@@ -438,8 +477,11 @@ void marketWatch::onCataloguePublished()
     const int sortColumn = m_tableWidget->horizontalHeader()->sortIndicatorSection();
     const bool namesSorted = sortColumn == QuoteColumns::nameColumn || sortColumn == QuoteColumns::exchangeColumn;
     runPass(namesSorted, [this] {
+        bool changed = false;
         for (int row = 0; row < m_tableWidget->rowCount(); ++row)
-            refreshFallbackRow(row);
+            changed = refreshFallbackRow(row) || changed;
+        if (changed)
+            m_tableWidget->viewport()->update();
     });
 }
 

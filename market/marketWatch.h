@@ -85,14 +85,21 @@ private:
     void refreshRow(int row, const Record& record);
     // Puts in a cell that is missing; false when the cell is there.
     bool putMissingCell(int row, int column, const QString& text, PriceTone tone);
-    // Sets a cell's text and colour where they differ. The cell is taken out,
-    // changed and put back: Qt finds a changed cell's row from the place it
-    // was put at and searches the whole table once rows have moved, while a
-    // cell put back is at its place by construction. Not for the sorted column
-    // while sorting is on.
-    void setCell(int row, int column, const QString& text, PriceTone tone);
-    // Name and exchange from the catalogue once it knows a fallback row's contract.
-    void refreshFallbackRow(int row);
+    // Sets a cell's text and colour where they differ. A board cell outside
+    // the sorted column changes quietly and true says it needs repainting.
+    // Any other cell is taken out, changed and put back, so that the model
+    // hears of it (and moves the row when it is the sorted column): Qt finds
+    // a changed cell's row from the place it was put at and searches the
+    // whole table once rows have moved, while a cell put back is at its place
+    // by construction.
+    bool setCell(int row, int column, const QString& text, PriceTone tone);
+    // Repaints columns first..last of a row if it is in view.
+    void repaintCells(int row, int first, int last);
+    // The column the table keeps sorted now, or -1 while sorting is off.
+    int activeSortColumn() const;
+    // Name and exchange from the catalogue once it knows a fallback row's
+    // contract; true when the name cell changed quietly.
+    bool refreshFallbackRow(int row);
     void recolourAll();
     Record rowRecord(int row) const;
     // How many cells of the sorted column the batch changes.

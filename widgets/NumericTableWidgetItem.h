@@ -10,6 +10,10 @@ public:
     bool operator<(const QTableWidgetItem& other) const override;
     void setData(int role, const QVariant& value) override;
 
+protected:
+    // For cells that keep their text themselves: the number is read again.
+    void forgetKey() { m_key.known = false; }
+
 private:
     // The text read as a number, kept until the text changes: a sort reads
     // each cell many times.

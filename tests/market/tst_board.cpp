@@ -179,11 +179,19 @@ void BoardTest::columns()
     QCOMPARE(headerItem ? headerItem->text() : QString(), header);
     QCOMPARE(board.table()->columnWidth(column), width);
 
-    // Both the first fill and an update give the column its cell kind.
+    // Both the first fill and an update give the column its cell kind: a
+    // numeric cell puts "9" before "10", a text cell after it.
+    const auto sortsByNumber = [&board, column] {
+        std::unique_ptr<QTableWidgetItem> nine(board.table()->item(0, column)->clone());
+        std::unique_ptr<QTableWidgetItem> ten(board.table()->item(0, column)->clone());
+        nine->setText(QStringLiteral("9"));
+        ten->setText(QStringLiteral("10"));
+        return *nine < *ten;
+    };
     board.onMarketDataReady({recordOf("rb2510", 3500)});
-    QCOMPARE(dynamic_cast<NumericTableWidgetItem*>(board.table()->item(0, column)) != nullptr, numeric);
+    QCOMPARE(sortsByNumber(), numeric);
     board.onMarketDataReady({recordOf("rb2510", 3510)});
-    QCOMPARE(dynamic_cast<NumericTableWidgetItem*>(board.table()->item(0, column)) != nullptr, numeric);
+    QCOMPARE(sortsByNumber(), numeric);
 }
 
 void BoardTest::tableSettings()
