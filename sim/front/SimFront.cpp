@@ -49,7 +49,7 @@ SimFront::SimFront(SimFrontOptions options, QObject* parent) : QObject(parent), 
     connect(&m_tradeServer, &QTcpServer::newConnection, this, [this] { onNewConnection(&m_tradeServer, true); });
     connect(&m_marketDataServer, &QTcpServer::newConnection, this,
             [this] { onNewConnection(&m_marketDataServer, false); });
-    connect(&m_marketTimer, &QTimer::timeout, this, &SimFront::onMarketTimer);
+    connect(&m_marketTimer, &QTimer::timeout, this, &SimFront::stepMarket);
     connect(&m_housekeeping, &QTimer::timeout, this, &SimFront::onHousekeeping);
 }
 
@@ -514,7 +514,7 @@ void SimFront::publishTick(const QString& instrument)
     }
 }
 
-void SimFront::onMarketTimer()
+void SimFront::stepMarket()
 {
     checkTradingDay();
     QStringList moving = m_broker->instrumentsWithRestingOrders();

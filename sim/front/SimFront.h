@@ -41,6 +41,10 @@ public:
     quint16 tradePort() const { return m_tradeServer.serverPort(); }
     quint16 marketDataPort() const { return m_marketDataServer.serverPort(); }
     void saveNow();
+    // One step of the market, as the market timer takes it: every subscribed
+    // contract (and every contract with resting orders) moves, and the ticks
+    // go out to the subscribers.
+    void stepMarket();
 
 private:
     struct Connection {
@@ -69,7 +73,6 @@ private:
     void send(QTcpSocket* socket, const QJsonObject& message);
     void dispatchEvents();
     void publishTick(const QString& instrument);
-    void onMarketTimer();
     void onHousekeeping();
     void checkTradingDay();
     void saveIfDirty();
