@@ -117,7 +117,10 @@ public:
         if (done.ec != std::errc() || done.ptr != p || !std::isfinite(d))
             return false;
         if (d == 0 || std::fabs(d) < DBL_MIN) {
-            // Zero is read alike everywhere only when it is written as zero.
+            // Readers differ on negative zero and on what underflows; zero
+            // is read alike only when it is written as a plain zero.
+            if (std::signbit(d))
+                return false;
             for (const char* q = start; q < p && *q != 'e' && *q != 'E'; ++q) {
                 if (*q >= '1' && *q <= '9')
                     return false;

@@ -73,6 +73,8 @@ private:
     void send(QTcpSocket* socket, const QJsonObject& message);
     void dispatchEvents();
     void publishTick(const QString& instrument);
+    // The ticks of the list to their subscribers, or all of them to one socket.
+    void publishTicks(const QStringList& instruments, QTcpSocket* only = nullptr);
     void onHousekeeping();
     void checkTradingDay();
     void saveIfDirty();
