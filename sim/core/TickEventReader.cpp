@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string_view>
 
 namespace {
 constexpr int kMaxDepth = 32;
@@ -279,9 +280,9 @@ private:
     const char* m_end;
 };
 
-bool is(const char* key, std::size_t length, const char* name)
+bool is(const char* key, std::size_t length, std::string_view name)
 {
-    return std::strlen(name) == length && std::memcmp(key, name, length) == 0;
+    return std::string_view(key, length) == name;
 }
 
 // The tick object's known keys, in one table: each may come once.
@@ -308,7 +309,7 @@ enum Field : unsigned {
     FieldCount
 };
 
-const char* const kFieldNames[FieldCount] = {
+constexpr std::string_view kFieldNames[FieldCount] = {
     "instrument", "exchange",        "tradingDay",   "last",       "preSettlement",
     "preClose",   "preOpenInterest", "open",         "high",       "low",
     "volume",     "turnover",        "openInterest", "upperLimit", "lowerLimit",
