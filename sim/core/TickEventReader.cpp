@@ -13,6 +13,29 @@
 namespace {
 constexpr int kMaxDepth = 32;
 
+// The keys of one object that the reader does not look at: each may come
+// once too, as a key repeated is where JSON readers part ways.
+class OtherKeys {
+public:
+    bool addOnce(const char* key, std::size_t length)
+    {
+        const std::string_view name(key, length);
+        for (int i = 0; i < m_count; ++i) {
+            if (m_keys[i] == name)
+                return false;
+        }
+        if (m_count == kMax)
+            return false;
+        m_keys[m_count++] = name;
+        return true;
+    }
+
+private:
+    static constexpr int kMax = 16;
+    std::string_view m_keys[kMax];
+    int m_count = 0;
+};
+
 // A cursor over one line. Every read either succeeds or makes the whole line
 // declined (returns false), so a half-read line never fills a record.
 class Cursor {
@@ -157,12 +180,15 @@ public:
             take('{');
             if (take('}'))
                 return true;
-            do {
-                const char* key;
-                std::size_t length;
-                if (!string(&key, &length) || !take(':') || !skipValue(depth + 1))
-                    return false;
-            } while (take(','));
+            {
+                OtherKeys keys;
+                do {
+                    const char* key;
+                    std::size_t length;
+                    if (!string(&key, &length) || !keys.addOnce(key, length) || !take(':') || !skipValue(depth + 1))
+                        return false;
+                } while (take(','));
+            }
             return take('}');
         case '[':
             take('[');
@@ -331,6 +357,7 @@ bool readTickObject(Cursor& in, MarketTick* tick)
     if (in.take('}'))
         return true;
     unsigned seen = 0;
+    OtherKeys others;
     do {
         const char* key;
         std::size_t length;
@@ -338,7 +365,7 @@ bool readTickObject(Cursor& in, MarketTick* tick)
             return false;
         const int field = fieldOf(key, length);
         if (field < 0) {
-            if (!in.skipValue(2))
+            if (!others.addOnce(key, length) || !in.skipValue(2))
                 return false;
             continue;
         }
@@ -439,6 +466,7 @@ bool TickEventReader::read(const char* line, std::size_t size, MarketTick* tick)
     bool isTick = false;
     bool hasTick = false;
     bool hasEvent = false;
+    OtherKeys others;
     if (!in.take('}')) {
         do {
             const char* key;
@@ -458,7 +486,7 @@ bool TickEventReader::read(const char* line, std::size_t size, MarketTick* tick)
                 hasTick = true;
             } else if (is(key, length, "id")) {
                 return false; // a reply, or a line that looks like one
-            } else if (!in.skipValue(1)) {
+            } else if (!others.addOnce(key, length) || !in.skipValue(1)) {
                 return false;
             }
         } while (in.take(','));

@@ -11,7 +11,7 @@
 //
 // It reads only what it can read exactly as QJsonDocument::fromJson and
 // TickRecordFill::fromJson would (texts in plain ASCII without escapes,
-// numbers in JSON's own form, each known key once); for anything else (a
+// numbers in JSON's own form, each key of an object once); for anything else (a
 // reply, another event, an escape, a non-ASCII text, a number at the edge of
 // the double range, a malformed line) it declines, and the line takes the
 // general path, whose answer it is by definition.

@@ -270,6 +270,8 @@ void TickEventsTest::readerAgreesWithTheGeneralPathOnAnyLine_data()
     QTest::newRow("invalid UTF-8 text") << QByteArray("{\"event\":\"tick\",\"tick\":{\"exchange\":\"\xff\"}}") << false;
     QTest::newRow("repeated key") << QByteArray(R"({"event":"tick","tick":{"last":1,"last":2}})") << false;
     // (A repeated object would do too, but Qt 5.15's parser leaks the object it replaces.)
+    QTest::newRow("repeated unknown key")
+        << QByteArray(R"({"event":"tick","tick":{"x":{"a":1,"a":2},"last":1},"seq":1,"seq":2})") << false;
     QTest::newRow("repeated event") << QByteArray(R"({"event":"order","tick":{"last":1},"event":"tick"})") << false;
     QTest::newRow("tick not an object") << QByteArray(R"({"event":"tick","tick":[1,2]})") << false;
     QTest::newRow("tick event without a tick") << QByteArray(R"({"event":"tick"})") << false;
