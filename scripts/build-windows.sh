@@ -208,7 +208,7 @@ windows_tests=(
   tst_positions_core tst_positions_detail tst_positions_summary tst_positions_account
   tst_ticket_rules
   tst_trading_rtnOrderRecord
-  tst_sim_records tst_sim_broker
+  tst_sim_records tst_sim_broker tst_sim_tickEvents tst_sim_frontTicks
   tst_widgets_tableBase tst_widgets_logging
   tst_updater_basics tst_updater_unpack tst_updater_processesWin
 )

@@ -11,7 +11,7 @@ shift || true
 jobs=${KORVEL_JOBS:-$(nproc)}
 CC=clang CXX=clang++ cmake -S . -B build-fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKORVEL_FUZZ=ON -DKORVEL_SANITIZE=ON -DKORVEL_TESTS=OFF -DKORVEL_BENCH=OFF \
-  -DKORVEL_FOLDERS="base;widgets;catalogue;trading;market;orders;positions;resources;app;updater"
+  -DKORVEL_FOLDERS="base;widgets;catalogue;trading;market;orders;positions;resources;app;updater;sim"
 targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=($(ls fuzz/corpus))

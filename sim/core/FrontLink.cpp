@@ -10,6 +10,17 @@
 namespace {
 constexpr int kMaxLineBytes = 8 << 20;
 
+// As QByteArray::trimmed() sees blanks.
+bool isBlank(const char* line, int size)
+{
+    for (int i = 0; i < size; ++i) {
+        const char c = line[i];
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\v' && c != '\f' && c != '\r')
+            return false;
+    }
+    return true;
+}
+
 long long msSince(std::chrono::steady_clock::time_point start)
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
@@ -126,10 +137,13 @@ bool FrontLink::readSome(int timeoutMs)
         const int newline = m_buffer.indexOf('\n', start);
         if (newline < 0)
             break;
-        const QByteArray line = m_buffer.mid(start, newline - start);
+        const char* line = m_buffer.constData() + start;
+        const int size = newline - start;
         start = newline + 1;
-        if (!line.trimmed().isEmpty())
-            handleLine(line);
+        // Looked at in place: a copy of every line is most of a tick's cost.
+        if (isBlank(line, size) || (m_filter && m_filter(line, static_cast<std::size_t>(size))))
+            continue;
+        handleLine(QByteArray(line, size));
     }
     m_buffer.remove(0, start);
     return m_buffer.size() <= kMaxLineBytes;
@@ -137,9 +151,15 @@ bool FrontLink::readSome(int timeoutMs)
 
 void FrontLink::handleLine(const QByteArray& line)
 {
-    const QJsonDocument document = QJsonDocument::fromJson(line);
-    if (!document.isObject())
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(line, &error);
+    if (!document.isObject()) {
+        if (m_onMalformed)
+            m_onMalformed(error.error != QJsonParseError::NoError
+                              ? QStringLiteral("%1 at byte %2").arg(error.errorString()).arg(error.offset)
+                              : QStringLiteral("not a JSON object"));
         return;
+    }
     const QJsonObject message = document.object();
     const QJsonValue id = message.value(QStringLiteral("id"));
     if (!id.isDouble()) {

@@ -34,11 +34,20 @@ public:
     using EventHandler = std::function<void(const QJsonObject& event)>;
     using StateHandler = std::function<void(bool connected)>;
     using ReplyHandler = std::function<void(const Reply& reply)>;
+    // Sees each line first, on the reader thread; true when it took the line,
+    // which then goes no further.
+    using LineFilter = std::function<bool(const char* line, std::size_t size)>;
+    using MalformedHandler = std::function<void(const QString& problem)>;
 
     FrontLink(Options options, Handshake handshake, EventHandler onEvent, StateHandler onState);
     ~FrontLink();
     FrontLink(const FrontLink&) = delete;
     FrontLink& operator=(const FrontLink&) = delete;
+
+    // Both before start(): the reader thread reads them without a lock.
+    void setLineFilter(LineFilter filter) { m_filter = std::move(filter); }
+    // A line that is no JSON object; it is dropped either way.
+    void setMalformedHandler(MalformedHandler handler) { m_onMalformed = std::move(handler); }
 
     void start();
     // Closes the connection and joins the reader thread; no callback runs after.
@@ -75,6 +84,8 @@ private:
     Handshake m_handshake;
     EventHandler m_onEvent;
     StateHandler m_onState;
+    LineFilter m_filter;
+    MalformedHandler m_onMalformed;
 
     std::mutex m_mutex; // pending map, next id, stop wait
     std::condition_variable m_changed;

@@ -227,11 +227,13 @@ void SimMarket::newDay(const QDateTime& now)
 
 QJsonObject SimMarket::tickJson(const QString& instrument, const QString& tradingDay)
 {
-    QJsonObject tick;
     Walk* w = walk(instrument);
-    if (!w)
-        return tick;
-    const SimQuote& q = w->quote;
+    return w ? tickJsonOf(w->quote, tradingDay) : QJsonObject();
+}
+
+QJsonObject SimMarket::tickJsonOf(const SimQuote& q, const QString& tradingDay)
+{
+    QJsonObject tick;
     tick.insert(QStringLiteral("instrument"), q.instrument);
     tick.insert(QStringLiteral("exchange"), q.exchange);
     tick.insert(QStringLiteral("tradingDay"), tradingDay);

@@ -68,6 +68,9 @@ public:
     void newDay(const QDateTime& now);
 
     QJsonObject tickJson(const QString& instrument, const QString& tradingDay);
+    // The tick event's record as an object (TickEventWriter writes the same
+    // fields as text).
+    static QJsonObject tickJsonOf(const SimQuote& quote, const QString& tradingDay);
     QJsonObject toJson() const;
     void restore(const QJsonObject& saved);
 

@@ -5,6 +5,17 @@
 #include <QJsonArray>
 
 #include <cstring>
+#include <limits>
+
+std::int32_t TickRecordFill::volumeOf(double volume)
+{
+    // Outside the range (or NaN) the cast alone is undefined.
+    if (!(volume > -2147483648.0))
+        return std::numeric_limits<std::int32_t>::min();
+    if (volume > 2147483647.0)
+        return std::numeric_limits<std::int32_t>::max();
+    return static_cast<std::int32_t>(volume);
+}
 
 MarketTick TickRecordFill::fromJson(const QJsonObject& t)
 {
@@ -20,8 +31,7 @@ MarketTick TickRecordFill::fromJson(const QJsonObject& t)
     tick.openPrice = num("open");
     tick.highestPrice = num("high");
     tick.lowestPrice = num("low");
-    const double volume = num("volume");
-    tick.volume = volume > 2147483647.0 ? 2147483647 : static_cast<std::int32_t>(volume);
+    tick.volume = volumeOf(num("volume"));
     tick.turnover = num("turnover");
     tick.openInterest = num("openInterest");
     tick.upperLimitPrice = num("upperLimit");

@@ -3,6 +3,7 @@
 #include "base/Clock.h"
 #include "sim/core/BrokerStateFile.h"
 #include "sim/core/SimJson.h"
+#include "sim/core/TickEventWriter.h"
 #include "sim/core/TradingDay.h"
 #include "sim/front/FrontClock.h"
 
@@ -12,9 +13,13 @@
 
 #include <QDebug>
 
+#include <vector>
+
 namespace {
 constexpr int kMaxLineBytes = 1 << 20;
 constexpr int kFrontId = 1;
+// About the length of one tick event line.
+constexpr int kTickLineBytes = 720;
 
 QJsonObject errorReply(const QString& text)
 {
@@ -49,7 +54,7 @@ SimFront::SimFront(SimFrontOptions options, QObject* parent) : QObject(parent), 
     connect(&m_tradeServer, &QTcpServer::newConnection, this, [this] { onNewConnection(&m_tradeServer, true); });
     connect(&m_marketDataServer, &QTcpServer::newConnection, this,
             [this] { onNewConnection(&m_marketDataServer, false); });
-    connect(&m_marketTimer, &QTimer::timeout, this, &SimFront::onMarketTimer);
+    connect(&m_marketTimer, &QTimer::timeout, this, &SimFront::stepMarket);
     connect(&m_housekeeping, &QTimer::timeout, this, &SimFront::onHousekeeping);
 }
 
@@ -195,12 +200,8 @@ void SimFront::handleLine(Connection& connection, const QByteArray& line)
     send(connection.socket, reply);
     const QStringList snapshots = m_snapshotsAfterReply;
     m_snapshotsAfterReply.clear();
-    for (const QString& code : snapshots) {
-        QJsonObject event;
-        event.insert(QStringLiteral("event"), QStringLiteral("tick"));
-        event.insert(QStringLiteral("tick"), m_market->tickJson(code, m_broker->tradingDay()));
-        send(connection.socket, event);
-    }
+    if (!snapshots.isEmpty())
+        publishTicks(snapshots, connection.socket);
 }
 
 QJsonObject SimFront::handleControl(const QString& op, const QJsonObject& request, bool* handled)
@@ -500,21 +501,56 @@ void SimFront::dispatchEvents()
 
 void SimFront::publishTick(const QString& instrument)
 {
-    QJsonObject event;
-    bool built = false;
+    publishTicks(QStringList{instrument});
+}
+
+void SimFront::publishTicks(const QStringList& instruments, QTcpSocket* only)
+{
+    // Each tick is written once, whatever the number of subscribers, and
+    // each connection takes the whole batch in one write.
+    struct Batch {
+        QTcpSocket* socket;
+        const QSet<QString>* subscribed; // null: every tick of the list
+        QByteArray bytes;
+    };
+    std::vector<Batch> batches;
     for (const Connection& c : qAsConst(m_connections)) {
-        if (c.trade || !c.subscribed.contains(instrument))
+        if (c.trade || c.socket->state() != QAbstractSocket::ConnectedState)
             continue;
-        if (!built) {
-            event.insert(QStringLiteral("event"), QStringLiteral("tick"));
-            event.insert(QStringLiteral("tick"), m_market->tickJson(instrument, m_broker->tradingDay()));
-            built = true;
+        if (only ? c.socket == only : !c.subscribed.isEmpty())
+            batches.push_back(Batch{c.socket, only ? nullptr : &c.subscribed, QByteArray()});
+    }
+    if (batches.empty())
+        return;
+    for (Batch& batch : batches)
+        batch.bytes.reserve(instruments.size() * kTickLineBytes);
+    const QString tradingDay = m_broker->tradingDay();
+    QByteArray line;
+    for (const QString& instrument : instruments) {
+        line.resize(0);
+        for (Batch& batch : batches) {
+            if (batch.subscribed && !batch.subscribed->contains(instrument))
+                continue;
+            if (line.isEmpty()) {
+                const SimQuote* quote = m_market->quote(instrument);
+                if (!quote)
+                    break;
+                TickEventWriter::append(line, *quote, tradingDay);
+            }
+            batch.bytes.append(line);
         }
-        send(c.socket, event);
+    }
+    for (Batch& batch : batches) {
+        if (batch.bytes.isEmpty())
+            continue;
+        batch.socket->write(batch.bytes);
+        // Out now, not after whatever else this turn of the event loop does
+        // (a state file to save): the ticks carry the step's instant.
+        batch.socket->flush();
     }
 }
 
-void SimFront::onMarketTimer()
+void SimFront::stepMarket()
 {
     checkTradingDay();
     QStringList moving = m_broker->instrumentsWithRestingOrders();
@@ -531,8 +567,8 @@ void SimFront::onMarketTimer()
     for (const QString& code : qAsConst(moving)) {
         m_market->step(code, now);
         m_broker->onMarketMoved(code, now);
-        publishTick(code);
     }
+    publishTicks(moving);
     if (!moving.isEmpty())
         m_marketDirty = true;
     dispatchEvents();
@@ -564,7 +600,6 @@ void SimFront::checkTradingDay()
                 subscribed.append(code);
         }
     }
-    for (const QString& code : qAsConst(subscribed))
-        publishTick(code);
+    publishTicks(subscribed);
     saveIfDirty();
 }

@@ -41,6 +41,10 @@ public:
     quint16 tradePort() const { return m_tradeServer.serverPort(); }
     quint16 marketDataPort() const { return m_marketDataServer.serverPort(); }
     void saveNow();
+    // One step of the market, as the market timer takes it: every subscribed
+    // contract (and every contract with resting orders) moves, and the ticks
+    // go out to the subscribers.
+    void stepMarket();
 
 private:
     struct Connection {
@@ -69,7 +73,8 @@ private:
     void send(QTcpSocket* socket, const QJsonObject& message);
     void dispatchEvents();
     void publishTick(const QString& instrument);
-    void onMarketTimer();
+    // The ticks of the list to their subscribers, or all of them to one socket.
+    void publishTicks(const QStringList& instruments, QTcpSocket* only = nullptr);
     void onHousekeeping();
     void checkTradingDay();
     void saveIfDirty();

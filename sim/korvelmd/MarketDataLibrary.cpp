@@ -1,6 +1,7 @@
 #include "sim/korvelmd/MarketDataLibrary.h"
 
 #include "sim/core/GbkText.h"
+#include "sim/core/TickEventReader.h"
 #include "sim/core/TickRecordFill.h"
 
 #include <QJsonArray>
@@ -83,6 +84,18 @@ void MarketDataLibrary::connect(const QString& exchangeTag, const QString& token
             m_log.info(up ? QStringLiteral("market-data front connected")
                           : QStringLiteral("market-data front disconnected"));
         });
+    link->setLineFilter([this](const char* line, std::size_t size) {
+        MarketTick tick;
+        if (!TickEventReader::read(line, size, &tick))
+            return false;
+        queueTick(tick);
+        return true;
+    });
+    link->setMalformedHandler([this](const QString& problem) {
+        if (m_malformed++ % 1000 == 0)
+            m_log.error(QStringLiteral("market-data front sent a line that is no JSON object (%1); it is ignored")
+                            .arg(problem));
+    });
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         m_link = link;
@@ -132,7 +145,11 @@ void MarketDataLibrary::onEvent(const QJsonObject& event)
 {
     if (event.value(QStringLiteral("event")).toString() != QLatin1String("tick"))
         return;
-    const MarketTick tick = TickRecordFill::fromJson(event.value(QStringLiteral("tick")).toObject());
+    queueTick(TickRecordFill::fromJson(event.value(QStringLiteral("tick")).toObject()));
+}
+
+void MarketDataLibrary::queueTick(const MarketTick& tick)
+{
     std::lock_guard<std::mutex> lock(m_mutex);
     if (m_ticks.size() >= kQueueLimit) {
         m_ticks.pop_front();

@@ -36,6 +36,7 @@ private:
     bool tokenAccepted(const QString& token);
     bool handshake(FrontLink& link);
     void onEvent(const QJsonObject& event);
+    void queueTick(const MarketTick& tick);
     void sendSubscriptions(const QString& op, const QStringList& contracts);
 
     QString m_folder;
@@ -50,4 +51,5 @@ private:
     std::atomic<bool> m_loggedIn{false};
     std::deque<MarketTick> m_ticks;
     std::size_t m_dropped = 0;
+    std::atomic<std::size_t> m_malformed{0}; // lines of the front that were no JSON object
 };

@@ -4,6 +4,12 @@
 #include "SimFrontProcess.h"
 #include "SimLibraryFolder.h"
 
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTextCodec>
 #include <QtTest>
 
 #include <cstring>
@@ -35,6 +41,7 @@ private slots:
     void setSubscribedSymbolReplacesTheList();
     void subscriptionsWithAWrongTokenAreIgnored();
     void theMarketMovesByItselfWhenTicking();
+    void linesOfTheFrontThatAreNoJsonAreLoggedAndSkipped();
 
 private:
     void setPrice(const QString& contract, double price, int levelVolume = 10);
@@ -184,6 +191,53 @@ void MarketDataTest::theMarketMovesByItselfWhenTicking()
     QCOMPARE(ticks, 40);
     QVERIFY(prices.size() > 2);
     ticking.terminate();
+}
+
+void MarketDataTest::linesOfTheFrontThatAreNoJsonAreLoggedAndSkipped()
+{
+    // A front of the test's own, answering the handshake, then sending
+    // several events in one write with a broken line among them.
+    QTcpServer fake;
+    QVERIFY(fake.listen(QHostAddress::LocalHost, 0));
+    QVERIFY(m_folder.writeConfig(QStringLiteral("md001"), m_front.tradePort(), fake.serverPort(), 0));
+    m_api.connect(m_token);
+    QTRY_VERIFY(fake.hasPendingConnections());
+    QTcpSocket* front = fake.nextPendingConnection();
+    QByteArray received;
+    int answered = 0;
+    auto answer = [&] {
+        received += front->readAll();
+        for (int newline = received.indexOf('\n'); newline >= 0; newline = received.indexOf('\n')) {
+            const QJsonObject request = QJsonDocument::fromJson(received.left(newline)).object();
+            received.remove(0, newline + 1);
+            QJsonObject reply{{"id", request.value(QStringLiteral("id"))}, {"ok", true}, {"tradingDay", "20270302"}};
+            front->write(QJsonDocument(reply).toJson(QJsonDocument::Compact) + '\n');
+            front->flush();
+            ++answered;
+        }
+        return answered >= 2; // login, setSubscriptions
+    };
+    QTRY_VERIFY(answer());
+    QVERIFY(m_api.waitConnected(true));
+    m_api.drain();
+    front->write(R"({"event":"tick","tick":{"instrument":"rb2705","exchange":"SHFE","last":3100,"volume":12}})"
+                 "\n"
+                 "{\"event\":\"tick\",\"tick\":{\"instrument\":\n"
+                 R"({"event":"tick","tick":{"instrument":"m2709","exchange":"大商所","last":2800.5}})"
+                 "\n");
+    QVERIFY(front->waitForBytesWritten(2000));
+    MarketTick tick;
+    QVERIFY(m_api.nextTickOf(QStringLiteral("rb2705"), &tick));
+    QCOMPARE(double(tick.lastPrice), 3100.0);
+    QCOMPARE(at<qint32>(tick, 136), 12);
+    QVERIFY2(m_api.nextTickOf(QStringLiteral("m2709"), &tick), "the line after the broken one still counts");
+    QCOMPARE(double(tick.lastPrice), 2800.5);
+    QCOMPARE(textAt(tick, 40, 9), QTextCodec::codecForName("GBK")->fromUnicode(QStringLiteral("大商所")));
+    QFile log(m_folder.filePath(QStringLiteral("korvelmd.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    QVERIFY2(text.contains("ERROR") && text.contains("no JSON object"), text.right(400).constData());
+    delete front;
 }
 
 QTEST_GUILESS_MAIN(MarketDataTest)
