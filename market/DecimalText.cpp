@@ -160,8 +160,18 @@ QString DecimalText::grouped(double value)
 
 QString DecimalText::integer(qint64 value)
 {
-    if (value == 0) // empty depth levels: shared, never allocated
-        return QStringLiteral("0");
+    // Depth volumes and volume steps are mostly small: their texts are made
+    // once and shared.
+    constexpr int sharedCount = 1000;
+    if (value >= 0 && value < sharedCount) {
+        static const std::array<QString, sharedCount> small = [] {
+            std::array<QString, sharedCount> t;
+            for (int n = 0; n < sharedCount; ++n)
+                t[static_cast<size_t>(n)] = QString::number(n);
+            return t;
+        }();
+        return small[static_cast<size_t>(value)];
+    }
     char16_t buffer[kBufferSize];
     char16_t* const end = buffer + kBufferSize;
     // Negated as unsigned, so that the lowest value has its magnitude too.

@@ -150,8 +150,10 @@ QString MarketRecordBuilder::priceText(double value, int decimals)
     // whatever the decimals, so it is not written at all.
     if (std::isfinite(value) && std::fabs(value) >= 1e11)
         return QStringLiteral("0");
-    const QString text = DecimalText::fixed(value, decimals);
-    return text.size() >= 12 ? QStringLiteral("0") : text;
+    QString text = DecimalText::fixed(value, decimals);
+    if (text.size() >= 12)
+        return QStringLiteral("0");
+    return text; // moved, not copied (no reference count traffic)
 }
 
 QString MarketRecordBuilder::fullPriceText(double value, int decimals)

@@ -361,6 +361,8 @@ void FormatsTest::integersMatchQt_data()
     QTest::newRow("one digit") << qint64(7);
     QTest::newRow("two digits") << qint64(42);
     QTest::newRow("three digits") << qint64(100);
+    QTest::newRow("largest of the shared texts") << qint64(999);
+    QTest::newRow("first after the shared texts") << qint64(1000);
     QTest::newRow("negative") << qint64(-5);
     QTest::newRow("negative, odd number of digits") << qint64(-12345);
     QTest::newRow("largest") << std::numeric_limits<qint64>::max();
@@ -371,6 +373,13 @@ void FormatsTest::integersMatchQt()
 {
     QFETCH(qint64, value);
     QCOMPARE(DecimalText::integer(value), QString::number(value));
+    // Every value near this one, then values of any size.
+    for (qint64 near = -1100; near <= 1100; ++near) {
+        if (value > std::numeric_limits<qint64>::max() - 1100 || value < std::numeric_limits<qint64>::min() + 1100)
+            break;
+        if (DecimalText::integer(value + near) != QString::number(value + near))
+            QFAIL(qPrintable(QStringLiteral("%1: got %2").arg(value + near).arg(DecimalText::integer(value + near))));
+    }
     std::mt19937_64 random(static_cast<quint64>(value));
     for (int i = 0; i < 20000; ++i) {
         const quint64 shift = random() % 64;
