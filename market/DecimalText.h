@@ -23,6 +23,6 @@ public:
     // QLocale(QLocale::Chinese, QLocale::China).toString(value, 'f', 0): digit
     // groups of three, separated by commas.
     static QString grouped(double value);
-    // QString::number(value).
+    // QString::number(value); the texts of 0 to 999 are made once and shared.
     static QString integer(qint64 value);
 };

@@ -65,8 +65,8 @@ enum Field {
     FieldCount
 };
 
-// The keys by field, and the fields in the map's key order, so that a record
-// is built by appending each node after the last (no key search per insert).
+// The keys by field, the fields in the map's key order, and a record of every
+// key with empty values, whose copy the builder fills node by node.
 struct RecordLayout {
     std::array<QString, FieldCount> keys;
     std::array<int, FieldCount> keyOrder;
@@ -125,8 +125,8 @@ QString tradeTimeText(const char* field, int width, int milliseconds)
         plain = c < 0x80 && c != '%';
     }
     if (!plain) {
-        // Qt's placeholders: a '%' in the field is read as one, and the
-        // milliseconds out of range are padded as Qt pads them.
+        // The second arg() reads a '%' of the field as a placeholder, and pads
+        // milliseconds outside 0..999 its own way: those texts stay Qt's.
         return QStringLiteral("%1.%2")
             .arg(MarketRecordBuilder::fieldText(field, width))
             .arg(milliseconds, 3, 10, QLatin1Char('0'));
