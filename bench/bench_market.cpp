@@ -2,6 +2,7 @@
 // with 10, 200 and 1000 contracts on the board.
 //
 //   BM_DecodeTick          the record alone
+//   BM_DecodeTickMissingPrices  the record of a tick with prices marked missing
 //   BM_TickToBoardRow      record, then the board's row update (sorted by contract)
 //   BM_TickToBoardRowSortedByPrice  the same, the board sorted by last price
 //   BM_WorkerPollToBoard   one poll of the worker draining 64 waiting ticks:
@@ -38,6 +39,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <cfloat>
 #include <cstring>
 #include <random>
 
@@ -89,6 +91,27 @@ void BM_DecodeTick(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DecodeTick);
+
+// The same where the library marks the prices it does not have with DBL_MAX:
+// depth levels 2 to 5 (the exchanges that publish only the best level) and,
+// every other tick, the day's open, high and low (before the open).
+void BM_DecodeTickMissingPrices(benchmark::State& state)
+{
+    MarketRecordBuilder::VolumeCache cache;
+    const InstrumentConfig& catalogue = *InstrumentConfig::instance();
+    int i = 0;
+    for (auto _ : state) {
+        MarketTick tick = makeTick(i % 200, 3500 + (i % 7), 100 + i);
+        for (int k = 1; k < 5; ++k)
+            tick.levels[k] = {DBL_MAX, 0, DBL_MAX, 0};
+        if (i % 2 == 0)
+            tick.openPrice = tick.highestPrice = tick.lowestPrice = DBL_MAX;
+        benchmark::DoNotOptimize(MarketRecordBuilder::build(tick, cache, catalogue));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecodeTickMissingPrices);
 
 void BM_TickToBoardRow(benchmark::State& state)
 {
