@@ -112,6 +112,13 @@ void SortedRun::endStep()
             positions.push_back(static_cast<std::size_t>(found - m_order.begin()));
     }
     m_touched.clear();
+    const auto byValue = [this](const QTableWidgetItem* a, const QTableWidgetItem* b) { return less(a, b); };
+    if (positions.empty()) {
+        // New rows only: each behind the rows it ties with, in the order they came.
+        for (QTableWidgetItem* item : added)
+            m_order.insert(std::upper_bound(m_order.begin(), m_order.end(), item, byValue), item);
+        return;
+    }
     std::sort(positions.begin(), positions.end());
 
     std::vector<QTableWidgetItem*> kept;
@@ -133,7 +140,6 @@ void SortedRun::endStep()
     std::stable_sort(moved.begin(), moved.end(),
                      [this](const Moved& a, const Moved& b) { return less(a.item, b.item); });
 
-    const auto byValue = [this](const QTableWidgetItem* a, const QTableWidgetItem* b) { return less(a, b); };
     std::vector<QTableWidgetItem*> order;
     order.reserve(kept.size() + moved.size());
     std::size_t copied = 0;

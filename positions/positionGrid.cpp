@@ -144,8 +144,16 @@ void positionGrid::endDetailRun()
     }
     if (m_snapshotDue) {
         m_snapshotDue = false;
-        m_config->setPositionSnapshot(m_runSnapshot);
-        m_runSnapshot.clear();
+        // Published at once, the last change's snapshot came before its margin
+        // pass: the margins that pass turned (between 0 and the folded sum) turn back.
+        PositionSummaryMap snapshot = m_book.summaries();
+        for (const QString& key : qAsConst(m_lastPassChanged)) {
+            const auto it = snapshot.find(key);
+            if (it != snapshot.end())
+                it->margin = it->margin == 0.0 ? m_book.summedMargin(key) : 0.0;
+        }
+        m_lastPassChanged.clear();
+        m_config->setPositionSnapshot(snapshot);
     }
     m_run.reset();
     if (m_totalsDue) {
@@ -156,12 +164,9 @@ void positionGrid::endDetailRun()
 
 void positionGrid::publishSnapshot()
 {
-    // The summaries as they are now, before the margin pass that follows: what
-    // publishing at once would have shown.
-    if (m_runDepth > 0) {
+    if (m_runDepth > 0)
         m_snapshotDue = true;
-        m_runSnapshot = m_book.summaries();
-    } else
+    else
         m_config->setPositionSnapshot(m_book.summaries());
 }
 
@@ -214,6 +219,8 @@ void positionGrid::refreshKeys(const QSet<QString>& keys, bool recompute)
     for (const QString& key : keys)
         products.insert(PositionSummaryBook::productOf(key));
     const QStringList marginChanged = m_book.applyLargeSideMargin(products);
+    if (recompute && m_runDepth > 0)
+        m_lastPassChanged = marginChanged;
     QSet<QString> rowsToFill = keys;
     for (const QString& key : marginChanged)
         rowsToFill.insert(key);

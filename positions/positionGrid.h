@@ -90,7 +90,8 @@ private:
     QSet<QString> m_runKeys;
     QSet<QString> m_runContracts;
     bool m_snapshotDue = false;
-    PositionSummaryMap m_runSnapshot;
+    // The keys whose margin the last change's one-side pass changed, during a run.
+    QStringList m_lastPassChanged;
     bool m_totalsDue = false;
     // Summaries whose rows show a fallback name, exchange or decimals.
     QSet<QString> m_fallbackKeys;
