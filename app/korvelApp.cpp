@@ -110,6 +110,9 @@ void korvelApp::build()
             &positionGrid::beginDetailBatch);
     connect(m_positionGridDetail, &positionGridDetail::detailBatchFinished, m_positionGrid,
             &positionGrid::endDetailBatch);
+    // Details handed over together: both grids sort once, the summary sends its totals once.
+    connect(m_positionGridDetail, &positionGridDetail::detailRunStarted, m_positionGrid, &positionGrid::beginDetailRun);
+    connect(m_positionGridDetail, &positionGridDetail::detailRunFinished, m_positionGrid, &positionGrid::endDetailRun);
     // Emitted on the thread that loaded the contract list.
     connect(m_config, &InstrumentConfig::cataloguePublished, m_positionGridDetail,
             &positionGridDetail::onCataloguePublished, Qt::QueuedConnection);
@@ -439,6 +442,8 @@ void korvelApp::setupDispatcher()
         m_positionGridDetail->updatePositionDetail(r);
     };
     t.completePositionDetailAnswer = [this] { m_positionGridDetail->completePositionDetailAnswer(); };
+    t.beginPositionDetailRun = [this] { m_positionGridDetail->beginDetailRun(); };
+    t.endPositionDetailRun = [this] { m_positionGridDetail->endDetailRun(); };
     t.isIgnored = [this](const QString& c) { return m_marketWatch->isIgnored(c); };
     t.subscribeContract = [this](const QString& c) { m_marketWatch->subscribeContract(c); };
     t.updateFillRecord = [this](const CallbackDispatcher::Record& r) { m_orderTab->fills()->updateFillRecord(r); };
@@ -510,8 +515,7 @@ void korvelApp::showStartupError(const QString& message)
 void korvelApp::onReadyRead()
 {
     // A batch decoded on the receiver's thread, in order of arrival.
-    for (const CallbackDatagram& d : m_callbackReceiver->takePending())
-        m_dispatcher.dispatch(d);
+    m_dispatcher.dispatchAll(m_callbackReceiver->takePending());
 }
 
 void korvelApp::processUdpData(QByteArray datagram)

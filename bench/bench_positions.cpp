@@ -9,7 +9,10 @@
 //                                  the market worker sent partial batches)
 //   BM_TickOneContract_SortedByProfit  partial batch, both grids sorted by 逐笔浮盈
 //   BM_DetailAnswer                    a position-detail answer of that many details
-//                                      into empty grids (items per second: details)
+//                                      into empty grids, handed over as the callback
+//                                      dispatch hands over a run of details (items per
+//                                      second: details)
+//   BM_DetailAnswerPerRecord           the same answer one record per call, outside a run
 //
 // Items per second is ticks per second.
 
@@ -26,6 +29,8 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#include <memory>
 
 namespace {
 
@@ -95,6 +100,8 @@ struct Chain {
                          &positionGrid::onPositionDetailRemoved);
         QObject::connect(&detail, &positionGridDetail::detailBatchStarted, &summary, &positionGrid::beginDetailBatch);
         QObject::connect(&detail, &positionGridDetail::detailBatchFinished, &summary, &positionGrid::endDetailBatch);
+        QObject::connect(&detail, &positionGridDetail::detailRunStarted, &summary, &positionGrid::beginDetailRun);
+        QObject::connect(&detail, &positionGridDetail::detailRunFinished, &summary, &positionGrid::endDetailRun);
         for (int c = 0; c < kContracts; ++c)
             prices.insert(contractOf(c), 3500);
         detail.updateLatestPrices(prices);
@@ -154,14 +161,40 @@ void BM_DetailAnswer(benchmark::State& state)
 {
     const int details = static_cast<int>(state.range(0));
     for (auto _ : state) {
-        Chain chain(0);
+        // The grids are made and dropped outside the timing: only the answer counts.
+        state.PauseTiming();
+        auto chain = std::make_unique<Chain>(0);
+        state.ResumeTiming();
+        chain->detail.beginDetailRun();
         for (int i = 0; i < details; ++i)
-            chain.detail.updatePositionDetail(detailRecord(i));
-        benchmark::DoNotOptimize(chain.summary.summaries().size());
+            chain->detail.updatePositionDetail(detailRecord(i));
+        chain->detail.endDetailRun();
+        benchmark::DoNotOptimize(chain->summary.summaries().size());
+        state.PauseTiming();
+        chain.reset();
+        state.ResumeTiming();
     }
     state.SetItemsProcessed(state.iterations() * details);
 }
 BENCHMARK(BM_DetailAnswer)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+void BM_DetailAnswerPerRecord(benchmark::State& state)
+{
+    const int details = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto chain = std::make_unique<Chain>(0);
+        state.ResumeTiming();
+        for (int i = 0; i < details; ++i)
+            chain->detail.updatePositionDetail(detailRecord(i));
+        benchmark::DoNotOptimize(chain->summary.summaries().size());
+        state.PauseTiming();
+        chain.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * details);
+}
+BENCHMARK(BM_DetailAnswerPerRecord)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

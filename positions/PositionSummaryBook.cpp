@@ -46,7 +46,16 @@ QString PositionSummaryBook::storeDetail(const PositionRecord& record)
     if (contract.isEmpty() || tradeId.isEmpty())
         return QString();
     const QString key = summaryKeyOf(contract, record.value(QStringLiteral("Direction")));
-    m_detailRecords.insert(key + QLatin1Char('_') + tradeId, record);
+    DetailFigures figures;
+    figures.lots = lotsOf(record.value(QStringLiteral("Volume")));
+    figures.openPrice = record.value(QStringLiteral("OpenPrice")).toDouble();
+    figures.basis = record.value(QStringLiteral("settlementPrice")).toDouble();
+    figures.floatProfit = record.value(QStringLiteral("floatProfit")).toDouble();
+    figures.positionProfit = record.value(QStringLiteral("positionProfit")).toDouble();
+    figures.margin = record.value(QStringLiteral("margin")).toDouble();
+    figures.old = isOldPosition(record.value(QStringLiteral("PositionType")));
+    figures.hedgeFlag = record.value(QStringLiteral("HedgeFlag"));
+    m_detailRecords.insert(key + QLatin1Char('_') + tradeId, figures);
     return key;
 }
 
@@ -61,13 +70,13 @@ void PositionSummaryBook::recomputeSummary(const QString& key)
     const QString prefix = key + QLatin1Char('_');
     for (auto it = m_detailRecords.lowerBound(prefix); it != m_detailRecords.constEnd() && it.key().startsWith(prefix);
          ++it) {
-        const PositionRecord& record = it.value();
-        const qint64 lots = lotsOf(record.value(QStringLiteral("Volume")));
+        const DetailFigures& detail = it.value();
+        const qint64 lots = detail.lots;
         // Only real lots are folded; they also keep the weights of the averages positive.
         if (lots <= 0)
             continue;
-        const double openPrice = record.value(QStringLiteral("OpenPrice")).toDouble();
-        const double basis = record.value(QStringLiteral("settlementPrice")).toDouble();
+        const double openPrice = detail.openPrice;
+        const double basis = detail.basis;
         if (summary.totalVolume <= 0) {
             summary.avgOpenPrice = openPrice;
             summary.avgPositionPrice = basis;
@@ -78,14 +87,14 @@ void PositionSummaryBook::recomputeSummary(const QString& key)
             summary.avgPositionPrice = (v * basis + total * summary.avgPositionPrice) / (v + total);
         }
         summary.totalVolume += lots;
-        summary.floatProfit += record.value(QStringLiteral("floatProfit")).toDouble();
-        summary.positionProfit += record.value(QStringLiteral("positionProfit")).toDouble();
-        summary.margin += record.value(QStringLiteral("margin")).toDouble();
-        if (isOldPosition(record.value(QStringLiteral("PositionType"))))
+        summary.floatProfit += detail.floatProfit;
+        summary.positionProfit += detail.positionProfit;
+        summary.margin += detail.margin;
+        if (detail.old)
             summary.oldVolume += lots;
         else
             summary.todayVolume += lots;
-        summary.hedgeFlag = record.value(QStringLiteral("HedgeFlag"));
+        summary.hedgeFlag = detail.hedgeFlag;
     }
 
     const QString product = productOf(key);

@@ -58,7 +58,18 @@ public:
 
 private:
     const InstrumentConfig* m_config;
-    QMap<QString, PositionRecord> m_detailRecords; // "contract_direction_TradeID"
+    // What the fold reads of a detail, read once when it is stored.
+    struct DetailFigures {
+        qint64 lots = 0;
+        double openPrice = 0.0;
+        double basis = 0.0;
+        double floatProfit = 0.0;
+        double positionProfit = 0.0;
+        double margin = 0.0;
+        bool old = false;
+        QString hedgeFlag;
+    };
+    QMap<QString, DetailFigures> m_detailRecords; // "contract_direction_TradeID"
     PositionSummaryMap m_summaries;
     QMap<QString, double> m_summedMargins;
     QHash<QString, QSet<QString>> m_keysByProduct; // summary keys by productOf

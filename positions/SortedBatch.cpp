@@ -1,18 +1,25 @@
 #include "positions/SortedBatch.h"
 
+#include "positions/SortedRun.h"
 #include "widgets/GridKit.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
 
-SortedBatch::SortedBatch(QTableWidget* table) : m_table(table)
+SortedBatch::SortedBatch(QTableWidget* table) : m_table(table), m_run(SortedRun::of(table))
 {
-    if (m_table->isSortingEnabled())
+    if (m_run)
+        m_sortColumn = m_run->sortColumn();
+    else if (m_table->isSortingEnabled())
         m_sortColumn = m_table->horizontalHeader()->sortIndicatorSection();
 }
 
 SortedBatch::~SortedBatch()
 {
+    if (m_run) {
+        m_run->endStep();
+        return;
+    }
     // Turning sorting back on sorts the table once by the header's column and order.
     if (m_suspended)
         m_table->setSortingEnabled(true);
@@ -20,6 +27,10 @@ SortedBatch::~SortedBatch()
 
 void SortedBatch::suspendSorting()
 {
+    if (m_run) {
+        m_run->suspendSorting();
+        return;
+    }
     if (m_sortColumn < 0 || m_suspended)
         return;
     m_table->setSortingEnabled(false);
@@ -29,10 +40,19 @@ void SortedBatch::suspendSorting()
 QTableWidgetItem* SortedBatch::setCell(int row, int column, const QString& text, bool numeric)
 {
     QTableWidgetItem* item = m_table->item(row, column);
-    if (!item || item->text() == text)
-        return GridKit::setCell(m_table, row, column, text, numeric);
-    if (column == m_sortColumn)
+    if (!item || item->text() == text) {
+        if (!item && m_run && column == m_sortColumn)
+            suspendSorting();
+        QTableWidgetItem* cell = GridKit::setCell(m_table, row, column, text, numeric);
+        if (!item && m_run && column == m_sortColumn)
+            m_run->noteSortCell(cell);
+        return cell;
+    }
+    if (column == m_sortColumn) {
         suspendSorting();
+        if (m_run)
+            m_run->noteSortCell(item);
+    }
     // Once rows have been sorted an item no longer knows its cell, and each of
     // its own setters would search the whole table for it. Taken out and put
     // back, it knows its cell again, so the text and the colours that follow
@@ -53,5 +73,9 @@ int SortedBatch::appendRow()
 
 void SortedBatch::removeRow(int row)
 {
+    if (m_run) {
+        m_run->removeRow(row);
+        return;
+    }
     m_table->removeRow(row);
 }

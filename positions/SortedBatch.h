@@ -4,11 +4,14 @@
 
 class QTableWidget;
 class QTableWidgetItem;
+class SortedRun;
 
 // Changes to a sorted table made as one step. Rows stay where they are while
 // the batch runs; the table is sorted again once, when the batch ends, and
 // only if a row was added or a cell of the sort column changed its text.
-// Changes elsewhere never move a row, so they need no sort at all.
+// Changes elsewhere never move a row, so they need no sort at all. Inside a
+// SortedRun on the table the batch is one step of the run, which sorts once
+// when it ends.
 class SortedBatch {
 public:
     explicit SortedBatch(QTableWidget* table);
@@ -21,11 +24,14 @@ public:
     // Appends an empty row; returns its index.
     int appendRow();
     void removeRow(int row);
+    // -1 when the table does not sort.
+    int sortColumn() const { return m_sortColumn; }
 
 private:
     void suspendSorting();
 
     QTableWidget* m_table;
+    SortedRun* m_run;
     int m_sortColumn = -1; // -1: the table was not sorting
     bool m_suspended = false;
 };

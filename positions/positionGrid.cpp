@@ -7,6 +7,7 @@
 #include "positions/GridRowIndex.h"
 #include "positions/PositionCells.h"
 #include "positions/SortedBatch.h"
+#include "positions/SortedRun.h"
 #include "widgets/GridKit.h"
 
 #include <QHeaderView>
@@ -44,6 +45,11 @@ const GridColumn kColumns[ColumnCount] = {
     {"保证金", 110, true},   {"投保", 65, false},     {"交易所", 80, false},   {"浮盈比例", 100, true},
 };
 
+double ratioOf(const PositionSummary& summary)
+{
+    return summary.margin != 0.0 ? summary.floatProfit / summary.margin * 100.0 : 0.0;
+}
+
 } // namespace
 
 positionGrid::positionGrid(QWidget* parent)
@@ -68,6 +74,8 @@ positionGrid::positionGrid(QWidget* parent)
     m_tableWidget->sortByColumn(ContractColumn, Qt::AscendingOrder);
     m_rows = new GridRowIndex(m_tableWidget, {ContractColumn, DirectionColumn}, this);
 }
+
+positionGrid::~positionGrid() = default;
 
 void positionGrid::onPositionDetailUpdated(QMap<QString, QString> positionData)
 {
@@ -110,6 +118,66 @@ void positionGrid::endDetailBatch()
         refreshKeys(keys);
 }
 
+void positionGrid::beginDetailRun()
+{
+    if (m_runDepth++ == 0)
+        m_run = std::make_unique<SortedRun>(m_tableWidget);
+}
+
+void positionGrid::endDetailRun()
+{
+    if (m_runDepth == 0 || --m_runDepth > 0)
+        return;
+    if (!m_runKeys.isEmpty() || !m_runContracts.isEmpty()) {
+        // The run's last step: its sort cells already hold these texts, so no row moves.
+        SortedBatch batch(m_tableWidget);
+        QStringList keys = m_runKeys.values();
+        std::sort(keys.begin(), keys.end());
+        for (const QString& key : qAsConst(keys)) {
+            if (m_book.hasSummary(key))
+                fillSummaryRow(batch, key);
+        }
+        for (const QString& contract : qAsConst(m_runContracts))
+            writeNetPosition(batch, contract);
+        m_runKeys.clear();
+        m_runContracts.clear();
+    }
+    if (m_snapshotDue) {
+        m_snapshotDue = false;
+        // Published at once, the last change's snapshot came before its margin
+        // pass: the margins that pass turned (between 0 and the folded sum) turn back.
+        PositionSummaryMap snapshot = m_book.summaries();
+        for (const QString& key : qAsConst(m_lastPassChanged)) {
+            const auto it = snapshot.find(key);
+            if (it != snapshot.end())
+                it->margin = it->margin == 0.0 ? m_book.summedMargin(key) : 0.0;
+        }
+        m_lastPassChanged.clear();
+        m_config->setPositionSnapshot(snapshot);
+    }
+    m_run.reset();
+    if (m_totalsDue) {
+        m_totalsDue = false;
+        emitTotals();
+    }
+}
+
+void positionGrid::publishSnapshot()
+{
+    if (m_runDepth > 0)
+        m_snapshotDue = true;
+    else
+        m_config->setPositionSnapshot(m_book.summaries());
+}
+
+void positionGrid::sendTotals()
+{
+    if (m_runDepth > 0)
+        m_totalsDue = true;
+    else
+        emitTotals();
+}
+
 void positionGrid::onCataloguePublished()
 {
     QSet<QString> keys;
@@ -142,7 +210,7 @@ void positionGrid::refreshKeys(const QSet<QString>& keys, bool recompute)
     if (recompute) {
         for (const QString& key : keys)
             m_book.recomputeSummary(key);
-        m_config->setPositionSnapshot(m_book.summaries());
+        publishSnapshot();
     }
     // Rows of the same product whose margin the pass moved show it at once. Only
     // the products of these keys can have moved (the catalogue may have named
@@ -151,30 +219,45 @@ void positionGrid::refreshKeys(const QSet<QString>& keys, bool recompute)
     for (const QString& key : keys)
         products.insert(PositionSummaryBook::productOf(key));
     const QStringList marginChanged = m_book.applyLargeSideMargin(products);
+    if (recompute && m_runDepth > 0)
+        m_lastPassChanged = marginChanged;
     QSet<QString> rowsToFill = keys;
     for (const QString& key : marginChanged)
         rowsToFill.insert(key);
     // In key order, so rows that are added together always land in the same order.
     QStringList ordered = rowsToFill.values();
     std::sort(ordered.begin(), ordered.end());
+    // During a run a row gets only what places it (its keys and the sort
+    // column) as it goes; the rest of its cells are filled once, at the end.
+    const bool deferred = m_runDepth > 0;
     QSet<QString> contracts;
     {
         SortedBatch batch(m_tableWidget);
         for (const QString& key : qAsConst(ordered)) {
             contracts.insert(PositionSummaryBook::contractOfKey(key));
             if (m_book.hasSummary(key)) {
-                fillSummaryRow(batch, key);
+                if (deferred) {
+                    writeSortCell(batch, key);
+                    m_runKeys.insert(key);
+                } else {
+                    fillSummaryRow(batch, key);
+                }
                 continue;
             }
             m_fallbackKeys.remove(key);
+            m_runKeys.remove(key);
             const int row = m_rows->rowOf(key);
             if (row >= 0)
                 batch.removeRow(row);
         }
-        for (const QString& contract : qAsConst(contracts))
-            writeNetPosition(batch, contract);
+        for (const QString& contract : qAsConst(contracts)) {
+            if (deferred)
+                m_runContracts.insert(contract);
+            if (!deferred || batch.sortColumn() == NetColumn)
+                writeNetPosition(batch, contract);
+        }
     }
-    emitTotals();
+    sendTotals();
 }
 
 QStringList positionGrid::applyLargeSideMargin()
@@ -182,45 +265,83 @@ QStringList positionGrid::applyLargeSideMargin()
     return m_book.applyLargeSideMargin();
 }
 
-void positionGrid::fillSummaryRow(SortedBatch& batch, const QString& key)
+QString positionGrid::cellText(const QString& key, const PositionSummary& summary, int column) const
 {
     const QString contract = PositionSummaryBook::contractOfKey(key);
-    const QString direction = PositionSummaryBook::directionOfKey(key);
-    const PositionSummary summary = m_book.summary(key);
-    int row = m_rows->rowOf(key);
-    const bool added = row < 0;
-    if (added)
-        row = batch.appendRow();
-    const int priceDecimals = m_config->priceDecimals(contract) + 1;
-    const double ratio = summary.margin != 0.0 ? summary.floatProfit / summary.margin * 100.0 : 0.0;
+    switch (column) {
+    case ContractColumn:
+        return contract;
+    case NameColumn:
+        return m_config->displayName(contract);
+    case DirectionColumn:
+        return PositionSummaryBook::directionOfKey(key);
+    case TotalColumn:
+    case ClosableColumn:
+        return QString::number(summary.totalVolume);
+    case OldColumn:
+        return QString::number(summary.oldVolume);
+    case TodayColumn:
+        return QString::number(summary.todayVolume);
+    case NetColumn:
+        // The net of both directions, which writeNetPosition keeps on the partner row too.
+        return QString::number(m_book.netPosition(contract));
+    case AvgOpenColumn:
+        return plainFixedText(summary.avgOpenPrice, m_config->priceDecimals(contract) + 1);
+    case FloatProfitColumn:
+        return amountText(summary.floatProfit, 0);
+    case AvgPositionColumn:
+        return plainFixedText(summary.avgPositionPrice, m_config->priceDecimals(contract) + 1);
+    case PositionProfitColumn:
+        return amountText(summary.positionProfit, 0);
+    case MarginColumn:
+        return amountText(summary.margin, 2);
+    case HedgeColumn:
+        return summary.hedgeFlag;
+    case ExchangeColumn:
+        return m_config->exchangeDisplayName(contract);
+    case RatioColumn:
+        return plainFixedText(ratioOf(summary), 2) + QLatin1Char('%');
+    default:
+        return QString();
+    }
+}
 
-    batch.setCell(row, ContractColumn, contract, false);
-    batch.setCell(row, NameColumn, m_config->displayName(contract), false);
-    batch.setCell(row, DirectionColumn, direction, false)->setForeground(GridKit::directionColour(direction));
-    if (added)
-        m_rows->noteRow(key, row);
-    batch.setCell(row, TotalColumn, QString::number(summary.totalVolume), true);
-    batch.setCell(row, OldColumn, QString::number(summary.oldVolume), true);
-    batch.setCell(row, TodayColumn, QString::number(summary.todayVolume), true);
-    // The net of both directions, which writeNetPosition keeps on the partner row too.
-    batch.setCell(row, NetColumn, QString::number(m_book.netPosition(contract)), true);
-    batch.setCell(row, ClosableColumn, QString::number(summary.totalVolume), true);
-    batch.setCell(row, AvgOpenColumn, plainFixedText(summary.avgOpenPrice, priceDecimals), true);
-    QTableWidgetItem* floatItem = batch.setCell(row, FloatProfitColumn, amountText(summary.floatProfit, 0), true);
-    floatItem->setForeground(GridKit::signColour(shownSign(summary.floatProfit, 0)));
-    QFont bold = floatItem->font();
+int positionGrid::summaryRow(SortedBatch& batch, const QString& key)
+{
+    int row = m_rows->rowOf(key);
+    if (row >= 0)
+        return row;
+    row = batch.appendRow();
+    batch.setCell(row, ContractColumn, PositionSummaryBook::contractOfKey(key), false);
+    batch.setCell(row, DirectionColumn, PositionSummaryBook::directionOfKey(key), false);
+    m_rows->noteRow(key, row);
+    return row;
+}
+
+void positionGrid::fillSummaryRow(SortedBatch& batch, const QString& key)
+{
+    const PositionSummary summary = m_book.summary(key);
+    const int row = summaryRow(batch, key);
+    QTableWidgetItem* items[ColumnCount];
+    for (int column = 0; column < ColumnCount; ++column)
+        items[column] = batch.setCell(row, column, cellText(key, summary, column), kColumns[column].numeric);
+    items[DirectionColumn]->setForeground(GridKit::directionColour(PositionSummaryBook::directionOfKey(key)));
+    items[FloatProfitColumn]->setForeground(GridKit::signColour(shownSign(summary.floatProfit, 0)));
+    QFont bold = items[FloatProfitColumn]->font();
     bold.setBold(true);
-    floatItem->setFont(bold);
-    batch.setCell(row, AvgPositionColumn, plainFixedText(summary.avgPositionPrice, priceDecimals), true);
-    batch.setCell(row, PositionProfitColumn, amountText(summary.positionProfit, 0), true)
-        ->setForeground(GridKit::signColour(shownSign(summary.positionProfit, 0)));
-    batch.setCell(row, MarginColumn, amountText(summary.margin, 2), true);
-    batch.setCell(row, HedgeColumn, summary.hedgeFlag, false);
-    batch.setCell(row, ExchangeColumn, m_config->exchangeDisplayName(contract), false);
-    batch.setCell(row, RatioColumn, plainFixedText(ratio, 2) + QLatin1Char('%'), true)
-        ->setForeground(GridKit::signColour(shownSign(ratio, 2)));
-    if (PositionCells::showsCatalogueFallback(m_config, contract))
+    items[FloatProfitColumn]->setFont(bold);
+    items[PositionProfitColumn]->setForeground(GridKit::signColour(shownSign(summary.positionProfit, 0)));
+    items[RatioColumn]->setForeground(GridKit::signColour(shownSign(ratioOf(summary), 2)));
+    if (PositionCells::showsCatalogueFallback(m_config, PositionSummaryBook::contractOfKey(key)))
         m_fallbackKeys.insert(key);
+}
+
+void positionGrid::writeSortCell(SortedBatch& batch, const QString& key)
+{
+    const int row = summaryRow(batch, key);
+    const int column = batch.sortColumn();
+    if (column >= 0 && column < ColumnCount)
+        batch.setCell(row, column, cellText(key, m_book.summary(key), column), kColumns[column].numeric);
 }
 
 void positionGrid::updateSummaryRow(const QString& key)

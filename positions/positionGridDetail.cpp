@@ -5,6 +5,7 @@
 #include "positions/GridRowIndex.h"
 #include "positions/PositionCells.h"
 #include "positions/SortedBatch.h"
+#include "positions/SortedRun.h"
 #include "widgets/GridKit.h"
 
 #include <QDebug>
@@ -58,6 +59,24 @@ positionGridDetail::positionGridDetail(QWidget* parent)
     m_tableWidget->sortByColumn(ContractColumn, Qt::AscendingOrder);
     m_rows = new GridRowIndex(m_tableWidget, {TradeIdColumn}, this);
     connect(m_tableWidget, &QTableWidget::cellClicked, this, &positionGridDetail::onCellClicked);
+}
+
+positionGridDetail::~positionGridDetail() = default;
+
+void positionGridDetail::beginDetailRun()
+{
+    if (m_runDepth++ > 0)
+        return;
+    m_run = std::make_unique<SortedRun>(m_tableWidget);
+    emit detailRunStarted();
+}
+
+void positionGridDetail::endDetailRun()
+{
+    if (m_runDepth == 0 || --m_runDepth > 0)
+        return;
+    m_run.reset();
+    emit detailRunFinished();
 }
 
 void positionGridDetail::setProfitCells(SortedBatch& batch, int row, double floatProfit, double positionProfit)
@@ -115,7 +134,7 @@ void positionGridDetail::updatePositionDetail(QMap<QString, QString> positionDat
     case DetailUpdate::Kind::Removed: {
         const int row = m_rows->rowOf(update.tradeId);
         if (row >= 0)
-            m_tableWidget->removeRow(row);
+            SortedBatch(m_tableWidget).removeRow(row);
         emit positionDetailRemoved(update.contract, update.direction, update.tradeId);
         return;
     }
@@ -158,7 +177,7 @@ void positionGridDetail::completePositionDetailAnswer()
     for (const RemovedDetail& gone : removed) {
         const int row = m_rows->rowOf(gone.tradeId);
         if (row >= 0)
-            m_tableWidget->removeRow(row);
+            SortedBatch(m_tableWidget).removeRow(row);
         emit positionDetailRemoved(gone.contract, gone.direction, gone.tradeId);
     }
     emit detailBatchFinished();

@@ -7,21 +7,31 @@
 #include <QSet>
 #include <QString>
 
+#include <memory>
+
 class GridRowIndex;
 class InstrumentConfig;
 class QTableWidget;
 class SortedBatch;
+class SortedRun;
 
 // The position detail book: one row per opening trade (TradeID), with the two
 // floating profits recomputed from live prices. Every change is passed on to
 // the position summary as positionDetailUpdated / positionDetailRemoved. The
 // changes of one price batch, of one complete answer and of one catalogue
 // refresh come between detailBatchStarted and detailBatchFinished, so the
-// summary can fold them at once.
+// summary can fold them at once. Records handed over together come between
+// detailRunStarted and detailRunFinished: both grids then sort once, at the
+// end, into the order that sorting after every record would give.
 class positionGridDetail : public baseWidget {
     Q_OBJECT
 public:
     explicit positionGridDetail(QWidget* parent = nullptr);
+    ~positionGridDetail() override;
+
+    // Around records handed over together (called by the callback dispatch); may nest.
+    void beginDetailRun();
+    void endDetailRun();
 
     // One record of a position-detail answer (called by the callback dispatch).
     void updatePositionDetail(QMap<QString, QString> positionData);
@@ -50,6 +60,8 @@ signals:
     void closeProfitByTradeUpdated(double closeProfitByTrade);
     void detailBatchStarted();
     void detailBatchFinished();
+    void detailRunStarted();
+    void detailRunFinished();
 
 private slots:
     void onCellClicked(int row, int column);
@@ -69,4 +81,6 @@ private:
     GridRowIndex* m_rows;
     // Contracts whose rows show a fallback name, exchange or decimals.
     QSet<QString> m_fallbackContracts;
+    int m_runDepth = 0;
+    std::unique_ptr<SortedRun> m_run;
 };

@@ -91,6 +91,24 @@ void CallbackDispatcher::dispatch(const CallbackDatagram& d)
     }
 }
 
+void CallbackDispatcher::dispatchAll(const std::vector<CallbackDatagram>& batch)
+{
+    // Anything else in between ends the run first: it sees the grids, the
+    // snapshot and the totals as they are after the details before it.
+    bool inRun = false;
+    for (const CallbackDatagram& d : batch) {
+        const bool detail = d.type == CallbackMessageType::PositionDetail;
+        if (detail && !inRun && m_targets.beginPositionDetailRun)
+            m_targets.beginPositionDetailRun();
+        else if (!detail && inRun && m_targets.endPositionDetailRun)
+            m_targets.endPositionDetailRun();
+        inRun = detail;
+        dispatch(d);
+    }
+    if (inRun && m_targets.endPositionDetailRun)
+        m_targets.endPositionDetailRun();
+}
+
 void CallbackDispatcher::handlePositionDetail(const CallbackDatagram& d)
 {
     qCDebug(callbackData).noquote() << d.text;

@@ -7,6 +7,7 @@
 #include <QString>
 
 #include <functional>
+#include <vector>
 
 class QObject;
 
@@ -24,6 +25,10 @@ public:
         std::function<void(const Record&)> updatePositionDetail;
         // the end marker of a position-detail answer arrived: the answer is complete
         std::function<void()> completePositionDetailAnswer;
+        // Around consecutive position details of one hand-over, so the grids do
+        // their sorting and summing once for all of them.
+        std::function<void()> beginPositionDetailRun;
+        std::function<void()> endPositionDetailRun;
         // quote board
         std::function<bool(const QString& contract)> isIgnored;
         std::function<void(const QString& contract)> subscribeContract;
@@ -71,6 +76,9 @@ public:
     void processDatagram(const QByteArray& datagram);
     // Dispatches one datagram decoded elsewhere (the callback receiver's thread).
     void dispatch(const CallbackDatagram& decoded);
+    // Dispatches a hand-over of decoded datagrams in order; each run of
+    // consecutive position details in it is marked as one.
+    void dispatchAll(const std::vector<CallbackDatagram>& batch);
     // One tick of the window's 1000 ms follow-up timer: each mark set since
     // the previous tick asks for its query once, however late the tick is.
     void onRequestQueryAccountPositionDetail();

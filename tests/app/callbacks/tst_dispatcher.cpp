@@ -51,6 +51,8 @@ private slots:
     void positionDetailSubscription();
     void positionDetailAnswerEnds_data();
     void positionDetailAnswerEnds();
+    void handOverMarksRunsOfDetails_data();
+    void handOverMarksRunsOfDetails();
     void accountSetterOrder();
     void requeryTimingAfterTrade();
     void requeryMarksActedOnOnce_data();
@@ -490,6 +492,55 @@ void DispatcherTest::positionDetailAnswerEnds()
     }
     QCOMPARE(seen, calls);
     QCOMPARE(m_calls.filter("subscribe:").size(), subscriptions);
+}
+
+void DispatcherTest::handOverMarksRunsOfDetails_data()
+{
+    QTest::addColumn<QList<QByteArray>>("datagrams");
+    QTest::addColumn<QStringList>("calls"); // runs, details, fills and answer ends, in order
+
+    const QByteArray fill = Trade().bytes();
+    QTest::newRow("an answer in one hand-over: one run")
+        << QList<QByteArray>{positionDetail("IF2509", "T1", "0", false), positionDetail("IF2509", "T2", "0", true)}
+        << QStringList{"begin", "updatePositionDetail:T1", "updatePositionDetail:T2", "completePositionDetailAnswer",
+                       "end"};
+    QTest::newRow("a fill between details ends the run before it")
+        << QList<QByteArray>{positionDetail("IF2509", "T1", "0", false), fill,
+                             positionDetail("IF2509", "T2", "0", true)}
+        << QStringList{"begin",
+                       "updatePositionDetail:T1",
+                       "end",
+                       "fill",
+                       "begin",
+                       "updatePositionDetail:T2",
+                       "completePositionDetailAnswer",
+                       "end"};
+    QTest::newRow("no details: no run") << QList<QByteArray>{fill, fill} << QStringList{"fill", "fill"};
+    QTest::newRow("a fill first, the answer's end marker alone after it")
+        << QList<QByteArray>{fill, datagram(QStringLiteral("OnRspQryInvestorPositionDetail"), 31, {{30, "true"}})}
+        << QStringList{"fill", "begin", "completePositionDetailAnswer", "end"};
+}
+
+void DispatcherTest::handOverMarksRunsOfDetails()
+{
+    QFETCH(QList<QByteArray>, datagrams);
+    QFETCH(QStringList, calls);
+    CallbackDispatcher::Targets t = recordingTargets();
+    t.beginPositionDetailRun = [this] { m_calls.append("begin"); };
+    t.endPositionDetailRun = [this] { m_calls.append("end"); };
+    t.updateFillRecord = [this](const QMap<QString, QString>&) { m_calls.append("fill"); };
+    CallbackDispatcher dispatcher(std::move(t));
+    std::vector<CallbackDatagram> batch;
+    for (const QByteArray& bytes : datagrams)
+        batch.push_back(decodeCallbackDatagram(bytes, true));
+    dispatcher.dispatchAll(batch);
+    QStringList seen;
+    for (const QString& call : qAsConst(m_calls)) {
+        if (call == "begin" || call == "end" || call == "fill" || call.startsWith("updatePositionDetail") ||
+            call == "completePositionDetailAnswer")
+            seen << call;
+    }
+    QCOMPARE(seen, calls);
 }
 
 void DispatcherTest::accountSetterOrder()
