@@ -170,12 +170,15 @@ public:
     {
         if (event->type() == QEvent::Paint) {
             ++paints;
-            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region())
+            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region()) {
                 area += double(rect.width()) * rect.height();
+                ++rects;
+            }
         }
         return QObject::eventFilter(watched, event);
     }
     int paints = 0;
+    int rects = 0;
     double area = 0;
 };
 
@@ -222,6 +225,7 @@ void BM_BoardShownPerTick(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 100);
     state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
     state.counters["kpixels"] = benchmark::Counter(counter.area / 1000, benchmark::Counter::kAvgIterations);
+    state.counters["rects"] = benchmark::Counter(counter.rects, benchmark::Counter::kAvgIterations);
     // Of each iteration's time, the part spent in the event loop (painting).
     state.counters["eventsUs"] = benchmark::Counter(eventsNs / 1000.0, benchmark::Counter::kAvgIterations);
 }

@@ -277,22 +277,27 @@ void MarketWorker::publishBatchIfDue()
 {
     if (m_pending.isEmpty() || m_batchInFlight->load())
         return;
-    const qint64 now = Clock::currentMSecsSinceEpoch();
-    if (m_batchSent && now >= m_lastBatchMs && now - m_lastBatchMs < batchIntervalMs)
-        return;
-    m_lastBatchMs = now;
-    m_batchSent = true;
-    publishBatch();
+    publishBatch(Clock::currentMSecsSinceEpoch());
 }
 
-void MarketWorker::publishBatch()
+void MarketWorker::publishBatch(qint64 now)
 {
     QList<MarketRecordBuilder::Record> records;
     records.reserve(m_pendingOrder.size());
     QMap<QString, double> changed;
     QList<QPair<QString, double>> settlements;
+    // A contract handed over less than an interval ago waits for a later
+    // batch; the others go now, so the tail of a burst does not wait for the
+    // interval of its head. A clock set back lets everything go.
+    QStringList waiting;
     for (const QString& contract : qAsConst(m_pendingOrder)) {
-        const PendingTick entry = m_pending.value(contract);
+        const auto handed = m_handedOverMs.constFind(contract);
+        if (handed != m_handedOverMs.constEnd() && now >= *handed && now - *handed < batchIntervalMs) {
+            waiting << contract;
+            continue;
+        }
+        m_handedOverMs.insert(contract, now);
+        const PendingTick entry = m_pending.take(contract);
         MarketRecordBuilder::VolumeCache previous;
         if (entry.previousVolume)
             previous.insert(contract, *entry.previousVolume);
@@ -311,8 +316,7 @@ void MarketWorker::publishBatch()
         settlements.append({contract, entry.tick.preSettlementPrice});
         records.append(std::move(*record));
     }
-    m_pending.clear();
-    m_pendingOrder.clear();
+    m_pendingOrder = waiting;
     if (records.isEmpty())
         return;
     if (!changed.isEmpty()) {

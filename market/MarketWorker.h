@@ -26,18 +26,18 @@ class QTimer;
 //
 // Ticks are coalesced here, not on the user-interface thread: per contract
 // only the latest tick since the last hand-over is kept (its record is built
-// whole, nowVolume still against the tick just before it), and the records go
-// out as one batch at most every batchIntervalMs, at once when the interface
-// is idle. A new batch leaves only after the previous one has been handled on
-// the interface thread, so at most one batch is ever queued there and a burst
-// of ticks costs memory per contract, never per tick.
+// whole, nowVolume still against the tick just before it), and a contract's
+// record goes out at most once every batchIntervalMs, at once when the
+// interface is idle. A new batch leaves only after the previous one has been
+// handled on the interface thread, so at most one batch is ever queued there
+// and a burst of ticks costs memory per contract, never per tick.
 class MarketWorker : public QObject {
     Q_OBJECT
 public:
     // Ticks taken per poll at most: enough to drain the whole listed market at
     // ten times the exchanges' rate without starving the worker's other slots.
     static constexpr int maxTicksPerPoll = 512;
-    // Shortest time between two batches: one update per contract per frame.
+    // Shortest time between two records of one contract: one update per contract per frame.
     static constexpr int batchIntervalMs = 50;
     // Subscriptions go out in batches: one list handed to the library, then
     // this pause before the next batch, with ticks polled meanwhile.
@@ -86,10 +86,10 @@ private:
 
     // Keeps one polled tick as its contract's latest.
     void takeTick(const MarketTick& tick);
-    // Sends the waiting ticks as one batch when the last one has been handled
-    // and the interval is over.
+    // Sends the waiting ticks whose contracts are due as one batch, once the
+    // last batch has been handled.
     void publishBatchIfDue();
-    void publishBatch();
+    void publishBatch(qint64 now);
     // Hands the waiting subscriptions to the library in one step, unless the
     // pause after the previous batch is still running.
     void subscribeBatchIfDue();
@@ -139,8 +139,8 @@ private:
     QHash<QString, double> m_sentPrices;
     // Set while a batch waits on the interface thread; cleared there once it has been handled.
     std::shared_ptr<std::atomic<bool>> m_batchInFlight = std::make_shared<std::atomic<bool>>(false);
-    qint64 m_lastBatchMs = 0;
-    bool m_batchSent = false;
+    // When each contract's latest record was handed over.
+    QHash<QString, qint64> m_handedOverMs;
 
     // Contracts to hand to the library in the next subscription batch, in request order.
     QStringList m_subscribeBatch;

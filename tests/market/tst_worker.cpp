@@ -457,20 +457,27 @@ void WorkerTest::latestTickPerContractPerBatch()
 
 void WorkerTest::batchesAreSpacedAndIdleGoesAtOnce_data()
 {
-    // Milliseconds after the previous batch at which a tick is polled, and
-    // whether it leaves in that same poll.
+    // Milliseconds after the previous batch at which a tick is polled, the
+    // contract it is of, and whether it leaves in that same poll.
     QTest::addColumn<int>("afterMs");
+    QTest::addColumn<QString>("contract");
     QTest::addColumn<bool>("atOnce");
-    QTest::newRow("right after a batch: waits") << 5 << false;
-    QTest::newRow("just inside the interval: waits") << MarketWorker::batchIntervalMs - 1 << false;
-    QTest::newRow("interval over: goes") << MarketWorker::batchIntervalMs << true;
-    QTest::newRow("idle for seconds: goes at once") << 5000 << true;
-    QTest::newRow("clock set back: goes") << -60000 << true;
+    const QString same = QStringLiteral("rb2510");
+    const QString other = QStringLiteral("au2512");
+    QTest::newRow("right after a batch: waits") << 5 << same << false;
+    QTest::newRow("just inside the interval: waits") << MarketWorker::batchIntervalMs - 1 << same << false;
+    QTest::newRow("interval over: goes") << MarketWorker::batchIntervalMs << same << true;
+    QTest::newRow("idle for seconds: goes at once") << 5000 << same << true;
+    QTest::newRow("clock set back: goes") << -60000 << same << true;
+    // The interval is per contract: the rest of a burst does not wait for its first ticks.
+    QTest::newRow("another contract right after a batch: goes") << 5 << other << true;
+    QTest::newRow("another contract at once: goes") << 0 << other << true;
 }
 
 void WorkerTest::batchesAreSpacedAndIdleGoesAtOnce()
 {
     QFETCH(int, afterMs);
+    QFETCH(QString, contract);
     QFETCH(bool, atOnce);
     auto worker = startedWorker();
     QSignalSpy data(worker.get(), &MarketWorker::marketDataReady);
@@ -479,7 +486,7 @@ void WorkerTest::batchesAreSpacedAndIdleGoesAtOnce()
     QCOMPARE(data.count(), 1);
 
     m_nowMs += afterMs;
-    m_fake->pushTick(TestTicks::make("rb2510", 3501, 110));
+    m_fake->pushTick(TestTicks::make(contract.toLatin1(), 3501, 110));
     worker->getTick();
     QCOMPARE(data.count(), atOnce ? 2 : 1);
     if (!atOnce) {
@@ -488,7 +495,10 @@ void WorkerTest::batchesAreSpacedAndIdleGoesAtOnce()
         worker->getTick();
         QCOMPARE(data.count(), 2);
     }
-    QCOMPARE(data.last().at(0).value<RecordList>().first().value("lastPrice"), QStringLiteral("3501.00"));
+    const RecordList last = data.last().at(0).value<RecordList>();
+    QCOMPARE(last.size(), 1);
+    QCOMPARE(last.first().value("contract"), contract);
+    QCOMPARE(last.first().value("lastPrice"), QStringLiteral("3501.00"));
 }
 
 void WorkerTest::subscriptionsGoOutInBatchesWhileTicksFlow()
