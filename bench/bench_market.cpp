@@ -191,6 +191,11 @@ void BM_BoardShownPerTick(benchmark::State& state)
     board.resize(1600, 900);
     board.show();
     fillBoard(board, contracts);
+    // The panel's rows are 22 pixels high; older boards let the style sheet's
+    // font make them 31, showing 28 rows where the panel shows 39. Trees
+    // compared with this harness paint the same rows.
+    for (int row = 0; row < board.table()->rowCount(); ++row)
+        board.table()->setRowHeight(row, 22);
     if (byPrice)
         board.table()->sortItems(3, Qt::DescendingOrder);
     QApplication::processEvents();

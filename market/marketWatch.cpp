@@ -42,6 +42,7 @@ const QString& contractKey()
 }
 
 const int rightAligned = Qt::AlignRight | Qt::AlignVCenter;
+static_assert(QuoteColumns::count <= 32, "a row's changed columns fit one mask");
 } // namespace
 
 marketWatch::marketWatch(QWidget* parent)
@@ -201,18 +202,33 @@ bool marketWatch::setCell(int row, int column, const QString& text, PriceTone to
     return false;
 }
 
-void marketWatch::repaintCells(int row, int first, int last)
+void marketWatch::repaintCells(int row, quint32 columns)
 {
     // Rows that moved since the index was built mean a layout is pending, and
     // it repaints the whole view; asking for a cell's place now would make
     // the header lay out its sections again for every row.
-    if (first > last || !m_rowsValid)
+    if (columns == 0 || !m_rowsValid)
         return;
-    const QAbstractItemModel* model = m_tableWidget->model();
-    const QRect rect =
-        m_tableWidget->visualRect(model->index(row, first)).united(m_tableWidget->visualRect(model->index(row, last)));
-    if (rect.intersects(m_tableWidget->viewport()->rect()))
-        m_tableWidget->viewport()->update(rect);
+    const int top = m_tableWidget->rowViewportPosition(row);
+    const int height = m_tableWidget->rowHeight(row);
+    QWidget* viewport = m_tableWidget->viewport();
+    if (top + height <= 0 || top >= viewport->height())
+        return;
+    // Each run of neighbouring changed cells as one rectangle: cells that did
+    // not change are not painted again.
+    for (int c = 0; c < QuoteColumns::count;) {
+        if (!(columns & (1u << c))) {
+            ++c;
+            continue;
+        }
+        int last = c;
+        while (last + 1 < QuoteColumns::count && (columns & (1u << (last + 1))))
+            ++last;
+        const int left = m_tableWidget->columnViewportPosition(c);
+        const int right = m_tableWidget->columnViewportPosition(last) + m_tableWidget->columnWidth(last);
+        viewport->update(QRect(left, top, right - left, height));
+        c = last + 1;
+    }
 }
 
 void marketWatch::fillRow(int row, const Record& record, NewRows kind)
@@ -297,9 +313,8 @@ void marketWatch::refreshRow(int row, const Record& record)
     QString sortText;
     PriceTone sortTone = PriceTone::Normal;
     const QVector<PriceTone> tones = QuoteColumns::rowTones(record, m_stale);
-    // Cells changed without a notification, repainted once as one stretch of the row.
-    int firstChanged = QuoteColumns::count;
-    int lastChanged = -1;
+    // Cells changed without a notification, repainted together once the row is written.
+    quint32 changedColumns = 0;
     for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::tradeTimeColumn; ++c) {
         if (!QuoteColumns::isFigure(c))
             continue;
@@ -310,16 +325,12 @@ void marketWatch::refreshRow(int row, const Record& record)
             sortTone = tone;
             continue;
         }
-        if (!putMissingCell(row, c, text, tone) && setCell(row, c, text, tone)) {
-            firstChanged = std::min(firstChanged, c);
-            lastChanged = std::max(lastChanged, c);
-        }
+        if (!putMissingCell(row, c, text, tone) && setCell(row, c, text, tone))
+            changedColumns |= 1u << c;
     }
-    if (refreshFallbackRow(row)) {
-        firstChanged = std::min(firstChanged, int(QuoteColumns::nameColumn));
-        lastChanged = std::max(lastChanged, int(QuoteColumns::nameColumn));
-    }
-    repaintCells(row, firstChanged, lastChanged);
+    if (refreshFallbackRow(row))
+        changedColumns |= 1u << QuoteColumns::nameColumn;
+    repaintCells(row, changedColumns);
     if (sortColumn < 0 || !QuoteColumns::isFigure(sortColumn) || putMissingCell(row, sortColumn, sortText, sortTone))
         return;
     setCell(row, sortColumn, sortText, sortTone);

@@ -93,8 +93,8 @@ private:
     // whole table once rows have moved, while a cell put back is at its place
     // by construction.
     bool setCell(int row, int column, const QString& text, PriceTone tone);
-    // Repaints columns first..last of a row if it is in view.
-    void repaintCells(int row, int first, int last);
+    // Repaints the cells of a row whose column bits are set, if the row is in view.
+    void repaintCells(int row, quint32 columns);
     // The column the table keeps sorted now, or -1 while sorting is off.
     int activeSortColumn() const;
     // Name and exchange from the catalogue once it knows a fallback row's

@@ -13,9 +13,12 @@
 #include "market/MarketWorker.h"
 #include "market/marketWatch.h"
 #include "widgets/NumericTableWidgetItem.h"
+#include "widgets/ToneColour.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>
+#include <QPaintEvent>
+#include <QRegion>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -107,6 +110,7 @@ private slots:
     void lateCatalogueRefreshesFallbackRows();
     void rowsUpdateInPlaceAndSortOncePerBatch_data();
     void rowsUpdateInPlaceAndSortOncePerBatch();
+    void changedCellsAreRepainted();
 
 private:
     QTemporaryDir m_catalogueDir;
@@ -836,6 +840,65 @@ void BoardTest::rowsUpdateInPlaceAndSortOncePerBatch()
     shown = column(board, sortColumn);
     table->sortItems(sortColumn, Qt::SortOrder(order));
     QCOMPARE(column(board, sortColumn), shown);
+}
+
+namespace {
+// The union of what a widget was asked to paint.
+class PaintedRegion : public QObject {
+public:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            region += static_cast<QPaintEvent*>(event)->region();
+        return QObject::eventFilter(watched, event);
+    }
+    QRegion region;
+};
+} // namespace
+
+void BoardTest::changedCellsAreRepainted()
+{
+    // Figures change without a model notification: what a tick changes must
+    // still reach the screen, and what it leaves alone is not painted again.
+    marketWatch board;
+    board.resize(1600, 400);
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    QList<Record> rows;
+    for (int c = 0; c < 60; ++c)
+        rows << recordOf("zz" + QByteArray::number(1000 + c), 3500, 3480);
+    board.onMarketDataReady(rows);
+    QTableWidget* table = board.table();
+    PaintedRegion painted;
+    table->viewport()->installEventFilter(&painted);
+    // The whole board is painted once after its rows came; only then does a tick show what it repaints.
+    QTRY_VERIFY(painted.region.contains(table->viewport()->rect()));
+    const auto cellRect = [table](int row, int column) {
+        return table->visualRect(table->model()->index(row, column));
+    };
+    const int firstRow = board.findRow("zz1000");
+    const int hiddenRow = board.findRow("zz1059");
+    QVERIFY(!table->viewport()->rect().intersects(cellRect(hiddenRow, 3)));
+
+    QCoreApplication::processEvents();
+    painted.region = QRegion();
+    board.onMarketDataReady({recordOf("zz1000", 3510, 3480), recordOf("zz1059", 3520, 3480)});
+    QTRY_VERIFY(!painted.region.isEmpty());
+    QCoreApplication::processEvents();
+    QCOMPARE(text(board, firstRow, 3), QStringLiteral("3510.00"));
+    QCOMPARE(text(board, hiddenRow, 3), QStringLiteral("3520.00"));
+    // Last price and change are painted anew; the pre-settlement price and the contract are not.
+    QVERIFY(painted.region.contains(cellRect(firstRow, 3).center()));
+    QVERIFY(painted.region.contains(cellRect(firstRow, 4).center()));
+    QVERIFY(!painted.region.contains(cellRect(firstRow, 16).center()));
+    QVERIFY(!painted.region.contains(cellRect(firstRow, 1).center()));
+    QVERIFY(!painted.region.contains(cellRect(board.findRow("zz1001"), 3).center()));
+
+    // A colour change alone is painted too: the quotes going stale grey every figure.
+    painted.region = QRegion();
+    board.onConnectionStatusChanged(false);
+    QTRY_VERIFY(painted.region.contains(cellRect(firstRow, 16).center()));
+    QCOMPARE(foreground(board, firstRow, 16), toneColour(PriceTone::Stale));
 }
 
 QTEST_MAIN(BoardTest)
