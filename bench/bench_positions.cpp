@@ -16,6 +16,7 @@
 //
 // Items per second is ticks per second.
 
+#include "PositionChain.h"
 #include "base/Clock.h"
 #include "catalogue/InstrumentConfig.h"
 #include "positions/accountCalculator.h"
@@ -92,16 +93,7 @@ struct Chain {
     {
         QObject::connect(&calculator, &accountCalculator::accountDataUpdated, &panel,
                          &accountInfo::onAccountDataUpdated);
-        QObject::connect(&summary, &positionGrid::totalPositionDataUpdated, &calculator,
-                         &accountCalculator::onTotalPositionDataUpdated);
-        QObject::connect(&detail, &positionGridDetail::positionDetailUpdated, &summary,
-                         &positionGrid::onPositionDetailUpdated);
-        QObject::connect(&detail, &positionGridDetail::positionDetailRemoved, &summary,
-                         &positionGrid::onPositionDetailRemoved);
-        QObject::connect(&detail, &positionGridDetail::detailBatchStarted, &summary, &positionGrid::beginDetailBatch);
-        QObject::connect(&detail, &positionGridDetail::detailBatchFinished, &summary, &positionGrid::endDetailBatch);
-        QObject::connect(&detail, &positionGridDetail::detailRunStarted, &summary, &positionGrid::beginDetailRun);
-        QObject::connect(&detail, &positionGridDetail::detailRunFinished, &summary, &positionGrid::endDetailRun);
+        connectPositionChain(detail, summary, &calculator);
         for (int c = 0; c < kContracts; ++c)
             prices.insert(contractOf(c), 3500);
         detail.updateLatestPrices(prices);

@@ -4,6 +4,7 @@
 // afterwards is what they show when every record is dispatched on its own.
 
 #include "CallbackDatagrams.h"
+#include "PositionChain.h"
 #include "TestCatalogue.h"
 #include "app/callbacks/CallbackDispatcher.h"
 #include "catalogue/InstrumentConfig.h"
@@ -70,16 +71,7 @@ struct Panel {
 
     Panel()
     {
-        QObject::connect(&summary, &positionGrid::totalPositionDataUpdated, &calculator,
-                         &accountCalculator::onTotalPositionDataUpdated);
-        QObject::connect(&detail, &positionGridDetail::positionDetailUpdated, &summary,
-                         &positionGrid::onPositionDetailUpdated);
-        QObject::connect(&detail, &positionGridDetail::positionDetailRemoved, &summary,
-                         &positionGrid::onPositionDetailRemoved);
-        QObject::connect(&detail, &positionGridDetail::detailBatchStarted, &summary, &positionGrid::beginDetailBatch);
-        QObject::connect(&detail, &positionGridDetail::detailBatchFinished, &summary, &positionGrid::endDetailBatch);
-        QObject::connect(&detail, &positionGridDetail::detailRunStarted, &summary, &positionGrid::beginDetailRun);
-        QObject::connect(&detail, &positionGridDetail::detailRunFinished, &summary, &positionGrid::endDetailRun);
+        connectPositionChain(detail, summary, &calculator);
         QObject::connect(&summary, &positionGrid::totalPositionDataUpdated, [this](double f, double p, double m) {
             lastTotals = {f, p, m};
         });
