@@ -31,6 +31,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHash>
+#include <QHeaderView>
 #include <QLibrary>
 #include <QPaintEvent>
 #include <QSettings>
@@ -193,9 +194,11 @@ void BM_BoardShownPerTick(benchmark::State& state)
     fillBoard(board, contracts);
     // The panel's rows are 22 pixels high; older boards let the style sheet's
     // font make them 31, showing 28 rows where the panel shows 39. Trees
-    // compared with this harness paint the same rows.
-    for (int row = 0; row < board.table()->rowCount(); ++row)
-        board.table()->setRowHeight(row, 22);
+    // compared with this harness paint the same rows (through the header's
+    // default size: rows resized one by one would make every sort carry
+    // 1,000 section sizes along).
+    board.table()->verticalHeader()->setMinimumSectionSize(22);
+    board.table()->verticalHeader()->setDefaultSectionSize(22);
     if (byPrice)
         board.table()->sortItems(3, Qt::DescendingOrder);
     QApplication::processEvents();
@@ -231,6 +234,9 @@ void BM_BoardShownPerTick(benchmark::State& state)
     state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
     state.counters["kpixels"] = benchmark::Counter(counter.area / 1000, benchmark::Counter::kAvgIterations);
     state.counters["rects"] = benchmark::Counter(counter.rects, benchmark::Counter::kAvgIterations);
+    QTableWidget* table = board.table();
+    const int lastShown = table->rowAt(table->viewport()->height() - 1);
+    state.counters["rowsShown"] = (lastShown < 0 ? table->rowCount() - 1 : lastShown) - table->rowAt(0) + 1;
     // Of each iteration's time, the part spent in the event loop (painting).
     state.counters["eventsUs"] = benchmark::Counter(eventsNs / 1000.0, benchmark::Counter::kAvgIterations);
 }
