@@ -33,6 +33,15 @@ QString writeScratchFile(const QString& name, const uint8_t* data, std::size_t s
     return path;
 }
 
+QString writeSmallContractList()
+{
+    const QByteArray csv = "code,exchange,name,f3,product,f5,f6,f7,f8,f9,f10,f11,multiplier,tick\n"
+                           "rb2610,SHFE,螺纹钢2610,,rb,,,,,,,,10,1\n"
+                           "IF2509,CFFEX,沪深300指数2509,,IF,,,,,,,,300,0.2\n";
+    return writeScratchFile(QStringLiteral("allContracts.csv"), reinterpret_cast<const uint8_t*>(csv.constData()),
+                            static_cast<std::size_t>(csv.size()));
+}
+
 std::string writeScratchFileStd(const std::string& name, const uint8_t* data, std::size_t size)
 {
     return writeScratchFile(QString::fromStdString(name), data, size).toStdString();

@@ -14,6 +14,9 @@ namespace FuzzSupport {
 QString scratchFolder();
 // Writes the bytes to name inside the scratch folder and returns the path.
 QString writeScratchFile(const QString& name, const uint8_t* data, std::size_t size);
+// A contract list of two contracts (rb2610 on SHFE, IF2509 on CFFEX) in the
+// scratch folder, for the targets whose records need a catalogue.
+QString writeSmallContractList();
 // The same for the plain C++ decoders.
 std::string writeScratchFileStd(const std::string& name, const uint8_t* data, std::size_t size);
 // Headless widgets and quiet diagnostic output, once per process.

@@ -8,12 +8,7 @@
 extern "C" int LLVMFuzzerInitialize(int*, char***)
 {
     FuzzSupport::startCoreApplication();
-    const QByteArray csv = "code,exchange,name,f3,product,f5,f6,f7,f8,f9,f10,f11,multiplier,tick\n"
-                           "rb2610,SHFE,螺纹钢2610,,rb,,,,,,,,10,1\n"
-                           "IF2509,CFFEX,沪深300指数2509,,IF,,,,,,,,300,0.2\n";
-    InstrumentConfig::instance()->loadFromCsv(FuzzSupport::writeScratchFile(
-        QStringLiteral("allContracts.csv"), reinterpret_cast<const uint8_t*>(csv.constData()),
-        static_cast<std::size_t>(csv.size())));
+    InstrumentConfig::instance()->loadFromCsv(FuzzSupport::writeSmallContractList());
     return 0;
 }
 

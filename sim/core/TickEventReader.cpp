@@ -84,6 +84,14 @@ public:
         return false;
     }
 
+    // Past the run of decimal digits that starts at p.
+    const char* digitsEnd(const char* p) const
+    {
+        while (p < m_end && *p >= '0' && *p <= '9')
+            ++p;
+        return p;
+    }
+
     // A number in JSON's grammar, valued as QJsonValue::toDouble values it:
     // an integer literal that fits 64 bits through that integer, any other
     // through the nearest double. Declines what overflows or underflows.
@@ -99,18 +107,15 @@ public:
         if (*p == '0') {
             ++p;
         } else if (*p >= '1' && *p <= '9') {
-            while (p < m_end && *p >= '0' && *p <= '9')
-                ++p;
+            p = digitsEnd(p);
         } else {
             return false;
         }
         bool isInt = true;
         if (p < m_end && *p == '.') {
             isInt = false;
-            ++p;
-            const char* digits = p;
-            while (p < m_end && *p >= '0' && *p <= '9')
-                ++p;
+            const char* digits = p + 1;
+            p = digitsEnd(digits);
             if (p == digits)
                 return false;
         }
@@ -120,8 +125,7 @@ public:
             if (p < m_end && (*p == '+' || *p == '-'))
                 ++p;
             const char* digits = p;
-            while (p < m_end && *p >= '0' && *p <= '9')
-                ++p;
+            p = digitsEnd(digits);
             if (p == digits)
                 return false;
         }
