@@ -456,7 +456,9 @@ void TradeWorker::queryOrders()
         return;
     }
     if (count > kMaxOrderRecords) {
-        qDebug().noquote() << QStringLiteral("查询报单：报单数量不可信:") << count;
+        logErrorMessage(
+            QStringLiteral("getReturnOrdersCountCTP 返回的报单数量不可信: %1，本次报单查询放弃，保留当前报单显示")
+                .arg(count));
         return;
     }
 

@@ -982,8 +982,11 @@ private slots:
             << "0,0,-5"
             << "1000,1500" << 3 << -1
             << QStringLiteral("E:getReturnOrdersCountCTP 返回错误 -5，本次报单查询放弃，保留当前报单显示");
-        QTest::newRow("an implausible count gives no signal") << "200000"
-                                                              << "" << 1 << -1 << "";
+        QTest::newRow("an implausible count gives no signal")
+            << "200000"
+            << "" << 1 << -1
+            << QStringLiteral(
+                   "E:getReturnOrdersCountCTP 返回的报单数量不可信: 200000，本次报单查询放弃，保留当前报单显示");
     }
 
     void queryOrders()
