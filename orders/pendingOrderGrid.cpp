@@ -292,11 +292,7 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
     t.status = status;
     t.statusMsg = orderData.value(QStringLiteral("StatusMsg"));
     fillRow(row, t);
-
-    if (m_selectedOrderSysId.isEmpty() && row == m_tableWidget->rowCount() - 1) {
-        m_tableWidget->selectRow(row);
-        updateSelection(row);
-    }
+    // A query never picks an order: only the trader's click does.
 
     m_tableWidget->setSortingEnabled(sorting);
     if (m_needInitialSort)
@@ -364,16 +360,19 @@ void pendingOrderGrid::removeOrderRow(const QString& orderSysId)
 
     if (orderSysId != m_selectedOrderSysId)
         return;
-    // The remembered selection passes to the order that took the row's place.
-    const int next = row < m_tableWidget->rowCount() ? row : m_tableWidget->rowCount() - 1;
-    if (next < 0)
-        return;
-    const QTableWidgetItem* idItem = m_tableWidget->item(next, OrderSysId);
-    const QTableWidgetItem* contractItem = m_tableWidget->item(next, Contract);
-    if (idItem && contractItem) {
-        m_selectedOrderSysId = idItem->text();
-        m_selectedInstrumentId = contractItem->text();
-    }
+    // The picked order has left: nothing is picked until the trader clicks a
+    // row again. Handing the pick to the row that moved up would let the next
+    // 撤单 cancel an order the trader never chose.
+    qDebug() << "选中的订单已离开未成交单，清除选中状态:" << orderSysId;
+    clearSelectionMemory();
+    clearVisibleSelection();
+}
+
+void pendingOrderGrid::clearVisibleSelection()
+{
+    m_tableWidget->clearSelection();
+    // The current row would otherwise pass to a neighbour, which a key press could select.
+    m_tableWidget->setCurrentIndex(QModelIndex());
 }
 
 void pendingOrderGrid::updateSelection(int row)

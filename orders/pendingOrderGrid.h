@@ -23,6 +23,8 @@ public:
     void updateOrder(const QMap<QString, QString>& orderData);
 
     int findRowByOrderSysId(const QString& orderSysId) const;
+    // The trader's pick, which 撤单 cancels: set only by a click on a row,
+    // forgotten (and the row unselected) when its order leaves the grid.
     QString selectedOrderSysId() const { return m_selectedOrderSysId; }
     QString selectedInstrumentId() const { return m_selectedInstrumentId; }
     QTableWidget* table() const { return m_tableWidget; }
@@ -69,6 +71,7 @@ private:
     void restoreSelectionAfterSort();
     bool validateSelection();
     void clearSelectionMemory();
+    void clearVisibleSelection();
     void warnWhenOverCancelThreshold();
     void sortNewestFirst();
     QString cellText(int row, int column) const;

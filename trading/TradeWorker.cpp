@@ -437,19 +437,28 @@ void TradeWorker::queryOrders()
     }
     int count = countFn();
     for (unsigned int wait : kOrderCountWaitsMs) {
-        if (count > 0)
+        if (count != 0)
             break;
         sleepMs(wait);
         count = countFn();
     }
-    if (count <= 0) {
+    if (count < 0) {
+        // A library error says nothing about the orders: the grids keep what
+        // they show, and 撤单/全撤 keep their targets.
+        logErrorMessage(
+            QStringLiteral("getReturnOrdersCountCTP 返回错误 %1，本次报单查询放弃，保留当前报单显示").arg(count));
+        return;
+    }
+    if (count == 0) {
         // No order at all is an answer too: orders listed before have ended or gone.
         qDebug().noquote() << QStringLiteral("查询报单：交易库没有报单记录");
         emit rtnOrdersReady(std::vector<mt5RtnOrder>());
         return;
     }
     if (count > kMaxOrderRecords) {
-        qDebug().noquote() << QStringLiteral("查询报单：报单数量不可信:") << count;
+        logErrorMessage(
+            QStringLiteral("getReturnOrdersCountCTP 返回的报单数量不可信: %1，本次报单查询放弃，保留当前报单显示")
+                .arg(count));
         return;
     }
 

@@ -86,7 +86,8 @@ signals:
     // Emitted before the answer of each order query that has an order
     // sequence: the callbacks numbered above queryMarker came after it was asked.
     void orderQueryStarted(quint64 queryMarker);
-    // The answer of an order query; an empty vector when the library holds no order.
+    // The answer of an order query; an empty vector when the library holds no
+    // order. A query the library fails (a negative count) gives no answer.
     void rtnOrdersReady(std::vector<mt5RtnOrder> rtnOrders);
     void orderResult(int result, QString message);
 

@@ -156,7 +156,7 @@ void OrderGridTest::queryAnswerGivesOnePendingOrder()
     QCOMPARE(working.table()->rowCount(), 1);
     QCOMPARE(rowText(working.table(), 0),
              QStringLiteral("102|IF2509|沪深300指数2509|买|开仓|5|3|3521.4|20240102 10:15:00|未成交|投机|未成交"));
-    QCOMPARE(working.selectedOrderSysId(), QString("102"));
+    QCOMPARE(working.selectedOrderSysId(), QString()); // listed, not picked: only a click picks
     // Both grids draw the time alone; the rows above keep the date for the hand-over.
     auto* historyTime = qobject_cast<QStyledItemDelegate*>(history.table()->itemDelegateForColumn(13));
     auto* workingTime = qobject_cast<QStyledItemDelegate*>(working.table()->itemDelegateForColumn(8));

@@ -115,11 +115,12 @@ private slots:
     void emptyOrderNumberIsSkipped();
     void callbackPathSortsNewestFirst();
     void cellColours();
-    void queryPathSelectsLastRow();
+    void queryPathPicksNothing();
     void queryPathRemovesFinishedOrder();
     void queryPathIgnoresEmptyRecords();
     void selectionFollowsHeaderSort();
-    void selectionAfterRemoval();
+    void cancelSequences_data();
+    void cancelSequences();
     void cancelWithNothingRemembered();
     void cancelSelected_data();
     void cancelSelected();
@@ -298,7 +299,7 @@ void PendingOrderGridTest::cellColours()
     QCOMPARE(int(t->item(2, 0)->textAlignment()), int(Qt::AlignCenter));
 }
 
-void PendingOrderGridTest::queryPathSelectsLastRow()
+void PendingOrderGridTest::queryPathPicksNothing()
 {
     pendingOrderGrid grid;
     QSignalSpy selected(&grid, &pendingOrderGrid::selectedOrderChanged);
@@ -316,24 +317,25 @@ void PendingOrderGridTest::queryPathSelectsLastRow()
     grid.updatePendingOrderFromOrder(shown);
     QCOMPARE(rowText(grid.table(), 0),
              QStringLiteral("1001|IF2509|沪深300指数2509|买|开仓|3|2|3521.4|20240102 10:00:01|未成交|投机|未成交"));
-    QCOMPARE(selected.size(), 1);
-    QCOMPARE(grid.selectedOrderSysId(), QString("1001"));
-    QCOMPARE(grid.selectedInstrumentId(), QString("IF2509"));
-    QCOMPARE(grid.table()->selectionModel()->selectedRows().size(), 1);
+    // The order lands in the last row, yet only the trader's click picks an order.
+    QCOMPARE(selected.size(), 0);
+    QCOMPARE(grid.selectedOrderSysId(), QString());
+    QCOMPARE(grid.selectedInstrumentId(), QString());
+    QCOMPARE(grid.table()->selectionModel()->selectedRows().size(), 0);
     QCOMPARE(info.size(), 1);
     QCOMPARE(info.first().at(2).toDouble(), 3521.4);
     QCOMPARE(info.first().at(3).toInt(), 2);
     QCOMPARE(info.first().at(4).toString(), QStringLiteral("买"));
 
-    // With an order remembered, a further one is listed but not selected.
+    // A further one is listed, and still nothing is picked.
     QMap<QString, QString> second = shown;
     second["OrderSysID"] = "1002";
     second["Direction"] = "1";    // codes are mapped too
     second.remove("OrderStatus"); // reads as "3"
     grid.updatePendingOrderFromOrder(second);
     QCOMPARE(grid.table()->rowCount(), 2);
-    QCOMPARE(selected.size(), 1);
-    QCOMPARE(grid.selectedOrderSysId(), QString("1001"));
+    QCOMPARE(selected.size(), 0);
+    QCOMPARE(grid.selectedOrderSysId(), QString());
     const int row = grid.findRowByOrderSysId("1002");
     QCOMPARE(cellText(grid.table(), row, 3), QStringLiteral("卖"));
     QCOMPARE(cellText(grid.table(), row, 9), QStringLiteral("未成交"));
@@ -394,27 +396,188 @@ void PendingOrderGridTest::selectionFollowsHeaderSort()
     QCOMPARE(grid.selectedOrderSysId(), QString("4"));
 }
 
-void PendingOrderGridTest::selectionAfterRemoval()
+void PendingOrderGridTest::cancelSequences_data()
 {
-    pendingOrderGrid grid;
-    grid.resize(1200, 400);
-    grid.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&grid));
-    grid.updateOrder(callbackOrder("1", "3", "10:00:03"));
-    grid.updateOrder(callbackOrder("2", "3", "10:00:02"));
-    grid.updateOrder(callbackOrder("3", "3", "10:00:01"));
-    click(grid, 1);
-    QCOMPARE(grid.selectedOrderSysId(), QString("2"));
+    // Orders A 1001 IF2509, B 1002 jm2601, C 1003 zn2510, D 1004 rb2510, newest
+    // first D, A, B, C. Steps: list:<orders> (working callbacks), answer:<orders>
+    // (an order query that lists them working, and no other), click:<order>,
+    // fill, cancelled, part (one of two lots traded), new:<order>, sort:<column>
+    // (a header click), cancel (撤单).
+    QTest::addColumn<QString>("steps");
+    // Per 撤单 press: the order whose cancel reached the worker, or "-" for
+    // none sent and "选中的订单ID为空" said.
+    QTest::addColumn<QString>("presses");
+    QTest::addColumn<QString>("pickAfter"); // the remembered and shown pick at the end
 
-    grid.updateOrder(callbackOrder("2", "5", "10:00:02"));
-    QCOMPARE(grid.selectedOrderSysId(), QString("3")); // the order now in its row
-    grid.updateOrder(callbackOrder("3", "5", "10:00:01"));
-    QCOMPARE(grid.selectedOrderSysId(), QString("1")); // it was the last row: the new last row
+    QTest::newRow("click A, A fills, 撤单: nothing sent") << "list:ABC click:A fill:A cancel"
+                                                          << "-"
+                                                          << "";
+    QTest::newRow("click A, A is cancelled, 撤单: nothing sent") << "list:ABC click:A cancelled:A cancel"
+                                                                 << "-"
+                                                                 << "";
+    QTest::newRow("click A, a query no longer lists A, 撤单: nothing sent") << "list:ABC click:A answer:BC cancel"
+                                                                            << "-"
+                                                                            << "";
+    QTest::newRow("click A, a query lists no order, 撤单: nothing sent") << "list:ABC click:A answer: cancel"
+                                                                         << "-"
+                                                                         << "";
+    QTest::newRow("click A, A fills, B partly fills in A's row, 撤单: nothing sent")
+        << "list:ABC click:A fill:A part:B cancel"
+        << "-"
+        << "";
+    QTest::newRow("click A, A is cancelled, a new D takes A's row, 撤单: nothing sent")
+        << "list:ABC click:A cancelled:A new:D cancel"
+        << "-"
+        << "";
+    QTest::newRow("click C in the last row, C fills, 撤单: nothing sent") << "list:ABC click:C fill:C cancel"
+                                                                          << "-"
+                                                                          << "";
+    QTest::newRow("orders of a query, nothing clicked, 撤单: nothing sent") << "answer:ABC cancel"
+                                                                            << "-"
+                                                                            << "";
+    QTest::newRow("a query after callbacks, nothing clicked, 撤单: nothing sent") << "list:ABC answer:ABC cancel"
+                                                                                  << "-"
+                                                                                  << "";
+    QTest::newRow("click A, a query still lists A, 撤单: A") << "list:ABC click:A answer:ABC cancel"
+                                                             << "A"
+                                                             << "A";
+    QTest::newRow("click A, B partly fills, 撤单: A") << "list:ABC click:A part:B cancel"
+                                                      << "A"
+                                                      << "A";
+    QTest::newRow("click A, then B, 撤单: B") << "list:ABC click:A click:B cancel"
+                                              << "B"
+                                              << "B";
+    QTest::newRow("click B, A fills and B moves up, 撤单: B") << "list:ABC click:B fill:A cancel"
+                                                              << "B"
+                                                              << "B";
+    QTest::newRow("click A, a newer D pushes A down, 撤单: A") << "list:ABC click:A new:D cancel"
+                                                               << "A"
+                                                               << "A";
+    QTest::newRow("click A, sorting by order number moves A, 撤单: A") << "list:ABC click:A sort:0 cancel"
+                                                                       << "A"
+                                                                       << "A";
+    QTest::newRow("click A, 撤单, A's cancel comes back, 撤单 again: A once")
+        << "list:ABC click:A cancel cancelled:A cancel"
+        << "A-"
+        << "";
+    QTest::newRow("click A, A fills, click B, 撤单: B") << "list:ABC click:A fill:A click:B cancel"
+                                                        << "B"
+                                                        << "B";
+}
 
-    grid.updateOrder(callbackOrder("4", "3", "10:00:04"));
-    grid.updateOrder(callbackOrder("4", "0", "10:00:04"));
-    QCOMPARE(grid.selectedOrderSysId(), QString("1")); // another order's removal keeps it
-    QCOMPARE(grid.selectedInstrumentId(), QString("IF2509"));
+void PendingOrderGridTest::cancelSequences()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, presses);
+    QFETCH(QString, pickAfter);
+
+    struct Listed {
+        QString id, contract, exchange, time;
+    };
+    const QMap<QChar, Listed> orders = {{'A', {"1001", "IF2509", "CFFEX", "10:00:03"}},
+                                        {'B', {"1002", "jm2601", "DCE", "10:00:02"}},
+                                        {'C', {"1003", "zn2510", "SHFE", "10:00:01"}},
+                                        {'D', {"1004", "rb2510", "SHFE", "10:00:04"}}};
+
+    // Wired as the window wires them: callbacks through the dispatch, the query
+    // answer through the order history, the cancel queued to the worker's thread.
+    TradeThread tradeThread;
+    RecordingTradeWorker worker;
+    worker.moveToThread(&tradeThread.thread);
+    tradeThread.thread.start();
+    orderGrid history;
+    pendingOrderGrid working;
+    connect(&history, &orderGrid::addPendingOrder, &working, &pendingOrderGrid::updatePendingOrderFromOrder);
+    connect(&history, &orderGrid::workingOrdersListed, &working, &pendingOrderGrid::retainOrders);
+    connect(&working, &pendingOrderGrid::cancelOrder, &worker, &RecordingTradeWorker::cancelOrder);
+    CallbackDispatcher::Targets targets;
+    targets.updateOrder = [&](const QMap<QString, QString>& r) { working.updateOrder(r); };
+    targets.addOrderRecord = [&](const QMap<QString, QString>& r) { history.addOrderRecord(r); };
+    targets.acceptOrderCallback = [&](const QMap<QString, QString>& r) { return history.orderBook().applyCallback(r); };
+    CallbackDispatcher dispatcher(targets);
+    working.resize(1200, 400);
+    working.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&working));
+    QTableWidget* table = working.table();
+
+    auto callback = [&](QChar letter, const char* status, const char* traded) {
+        const Listed& listed = orders.value(letter);
+        Order order;
+        order.orderSysId = listed.id;
+        order.contract = listed.contract;
+        order.exchange = listed.exchange;
+        order.insertTime = listed.time;
+        order.status = QLatin1String(status);
+        order.traded = QLatin1String(traded);
+        dispatcher.processDatagram(order.bytes());
+    };
+
+    int press = 0;
+    for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString verb = step.section(QLatin1Char(':'), 0, 0);
+        const QString what = step.section(QLatin1Char(':'), 1);
+        const QChar letter = what.isEmpty() ? QChar() : what.at(0);
+        if (verb == "list" || verb == "new") {
+            for (QChar each : what)
+                callback(each, "3", "0");
+        } else if (verb == "answer") {
+            history.onOrderQueryStarted(history.orderBook().sequence()->current());
+            std::vector<mt5RtnOrder> answer;
+            for (QChar each : what) {
+                const Listed& listed = orders.value(each);
+                answer.push_back(
+                    rtnOrder(listed.id.toLatin1(), '3', listed.time.toLatin1(), 2, 0, listed.contract.toLatin1()));
+            }
+            history.updateOrdersFromQuery(answer);
+        } else if (verb == "click") {
+            const int row = working.findRowByOrderSysId(orders.value(letter).id);
+            QVERIFY2(row >= 0, qPrintable(step));
+            click(working, row);
+        } else if (verb == "fill") {
+            callback(letter, "0", "2");
+        } else if (verb == "cancelled") {
+            callback(letter, "5", "0");
+        } else if (verb == "part") {
+            callback(letter, "1", "1");
+        } else if (verb == "sort") {
+            QHeaderView* header = table->horizontalHeader();
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                              QPoint(header->sectionViewportPosition(what.toInt()) + 10, header->height() / 2));
+        } else if (verb == "cancel") {
+            QVERIFY2(press < presses.size(), "more 撤单 presses than expected outcomes");
+            const QChar expected = presses.at(press++);
+            const int before = worker.calls().size();
+            if (expected == QLatin1Char('-')) {
+                QTest::ignoreMessage(QtDebugMsg, "选中的订单ID为空");
+                QTest::ignoreMessage(QtDebugMsg, "没有选中的有效订单");
+            }
+            working.cancelButton()->click();
+            worker.drain();
+            const QStringList calls = worker.calls();
+            if (expected == QLatin1Char('-')) {
+                QCOMPARE(calls.size(), before);
+            } else {
+                const Listed& listed = orders.value(expected);
+                QCOMPARE(calls.size(), before + 1);
+                QCOMPARE(calls.last(), listed.exchange + "/" + listed.contract + "/" + listed.id);
+            }
+        } else {
+            QFAIL(qPrintable("unknown step " + step));
+        }
+    }
+    QCOMPARE(press, presses.size());
+
+    // The pick is what the grid remembers and what it shows, or nothing at all.
+    const QString pickId = pickAfter.isEmpty() ? QString() : orders.value(pickAfter.at(0)).id;
+    QCOMPARE(working.selectedOrderSysId(), pickId);
+    const QModelIndexList shown = table->selectionModel()->selectedRows();
+    if (pickId.isEmpty()) {
+        QCOMPARE(shown.size(), 0);
+        QVERIFY(!table->currentIndex().isValid());
+    } else {
+        QCOMPARE(shown.size(), 1);
+        QCOMPARE(cellText(table, shown.first().row(), 0), pickId);
+    }
 }
 
 void PendingOrderGridTest::cancelWithNothingRemembered()

@@ -961,20 +961,32 @@ private slots:
         QTest::addColumn<QString>("counts");
         QTest::addColumn<QString>("expectedWaits");
         QTest::addColumn<int>("expectedCountCalls");
-        QTest::addColumn<int>("expectedRecords"); // -1: no signal
+        QTest::addColumn<int>("expectedRecords");   // -1: no signal
+        QTest::addColumn<QString>("expectedError"); // the error line in the library's log, if any
 
         QTest::newRow("three orders on the first call, no wait") << "3"
-                                                                 << "" << 1 << 3;
+                                                                 << "" << 1 << 3 << "";
         QTest::newRow("orders on the third call") << "0,0,2"
-                                                  << "1000,1500" << 3 << 2;
+                                                  << "1000,1500" << 3 << 2 << "";
         QTest::newRow("six zero counts give an empty answer") << "0"
-                                                              << "1000,1500,2000,2500,3000" << 6 << 0;
-        QTest::newRow("negative counts are none") << "-1"
-                                                  << "1000,1500,2000,2500,3000" << 6 << 0;
-        QTest::newRow("a negative count, then one order") << "-2,1"
-                                                          << "1000" << 2 << 1;
-        QTest::newRow("an implausible count gives no signal") << "200000"
-                                                              << "" << 1 << -1;
+                                                              << "1000,1500,2000,2500,3000" << 6 << 0 << "";
+        QTest::newRow("a negative count is a library error, not an empty answer")
+            << "-1"
+            << "" << 1 << -1
+            << QStringLiteral("E:getReturnOrdersCountCTP 返回错误 -1，本次报单查询放弃，保留当前报单显示");
+        QTest::newRow("an error ends the query: the count is not asked again")
+            << "-2,1"
+            << "" << 1 << -1
+            << QStringLiteral("E:getReturnOrdersCountCTP 返回错误 -2，本次报单查询放弃，保留当前报单显示");
+        QTest::newRow("zero counts, then an error: no empty answer")
+            << "0,0,-5"
+            << "1000,1500" << 3 << -1
+            << QStringLiteral("E:getReturnOrdersCountCTP 返回错误 -5，本次报单查询放弃，保留当前报单显示");
+        QTest::newRow("an implausible count gives no signal")
+            << "200000"
+            << "" << 1 << -1
+            << QStringLiteral(
+                   "E:getReturnOrdersCountCTP 返回的报单数量不可信: 200000，本次报单查询放弃，保留当前报单显示");
     }
 
     void queryOrders()
@@ -983,6 +995,7 @@ private slots:
         QFETCH(QString, expectedWaits);
         QFETCH(int, expectedCountCalls);
         QFETCH(int, expectedRecords);
+        QFETCH(QString, expectedError);
 
         QVERIFY(installFake(FakeTradeControl::Full));
         TradeWorker worker;
@@ -995,6 +1008,11 @@ private slots:
         QCOMPARE(InstrumentConfig::instance()->lastOrderQueryTime(), QStringLiteral("20250610210509"));
         QCOMPARE(m_fake->callCount("getReturnOrdersCountCTP"), expectedCountCalls);
         QCOMPARE(waits(), expectedWaits);
+        QStringList errors;
+        for (const QString& line : m_fake->logLines())
+            if (line.startsWith(QLatin1String("E:")))
+                errors << line;
+        QCOMPARE(errors, expectedError.isEmpty() ? QStringList() : QStringList{expectedError});
         if (expectedRecords < 0) {
             QCOMPARE(orders.count(), 0);
             QCOMPARE(m_fake->callCount("getReturnOrdersCTP"), 0);
