@@ -179,7 +179,7 @@ private:
     QString m_ladderSymbol;
     QString m_currentExchange;
     QString m_positionContract; // contract of the last position click
-    QString m_offsetContract;   // contract the offsets were worked out for
+    QString m_offsetContract;   // code the side, offset and lots were set for
     bool m_presetting = false;  // a position preset sets the volume itself
 
     double m_preSettle = 0.0;       // reference of the ladder's price colours

@@ -34,7 +34,7 @@ private slots:
     void returnOnUnknownCodeEmitsNothing();
     void sameExchangeNeedsReturn();
     void rateRequestRunsOnTheWorkerThread();
-    void sidesResetOnlyWithoutPosition();
+    void sidesResetOnEveryContractChange();
     void pickerChoiceFillsTheTicket();
     void fillFromPositionTakesTheClosingSide_data();
     void fillFromPositionTakesTheClosingSide();
@@ -230,16 +230,26 @@ void PlaceOrderEntryTest::rateRequestRunsOnTheWorkerThread()
     QVERIFY(tradeThread.wait(5000));
 }
 
-void PlaceOrderEntryTest::sidesResetOnlyWithoutPosition()
+void PlaceOrderEntryTest::sidesResetOnEveryContractChange()
 {
     holdPositions({{QStringLiteral("IF2509_买"), 0, 1}, {QStringLiteral("m2509_买"), 0, 2}});
 
-    child<QRadioButton>("m_sellRadio")->click();
+    // The trader's own side and offset hold while the contract does...
     edit()->setText(QStringLiteral("IF2509"));
+    child<QRadioButton>("m_sellRadio")->click();
     child<QRadioButton>("m_closeRadio")->click();
-    edit()->setText(QStringLiteral("m2509"));
+    child<QSpinBox>("m_volumeSpin")->setValue(4);
+    m_ticket->onPositionSnapshotChanged();
     QVERIFY(checked("m_sellRadio"));
     QVERIFY(checked("m_closeRadio"));
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 4);
+
+    // ...and go with it, also to a contract that has a position.
+    edit()->setText(QStringLiteral("m2509"));
+    QVERIFY(checked("m_buyRadio"));
+    QVERIFY(checked("m_openRadio"));
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 1);
+    child<QRadioButton>("m_sellRadio")->click();
 
     edit()->setText(QStringLiteral("rb2510"));
     QVERIFY(checked("m_buyRadio"));
