@@ -62,6 +62,7 @@ void placeOrder::onSymbolTextChanged(const QString& text)
         qDebug() << "输入为空，清空交易所";
         m_marginValue->clear();
         m_feeValue->clear();
+        m_availableValue->clear();
     }
     onContractInBoxChanged();
 }
@@ -84,6 +85,8 @@ void placeOrder::onContractInBoxChanged()
 void placeOrder::onPositionSnapshotChanged()
 {
     updateOffsetRadios();
+    // A plain close's fee depends on which of the lots it takes.
+    refreshOrderCost();
 }
 
 QPair<int, int> placeOrder::closingLots() const

@@ -177,7 +177,7 @@ void PlaceOrderEntryTest::deletingTheCodeClears()
     edit()->setText(QStringLiteral("rb2510"));
     m_ticket->onMarketDataReady({quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"),
                                        QStringLiteral("3501"), QStringLiteral("3800"), QStringLiteral("3200"))});
-    QCOMPARE(child<QLabel>("m_marginValue")->text(), QStringLiteral("3500"));
+    QCOMPARE(child<QLabel>("m_marginValue")->text(), QStringLiteral("3501")); // at the ask, the 对手价 of a buy
     QCOMPARE(child<QLabel>("m_buyPrice_0")->text(), QStringLiteral("3499"));
 
     edit()->setFocus();
@@ -185,7 +185,7 @@ void PlaceOrderEntryTest::deletingTheCodeClears()
     QTest::keyClick(edit(), Qt::Key_Backspace);
     QCOMPARE(edit()->text(), QString());
     for (const char* name : {"m_buyPrice_0", "m_sellPrice_0", "m_sellPrice_5", "m_buyVolume_0", "m_lastPriceLabel",
-                             "m_contractInfoLabel", "m_marginValue", "m_feeValue"})
+                             "m_contractInfoLabel", "m_marginValue", "m_feeValue", "m_availableValue"})
         QVERIFY2(child<QLabel>(name)->text().isEmpty(), name);
     QCOMPARE(child<QDoubleSpinBox>("m_priceSpin")->value(), 0.0);
     QCOMPARE(m_ticket->currentExchange(), QString());

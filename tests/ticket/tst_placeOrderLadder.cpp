@@ -43,7 +43,7 @@ private slots:
     void ladderClickIgnoresEmptyZeroAndNames();
     void feeTexts_data();
     void feeTexts();
-    void marginUsesLastPriceOrPriceBox();
+    void marginAtTheOrderPrice();
     void commissionWithoutMarginShowsDashes();
     void offsetLabelToggles();
     void ladderColoursFollowPreSettlement_data();
@@ -403,9 +403,13 @@ void PlaceOrderLadderTest::feeTexts_data()
     QTest::addColumn<double>("closeFee");
     QTest::addColumn<double>("closeTodayFee");
     QTest::addColumn<QString>("text");
-    QTest::newRow("3/3/0") << 3.0 << 3.0 << 0.0 << "开平仓3.00 平今0.00";
-    QTest::newRow("2/2/2") << 2.0 << 2.0 << 2.0 << "2.00";
-    QTest::newRow("3/1/1") << 3.0 << 1.0 << 1.0 << "开仓3.00  平仓1.00  平今1.00";
+    QTest::addColumn<QString>("openOrderFee"); // of the one-lot opening order on the ticket
+    QTest::newRow("3/3/0") << 3.0 << 3.0 << 0.0 << "开平仓3.00 平今0.00"
+                           << "3.00";
+    QTest::newRow("2/2/2") << 2.0 << 2.0 << 2.0 << "2.00"
+                           << "2.00";
+    QTest::newRow("3/1/1") << 3.0 << 1.0 << 1.0 << "开仓3.00  平仓1.00  平今1.00"
+                           << "3.00";
 }
 
 void PlaceOrderLadderTest::feeTexts()
@@ -414,6 +418,7 @@ void PlaceOrderLadderTest::feeTexts()
     QFETCH(double, closeFee);
     QFETCH(double, closeTodayFee);
     QFETCH(QString, text);
+    QFETCH(QString, openOrderFee);
     MarginRate margin;
     margin.longByMoney = 0.1;
     InstrumentConfig::instance()->addMarginRate(QStringLiteral("rb2510"), margin);
@@ -423,16 +428,20 @@ void PlaceOrderLadderTest::feeTexts()
     commission.closeTodayByVolume = closeTodayFee;
     InstrumentConfig::instance()->setCommissionRate(QStringLiteral("rb2510"), commission);
 
+    // 限价: the order's price is the last price.
+    child<QRadioButton>("m_limitRadio")->click();
     enter(QStringLiteral("rb2510"));
     feed(quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"), QStringLiteral("3501"),
                QStringLiteral("3800"), QStringLiteral("3200")));
-    QCOMPARE(this->text("m_feeValue"), text);
+    // The order's own fee is shown, the three fees of one lot beside it.
+    QCOMPARE(this->text("m_feeValue"), openOrderFee);
+    QCOMPARE(child<QLabel>("m_feeValue")->toolTip(), QStringLiteral("每手 ") + text);
     QCOMPARE(this->text("m_feeCaption"), QStringLiteral("rb2510 手续费"));
     QCOMPARE(this->text("m_marginValue"), QStringLiteral("3500"));
     QCOMPARE(this->text("m_marginCaption"), QStringLiteral("rb2510 保证金"));
 }
 
-void PlaceOrderLadderTest::marginUsesLastPriceOrPriceBox()
+void PlaceOrderLadderTest::marginAtTheOrderPrice()
 {
     MarginRate margin;
     margin.longByMoney = 0.08;
@@ -447,15 +456,20 @@ void PlaceOrderLadderTest::marginUsesLastPriceOrPriceBox()
     enter(QStringLiteral("au2512"));
     feed(quote(QStringLiteral("au2512"), QStringLiteral("780.5"), QStringLiteral("780.48"), QStringLiteral("780.52"),
                QStringLiteral("850"), QStringLiteral("700")));
-    // 0.08 x 780.5 x 1000 + 5; fee on the price box, 0.0001 x 780.5 x 1000
-    QCOMPARE(text("m_marginValue"), QStringLiteral("62445"));
+    // At the order's price, the ask of 对手价: 0.08 x 780.52 x 1000 + 5; fee 0.0001 x 780.52 x 1000
+    QCOMPARE(text("m_marginValue"), QStringLiteral("62447"));
     QCOMPARE(text("m_feeValue"), QStringLiteral("78.05"));
 
-    // Without a last price the shown price box value counts.
+    // A new price in the box is a new order price.
     child<QDoubleSpinBox>("m_priceSpin")->setValue(800.0);
-    m_ticket->updateMarginAndFeeDisplay(QStringLiteral("au2512"), QString());
     QCOMPARE(text("m_marginValue"), QStringLiteral("64005"));
     QCOMPARE(text("m_feeValue"), QStringLiteral("80.00"));
+
+    // A market order's box holds no price (SHFE): the last price stands in.
+    child<QRadioButton>("m_marketRadio")->click();
+    QCOMPARE(child<QDoubleSpinBox>("m_priceSpin")->value(), 0.0);
+    QCOMPARE(text("m_marginValue"), QStringLiteral("62445"));
+    QCOMPARE(text("m_feeValue"), QStringLiteral("78.05"));
 
     // Figures for a contract other than the ticket's are ignored.
     m_ticket->updateMarginAndFeeDisplay(QStringLiteral("rb2510"), QStringLiteral("3500"));
@@ -602,6 +616,8 @@ void PlaceOrderLadderTest::sellMarginUsesShortRatios()
     margin.shortByVolume = 7;
     InstrumentConfig::instance()->addMarginRate(QStringLiteral("au2512"), margin);
     InstrumentConfig::instance()->setCommissionRate(QStringLiteral("au2512"), CommissionRate());
+    // 最新价: the order's price follows the last price.
+    child<QRadioButton>("m_lastRadio")->click();
     enter(QStringLiteral("au2512"));
     feed(quote(QStringLiteral("au2512"), QStringLiteral("780"), QStringLiteral("779.98"), QStringLiteral("780.02"),
                QStringLiteral("850"), QStringLiteral("700")));
