@@ -57,33 +57,33 @@ void OrderCostTest::wholeOrder_data()
     QTest::newRow("one IF lot") << "IF"
                                 << "CFFEX" << 4556.8 << 300 << 1 << false << '0' << 0 << 0 << "164045"
                                 << "31.44";
-    QTest::newRow("10 IF lots: ten times one lot") << "IF"
-                                                   << "CFFEX" << 4556.8 << 300 << 10 << false << '0' << 0 << 0
-                                                   << "1640448"
-                                                   << "314.42";
-    QTest::newRow("10 IF lots sold: the short rate") << "IF"
-                                                     << "CFFEX" << 4556.8 << 300 << 10 << true << '0' << 0 << 0
-                                                     << "1913856"
-                                                     << "314.42";
+    QTest::newRow("10 IF lots: ten times one lot")
+        << "IF"
+        << "CFFEX" << 4556.8 << 300 << 10 << false << '0' << 0 << 0 << "1640448"
+        << "314.42";
+    QTest::newRow("10 IF lots sold: the short rate")
+        << "IF"
+        << "CFFEX" << 4556.8 << 300 << 10 << true << '0' << 0 << 0 << "1913856"
+        << "314.42";
     QTest::newRow("CFFEX close of today's lots: the close-today fee, no margin")
         << "IF"
         << "CFFEX" << 4556.8 << 300 << 10 << true << '1' << 10 << 0 << "0"
         << "3144.19";
-    QTest::newRow("CFFEX close: older lots first, then today's") << "IF"
-                                                                 << "CFFEX" << 4556.8 << 300 << 10 << false << '1'
-                                                                 << 6 << 4 << "0"
-                                                                 << "2012.28";
-    QTest::newRow("CFFEX close beyond the lots held: the close rate") << "IF"
-                                                                      << "CFFEX" << 4556.8 << 300 << 3 << true << '1'
-                                                                      << 0 << 0 << "0"
-                                                                      << "94.33";
+    QTest::newRow("CFFEX close: older lots first, then today's")
+        << "IF"
+        << "CFFEX" << 4556.8 << 300 << 10 << false << '1' << 6 << 4 << "0"
+        << "2012.28";
+    QTest::newRow("CFFEX close beyond the lots held: the close rate")
+        << "IF"
+        << "CFFEX" << 4556.8 << 300 << 3 << true << '1' << 0 << 0 << "0"
+        << "94.33";
     QTest::newRow("SHFE 平今: the close-today rate") << "rb"
                                                      << "SHFE" << 3500.0 << 10 << 5 << true << '3' << 5 << 5 << "0"
                                                      << "52.50";
-    QTest::newRow("SHFE 平仓: the close rate, whatever today's lots") << "rb"
-                                                                      << "SHFE" << 3500.0 << 10 << 5 << false << '1'
-                                                                      << 5 << 0 << "0"
-                                                                      << "17.50";
+    QTest::newRow("SHFE 平仓: the close rate, whatever today's lots")
+        << "rb"
+        << "SHFE" << 3500.0 << 10 << 5 << false << '1' << 5 << 0 << "0"
+        << "17.50";
     QTest::newRow("INE 平今 like SHFE") << "rb"
                                         << "INE" << 500.0 << 1000 << 2 << true << '3' << 2 << 0 << "0"
                                         << "300.00";
@@ -93,18 +93,18 @@ void OrderCostTest::wholeOrder_data()
     QTest::newRow("per lot: DCE buy") << "m"
                                       << "DCE" << 3000.0 << 10 << 4 << false << '0' << 0 << 0 << "2000"
                                       << "6.00";
-    QTest::newRow("per lot: DCE sell, the short margin") << "m"
-                                                         << "DCE" << 3000.0 << 10 << 4 << true << '0' << 0 << 0
-                                                         << "2400"
-                                                         << "6.00";
-    QTest::newRow("per lot: DCE close of today's lots is free") << "m"
-                                                                << "DCE" << 3000.0 << 10 << 4 << true << '1' << 4
-                                                                << 0 << "0"
-                                                                << "0.00";
-    QTest::newRow("per lot: DCE close of older and today's lots") << "m"
-                                                                  << "DCE" << 3000.0 << 10 << 4 << true << '1' << 3
-                                                                  << 1 << "0"
-                                                                  << "1.50";
+    QTest::newRow("per lot: DCE sell, the short margin")
+        << "m"
+        << "DCE" << 3000.0 << 10 << 4 << true << '0' << 0 << 0 << "2400"
+        << "6.00";
+    QTest::newRow("per lot: DCE close of today's lots is free")
+        << "m"
+        << "DCE" << 3000.0 << 10 << 4 << true << '1' << 4 << 0 << "0"
+        << "0.00";
+    QTest::newRow("per lot: DCE close of older and today's lots")
+        << "m"
+        << "DCE" << 3000.0 << 10 << 4 << true << '1' << 3 << 1 << "0"
+        << "1.50";
     QTest::newRow("no lots, no cost") << "IF"
                                       << "CFFEX" << 4556.8 << 300 << 0 << false << '0' << 0 << 0 << "0"
                                       << "0.00";
