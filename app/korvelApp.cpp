@@ -147,6 +147,8 @@ void korvelApp::build()
     connect(m_marketWatch, &marketWatch::contractSelected, ticket, &placeOrder::onContractSelected);
     connect(m_positionGrid, &positionGrid::positionClickedWithOffsetInfo, ticket,
             &placeOrder::onPositionClickedWithOffsetInfo);
+    // The ticket shows the available money before and after its order.
+    connect(m_accountCalculator, &accountCalculator::accountDataUpdated, ticket, &placeOrder::onAccountDataUpdated);
     // A fill that opens or closes lots changes which closes the ticket can offer.
     connect(m_config, &InstrumentConfig::positionSnapshotChanged, ticket, &placeOrder::onPositionSnapshotChanged);
     connect(m_tradeWorker, &TradeWorker::orderQueryStarted, m_orderTab->orderHistory(),

@@ -7,6 +7,11 @@ bool tellsTodayApart(const QString& exchange)
 }
 } // namespace
 
+bool ClosePreset::splitsCloseToday(const QString& exchange)
+{
+    return tellsTodayApart(exchange);
+}
+
 ClosePreset ClosePreset::forExchange(const QString& exchange, int todayVolume, int oldVolume, int rowVolume)
 {
     if (tellsTodayApart(exchange)) {

@@ -17,6 +17,8 @@ struct ClosePreset {
     // exchanges leave every offset open.
     static ClosePreset forExchange(const QString& exchange, int todayVolume, int oldVolume, int rowVolume);
 
+    // SHFE and INE keep today's lots apart from older ones (the close-today flag).
+    static bool splitsCloseToday(const QString& exchange);
     // Close today only where the exchange tells today's lots apart and some are today's.
     static bool closeTodayAllowed(const QString& exchange, int todayVolume, int oldVolume);
     // A plain close where it has lots to take: the older ones on SHFE and INE, any elsewhere.

@@ -36,17 +36,29 @@ std::optional<double> positiveNumberOf(const QString& text)
     return value;
 }
 
+std::optional<double> amountValue(const QString& text)
+{
+    QString plain = text;
+    plain.remove(QLatin1Char(','));
+    return numberOf(plain);
+}
+
 QString contractInfoText(const QString& symbol, double tick, int multiplier)
 {
     return symbol + QStringLiteral(" 每跳") + generalNumber(tick) + QStringLiteral("价值") +
            generalNumber(multiplier * tick) + QStringLiteral("元");
 }
 
-QString marginText(const MarginRate& rate, double price, int multiplier, bool sell)
+double marginPerLot(const MarginRate& rate, double price, int multiplier, bool sell)
 {
     const double byMoney = sell ? rate.shortByMoney : rate.longByMoney;
     const double byVolume = sell ? rate.shortByVolume : rate.longByVolume;
-    return QString::number(byMoney * price * multiplier + byVolume, 'f', 0);
+    return byMoney * price * multiplier + byVolume;
+}
+
+QString marginText(const MarginRate& rate, double price, int multiplier, bool sell)
+{
+    return QString::number(marginPerLot(rate, price, multiplier, sell), 'f', 0);
 }
 
 Fees feesOf(const CommissionRate& rate, double price, int multiplier)

@@ -23,10 +23,14 @@ std::optional<double> numberOf(const QString& text);
 // The value of a text that reads as a number greater than 0.
 std::optional<double> positiveNumberOf(const QString& text);
 
+// An amount as the account panel writes it ("1,234,567.89"); nullopt when it is no number.
+std::optional<double> amountValue(const QString& text);
+
 // "rb2510 每跳1价值10元".
 QString contractInfoText(const QString& symbol, double tick, int multiplier);
 
 // Margin of one lot, with the ratios of the side the order opens: long for a buy, short for a sell.
+double marginPerLot(const MarginRate& rate, double price, int multiplier, bool sell);
 QString marginText(const MarginRate& rate, double price, int multiplier, bool sell);
 
 struct Fees {
@@ -34,6 +38,7 @@ struct Fees {
     double close = 0.0;
     double closeToday = 0.0;
 };
+// Fees of one lot for each offset.
 Fees feesOf(const CommissionRate& rate, double price, int multiplier);
 // One figure when all three agree, two when only closing today differs, else three.
 QString feeText(const Fees& fees);

@@ -207,7 +207,9 @@ void placeOrder::buildForm()
     m_feeCaption->setObjectName(QStringLiteral("m_feeCaption"));
     m_feeValue = new QLabel(this);
     m_feeValue->setObjectName(QStringLiteral("m_feeValue"));
-    for (QLabel* label : {m_marginCaption, m_marginValue, m_feeCaption, m_feeValue})
+    m_availableValue = new QLabel(this);
+    m_availableValue->setObjectName(QStringLiteral("m_availableValue"));
+    for (QLabel* label : {m_marginCaption, m_marginValue, m_feeCaption, m_feeValue, m_availableValue})
         label->setStyleSheet(QStringLiteral("font-size: 14px;"));
 }
 
@@ -319,6 +321,7 @@ QWidget* placeOrder::buildFormColumn()
     feeRow->addWidget(m_feeCaption);
     feeRow->addWidget(m_feeValue, 1);
     form->addLayout(feeRow);
+    form->addWidget(m_availableValue);
     return column;
 }
 
@@ -390,6 +393,13 @@ void placeOrder::connectControls()
     connect(m_closeTodayRadio, &QRadioButton::toggled, this, &placeOrder::onCloseTodayToggled);
     connect(m_closeRadio, &QRadioButton::toggled, this, &placeOrder::onCloseToggled);
     connect(m_offsetButton, &QPushButton::clicked, this, &placeOrder::onOffsetLabelClicked);
+    // The figures are those of the whole order: they follow its offset, lots and price.
+    connect(m_offsetGroup, &QButtonGroup::idToggled, this, [this](int, bool checked) {
+        if (checked)
+            refreshOrderCost();
+    });
+    connect(m_volumeSpin, qOverload<int>(&QSpinBox::valueChanged), this, &placeOrder::refreshOrderCost);
+    connect(m_priceSpin, qOverload<double>(&QDoubleSpinBox::valueChanged), this, &placeOrder::refreshOrderCost);
 
     connect(m_priceTypeGroup, &QButtonGroup::idClicked, this, &placeOrder::onPriceTypeChanged);
     connect(m_submitButton, &QPushButton::clicked, this, &placeOrder::onSubmitOrderClicked);

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+#include <optional>
+
 class InstrumentConfig;
 class OrderEntry;
 class SymbolSelectorPanel;
@@ -84,6 +86,8 @@ public slots:
 
     // The positions changed: what there is to close may have changed too.
     void onPositionSnapshotChanged();
+    // The account figures (accountCalculator::accountDataUpdated): the available money before the order.
+    void onAccountDataUpdated(const QMap<QString, QString>& account);
     // The market-data connection: while it is down the ladder's numbers are old.
     void onMarketDataConnectionChanged(bool isConnected);
 
@@ -112,6 +116,8 @@ private:
     void onCloseTodayToggled(bool checked);
     void onCloseToggled(bool checked);
     void onCloseOffsetChecked(int offsetMode);
+    // The margin, fee and available money of the order as it stands.
+    void refreshOrderCost();
     OrderEntry* tradeWorker() const;
 
     // Runs whenever the code box changes: a new contract gets its own offsets,
@@ -167,6 +173,8 @@ private:
     QLabel* m_marginValue = nullptr;
     QLabel* m_feeCaption = nullptr;
     QLabel* m_feeValue = nullptr;
+    QLabel* m_availableValue = nullptr; // "可用 … → …"
+    std::optional<double> m_available;  // the account's available money, once it is known
 
     QLabel* m_contractInfoLabel = nullptr;
     QLabel* m_lastPriceLabel = nullptr;
@@ -179,7 +187,7 @@ private:
     QString m_ladderSymbol;
     QString m_currentExchange;
     QString m_positionContract; // contract of the last position click
-    QString m_offsetContract;   // contract the offsets were worked out for
+    QString m_offsetContract;   // code the side, offset and lots were set for
     bool m_presetting = false;  // a position preset sets the volume itself
 
     double m_preSettle = 0.0;       // reference of the ladder's price colours

@@ -62,17 +62,21 @@ void placeOrder::onSymbolTextChanged(const QString& text)
         qDebug() << "输入为空，清空交易所";
         m_marginValue->clear();
         m_feeValue->clear();
+        m_availableValue->clear();
     }
     onContractInBoxChanged();
 }
 
 void placeOrder::onContractInBoxChanged()
 {
-    const QString typed = m_symbolEdit->text().trimmed();
-    const QString contract = m_config->exchangeOf(typed).isEmpty() ? QString() : typed;
+    // Any other code is another contract, known to the catalogue or not (yet).
+    const QString contract = m_symbolEdit->text().trimmed();
     if (contract != m_offsetContract) {
         m_offsetContract = contract;
-        // Lots typed or preset for another contract are not this one's.
+        // A side, an offset or lots preset for another contract are not this one's: only a
+        // position click (which sets its own afterwards) presets a close. The price type stays.
+        m_buyRadio->setChecked(true);
+        m_openRadio->setChecked(true);
         m_volumeSpin->setValue(1);
     }
     updateOffsetRadios();
@@ -81,6 +85,8 @@ void placeOrder::onContractInBoxChanged()
 void placeOrder::onPositionSnapshotChanged()
 {
     updateOffsetRadios();
+    // A plain close's fee depends on which of the lots it takes.
+    refreshOrderCost();
 }
 
 QPair<int, int> placeOrder::closingLots() const

@@ -1,6 +1,7 @@
 #include "ticket/placeOrder.h"
 
 #include "catalogue/InstrumentConfig.h"
+#include "ticket/OrderCost.h"
 #include "ticket/TicketRules.h"
 
 #include <QButtonGroup>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 
 // The price box after the price type, the direction and the market, and the margin and fee figures.
 
@@ -140,7 +142,23 @@ void placeOrder::onDirectionToggled(bool checked)
     updateOffsetRadios();
     fillPriceFromBook(m_priceTypeGroup->checkedId());
     // A sell opens with the short-side margin.
-    updateMarginAndFeeDisplay(m_symbolEdit->text().trimmed(), m_lastPriceLabel->text());
+    refreshOrderCost();
+}
+
+void placeOrder::refreshOrderCost()
+{
+    const QString symbol = m_symbolEdit->text().trimmed();
+    if (!symbol.isEmpty())
+        updateMarginAndFeeDisplay(symbol, m_lastPriceLabel->text());
+}
+
+void placeOrder::onAccountDataUpdated(const QMap<QString, QString>& account)
+{
+    const auto it = account.constFind(QStringLiteral("available"));
+    if (it == account.constEnd())
+        return;
+    m_available = amountValue(*it);
+    refreshOrderCost();
 }
 
 void placeOrder::updateMarginAndFeeDisplay(const QString& symbol, const QString& lastPrice)
@@ -157,16 +175,38 @@ void placeOrder::updateMarginAndFeeDisplay(const QString& symbol, const QString&
         m_feeCaption->setText(QStringLiteral("手续费"));
         m_marginValue->setText(QStringLiteral("--"));
         m_marginCaption->setText(QStringLiteral("保证金"));
+        m_feeValue->setToolTip(QString());
+        m_marginValue->setToolTip(QString());
+        m_availableValue->clear();
         return;
     }
-    double price = positiveNumberOf(lastPrice).value_or(0.0);
-    if (price <= 0.0) {
-        bool ok = false;
-        const double shown = m_priceSpin->locale().toDouble(m_priceSpin->cleanText(), &ok);
-        price = ok ? shown : m_priceSpin->value();
+
+    OrderCost::Order order;
+    order.exchange = m_config->exchangeOf(symbol);
+    // The broker freezes at the order's own price; a market order's box holds none, so the last price stands in.
+    order.price = m_priceSpin->value();
+    if (order.price <= 0.0) {
+        order.price = positiveNumberOf(lastPrice).value_or(
+            positiveNumberOf(m_config->latestTick(symbol).value(QStringLiteral("lastPrice"))).value_or(0.0));
     }
-    m_feeValue->setText(feeText(feesOf(*commission, m_priceSpin->value(), multiplier)));
+    order.multiplier = multiplier;
+    order.volume = m_volumeSpin->value();
+    order.sell = m_sellRadio->isChecked();
+    order.openClose = offsetCode(m_openRadio->isChecked(), m_closeRadio->isChecked());
+    const QPair<int, int> lots = closingLots();
+    order.todayLots = lots.first;
+    order.oldLots = lots.second;
+    const OrderCost cost = OrderCost::of(order, *margin, *commission);
+
+    m_feeValue->setText(cost.feeText());
+    m_feeValue->setToolTip(QStringLiteral("每手 ") + feeText(feesOf(*commission, order.price, multiplier)));
     m_feeCaption->setText(symbol + QStringLiteral(" 手续费"));
-    m_marginValue->setText(marginText(*margin, price, multiplier, m_sellRadio->isChecked()));
+    m_marginValue->setText(cost.marginText());
+    m_marginValue->setToolTip(QStringLiteral("每手 ") + marginText(*margin, order.price, multiplier, order.sell));
     m_marginCaption->setText(symbol + QStringLiteral(" 保证金"));
+    m_availableValue->setText(OrderCost::availableText(m_available, cost));
+    // Short of money: the broker refuses an opening order that leaves less than nothing.
+    const bool shortOfMoney = m_available && cost.availableAfter(*m_available) < 0.0;
+    m_availableValue->setStyleSheet(shortOfMoney ? QStringLiteral("font-size: 14px; color: #E74C3C;")
+                                                 : QStringLiteral("font-size: 14px;"));
 }

@@ -80,6 +80,7 @@ private slots:
     void frameAndSplitters();
     void configReadByTheEntryIsNotReadAgain();
     void quoteReachesBoardAndTicketOnce();
+    void accountAnswerReachesTheTicket();
     void lostMarketDataShowsOldQuotes();
     void pickingAContractAddsItToTheBoard();
     void callbacksOverUdpReachTheGrids();
@@ -216,6 +217,28 @@ void WindowTest::quoteReachesBoardAndTicketOnce()
     // Connected once each: one row on the board, and the placeholder the ticket
     // put there for its contract is the same row.
     QCOMPARE(window->quoteBoard()->table()->rowCount(), 1);
+}
+
+void WindowTest::accountAnswerReachesTheTicket()
+{
+    auto window = makeWindow();
+    InstrumentConfig::instance()->setLastOrderQueryTime(QStringLiteral("20261220090000"));
+    InstrumentConfig::instance()->addMarginRate(QStringLiteral("rb2610"), {0.07, 0.0, 0.08, 0.0});
+    InstrumentConfig::instance()->setCommissionRate(QStringLiteral("rb2610"), {0.0001, 0.0, 0.0001, 0.0, 0.0001, 0.0});
+    placeOrder* ticket = window->ticketTabs()->placeOrderWidget();
+    ticket->findChild<QLineEdit*>(QStringLiteral("m_symbolEdit"))->setText(QStringLiteral("rb2610"));
+    ticket->onMarketDataReady(
+        {{{"contract", "rb2610"}, {"lastPrice", "3521"}, {"bidPrice", "3520"}, {"askPrice", "3522"}}});
+    auto* available = ticket->findChild<QLabel*>(QStringLiteral("m_availableValue"));
+    QVERIFY(available);
+    QVERIFY(!available->text().contains(QStringLiteral("1,000,000.00")));
+
+    // The account answer goes through the calculator to the strip and to the ticket.
+    QUdpSocket sender;
+    const QByteArray answer = datagram("OnRspQryTradingAccount", 25, {{6, "1000000"}, {24, "20261220"}});
+    QCOMPARE(sender.writeDatagram(answer, QHostAddress::LocalHost, m_port), qint64(answer.size()));
+    // One lot bought at the ask: margin 0.07 x 3522 x 10, fee 0.0001 x 3522 x 10.
+    QTRY_COMPARE(available->text(), QStringLiteral("可用 1,000,000.00 → 997,531.08"));
 }
 
 void WindowTest::lostMarketDataShowsOldQuotes()

@@ -4,6 +4,7 @@
 #include "TicketTestSupport.h"
 
 #include "../positions/PositionTestSupport.h"
+#include "catalogue/SymbolSelectorPanel.h"
 #include "positions/positionGrid.h"
 #include "positions/positionGridDetail.h"
 #include "ticket/placeOrder.h"
@@ -30,8 +31,8 @@ private slots:
 
     void positionClickPresetsTheClose_data();
     void positionClickPresetsTheClose();
-    void contractChangeRecomputesOffsets_data();
-    void contractChangeRecomputesOffsets();
+    void contractChangeReturnsToPlainState_data();
+    void contractChangeReturnsToPlainState();
     void orderTypeNeverSticks_data();
     void orderTypeNeverSticks();
     void offsetsFollowFillsOfTheContractInTheBox();
@@ -270,39 +271,67 @@ void PlaceOrderCloseTest::positionClickPresetsTheClose()
     QCOMPARE(calls[0].price, buySell == '0' ? 3100.0 : 3000.0);
 }
 
-void PlaceOrderCloseTest::contractChangeRecomputesOffsets_data()
+void PlaceOrderCloseTest::contractChangeReturnsToPlainState_data()
 {
-    QTest::addColumn<QString>("first"); // a long position clicked first
+    QTest::addColumn<int>("priceType"); // the price-type radio the trader clicked first
+    QTest::addColumn<QString>("first"); // a long position clicked then
     QTest::addColumn<int>("firstToday");
     QTest::addColumn<int>("firstOld");
-    QTest::addColumn<QString>("second"); // the contract typed then
-    QTest::addColumn<int>("secondSide"); // its position: 1 long, -1 short, 0 none
+    QTest::addColumn<QString>("source"); // how the second contract reaches the ticket
+    QTest::addColumn<QString>("second");
+    QTest::addColumn<int>("secondSide"); // its position: 1 long, -1 short, 2 both, 0 none
     QTest::addColumn<int>("secondToday");
     QTest::addColumn<int>("secondOld");
     QTest::addColumn<bool>("closeTodayEnabled");
     QTest::addColumn<bool>("closeEnabled");
     QTest::addColumn<char>("buySell");
     QTest::addColumn<char>("openClose");
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<double>("price");
 
-    QTest::newRow("SHFE 平今 to DCE with older long lots: 平今 hands to 开仓")
-        << "rb2510" << 2 << 0 << "m2509" << 1 << 0 << 3 << false << true << '1' << '0';
-    QTest::newRow("SHFE 平仓 to SHFE with today's lots only: 平仓 hands to 开仓")
-        << "rb2510" << 2 << 3 << "rb2601" << 1 << 2 << 0 << true << false << '1' << '0';
-    QTest::newRow("DCE 平仓 to CFFEX with long lots: 平仓 stays")
-        << "m2509" << 1 << 4 << "IF2509" << 1 << 0 << 2 << false << true << '1' << '1';
-    QTest::newRow("DCE 平仓 to CZCE with a short only: the sell closes nothing")
-        << "m2509" << 1 << 4 << "SR601" << -1 << 0 << 2 << false << false << '1' << '0';
-    QTest::newRow("SHFE 平仓 to a contract without position: buy and open")
-        << "rb2510" << 0 << 3 << "au2512" << 0 << 0 << 0 << false << false << '0' << '0';
-    QTest::newRow("INE 平今 to SHFE with today's long lots: 平今 stays")
-        << "sc2510" << 2 << 0 << "rb2601" << 1 << 1 << 0 << true << false << '1' << '3';
+    // Quotes: bid 3000, ask 3100, last 3050. A buy closes short lots only.
+    QTest::newRow("board: SHFE 平今 to SHFE with today's long lots")
+        << 3 << "rb2510" << 2 << 0 << "board"
+        << "rb2601" << 1 << 2 << 0 << false << false << '0' << '0' << 1 << 3100.0;
+    QTest::newRow("typed: SHFE 平今 to DCE with older long lots, 最新价 kept")
+        << 2 << "rb2510" << 2 << 0 << "typed"
+        << "m2509" << 1 << 0 << 3 << false << false << '0' << '0' << 1 << 3050.0;
+    QTest::newRow("picker: SHFE 平仓 to SHFE with today's short lots, 排队价 kept")
+        << 1 << "rb2510" << 2 << 3 << "picker"
+        << "rb2601" << -1 << 2 << 0 << true << false << '0' << '0' << 1 << 3000.0;
+    QTest::newRow("program: DCE 平仓 to CFFEX with long lots, 限价 kept")
+        << 0 << "m2509" << 1 << 4 << "program"
+        << "IF2509" << 1 << 0 << 2 << false << false << '0' << '0' << 1 << 3050.0;
+    QTest::newRow("board: DCE 平仓 to CZCE with a short")
+        << 3 << "m2509" << 1 << 4 << "board"
+        << "SR601" << -1 << 0 << 2 << false << true << '0' << '0' << 1 << 3100.0;
+    QTest::newRow("typed: SHFE 平仓 to a contract without position")
+        << 3 << "rb2510" << 0 << 3 << "typed"
+        << "au2512" << 0 << 0 << 0 << false << false << '0' << '0' << 1 << 3100.0;
+    QTest::newRow("picker: INE 平今 to SHFE held on both sides")
+        << 3 << "sc2510" << 2 << 0 << "picker"
+        << "rb2601" << 2 << 1 << 1 << true << true << '0' << '0' << 1 << 3100.0;
+    QTest::newRow("board: DCE 平仓 to CFFEX held on both sides")
+        << 3 << "m2509" << 0 << 2 << "board"
+        << "IF2509" << 2 << 1 << 1 << false << true << '0' << '0' << 1 << 3100.0;
+    QTest::newRow("typed: SHFE 平今, its own code typed over: an entry like any other")
+        << 3 << "rb2510" << 2 << 0 << "typed"
+        << "rb2510" << 0 << 0 << 0 << false << false << '0' << '0' << 1 << 3100.0;
+    QTest::newRow("board: a click on the preset's own contract: the preset stays")
+        << 3 << "rb2510" << 2 << 0 << "board"
+        << "rb2510" << 0 << 0 << 0 << true << false << '1' << '3' << 2 << 3000.0;
+    QTest::newRow("position: only a position click presets a close")
+        << 3 << "rb2510" << 2 << 0 << "position"
+        << "m2509" << 1 << 0 << 3 << false << true << '1' << '1' << 3 << 3000.0;
 }
 
-void PlaceOrderCloseTest::contractChangeRecomputesOffsets()
+void PlaceOrderCloseTest::contractChangeReturnsToPlainState()
 {
+    QFETCH(int, priceType);
     QFETCH(QString, first);
     QFETCH(int, firstToday);
     QFETCH(int, firstOld);
+    QFETCH(QString, source);
     QFETCH(QString, second);
     QFETCH(int, secondSide);
     QFETCH(int, secondToday);
@@ -311,34 +340,69 @@ void PlaceOrderCloseTest::contractChangeRecomputesOffsets()
     QFETCH(bool, closeEnabled);
     QFETCH(char, buySell);
     QFETCH(char, openClose);
+    QFETCH(int, volume);
+    QFETCH(double, price);
 
+    QRadioButton* priceTypes[] = {child<QRadioButton>("m_limitRadio"), child<QRadioButton>("m_queueRadio"),
+                                  child<QRadioButton>("m_lastRadio"), child<QRadioButton>("m_opponentRadio")};
+    priceTypes[priceType]->click();
+    const QString priceWord = priceTypes[priceType]->text();
+
+    quoteFor(first);
     hold(first, true, firstToday, firstOld);
-    if (secondSide != 0)
-        hold(second, secondSide > 0, secondToday, secondOld);
+    if (secondSide == 1 || secondSide == 2)
+        hold(second, true, secondToday, secondOld);
+    if (secondSide == -1 || secondSide == 2)
+        hold(second, false, secondToday, secondOld);
     emit m_summary->table()->cellClicked(summaryRow(first, true), 0);
-    QVERIFY(child<QSpinBox>("m_volumeSpin")->value() > 1);
+    QVERIFY(child<QRadioButton>("m_sellRadio")->isChecked());
     QVERIFY(checkedOffset() != QLatin1String("m_openRadio"));
+    QVERIFY(child<QSpinBox>("m_volumeSpin")->value() > 1);
 
     quoteFor(second);
-    child<QLineEdit>("m_symbolEdit")->setText(second);
+    QLineEdit* edit = child<QLineEdit>("m_symbolEdit");
+    if (source == QLatin1String("board")) {
+        m_ticket->onContractSelected(second, QStringLiteral("3300"), QStringLiteral("2700"), QStringLiteral("3050"),
+                                     QStringLiteral("3000"), QStringLiteral("11"), QStringLiteral("3100"),
+                                     QStringLiteral("12"));
+    } else if (source == QLatin1String("typed")) {
+        edit->setFocus();
+        edit->selectAll();
+        QTest::keyClicks(edit, second);
+        QTest::keyClick(edit, Qt::Key_Return);
+    } else if (source == QLatin1String("picker")) {
+        emit m_ticket->symbolSelector()->symbolSelected(second, InstrumentConfig::instance()->displayName(second));
+    } else if (source == QLatin1String("program")) {
+        edit->setText(second);
+    } else {
+        emit m_summary->table()->cellClicked(summaryRow(second, true), 0);
+    }
 
-    QCOMPARE(child<QRadioButton>("m_closeTodayRadio")->isEnabled(), closeTodayEnabled);
-    QCOMPARE(child<QRadioButton>("m_closeRadio")->isEnabled(), closeEnabled);
-    QVERIFY(child<QRadioButton>("m_openRadio")->isEnabled());
+    // What the ticket shows...
+    QCOMPARE(edit->text(), second);
+    QCOMPARE(child<QRadioButton>("m_buyRadio")->isChecked(), buySell == '0');
+    QCOMPARE(child<QRadioButton>("m_sellRadio")->isChecked(), buySell == '1');
     const QString offset = openClose == '3'
                                ? QStringLiteral("m_closeTodayRadio")
                                : (openClose == '1' ? QStringLiteral("m_closeRadio") : QStringLiteral("m_openRadio"));
     QCOMPARE(checkedOffset(), offset);
-    // The first contract's lots are not the second's.
-    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 1);
+    QCOMPARE(child<QRadioButton>("m_closeTodayRadio")->isEnabled(), closeTodayEnabled);
+    QCOMPARE(child<QRadioButton>("m_closeRadio")->isEnabled(), closeEnabled);
+    QVERIFY(child<QRadioButton>("m_openRadio")->isEnabled());
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), volume);
+    QCOMPARE(child<QPushButton>("m_priceTypeButton")->text(), priceWord);
+    QVERIFY(priceTypes[priceType]->isChecked());
 
+    // ...is what 下单 sends.
     submit();
     const auto calls = m_worker->calls();
     QCOMPARE(calls.size(), 1);
+    QCOMPARE(calls[0].function, QStringLiteral("sendOrderLimit"));
     QCOMPARE(calls[0].contract, second);
     QCOMPARE(calls[0].buySell, buySell);
     QCOMPARE(calls[0].openClose, openClose);
-    QCOMPARE(calls[0].volume, 1);
+    QCOMPARE(calls[0].volume, volume);
+    QCOMPARE(calls[0].price, price);
 }
 
 void PlaceOrderCloseTest::orderTypeNeverSticks_data()

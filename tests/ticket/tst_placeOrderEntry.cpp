@@ -34,7 +34,7 @@ private slots:
     void returnOnUnknownCodeEmitsNothing();
     void sameExchangeNeedsReturn();
     void rateRequestRunsOnTheWorkerThread();
-    void sidesResetOnlyWithoutPosition();
+    void sidesResetOnEveryContractChange();
     void pickerChoiceFillsTheTicket();
     void fillFromPositionTakesTheClosingSide_data();
     void fillFromPositionTakesTheClosingSide();
@@ -177,7 +177,7 @@ void PlaceOrderEntryTest::deletingTheCodeClears()
     edit()->setText(QStringLiteral("rb2510"));
     m_ticket->onMarketDataReady({quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"),
                                        QStringLiteral("3501"), QStringLiteral("3800"), QStringLiteral("3200"))});
-    QCOMPARE(child<QLabel>("m_marginValue")->text(), QStringLiteral("3500"));
+    QCOMPARE(child<QLabel>("m_marginValue")->text(), QStringLiteral("3501")); // at the ask, the 对手价 of a buy
     QCOMPARE(child<QLabel>("m_buyPrice_0")->text(), QStringLiteral("3499"));
 
     edit()->setFocus();
@@ -185,7 +185,7 @@ void PlaceOrderEntryTest::deletingTheCodeClears()
     QTest::keyClick(edit(), Qt::Key_Backspace);
     QCOMPARE(edit()->text(), QString());
     for (const char* name : {"m_buyPrice_0", "m_sellPrice_0", "m_sellPrice_5", "m_buyVolume_0", "m_lastPriceLabel",
-                             "m_contractInfoLabel", "m_marginValue", "m_feeValue"})
+                             "m_contractInfoLabel", "m_marginValue", "m_feeValue", "m_availableValue"})
         QVERIFY2(child<QLabel>(name)->text().isEmpty(), name);
     QCOMPARE(child<QDoubleSpinBox>("m_priceSpin")->value(), 0.0);
     QCOMPARE(m_ticket->currentExchange(), QString());
@@ -230,16 +230,26 @@ void PlaceOrderEntryTest::rateRequestRunsOnTheWorkerThread()
     QVERIFY(tradeThread.wait(5000));
 }
 
-void PlaceOrderEntryTest::sidesResetOnlyWithoutPosition()
+void PlaceOrderEntryTest::sidesResetOnEveryContractChange()
 {
     holdPositions({{QStringLiteral("IF2509_买"), 0, 1}, {QStringLiteral("m2509_买"), 0, 2}});
 
-    child<QRadioButton>("m_sellRadio")->click();
+    // The trader's own side and offset hold while the contract does...
     edit()->setText(QStringLiteral("IF2509"));
+    child<QRadioButton>("m_sellRadio")->click();
     child<QRadioButton>("m_closeRadio")->click();
-    edit()->setText(QStringLiteral("m2509"));
+    child<QSpinBox>("m_volumeSpin")->setValue(4);
+    m_ticket->onPositionSnapshotChanged();
     QVERIFY(checked("m_sellRadio"));
     QVERIFY(checked("m_closeRadio"));
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 4);
+
+    // ...and go with it, also to a contract that has a position.
+    edit()->setText(QStringLiteral("m2509"));
+    QVERIFY(checked("m_buyRadio"));
+    QVERIFY(checked("m_openRadio"));
+    QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 1);
+    child<QRadioButton>("m_sellRadio")->click();
 
     edit()->setText(QStringLiteral("rb2510"));
     QVERIFY(checked("m_buyRadio"));

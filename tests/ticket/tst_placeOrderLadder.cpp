@@ -2,6 +2,7 @@
 // and fee figures.
 #include "TicketTestSupport.h"
 
+#include "positions/accountCalculator.h"
 #include "ticket/placeOrder.h"
 #include "ticket/placeOrderTab.h"
 
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSpinBox>
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTabWidget>
@@ -43,13 +45,15 @@ private slots:
     void ladderClickIgnoresEmptyZeroAndNames();
     void feeTexts_data();
     void feeTexts();
-    void marginUsesLastPriceOrPriceBox();
+    void marginAtTheOrderPrice();
     void commissionWithoutMarginShowsDashes();
     void offsetLabelToggles();
     void ladderColoursFollowPreSettlement_data();
     void ladderColoursFollowPreSettlement();
     void staleWhileFeedDownUntilFreshTick();
     void sellMarginUsesShortRatios();
+    void figuresAreThoseOfTheWholeOrder_data();
+    void figuresAreThoseOfTheWholeOrder();
     void radiosKeepCircleAndDisabledLookGrey();
 
 private:
@@ -403,9 +407,13 @@ void PlaceOrderLadderTest::feeTexts_data()
     QTest::addColumn<double>("closeFee");
     QTest::addColumn<double>("closeTodayFee");
     QTest::addColumn<QString>("text");
-    QTest::newRow("3/3/0") << 3.0 << 3.0 << 0.0 << "开平仓3.00 平今0.00";
-    QTest::newRow("2/2/2") << 2.0 << 2.0 << 2.0 << "2.00";
-    QTest::newRow("3/1/1") << 3.0 << 1.0 << 1.0 << "开仓3.00  平仓1.00  平今1.00";
+    QTest::addColumn<QString>("openOrderFee"); // of the one-lot opening order on the ticket
+    QTest::newRow("3/3/0") << 3.0 << 3.0 << 0.0 << "开平仓3.00 平今0.00"
+                           << "3.00";
+    QTest::newRow("2/2/2") << 2.0 << 2.0 << 2.0 << "2.00"
+                           << "2.00";
+    QTest::newRow("3/1/1") << 3.0 << 1.0 << 1.0 << "开仓3.00  平仓1.00  平今1.00"
+                           << "3.00";
 }
 
 void PlaceOrderLadderTest::feeTexts()
@@ -414,6 +422,7 @@ void PlaceOrderLadderTest::feeTexts()
     QFETCH(double, closeFee);
     QFETCH(double, closeTodayFee);
     QFETCH(QString, text);
+    QFETCH(QString, openOrderFee);
     MarginRate margin;
     margin.longByMoney = 0.1;
     InstrumentConfig::instance()->addMarginRate(QStringLiteral("rb2510"), margin);
@@ -423,16 +432,20 @@ void PlaceOrderLadderTest::feeTexts()
     commission.closeTodayByVolume = closeTodayFee;
     InstrumentConfig::instance()->setCommissionRate(QStringLiteral("rb2510"), commission);
 
+    // 限价: the order's price is the last price.
+    child<QRadioButton>("m_limitRadio")->click();
     enter(QStringLiteral("rb2510"));
     feed(quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"), QStringLiteral("3501"),
                QStringLiteral("3800"), QStringLiteral("3200")));
-    QCOMPARE(this->text("m_feeValue"), text);
+    // The order's own fee is shown, the three fees of one lot beside it.
+    QCOMPARE(this->text("m_feeValue"), openOrderFee);
+    QCOMPARE(child<QLabel>("m_feeValue")->toolTip(), QStringLiteral("每手 ") + text);
     QCOMPARE(this->text("m_feeCaption"), QStringLiteral("rb2510 手续费"));
     QCOMPARE(this->text("m_marginValue"), QStringLiteral("3500"));
     QCOMPARE(this->text("m_marginCaption"), QStringLiteral("rb2510 保证金"));
 }
 
-void PlaceOrderLadderTest::marginUsesLastPriceOrPriceBox()
+void PlaceOrderLadderTest::marginAtTheOrderPrice()
 {
     MarginRate margin;
     margin.longByMoney = 0.08;
@@ -447,15 +460,20 @@ void PlaceOrderLadderTest::marginUsesLastPriceOrPriceBox()
     enter(QStringLiteral("au2512"));
     feed(quote(QStringLiteral("au2512"), QStringLiteral("780.5"), QStringLiteral("780.48"), QStringLiteral("780.52"),
                QStringLiteral("850"), QStringLiteral("700")));
-    // 0.08 x 780.5 x 1000 + 5; fee on the price box, 0.0001 x 780.5 x 1000
-    QCOMPARE(text("m_marginValue"), QStringLiteral("62445"));
+    // At the order's price, the ask of 对手价: 0.08 x 780.52 x 1000 + 5; fee 0.0001 x 780.52 x 1000
+    QCOMPARE(text("m_marginValue"), QStringLiteral("62447"));
     QCOMPARE(text("m_feeValue"), QStringLiteral("78.05"));
 
-    // Without a last price the shown price box value counts.
+    // A new price in the box is a new order price.
     child<QDoubleSpinBox>("m_priceSpin")->setValue(800.0);
-    m_ticket->updateMarginAndFeeDisplay(QStringLiteral("au2512"), QString());
     QCOMPARE(text("m_marginValue"), QStringLiteral("64005"));
     QCOMPARE(text("m_feeValue"), QStringLiteral("80.00"));
+
+    // A market order's box holds no price (SHFE): the last price stands in.
+    child<QRadioButton>("m_marketRadio")->click();
+    QCOMPARE(child<QDoubleSpinBox>("m_priceSpin")->value(), 0.0);
+    QCOMPARE(text("m_marginValue"), QStringLiteral("62445"));
+    QCOMPARE(text("m_feeValue"), QStringLiteral("78.05"));
 
     // Figures for a contract other than the ticket's are ignored.
     m_ticket->updateMarginAndFeeDisplay(QStringLiteral("rb2510"), QStringLiteral("3500"));
@@ -602,6 +620,8 @@ void PlaceOrderLadderTest::sellMarginUsesShortRatios()
     margin.shortByVolume = 7;
     InstrumentConfig::instance()->addMarginRate(QStringLiteral("au2512"), margin);
     InstrumentConfig::instance()->setCommissionRate(QStringLiteral("au2512"), CommissionRate());
+    // 最新价: the order's price follows the last price.
+    child<QRadioButton>("m_lastRadio")->click();
     enter(QStringLiteral("au2512"));
     feed(quote(QStringLiteral("au2512"), QStringLiteral("780"), QStringLiteral("779.98"), QStringLiteral("780.02"),
                QStringLiteral("850"), QStringLiteral("700")));
@@ -613,6 +633,90 @@ void PlaceOrderLadderTest::sellMarginUsesShortRatios()
     QCOMPARE(text("m_marginValue"), QStringLiteral("79007"));
     child<QRadioButton>("m_buyRadio")->click();
     QCOMPARE(text("m_marginValue"), QStringLiteral("63200"));
+}
+
+void PlaceOrderLadderTest::figuresAreThoseOfTheWholeOrder_data()
+{
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<bool>("sell");
+    QTest::addColumn<bool>("close");
+    QTest::addColumn<double>("limitPrice"); // 0: the 对手价 stays
+    QTest::addColumn<QString>("margin");
+    QTest::addColumn<QString>("fee");
+    QTest::addColumn<QString>("available");
+
+    // IF2509 x 300: margin 0.12 long, 0.14 short; fee 0.000023 open and close, 0.00023 close today.
+    // The ask 4556.8 is a buy's 对手价, the bid 4556.4 a sell's. Held: long 6 today + 4 older, short 2 older.
+    QTest::newRow("one lot bought") << 1 << false << false << 0.0 << "164045"
+                                    << "31.44"
+                                    << "可用 2,000,000.00 → 1,835,923.76";
+    QTest::newRow("10 lots bought: ten times one lot") << 10 << false << false << 0.0 << "1640448"
+                                                       << "314.42"
+                                                       << "可用 2,000,000.00 → 359,237.58";
+    QTest::newRow("10 lots sold: the short rate at the bid") << 10 << true << false << 0.0 << "1913688"
+                                                             << "314.39"
+                                                             << "可用 2,000,000.00 → 85,997.61";
+    QTest::newRow("10 long lots closed: older at the close fee, today's at the close-today fee")
+        << 10 << true << true << 0.0 << "0"
+        << "2012.11"
+        << "可用 2,000,000.00 → 1,997,987.89";
+    QTest::newRow("2 short lots closed: older ones, the close fee") << 2 << false << true << 0.0 << "0"
+                                                                    << "62.88"
+                                                                    << "可用 2,000,000.00 → 1,999,937.12";
+    QTest::newRow("2 lots at a limit of 4600") << 2 << false << false << 4600.0 << "331200"
+                                               << "63.48"
+                                               << "可用 2,000,000.00 → 1,668,736.52";
+}
+
+void PlaceOrderLadderTest::figuresAreThoseOfTheWholeOrder()
+{
+    QFETCH(int, volume);
+    QFETCH(bool, sell);
+    QFETCH(bool, close);
+    QFETCH(double, limitPrice);
+    QFETCH(QString, margin);
+    QFETCH(QString, fee);
+    QFETCH(QString, available);
+
+    const QString contract = QStringLiteral("IF2509");
+    InstrumentConfig::instance()->addMarginRate(contract, {0.12, 0.0, 0.14, 0.0});
+    InstrumentConfig::instance()->setCommissionRate(contract, {0.000023, 0.0, 0.000023, 0.0, 0.00023, 0.0});
+    holdPositions({{contract + QStringLiteral("_买"), 6, 4}, {contract + QStringLiteral("_卖"), 0, 2}});
+    // The account figures reach the ticket as the window passes them on.
+    accountCalculator account;
+    connect(&account, &accountCalculator::accountDataUpdated, m_ticket.get(), &placeOrder::onAccountDataUpdated);
+    account.setStaticEquity(2000000.0);
+
+    enter(contract);
+    feed(quote(contract, QStringLiteral("4556.6"), QStringLiteral("4556.4"), QStringLiteral("4556.8"),
+               QStringLiteral("5000"), QStringLiteral("4100")));
+    // Shown first for the ticket's plain state: one lot bought.
+    QCOMPARE(text("m_marginValue"), QStringLiteral("164045"));
+
+    // Each change of the order changes its figures.
+    child<QSpinBox>("m_volumeSpin")->setValue(volume);
+    child<QRadioButton>(sell ? "m_sellRadio" : "m_buyRadio")->click();
+    child<QRadioButton>(close ? "m_closeRadio" : "m_openRadio")->click();
+    QCOMPARE(child<QRadioButton>("m_closeRadio")->isChecked(), close);
+    if (limitPrice > 0.0) {
+        child<QRadioButton>("m_limitRadio")->click();
+        child<QDoubleSpinBox>("m_priceSpin")->setValue(limitPrice);
+    }
+    QCOMPARE(text("m_marginValue"), margin);
+    QCOMPARE(text("m_feeValue"), fee);
+    QCOMPARE(text("m_availableValue"), available);
+    // The captions stay.
+    QCOMPARE(text("m_marginCaption"), contract + QStringLiteral(" 保证金"));
+    QCOMPARE(text("m_feeCaption"), contract + QStringLiteral(" 手续费"));
+
+    // New account figures move the money before and after alike.
+    account.setStaticEquity(3000000.0);
+    const QStringList parts = text("m_availableValue").split(QStringLiteral(" → "));
+    QCOMPARE(parts.size(), 2);
+    QCOMPARE(parts[0], QStringLiteral("可用 3,000,000.00"));
+    const QString before = available.split(QStringLiteral(" → ")).value(1);
+    const double after = QString(parts[1]).remove(QLatin1Char(',')).toDouble();
+    QCOMPARE(after, QString(before).remove(QLatin1Char(',')).toDouble() + 1000000.0);
 }
 
 void PlaceOrderLadderTest::radiosKeepCircleAndDisabledLookGrey()

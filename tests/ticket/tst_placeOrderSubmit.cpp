@@ -425,8 +425,9 @@ void PlaceOrderSubmitTest::closeOffsetsFollowExchangeAndPosition()
     QFETCH(bool, close);
     if (today + old > 0)
         holdPositions({{contract + QStringLiteral("_买"), today, old}});
-    child<QRadioButton>("m_sellRadio")->click();
+    // A contract entered comes with 买入; the sell is the trader's own click after it.
     enter(contract);
+    child<QRadioButton>("m_sellRadio")->click();
     QCOMPARE(child<QRadioButton>("m_closeTodayRadio")->isEnabled(), closeToday);
     QCOMPARE(child<QRadioButton>("m_closeRadio")->isEnabled(), close);
     QVERIFY(child<QRadioButton>("m_openRadio")->isEnabled());
@@ -445,8 +446,8 @@ void PlaceOrderSubmitTest::disabledCheckedCloseTodayHandsItsCheckToOpen()
     // Positions on both: today's on rb2510, older on m2509.
     holdPositions({{QStringLiteral("rb2510_买"), 2, 0}, {QStringLiteral("m2509_买"), 0, 3}});
 
-    child<QRadioButton>("m_sellRadio")->click();
     enter(QStringLiteral("rb2510"));
+    child<QRadioButton>("m_sellRadio")->click();
     child<QRadioButton>("m_closeTodayRadio")->click();
     QVERIFY(child<QRadioButton>("m_closeTodayRadio")->isChecked());
     enter(QStringLiteral("m2509"));

@@ -30,6 +30,8 @@ private slots:
     void marketFill();
     void exchangeRules();
     void positionKeys();
+    void amountValue_data();
+    void amountValue();
 };
 
 void RulesTest::levelPriceText_data()
@@ -275,6 +277,29 @@ void RulesTest::positionKeys()
     QVERIFY(!hasPosition(snapshot, QStringLiteral("rb25")));
     QVERIFY(!hasPosition(snapshot, QStringLiteral("m2509_卖")));
     QVERIFY(!hasPosition({}, QStringLiteral("rb2510")));
+}
+
+void RulesTest::amountValue_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("isNumber");
+    QTest::addColumn<double>("value");
+    QTest::newRow("grouped with decimals") << "1,234,567.89" << true << 1234567.89;
+    QTest::newRow("negative") << "-640,762.42" << true << -640762.42;
+    QTest::newRow("without groups") << "0.00" << true << 0.0;
+    QTest::newRow("empty") << "" << false << 0.0;
+    QTest::newRow("not a number") << "--" << false << 0.0;
+}
+
+void RulesTest::amountValue()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, isNumber);
+    QFETCH(double, value);
+    const auto read = TicketRules::amountValue(text);
+    QCOMPARE(read.has_value(), isNumber);
+    if (isNumber)
+        QCOMPARE(*read, value);
 }
 
 QTEST_APPLESS_MAIN(RulesTest)
