@@ -76,7 +76,12 @@ QString reasonOf(int result, bool tradingTime)
 
 QString statusText(int result, const QString& message, bool tradingTime)
 {
-    return line(message, reasonOf(result, tradingTime));
+    const QString head = codeHead(result);
+    QString reason = reasonOf(result, tradingTime);
+    // The worker names some causes itself ("DLL未加载"); they are the reason then.
+    if (!message.isEmpty() && message != head)
+        reason = reason.isEmpty() ? message : message + QStringLiteral("，") + reason;
+    return line(head, reason);
 }
 
 QString ticketBoxText(int result, const TicketOrder& order)

@@ -22,7 +22,8 @@ bool concernsConnection(int result);
 // whose messages from the worker name the cause. Outside the trading hours a
 // front that does not take orders is closed, not broken: "非交易时间".
 QString reasonOf(int result, bool tradingTime = true);
-// The line of an order the library refused: the worker's message and the reason.
+// The line of an order the library refused, from the worker's result and
+// message: "下单失败，错误码: -106（资金不足）", "下单失败，错误码: -1（DLL未加载）".
 QString statusText(int result, const QString& message, bool tradingTime = true);
 
 // What the ticket knows of an order it sent.

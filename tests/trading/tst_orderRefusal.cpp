@@ -29,8 +29,8 @@ void OrderRefusalTest::libraryCodes_data()
     };
     const auto head = [](int code) { return QStringLiteral("下单失败，错误码: %1").arg(code); };
     row("accepted", 0, true, QString(), false);
-    row("library not loaded", -1, true, QStringLiteral("DLL未加载"), false);
-    row("export missing", -2, true, QStringLiteral("获取下单函数失败"), false);
+    row("library not loaded", -1, true, head(-1) + QStringLiteral("（DLL未加载）"), false);
+    row("export missing", -2, true, head(-2) + QStringLiteral("（获取下单函数失败）"), false);
     row("not logged in", -103, true, head(-103) + QStringLiteral("（交易未登录，交易前置可能已断开）"), true);
     row("not logged in outside the hours", -103, false, head(-103) + QStringLiteral("（非交易时间）"), true);
     row("no answer", -104, true, head(-104) + QStringLiteral("（交易前置无应答）"), true);
@@ -58,9 +58,13 @@ void OrderRefusalTest::libraryCodes()
     else if (result == -2)
         message = QStringLiteral("获取下单函数失败");
     QVERIFY(!OrderRefusal::ticketExplains(result));
-    if (result != 0)
+    if (result != 0) {
         QCOMPARE(OrderRefusal::statusText(result, message, tradingTime), line);
-    else
+        // The library's own -1 or -2 comes with the plain code message: no cause is made up.
+        if (result == -1 || result == -2)
+            QCOMPARE(OrderRefusal::statusText(result, QStringLiteral("下单失败，错误码: %1").arg(result), tradingTime),
+                     QStringLiteral("下单失败，错误码: %1").arg(result));
+    } else
         QVERIFY(OrderRefusal::reasonOf(result, tradingTime).isEmpty());
     QCOMPARE(OrderRefusal::concernsConnection(result), aboutConnection);
 }
