@@ -581,7 +581,7 @@ void korvelApp::getUserLoginStatus(bool isUserLogin)
 
 void korvelApp::onOrderResult(int result, QString message)
 {
-    // The ticket tells its own three codes, with the order's price and lots.
+    // The ticket tells the codes whose limits only the order's own figures show.
     if (result == 0 || OrderRefusal::ticketExplains(result))
         return;
     showErrorLine(OrderRefusal::statusText(result, message, m_config->isTradingTime()));

@@ -120,13 +120,21 @@ void placeOrder::onOrderResult(int result, const QString& symbol, double price, 
     }
     qDebug() << "下单失败:" << symbol << result;
     SoundSeam::play(QStringLiteral(":/korvelApp/stops.wav"));
-    // Only these three are the ticket's to tell; the window tells the library's other codes.
+    // Only these are the ticket's to tell; the window tells the library's other codes.
     if (!OrderRefusal::ticketExplains(result))
         return;
-    const OrderRefusal::TicketOrder order{symbol, price, volume, m_config->contractTick(symbol).value_or(0.01),
-                                          m_config->maxOrderVolume(symbol, m_lastOrderMarket)};
+    OrderRefusal::TicketOrder order;
+    order.contract = symbol;
+    order.price = price;
+    order.volume = volume;
+    order.tick = m_config->contractTick(symbol).value_or(0.01);
+    order.maxVolume = m_config->maxOrderVolume(symbol, m_lastOrderMarket);
+    const MarketRecord quote = m_config->latestTick(symbol);
+    order.lowerLimit = quote.value(QStringLiteral("lowerLimit"));
+    order.upperLimit = quote.value(QStringLiteral("upperLimit"));
     emit orderRefused(OrderRefusal::ticketStatusText(result, order));
-    MessageBoxSeam::warning(this, QStringLiteral("报单失败"), OrderRefusal::ticketBoxText(result, order));
+    if (OrderRefusal::ticketShowsBox(result))
+        MessageBoxSeam::warning(this, QStringLiteral("报单失败"), OrderRefusal::ticketBoxText(result, order));
 }
 
 void placeOrder::onOrderTypeClicked()

@@ -36,9 +36,14 @@ QString volumeOverLimit(const TicketOrder& order)
 
 } // namespace
 
-bool ticketExplains(int result)
+bool ticketShowsBox(int result)
 {
     return result == -100 || result == -101 || result == -102;
+}
+
+bool ticketExplains(int result)
+{
+    return ticketShowsBox(result) || result == -107;
 }
 
 bool concernsConnection(int result)
@@ -65,8 +70,6 @@ QString reasonOf(int result, bool tradingTime)
         return QStringLiteral("可平手数不足");
     case -106:
         return QStringLiteral("资金不足");
-    case -107:
-        return QStringLiteral("报单价格超出涨跌停板");
     case -108:
         return QStringLiteral("报单参数无效");
     default:
@@ -115,6 +118,13 @@ QString ticketStatusText(int result, const TicketOrder& order)
         return line(codeHead(result), contractPrefix(order.contract) + volumeOverLimit(order));
     case -102:
         return line(codeHead(result), QStringLiteral("没有该上市合约 ") + order.contract);
+    case -107: {
+        QString reason =
+            contractPrefix(order.contract) + QStringLiteral("价格 %1 超出涨跌停板").arg(number(order.price));
+        if (!order.lowerLimit.isEmpty() && !order.upperLimit.isEmpty())
+            reason += QStringLiteral(" %1 - %2").arg(order.lowerLimit, order.upperLimit);
+        return line(codeHead(result), reason);
+    }
     default:
         return QString();
     }

@@ -10,9 +10,11 @@
 // ticket's own refusals keep their warning box as well. Plain texts, no widgets.
 namespace OrderRefusal {
 
-// -100, -101 and -102: the ticket shows a warning box with its own text and
-// writes the line itself, since only it knows the order's price and lots.
+// -100, -101, -102 and -107: the ticket writes the line itself, since only it
+// knows the order's price and lots and the contract's limits; the first three
+// also get its warning box.
 bool ticketExplains(int result);
+bool ticketShowsBox(int result);
 // -103 and -104 blame the trade front; such a line is about the connection
 // and is replaced once the connection changes.
 bool concernsConnection(int result);
@@ -33,11 +35,13 @@ struct TicketOrder {
     int volume = 0;
     double tick = 0.01;           // the catalogue's, 0.01 when it lacks the contract
     std::optional<int> maxVolume; // most lots of one order of this kind, when known
+    QString lowerLimit;           // the contract's price band, as its latest quote gives it
+    QString upperLimit;
 };
 
 // The warning box of -100, -101 and -102; empty for every other result.
 QString ticketBoxText(int result, const TicketOrder& order);
-// The line of -100, -101 and -102; empty for every other result.
+// The line of the codes the ticket explains; empty for every other result.
 QString ticketStatusText(int result, const TicketOrder& order);
 
 // The ticket's checks before anything is sent.

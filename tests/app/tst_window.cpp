@@ -510,8 +510,7 @@ void WindowTest::refusedOrdersShowTheirReason_data()
     QTest::newRow("money short") << -106 << true << QStringLiteral("下单失败，错误码: -106（资金不足）");
     QTest::newRow("money short outside the trading hours")
         << -106 << false << QStringLiteral("下单失败，错误码: -106（资金不足）");
-    QTest::newRow("price outside the limits")
-        << -107 << true << QStringLiteral("下单失败，错误码: -107（报单价格超出涨跌停板）");
+    QTest::newRow("the ticket's line: price outside the band") << -107 << true << QString();
     QTest::newRow("invalid order") << -108 << true << QStringLiteral("下单失败，错误码: -108（报单参数无效）");
     QTest::newRow("a code without a reason") << -3 << true << QStringLiteral("下单失败，错误码: -3（未知错误）");
     QTest::newRow("a library code that clashes with not loaded")

@@ -341,6 +341,13 @@ void PlaceOrderSubmitTest::results_data()
                                       << QStringList{"sound::/korvelApp/stops.wav",
                                                      "line:下单失败，错误码: -102（没有该上市合约 rb2510）",
                                                      "box:报单失败|报单失败，没有该上市合约rb2510"};
+    QTest::newRow("price outside the band of the latest quote")
+        << -107 << "rb2705" << 5000.0 << 1
+        << QStringList{"sound::/korvelApp/stops.wav",
+                       "line:下单失败，错误码: -107（rb2705 价格 5000 超出涨跌停板 2900 - 3300）"};
+    QTest::newRow("price outside the band, no quote yet")
+        << -107 << "rb2510" << 5000.0 << 1
+        << QStringList{"sound::/korvelApp/stops.wav", "line:下单失败，错误码: -107（rb2510 价格 5000 超出涨跌停板）"};
     // The window tells the library's other codes, from the worker's result.
     QTest::newRow("other error: sound only")
         << -3 << "rb2510" << 3456.0 << 1 << QStringList{"sound::/korvelApp/stops.wav"};
@@ -356,6 +363,9 @@ void PlaceOrderSubmitTest::results()
     QFETCH(int, volume);
     QFETCH(QStringList, events);
     QVERIFY(loadCatalogue(*m_dir, standardContracts() << QStringLiteral("rb2705")));
+    InstrumentConfig::instance()->storeTick({{QStringLiteral("contract"), QStringLiteral("rb2705")},
+                                             {QStringLiteral("lowerLimit"), QStringLiteral("2900")},
+                                             {QStringLiteral("upperLimit"), QStringLiteral("3300")}});
     m_ticket->onOrderResult(result, contract, price, volume);
     QCOMPARE(m_seams->events, events);
 }

@@ -39,7 +39,6 @@ void OrderRefusalTest::libraryCodes_data()
     row("position short outside the hours keeps its reason", -105, false,
         head(-105) + QStringLiteral("（可平手数不足）"), false);
     row("money short", -106, true, head(-106) + QStringLiteral("（资金不足）"), false);
-    row("price outside the limits", -107, true, head(-107) + QStringLiteral("（报单价格超出涨跌停板）"), false);
     row("invalid order", -108, true, head(-108) + QStringLiteral("（报单参数无效）"), false);
     row("a code without a reason", -3, true, head(-3) + QStringLiteral("（未知错误）"), false);
     row("a code beyond the known ones", -109, true, head(-109) + QStringLiteral("（未知错误）"), false);
@@ -77,28 +76,35 @@ void OrderRefusalTest::ticketCodes_data()
     QTest::addColumn<int>("volume");
     QTest::addColumn<double>("tick");
     QTest::addColumn<int>("maxVolume"); // 0: the contract list names no limit
+    QTest::addColumn<QString>("band");  // "lower upper" from the latest quote; empty: none
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("line");
-    QTest::newRow("price off the tick") << -100 << "rb2510" << 3456.5 << 1 << 1.0 << 0
-                                        << "rb2510报单价格精度3456.5 不符合最小变动价位1"
-                                        << "下单失败，错误码: -100（rb2510 价格 3456.5 不是最小变动价位 1 的整数倍）";
-    QTest::newRow("fine tick in general format")
-        << -100 << "rb2510" << 3456.123456 << 7 << 0.02 << 0 << "rb2510报单价格精度3456.12 不符合最小变动价位0.02"
-        << "下单失败，错误码: -100（rb2510 价格 3456.12 不是最小变动价位 0.02 的整数倍）";
-    QTest::newRow("too many lots with the limit")
-        << -101 << "rb2705" << 3100.0 << 600 << 1.0 << 500 << "rb2705报单失败，手数 600 超过单笔上限 500"
-        << "下单失败，错误码: -101（rb2705 手数 600 超过单笔上限 500）";
-    QTest::newRow("too many lots, no limit known")
-        << -101 << "rb2510" << 3456.0 << 7 << 1.0 << 0 << "rb2510报单失败，委托手数7 超过限制"
-        << "下单失败，错误码: -101（rb2510 手数 7 超过单笔上限）";
-    QTest::newRow("no such contract") << -102 << "rb2510" << 3456.0 << 7 << 1.0 << 0 << "报单失败，没有该上市合约rb2510"
-                                      << "下单失败，错误码: -102（没有该上市合约 rb2510）";
-    QTest::newRow("accepted: nothing") << 0 << "rb2510" << 3456.0 << 7 << 1.0 << 500 << ""
-                                       << "";
-    QTest::newRow("the library's code: not the ticket's") << -106 << "rb2510" << 3456.0 << 7 << 1.0 << 500 << ""
-                                                          << "";
-    QTest::newRow("not loaded: not the ticket's") << -1 << "rb2510" << 3456.0 << 7 << 1.0 << 500 << ""
-                                                  << "";
+    const auto row = [](const char* name, int result, const char* contract, double price, int volume, double tick,
+                        int maxVolume, const char* band, const QString& box, const QString& line) {
+        QTest::newRow(name) << result << QString::fromUtf8(contract) << price << volume << tick << maxVolume
+                            << QString::fromUtf8(band) << box << line;
+    };
+    row("price off the tick", -100, "rb2510", 3456.5, 1, 1.0, 0, "",
+        QStringLiteral("rb2510报单价格精度3456.5 不符合最小变动价位1"),
+        QStringLiteral("下单失败，错误码: -100（rb2510 价格 3456.5 不是最小变动价位 1 的整数倍）"));
+    row("fine tick in general format", -100, "rb2510", 3456.123456, 7, 0.02, 0, "",
+        QStringLiteral("rb2510报单价格精度3456.12 不符合最小变动价位0.02"),
+        QStringLiteral("下单失败，错误码: -100（rb2510 价格 3456.12 不是最小变动价位 0.02 的整数倍）"));
+    row("too many lots with the limit", -101, "rb2705", 3100.0, 600, 1.0, 500, "",
+        QStringLiteral("rb2705报单失败，手数 600 超过单笔上限 500"),
+        QStringLiteral("下单失败，错误码: -101（rb2705 手数 600 超过单笔上限 500）"));
+    row("too many lots, no limit known", -101, "rb2510", 3456.0, 7, 1.0, 0, "",
+        QStringLiteral("rb2510报单失败，委托手数7 超过限制"),
+        QStringLiteral("下单失败，错误码: -101（rb2510 手数 7 超过单笔上限）"));
+    row("no such contract", -102, "rb2510", 3456.0, 7, 1.0, 0, "", QStringLiteral("报单失败，没有该上市合约rb2510"),
+        QStringLiteral("下单失败，错误码: -102（没有该上市合约 rb2510）"));
+    row("price outside the band", -107, "rb2705", 5000.0, 1, 1.0, 500, "2900 3300", QString(),
+        QStringLiteral("下单失败，错误码: -107（rb2705 价格 5000 超出涨跌停板 2900 - 3300）"));
+    row("price outside the band, no quote yet", -107, "rb2705", 5000.0, 1, 1.0, 500, "", QString(),
+        QStringLiteral("下单失败，错误码: -107（rb2705 价格 5000 超出涨跌停板）"));
+    row("accepted: nothing", 0, "rb2510", 3456.0, 7, 1.0, 500, "", QString(), QString());
+    row("the library's code: not the ticket's", -106, "rb2510", 3456.0, 7, 1.0, 500, "", QString(), QString());
+    row("not loaded: not the ticket's", -1, "rb2510", 3456.0, 7, 1.0, 500, "", QString(), QString());
 }
 
 void OrderRefusalTest::ticketCodes()
@@ -109,16 +115,20 @@ void OrderRefusalTest::ticketCodes()
     QFETCH(int, volume);
     QFETCH(double, tick);
     QFETCH(int, maxVolume);
+    QFETCH(QString, band);
     QFETCH(QString, box);
     QFETCH(QString, line);
-    OrderRefusal::TicketOrder order{contract, price, volume, tick, std::nullopt};
+    OrderRefusal::TicketOrder order{contract, price, volume, tick, std::nullopt, QString(), QString()};
     if (maxVolume > 0)
         order.maxVolume = maxVolume;
-    QCOMPARE(OrderRefusal::ticketExplains(result), !box.isEmpty());
+    order.lowerLimit = band.section(QLatin1Char(' '), 0, 0);
+    order.upperLimit = band.section(QLatin1Char(' '), 1, 1);
+    QCOMPARE(OrderRefusal::ticketExplains(result), !line.isEmpty());
+    QCOMPARE(OrderRefusal::ticketShowsBox(result), !box.isEmpty());
     QCOMPARE(OrderRefusal::ticketBoxText(result, order), box);
     QCOMPARE(OrderRefusal::ticketStatusText(result, order), line);
     // The window leaves these codes to the ticket: no second line.
-    if (!box.isEmpty())
+    if (!line.isEmpty())
         QVERIFY(OrderRefusal::reasonOf(result).isEmpty());
 }
 
