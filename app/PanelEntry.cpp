@@ -29,14 +29,17 @@ void tellStartProblem(const QString& text)
 
 int preparePanelStart(const QStringList& arguments, PanelConfig* config, InstanceGuard* guard)
 {
-    // Without its settings file every start would be refused for a wrong launch token, without a word.
+    // The launcher's entries and the token first: every launch refusal is
+    // silent with status 0, whatever state the panel's files are in.
+    if (arguments.size() < 4)
+        return 0;
+    // Without its settings file the token is unknown and no start can be
+    // the launcher's; the refusal stays silent, only the log keeps it.
     const QString settingsPath = AppPaths::filePath(QStringLiteral("korvelApp.ini"));
     if (!QFileInfo(settingsPath).isFile()) {
-        tellStartProblem(QStringLiteral("找不到设置文件：") + settingsPath);
-        return 1;
+        logErrorMessage(QStringLiteral("找不到设置文件：") + settingsPath);
+        return 0;
     }
-
-    // The launch token is the third argument; every refusal is silent.
     const LaunchDecision decision = decideLaunch(arguments, PanelSettings::launchToken());
     if (!decision.start)
         return 0;

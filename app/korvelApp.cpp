@@ -167,6 +167,8 @@ void korvelApp::build()
             &pendingOrderGrid::refreshFallbackRows, Qt::QueuedConnection);
     // The ticket calls the order functions on this thread, so this runs at once.
     connect(m_tradeWorker, &TradeWorker::orderResult, this, &korvelApp::onOrderResult);
+    // The ticket's own refusals: its checks and the codes it explains in a box.
+    connect(ticket, &placeOrder::orderRefused, this, &korvelApp::showErrorLine);
     connect(m_tradeWorker, &TradeWorker::resetAccountCloseProfitByTrade, m_accountCalculator,
             &accountCalculator::resetCloseProfitByTrade);
 
@@ -422,8 +424,7 @@ void korvelApp::setupMarketWorker()
     m_marketProbe = new ConnectionProbe(ConnectionProbe::Market, this);
     m_marketProbe->setAddress(parseServerAddress(m_config->marketDataServer()));
     connect(m_tradeProbe, &ConnectionProbe::reachable, this, [this] { onTradeConnectionStatusChanged(true); });
-    connect(m_tradeProbe, &ConnectionProbe::unreachable, this,
-            [this] { StatusIndicators::applyTradeIndicator(m_tradeStatusLabel, false); });
+    connect(m_tradeProbe, &ConnectionProbe::unreachable, this, [this] { setTradeIndicator(false); });
     connect(m_marketProbe, &ConnectionProbe::reachable, this,
             [this] { StatusIndicators::applyMarketIndicator(m_marketStatusLabel, true); });
     connect(m_marketProbe, &ConnectionProbe::unreachable, this,
@@ -511,7 +512,22 @@ void korvelApp::setupCallbackReceiver()
 void korvelApp::showStartupError(const QString& message)
 {
     logErrorMessage(message);
+    showErrorLine(message);
+}
+
+void korvelApp::showErrorLine(const QString& message)
+{
     StatusIndicators::writeStatusMessage(m_messageLabel, m_orderTab->logPanel(), message, true, Clock::now());
+}
+
+void korvelApp::setTradeIndicator(bool connected)
+{
+    StatusIndicators::applyTradeIndicator(m_tradeStatusLabel, connected);
+    const QString replacement = m_connectionNotice.connectionChanged(connected, m_messageLabel->text());
+    if (replacement.isEmpty())
+        return;
+    StatusIndicators::writeStatusMessage(m_messageLabel, m_orderTab->logPanel(), replacement, !connected, Clock::now());
+    m_connectionNotice.noteShown(m_messageLabel->text());
 }
 
 void korvelApp::onReadyRead()
@@ -527,8 +543,7 @@ void korvelApp::processUdpData(QByteArray datagram)
 
 void korvelApp::onTradeConnectionStatusChanged(bool isConnected)
 {
-    StatusIndicators::applyTradeIndicator(
-        m_tradeStatusLabel, StatusIndicators::tradeIndicatorConnected(isConnected, m_tradeConnected, m_userLoggedIn));
+    setTradeIndicator(StatusIndicators::tradeIndicatorConnected(isConnected, m_tradeConnected, m_userLoggedIn));
 }
 
 void korvelApp::onMarketDataConnectionStatusChanged(bool isConnected)
@@ -568,10 +583,12 @@ void korvelApp::getUserLoginStatus(bool isUserLogin)
 
 void korvelApp::onOrderResult(int result, QString message)
 {
+    // The ticket tells the codes whose limits only the order's own figures show.
     if (result == 0 || OrderRefusal::ticketExplains(result))
         return;
-    StatusIndicators::writeStatusMessage(m_messageLabel, m_orderTab->logPanel(),
-                                         OrderRefusal::statusText(result, message), true, Clock::now());
+    showErrorLine(OrderRefusal::statusText(result, message, m_config->isTradingTime()));
+    if (OrderRefusal::concernsConnection(result))
+        m_connectionNotice.noteShown(m_messageLabel->text());
 }
 
 void korvelApp::closeEvent(QCloseEvent* event)

@@ -3,6 +3,7 @@
 #include "app/PanelConfigFile.h"
 #include "app/WindowLayout.h"
 #include "app/callbacks/CallbackDispatcher.h"
+#include "app/status/ConnectionNotice.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -93,6 +94,9 @@ public slots:
     void onQuotesStaleChanged(bool stale);
     // A refused order shows its reason, as an error, also while the session is down.
     void onOrderResult(int result, QString message);
+    // A red line in the status bar and the log grid, shown at once (also before
+    // the first order query): refusals and faults that must never go unseen.
+    void showErrorLine(const QString& message);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -107,6 +111,9 @@ private:
     void setupCallbackReceiver();
     // A fault of the panel's own set-up, shown at once in the status bar and the log grid.
     void showStartupError(const QString& message);
+    // The trade indicator, from the probes; a status text about the connection
+    // goes when the connection changes.
+    void setTradeIndicator(bool connected);
     void setupLayout();
 
     InstrumentConfig* m_config = nullptr;
@@ -148,6 +155,7 @@ private:
     QTimer* m_tradeCheckTimer = nullptr;
     bool m_tradeConnected = true;
     bool m_userLoggedIn = true;
+    ConnectionNotice m_connectionNotice;
 
     WindowLayout m_layout;
     QAction* m_defaultLayoutAction = nullptr;

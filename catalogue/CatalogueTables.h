@@ -15,6 +15,9 @@ struct CatalogueTables {
     QMap<QString, QStringList> m_categoryContracts;
     QMap<QString, QString> m_contractCategories;
     QMap<QString, QString> m_contractNames;
+    // Most lots of one order, as the contract list gives them; absent when it gives none.
+    QMap<QString, int> m_contractMaxLimitVolumes;
+    QMap<QString, int> m_contractMaxMarketVolumes;
     // Not emptied by a reload: contracts that a reload dropped keep answering.
     QMap<QString, QString> m_contractExchanges;
     QMap<QString, QString> m_contractProducts;

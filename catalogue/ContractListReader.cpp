@@ -27,6 +27,14 @@ double parseTick(const QString& text)
     return ok && std::isfinite(value) && value > 0.0 ? value : kDefaultTick;
 }
 
+// A volume limit that is not a positive integer is no limit the panel can name.
+int parseVolumeLimit(const QString& text)
+{
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    return ok && value > 0 ? value : 0;
+}
+
 bool hasCjkIdeograph(const QString& text)
 {
     for (const QChar c : text) {
@@ -80,6 +88,8 @@ CatalogueTables readContractList(QTextStream& in, const CatalogueTables& previou
     QMap<QString, int> multiplierOfContract;
     QMap<QString, double> tickOfContract;
     QMap<QString, QString> productOfContract;
+    QMap<QString, int> maxMarketOfContract;
+    QMap<QString, int> maxLimitOfContract;
 
     in.readLine(); // header
     QString line;
@@ -112,6 +122,14 @@ CatalogueTables readContractList(QTextStream& in, const CatalogueTables& previou
         multiplierOfContract.insert(code, multiplier);
         tickOfContract.insert(code, tick);
         productOfContract.insert(code, product);
+        if (const int maxMarket = parseVolumeLimit(fields.at(8).trimmed()))
+            maxMarketOfContract.insert(code, maxMarket);
+        else
+            maxMarketOfContract.remove(code);
+        if (const int maxLimit = parseVolumeLimit(fields.at(10).trimmed()))
+            maxLimitOfContract.insert(code, maxLimit);
+        else
+            maxLimitOfContract.remove(code);
     }
 
     CatalogueTables t;
@@ -139,6 +157,10 @@ CatalogueTables readContractList(QTextStream& in, const CatalogueTables& previou
             t.m_contractTicks.insert(contract, tickOfContract.value(contract));
             t.m_contractExchanges.insert(contract, exchangeOfCode.value(contract));
             t.m_contractNames.insert(contract, contractNameOf(nameOfCode.value(contract), category, contract, product));
+            if (maxLimitOfContract.contains(contract))
+                t.m_contractMaxLimitVolumes.insert(contract, maxLimitOfContract.value(contract));
+            if (maxMarketOfContract.contains(contract))
+                t.m_contractMaxMarketVolumes.insert(contract, maxMarketOfContract.value(contract));
         }
     }
 

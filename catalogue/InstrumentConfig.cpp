@@ -175,6 +175,16 @@ std::optional<double> InstrumentConfig::contractTick(const QString& contract) co
     return *it;
 }
 
+std::optional<int> InstrumentConfig::maxOrderVolume(const QString& contract, bool market) const
+{
+    const auto t = tables();
+    const QMap<QString, int>& limits = market ? t->m_contractMaxMarketVolumes : t->m_contractMaxLimitVolumes;
+    const auto it = limits.constFind(contract);
+    if (it == limits.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
 MarketRecord InstrumentConfig::latestTick(const QString& contract) const
 {
     Lock lock(m_tickMutex);

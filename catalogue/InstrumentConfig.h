@@ -60,6 +60,8 @@ public:
     // Contract's own multiplier / tick; nullopt when the catalogue lacks it.
     std::optional<int> contractMultiplier(const QString& contract) const;
     std::optional<double> contractTick(const QString& contract) const;
+    // Most lots of one market or limit order; nullopt when the contract list names no limit.
+    std::optional<int> maxOrderVolume(const QString& contract, bool market) const;
 
     // --- latest market-data records, under m_tickMutex ---
     MarketRecord latestTick(const QString& contract) const;

@@ -172,21 +172,6 @@ QString orderCallName(OrderCall call)
     return QString::fromLatin1(orderCallRow(call).name);
 }
 
-QString refusalText(int result, const QString& contract, double price, int volume, double tick)
-{
-    switch (result) {
-    case -100:
-        return contract + QStringLiteral("报单价格精度") + generalNumber(price) +
-               QStringLiteral(" 不符合最小变动价位") + generalNumber(tick);
-    case -101:
-        return contract + QStringLiteral("报单失败，委托手数") + QString::number(volume) + QStringLiteral(" 超过限制");
-    case -102:
-        return QStringLiteral("报单失败，没有该上市合约") + contract;
-    default:
-        return QString();
-    }
-}
-
 bool fokAllowed(const QString& exchange)
 {
     return exchange != QLatin1String("CZCE");

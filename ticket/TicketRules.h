@@ -76,10 +76,6 @@ bool isLimitCall(OrderCall call);
 // "sendOrderLimitFAK" and so on: the name of the trade worker function.
 QString orderCallName(OrderCall call);
 
-// The warning text for the three refusals the user can act on; empty for any
-// other result (0 included).
-QString refusalText(int result, const QString& contract, double price, int volume, double tick);
-
 // Exchange rules of the ticket.
 // Close-today and close follow the position's lots too: positions/ClosePreset.
 bool fokAllowed(const QString& exchange);

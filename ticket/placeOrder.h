@@ -1,5 +1,6 @@
 #pragma once
 
+#include "trading/OrderRefusal.h"
 #include "widgets/baseWidget.h"
 
 #include <QList>
@@ -55,6 +56,9 @@ public:
 signals:
     void symbolSelected(QString symbol, QString name);
     void marketDataReadyQuick(QList<QMap<QString, QString>> data);
+    // One line for every order the ticket refuses or sees refused by its own
+    // checks' codes (-100..-102), for the status bar and the log grid.
+    void orderRefused(const QString& text);
     // Declared for the window's wiring to the trade worker; orders go out by
     // direct calls (see onSubmitOrderClicked), never through this signal.
     void sendOrderLimit(QString instrumentId, char buySell, char openClose, double price, int volume, QString orderRef,
@@ -132,12 +136,15 @@ private:
     // offset and the volume, whatever was checked before.
     void presetClose(const QString& contract, bool longPosition, int offsetMode, int volume);
     void showOrderType();
+    // A refusal before anything is sent: its line, and its box where it has one.
+    void refuseOrder(OrderRefusal::Check check, const QString& contract, double value);
     void updateLadderTones();
     bool ladderStale() const;
 
     InstrumentConfig* m_config = nullptr;
     OrderEntry* m_tradeWorker = nullptr;
     QPointer<QObject> m_tradeWorkerObject; // tells a worker that has gone away
+    bool m_lastOrderMarket = false;        // the last order sent went out as a market order
 
     QLineEdit* m_symbolEdit = nullptr;
     QPushButton* m_symbolButton = nullptr;

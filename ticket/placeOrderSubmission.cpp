@@ -5,6 +5,7 @@
 #include "ticket/OrderCallTable.h"
 #include "ticket/TicketRules.h"
 #include "trading/OrderEntry.h"
+#include "trading/OrderRefusal.h"
 #include "widgets/MessageBoxSeam.h"
 #include "widgets/SoundSeam.h"
 
@@ -23,18 +24,27 @@
 
 using namespace TicketRules;
 
+void placeOrder::refuseOrder(OrderRefusal::Check check, const QString& contract, double value)
+{
+    const QString box = OrderRefusal::checkBoxText(check, contract, value);
+    emit orderRefused(OrderRefusal::checkStatusText(check, contract, value));
+    if (!box.isEmpty())
+        MessageBoxSeam::warning(this, QStringLiteral("报单失败"), box);
+}
+
 void placeOrder::onSubmitOrderClicked()
 {
     if (!tradeWorker()) {
         qDebug() << "错误: 交易工作对象未设置";
         logErrorMessage(QStringLiteral("not m_tradeWorker"));
+        refuseOrder(OrderRefusal::Check::NoTradeWorker, m_symbolEdit->text().trimmed(), 0);
         return;
     }
     const QString contract = m_symbolEdit->text().trimmed();
     if (contract.isEmpty()) {
         qDebug() << "错误: 合约代码为空";
         logErrorMessage(QStringLiteral("symbol.isEmpty()") + contract);
-        MessageBoxSeam::warning(this, QStringLiteral("报单失败"), QStringLiteral("合约不能为空"));
+        refuseOrder(OrderRefusal::Check::EmptyContract, contract, 0);
         return;
     }
 
@@ -45,8 +55,7 @@ void placeOrder::onSubmitOrderClicked()
     if (volume <= 0) {
         qDebug() << "错误: 手数无效";
         logErrorMessage(QStringLiteral("错误: 手数无效") + QString::number(volume));
-        MessageBoxSeam::warning(this, QStringLiteral("报单失败"),
-                                QStringLiteral("手数无效：") + QString::number(volume));
+        refuseOrder(OrderRefusal::Check::BadVolume, contract, volume);
         return;
     }
 
@@ -60,6 +69,7 @@ void placeOrder::onSubmitOrderClicked()
     if (!worker) {
         qDebug() << "错误: 交易工作对象未设置";
         logErrorMessage(QStringLiteral("not m_tradeWorker"));
+        refuseOrder(OrderRefusal::Check::NoTradeWorker, contract, 0);
         return;
     }
 
@@ -89,14 +99,14 @@ void placeOrder::onSubmitOrderClicked()
         if (request.price <= 0.0) {
             qDebug() << "错误: 价格无效";
             logErrorMessage(summary + QStringLiteral(" 限价单价格无效：") + generalNumber(request.price));
-            MessageBoxSeam::warning(this, QStringLiteral("报单失败"),
-                                    QStringLiteral("价格无效：") + generalNumber(request.price));
+            refuseOrder(OrderRefusal::Check::BadPrice, contract, request.price);
             return;
         }
     } else {
         qDebug().noquote() << QStringLiteral("【市价单模式】");
     }
     qDebug().noquote() << QStringLiteral("使用 ") + orderCallName(call);
+    m_lastOrderMarket = !isLimitCall(call);
     const int result = sendOrderCall(*worker, call, request);
     onOrderResult(result, contract, price, volume);
 }
@@ -110,9 +120,21 @@ void placeOrder::onOrderResult(int result, const QString& symbol, double price, 
     }
     qDebug() << "下单失败:" << symbol << result;
     SoundSeam::play(QStringLiteral(":/korvelApp/stops.wav"));
-    const QString text = refusalText(result, symbol, price, volume, m_config->contractTick(symbol).value_or(0.01));
-    if (!text.isEmpty())
-        MessageBoxSeam::warning(this, QStringLiteral("报单失败"), text);
+    // Only these are the ticket's to tell; the window tells the library's other codes.
+    if (!OrderRefusal::ticketExplains(result))
+        return;
+    OrderRefusal::TicketOrder order;
+    order.contract = symbol;
+    order.price = price;
+    order.volume = volume;
+    order.tick = m_config->contractTick(symbol).value_or(0.01);
+    order.maxVolume = m_config->maxOrderVolume(symbol, m_lastOrderMarket);
+    const MarketRecord quote = m_config->latestTick(symbol);
+    order.lowerLimit = quote.value(QStringLiteral("lowerLimit"));
+    order.upperLimit = quote.value(QStringLiteral("upperLimit"));
+    emit orderRefused(OrderRefusal::ticketStatusText(result, order));
+    if (OrderRefusal::ticketShowsBox(result))
+        MessageBoxSeam::warning(this, QStringLiteral("报单失败"), OrderRefusal::ticketBoxText(result, order));
 }
 
 void placeOrder::onOrderTypeClicked()

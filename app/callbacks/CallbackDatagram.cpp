@@ -154,6 +154,7 @@ double callbackNumber(const QString& text)
 CallbackDatagram decodeCallbackDatagram(const QByteArray& bytes, bool orderQueryDone)
 {
     CallbackDatagram d;
+    d.bytes = bytes;
     d.text = decodeGbk(bytes);
     const QStringList raw = d.text.split(QLatin1Char(','), Qt::KeepEmptyParts);
     d.fields.reserve(raw.size());

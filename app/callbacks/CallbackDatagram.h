@@ -48,6 +48,7 @@ struct OrderErrorParts {
 struct CallbackDatagram {
     CallbackMessageType type = CallbackMessageType::Unknown;
     QString typeName;   // field 0, trimmed
+    QByteArray bytes;   // the datagram as it arrived (shared, not copied)
     QString text;       // the whole datagram decoded from GBK
     QStringList fields; // every field trimmed, field 0 included
     // A known type with at least its least number of fields: the only case the dispatch acts on.

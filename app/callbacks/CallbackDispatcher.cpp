@@ -48,12 +48,14 @@ void CallbackDispatcher::setScheduler(Scheduler scheduler)
 
 void CallbackDispatcher::processDatagram(const QByteArray& datagram)
 {
-    qCDebug(callbackData) << "process Udp Data:" << datagram;
     dispatch(decodeCallbackDatagram(datagram, false));
 }
 
 void CallbackDispatcher::dispatch(const CallbackDatagram& d)
 {
+    // Here, not in one entry: live datagrams come decoded by the receiver and
+    // must leave the same line as a single datagram handed in.
+    qCDebug(callbackData) << "process Udp Data:" << d.bytes;
     // Read once, so that one datagram sees one state of the order query.
     const QString queryTime = InstrumentConfig::instance()->lastOrderQueryTime();
     if (!d.diagnostic.isEmpty())

@@ -400,6 +400,8 @@ void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack()
     QVERIFY(m_front->start(m_dir.filePath("allContracts.csv"), m_statePath, {QStringLiteral("--now"), backAt},
                            tradePort, marketDataPort));
     QTRY_VERIFY_WITH_TIMEOUT(!config->lastOrderQueryTime().isEmpty(), 20000);
+    // The refusal blamed the front: its text does not outlast the front's return.
+    QTRY_VERIFY_WITH_TIMEOUT(!window->messageLabel()->text().contains(QStringLiteral("-103")), 10000);
 
     pendingOrderGrid* working = window->orderTabs()->pendingOrders();
     orderGrid* history = window->orderTabs()->orderHistory();

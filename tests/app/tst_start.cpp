@@ -1,5 +1,7 @@
-// What the entry does before the window: every way the panel's own files can
-// fail is told in a box and the log, never a silent end; the guard takes any user id.
+// What the entry does before the window: a start that is not the launcher's
+// (entries, token) ends silently with status 0 whatever the files; once it is,
+// every way the panel's own files can fail is told in a box and the log; the
+// guard takes any user id.
 #include "app/InstanceGuard.h"
 #include "app/PanelConfigFile.h"
 #include "app/PanelEntry.h"
@@ -36,12 +38,15 @@ class StartTest : public QObject {
 private slots:
     void init();
     void cleanup();
+    void launchRefusalsAreSilent_data();
+    void launchRefusalsAreSilent();
     void badFilesAreTold_data();
     void badFilesAreTold();
     void longUserIdStartsAndGuards();
 
 private:
-    int start(QStringList* boxes, PanelConfig* config, InstanceGuard* guard);
+    int start(QStringList* boxes, PanelConfig* config, InstanceGuard* guard,
+              const QStringList& arguments = {"korvelApp", "a", "b", "tok", "c"});
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -62,7 +67,7 @@ void StartTest::cleanup()
     PanelSettings::reload();
 }
 
-int StartTest::start(QStringList* boxes, PanelConfig* config, InstanceGuard* guard)
+int StartTest::start(QStringList* boxes, PanelConfig* config, InstanceGuard* guard, const QStringList& arguments)
 {
     MessageBoxSeam::setHandler(
         [boxes](QWidget*, QMessageBox::Icon, const QString& title, const QString& text, QMessageBox::StandardButtons) {
@@ -70,9 +75,69 @@ int StartTest::start(QStringList* boxes, PanelConfig* config, InstanceGuard* gua
             return QMessageBox::Ok;
         });
     const QtMessageHandler previous = qInstallMessageHandler(collect);
-    const int status = preparePanelStart({"korvelApp", "a", "b", "tok", "c"}, config, guard);
+    const int status = preparePanelStart(arguments, config, guard);
     qInstallMessageHandler(previous);
     return status;
+}
+
+void StartTest::launchRefusalsAreSilent_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("withSettings");
+    QTest::addColumn<QByteArray>("json"); // "-": no korvel.json
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("logged"); // an error line that the log keeps; empty: none
+
+    const QByteArray good = R"({"userId":"%1","tdCallbackQt":"6301"})";
+    const QByteArray broken = "{\"userId\":";
+    const QString p = QStringLiteral("korvelApp");
+    const QStringList right{p, "a", "b", "tok", "c"};
+    const QStringList wrong{p, "a", "b", "tok2", "c"};
+    const auto row = [](const char* name, const QStringList& arguments, bool withSettings, const QByteArray& json,
+                        int status, const QString& logged) {
+        QTest::newRow(name) << arguments << withSettings << json << status << logged;
+    };
+    row("no arguments, no files", {p}, false, "-", 0, QString());
+    row("no arguments, no settings file", {p}, false, good, 0, QString());
+    row("no arguments, no korvel.json", {p}, true, "-", 0, QString());
+    row("no arguments, broken korvel.json", {p}, true, broken, 0, QString());
+    row("three entries, no korvel.json", {p, "a", "b"}, true, "-", 0, QString());
+    row("wrong token, no settings file", wrong, false, good, 0, QStringLiteral("korvelApp.ini"));
+    row("wrong token, no korvel.json", wrong, true, "-", 0, QString());
+    row("wrong token, broken korvel.json", wrong, true, broken, 0, QString());
+    row("token with a trailing blank, no korvel.json", {p, "a", "b", "tok ", "c"}, true, "-", 0, QString());
+    row("right token, no settings file", right, false, good, 0, QStringLiteral("korvelApp.ini"));
+    row("right token, files fine: the start goes on", right, true, good, -1, QString());
+}
+
+void StartTest::launchRefusalsAreSilent()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, withSettings);
+    QFETCH(QByteArray, json);
+    QFETCH(int, status);
+    QFETCH(QString, logged);
+    if (withSettings)
+        QVERIFY(writeFile(m_dir->filePath("korvelApp.ini"), "[panel]\nlaunchToken=tok\n"));
+    if (json != "-")
+        QVERIFY(writeFile(m_dir->filePath("korvel.json"), json.replace("%1", uniqueId("silent").toUtf8())));
+
+    QStringList boxes;
+    PanelConfig config;
+    InstanceGuard guard;
+    QCOMPARE(start(&boxes, &config, &guard, arguments), status);
+    guard.release();
+    QCOMPARE(boxes, QStringList());
+    const auto errors =
+        std::count_if(g_log.begin(), g_log.end(), [](const QString& l) { return l.contains("[ERROR]"); });
+    if (logged.isEmpty()) {
+        QCOMPARE(errors, 0);
+    } else {
+        QCOMPARE(errors, 1);
+        QVERIFY2(std::any_of(g_log.begin(), g_log.end(),
+                             [&](const QString& l) { return l.contains("[ERROR]") && l.contains(logged); }),
+                 qPrintable(g_log.join('\n')));
+    }
 }
 
 void StartTest::badFilesAreTold_data()
@@ -83,7 +148,8 @@ void StartTest::badFilesAreTold_data()
     QTest::addColumn<QString>("told");    // empty: no box
 
     const QByteArray good = R"({"userId":"%1","tdCallbackQt":"6301"})";
-    QTest::newRow("settings file missing") << false << good << 1 << QStringLiteral("korvelApp.ini");
+    // No token to check the launcher's against: refused like a wrong token (launchRefusalsAreSilent).
+    QTest::newRow("settings file missing: silent") << false << good << 0 << QString();
     QTest::newRow("korvel.json missing") << true << QByteArray("-") << 1 << QStringLiteral("无法打开配置文件");
     QTest::newRow("not JSON") << true << QByteArray("{\"userId\":\"x\",") << 1 << QStringLiteral("JSON 解析失败");
     QTest::newRow("empty file") << true << QByteArray("") << 1 << QStringLiteral("JSON 解析失败");

@@ -26,11 +26,13 @@
 #include "ticket/placeOrderTab.h"
 #include "trading/TradeMetaTypes.h"
 #include "trading/TradeWorker.h"
+#include "widgets/MessageBoxSeam.h"
 #include "widgets/SoundSeam.h"
 #include "widgets/TimeOnlyDelegate.h"
 #include "widgets/logGrid.h"
 
 #include <QAction>
+#include <QDoubleSpinBox>
 #include <QHeaderView>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -92,6 +94,10 @@ private slots:
     void lateCatalogueRefreshesTheOrderViewsOnce();
     void refusedOrdersShowTheirReason_data();
     void refusedOrdersShowTheirReason();
+    void ticketRefusalsReachTheStatusBarAndTheLogOnce_data();
+    void ticketRefusalsReachTheStatusBarAndTheLogOnce();
+    void connectionTextGoesWhenTheConnectionChanges_data();
+    void connectionTextGoesWhenTheConnectionChanges();
     void closeSavesTheListAndEndsWithZero();
     void defaultSizesShowTheGrids();
     void layoutSavedOnCloseAndRestored();
@@ -514,22 +520,41 @@ void WindowTest::lateCatalogueRefreshesTheOrderViewsOnce()
 void WindowTest::refusedOrdersShowTheirReason_data()
 {
     QTest::addColumn<int>("result");
-    QTest::addColumn<QString>("shown"); // empty: nothing in the status bar or the log
+    QTest::addColumn<bool>("tradingTime"); // the clock inside or outside the trading hours
+    QTest::addColumn<QString>("shown");    // empty: nothing in the status bar or the log
     QTest::newRow("not logged in (front down)")
-        << -103 << QStringLiteral("下单失败，错误码: -103（交易未登录，交易前置可能已断开）");
-    QTest::newRow("no answer") << -104 << QStringLiteral("下单失败，错误码: -104（交易前置无应答）");
-    QTest::newRow("money short") << -106 << QStringLiteral("下单失败，错误码: -106（资金不足）");
-    QTest::newRow("a code without a reason") << -3 << QStringLiteral("下单失败，错误码: -3（未知错误）");
-    QTest::newRow("a library code that clashes with not loaded") << -1 << QStringLiteral("下单失败，错误码: -1");
-    QTest::newRow("the ticket's own box") << -100 << QString();
-    QTest::newRow("accepted") << 0 << QString();
+        << -103 << true << QStringLiteral("下单失败，错误码: -103（交易未登录，交易前置可能已断开）");
+    QTest::newRow("not logged in outside the trading hours")
+        << -103 << false << QStringLiteral("下单失败，错误码: -103（非交易时间）");
+    QTest::newRow("no answer") << -104 << true << QStringLiteral("下单失败，错误码: -104（交易前置无应答）");
+    QTest::newRow("no answer outside the trading hours")
+        << -104 << false << QStringLiteral("下单失败，错误码: -104（非交易时间）");
+    QTest::newRow("position short") << -105 << true << QStringLiteral("下单失败，错误码: -105（可平手数不足）");
+    QTest::newRow("money short") << -106 << true << QStringLiteral("下单失败，错误码: -106（资金不足）");
+    QTest::newRow("money short outside the trading hours")
+        << -106 << false << QStringLiteral("下单失败，错误码: -106（资金不足）");
+    QTest::newRow("the ticket's line: price outside the band") << -107 << true << QString();
+    QTest::newRow("invalid order") << -108 << true << QStringLiteral("下单失败，错误码: -108（报单参数无效）");
+    QTest::newRow("a code without a reason") << -3 << true << QStringLiteral("下单失败，错误码: -3（未知错误）");
+    QTest::newRow("a library code that clashes with not loaded")
+        << -1 << true << QStringLiteral("下单失败，错误码: -1");
+    QTest::newRow("the ticket's own box") << -100 << true << QString();
+    QTest::newRow("the ticket's own box: lots") << -101 << true << QString();
+    QTest::newRow("the ticket's own box: contract") << -102 << true << QString();
+    QTest::newRow("accepted") << 0 << true << QString();
 }
 
 void WindowTest::refusedOrdersShowTheirReason()
 {
     QFETCH(int, result);
+    QFETCH(bool, tradingTime);
     QFETCH(QString, shown);
+    // A Wednesday morning, or a Sunday; the test's trade server has no "40001".
+    const QDateTime now =
+        tradingTime ? QDateTime(QDate(2026, 12, 16), QTime(10, 0)) : QDateTime(QDate(2026, 12, 20), QTime(10, 0));
+    Clock::setNowFunction([now] { return now; });
     auto window = makeWindow();
+    QCOMPARE(InstrumentConfig::instance()->isTradingTime(), tradingTime);
     // No order query yet (the session is down): a refusal is still shown.
     QVERIFY(InstrumentConfig::instance()->lastOrderQueryTime().isEmpty());
     const QString before = window->messageLabel()->text();
@@ -545,10 +570,101 @@ void WindowTest::refusedOrdersShowTheirReason()
              qPrintable(window->messageLabel()->text()));
     QCOMPARE(window->messageLabel()->styleSheet(), StatusIndicators::statusMessageStyle(true));
     QCOMPARE(log->rowCount(), 1);
-    bool found = false;
-    for (int column = 0; column < log->columnCount(); ++column)
-        found = found || (log->item(0, column) && log->item(0, column)->text() == shown);
-    QVERIFY(found);
+    QCOMPARE(log->item(0, 1)->text(), shown);
+    QCOMPARE(log->item(0, 1)->foreground().color(), QColor(Qt::red));
+}
+
+void WindowTest::ticketRefusalsReachTheStatusBarAndTheLogOnce_data()
+{
+    QTest::addColumn<QString>("contract");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("line");
+    QTest::newRow("empty contract") << "" << 3500.0 << QStringLiteral("报单失败|合约不能为空")
+                                    << QStringLiteral("下单失败（合约不能为空）");
+    QTest::newRow("price zero") << "rb2610" << 0.0 << QStringLiteral("报单失败|价格无效：0")
+                                << QStringLiteral("下单失败（rb2610 价格无效：0）");
+}
+
+void WindowTest::ticketRefusalsReachTheStatusBarAndTheLogOnce()
+{
+    QFETCH(QString, contract);
+    QFETCH(double, price);
+    QFETCH(QString, box);
+    QFETCH(QString, line);
+    QStringList boxes;
+    MessageBoxSeam::setHandler(
+        [&boxes](QWidget*, QMessageBox::Icon, const QString& title, const QString& text, QMessageBox::StandardButtons) {
+            boxes << title + QLatin1Char('|') + text;
+            return QMessageBox::Ok;
+        });
+    auto window = makeWindow();
+    placeOrder* ticket = window->ticketTabs()->placeOrderWidget();
+    ticket->findChild<QLineEdit*>(QStringLiteral("m_symbolEdit"))->setText(contract);
+    ticket->findChild<QDoubleSpinBox*>(QStringLiteral("m_priceSpin"))->setValue(price);
+    ticket->onSubmitOrderClicked();
+    MessageBoxSeam::setHandler({});
+
+    // The box stays, and the line is in the status bar and once in the log.
+    QCOMPARE(boxes, QStringList{box});
+    QVERIFY2(window->messageLabel()->text().endsWith(QStringLiteral(" | ") + line),
+             qPrintable(window->messageLabel()->text()));
+    QCOMPARE(window->messageLabel()->styleSheet(), StatusIndicators::statusMessageStyle(true));
+    QTableWidget* log = window->orderTabs()->logPanel()->table();
+    QCOMPARE(log->rowCount(), 1);
+    QCOMPARE(log->item(0, 1)->text(), line);
+}
+
+void WindowTest::connectionTextGoesWhenTheConnectionChanges_data()
+{
+    // Steps: "up"/"down" the trade indicator (a probe's answer), a refusal code,
+    // "msg" another status message. Then what the message area and the log end with.
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("red");
+    QTest::addColumn<int>("logRows");
+    const QString back = QStringLiteral("交易前置已连接");
+    const QString gone = QStringLiteral("交易前置已断开");
+    const QString notLoggedIn = QStringLiteral("下单失败，错误码: -103（交易未登录，交易前置可能已断开）");
+    QTest::newRow("-103 goes when the front is back") << QStringList{"down", "-103", "up"} << back << false << 2;
+    QTest::newRow("-104 goes when the front is back") << QStringList{"down", "-104", "up"} << back << false << 2;
+    QTest::newRow("-103 before any probe goes at the first") << QStringList{"-103", "up"} << back << false << 2;
+    QTest::newRow("-103 while shown connected, then the front goes")
+        << QStringList{"up", "-103", "down"} << gone << true << 2;
+    QTest::newRow("the replacement goes in turn") << QStringList{"up", "-103", "down", "up"} << back << false << 3;
+    QTest::newRow("no change, -103 stays") << QStringList{"down", "-103", "down"} << notLoggedIn << true << 1;
+    QTest::newRow("money short is no connection text")
+        << QStringList{"down", "-106", "up"} << QStringLiteral("下单失败，错误码: -106（资金不足）") << true << 1;
+    QTest::newRow("a later message stays")
+        << QStringList{"down", "-103", "msg", "up"} << QStringLiteral("rb2610 买入 开仓 1手") << false << 2;
+    QTest::newRow("nothing to replace") << QStringList{"down", "up"} << StatusIndicators::initialMessageText() << false
+                                        << 0;
+}
+
+void WindowTest::connectionTextGoesWhenTheConnectionChanges()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, shown);
+    QFETCH(bool, red);
+    QFETCH(int, logRows);
+    const QDateTime now(QDate(2026, 12, 16), QTime(10, 0));
+    Clock::setNowFunction([now] { return now; });
+    auto window = makeWindow();
+    InstrumentConfig::instance()->setLastOrderQueryTime(QStringLiteral("20261216090000"));
+    for (const QString& step : steps) {
+        bool isCode = false;
+        const int code = step.toInt(&isCode);
+        if (isCode)
+            window->onOrderResult(code, QStringLiteral("下单失败，错误码: %1").arg(code));
+        else if (step == QLatin1String("msg"))
+            window->showStatusMessage(QStringLiteral("rb2610 买入 开仓 1手"), false);
+        else
+            window->onTradeConnectionStatusChanged(step == QLatin1String("up"));
+    }
+    const QString label = window->messageLabel()->text();
+    QVERIFY2(label == shown || label.endsWith(QStringLiteral(" | ") + shown), qPrintable(label));
+    QCOMPARE(window->messageLabel()->styleSheet(), StatusIndicators::statusMessageStyle(red));
+    QCOMPARE(window->orderTabs()->logPanel()->table()->rowCount(), logRows);
 }
 
 void WindowTest::closeSavesTheListAndEndsWithZero()

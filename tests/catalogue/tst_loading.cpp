@@ -150,6 +150,47 @@ private slots:
         QCOMPARE(t->m_productTicks.value(QStringLiteral("xx")), tick);
     }
 
+    void volumeLimits_data()
+    {
+        QTest::addColumn<QString>("marketField"); // field 8: most lots of a market order
+        QTest::addColumn<QString>("limitField");  // field 10: most lots of a limit order
+        QTest::addColumn<int>("market");          // 0: no limit known
+        QTest::addColumn<int>("limit");
+        QTest::newRow("both given") << "30"
+                                    << "500" << 30 << 500;
+        QTest::newRow("only the limit order's") << ""
+                                                << "20" << 0 << 20;
+        QTest::newRow("not numbers") << "many"
+                                     << "1.5" << 0 << 0;
+        QTest::newRow("zero and negative are no limits") << "0"
+                                                         << "-5" << 0 << 0;
+        QTest::newRow("blanks around") << " 10 "
+                                       << " 200 " << 10 << 200;
+    }
+    void volumeLimits()
+    {
+        QFETCH(QString, marketField);
+        QFETCH(QString, limitField);
+        QFETCH(int, market);
+        QFETCH(int, limit);
+        const auto row = [&](const QString& code, const QString& name) {
+            QStringList f = csvRow(code, QStringLiteral("SHFE"), name, QStringLiteral("xx"), QStringLiteral("10"),
+                                   QStringLiteral("1"))
+                                .split(QLatin1Char(','));
+            f[8] = marketField;
+            f[10] = limitField;
+            return f.join(QLatin1Char(','));
+        };
+        QVERIFY(load({row(QStringLiteral("xx9999"), QStringLiteral("测试主连")),
+                      row(QStringLiteral("xx2601"), QStringLiteral("测试2601"))}));
+        const auto expected = [](int v) { return v > 0 ? std::optional<int>(v) : std::nullopt; };
+        QCOMPARE(cfg()->maxOrderVolume(QStringLiteral("xx2601"), true), expected(market));
+        QCOMPARE(cfg()->maxOrderVolume(QStringLiteral("xx2601"), false), expected(limit));
+        // A main-contract row is no contract; an unknown contract has no limit.
+        QCOMPARE(cfg()->maxOrderVolume(QStringLiteral("xx9999"), false), std::optional<int>());
+        QCOMPARE(cfg()->maxOrderVolume(QStringLiteral("zz2601"), false), std::optional<int>());
+    }
+
     void mainContractRowNamesProduct_data()
     {
         QTest::addColumn<QString>("mainCode");

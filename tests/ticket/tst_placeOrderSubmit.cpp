@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
+#include <QSignalSpy>
 #include <QSpinBox>
 
 #include <memory>
@@ -40,6 +41,8 @@ private slots:
     void zeroLimitPriceIsRefused();
     void results_data();
     void results();
+    void refusalsThroughTheButton_data();
+    void refusalsThroughTheButton();
     void orderTypeMenuPopsUpWithoutBlocking();
     void fokClearedOnCzceAndNotRestored();
     void closeOffsetsFollowExchangeAndPosition_data();
@@ -70,6 +73,9 @@ void PlaceOrderSubmitTest::init()
     m_worker = std::make_unique<FakeOrderEntry>();
     m_ticket = std::make_unique<placeOrder>();
     m_ticket->setTradeWorker(m_worker.get());
+    // The refusal lines in the same ordered list as the boxes and sounds.
+    connect(m_ticket.get(), &placeOrder::orderRefused, m_ticket.get(),
+            [this](const QString& text) { m_seams->events.append(QStringLiteral("line:") + text); });
     m_ticket->show();
 }
 
@@ -99,6 +105,7 @@ void PlaceOrderSubmitTest::withoutWorkerNothingIsSent()
     placeOrder ticket;
     ticket.findChild<QLineEdit*>(QStringLiteral("m_symbolEdit"))->setText(QStringLiteral("rb2510"));
     ticket.findChild<QDoubleSpinBox*>(QStringLiteral("m_priceSpin"))->setValue(3500);
+    QSignalSpy lines(&ticket, &placeOrder::orderRefused);
     ticket.onSubmitOrderClicked();
     QVERIFY(m_seams->events.isEmpty());
 
@@ -108,13 +115,17 @@ void PlaceOrderSubmitTest::withoutWorkerNothingIsSent()
     gone.reset();
     ticket.onSubmitOrderClicked();
     QVERIFY(m_seams->events.isEmpty());
+    // No box, but each refusal leaves its line.
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.at(1).at(0).toString(), QStringLiteral("下单失败（交易接口未就绪）"));
 }
 
 void PlaceOrderSubmitTest::emptyContractIsRefused()
 {
     enter(QStringLiteral("   "));
     submit();
-    QCOMPARE(m_seams->events, QStringList{QStringLiteral("box:报单失败|合约不能为空")});
+    QCOMPARE(m_seams->events, QStringList({QStringLiteral("line:下单失败（合约不能为空）"),
+                                           QStringLiteral("box:报单失败|合约不能为空")}));
     QVERIFY(m_worker->calls().isEmpty());
 }
 
@@ -288,7 +299,8 @@ void PlaceOrderSubmitTest::zeroLimitPriceIsRefused()
     enter(QStringLiteral("rb2510"));
     QCOMPARE(child<QDoubleSpinBox>("m_priceSpin")->value(), 0.0);
     submit();
-    QCOMPARE(m_seams->events, QStringList{QStringLiteral("box:报单失败|价格无效：0")});
+    QCOMPARE(m_seams->events, QStringList({QStringLiteral("line:下单失败（rb2510 价格无效：0）"),
+                                           QStringLiteral("box:报单失败|价格无效：0")}));
     QVERIFY(m_worker->calls().isEmpty());
 
     // A CFFEX market order without a limit-up price is a limit order at 0: refused too.
@@ -307,20 +319,40 @@ void PlaceOrderSubmitTest::results_data()
     QTest::addColumn<int>("volume");
     QTest::addColumn<QStringList>("events");
     QTest::newRow("accepted") << 0 << "rb2510" << 3456.0 << 1 << QStringList{"sound::/korvelApp/ok.wav"};
-    QTest::newRow("price off the tick") << -100 << "rb2510" << 3456.5 << 1
-                                        << QStringList{"sound::/korvelApp/stops.wav",
-                                                       "box:报单失败|rb2510报单价格精度3456.5 不符合最小变动价位1"};
+    QTest::newRow("price off the tick")
+        << -100 << "rb2510" << 3456.5 << 1
+        << QStringList{"sound::/korvelApp/stops.wav",
+                       "line:下单失败，错误码: -100（rb2510 价格 3456.5 不是最小变动价位 1 的整数倍）",
+                       "box:报单失败|rb2510报单价格精度3456.5 不符合最小变动价位1"};
     QTest::newRow("unknown contract tick is 0.01")
         << -100 << "xx9999" << 12.345 << 1
-        << QStringList{"sound::/korvelApp/stops.wav", "box:报单失败|xx9999报单价格精度12.345 不符合最小变动价位0.01"};
-    QTest::newRow("too many lots") << -101 << "rb2510" << 3456.0 << 5000
-                                   << QStringList{"sound::/korvelApp/stops.wav",
-                                                  "box:报单失败|rb2510报单失败，委托手数5000 超过限制"};
+        << QStringList{"sound::/korvelApp/stops.wav",
+                       "line:下单失败，错误码: -100（xx9999 价格 12.345 不是最小变动价位 0.01 的整数倍）",
+                       "box:报单失败|xx9999报单价格精度12.345 不符合最小变动价位0.01"};
+    QTest::newRow("too many lots, the list names no limit")
+        << -101 << "rb2510" << 3456.0 << 5000
+        << QStringList{"sound::/korvelApp/stops.wav", "line:下单失败，错误码: -101（rb2510 手数 5000 超过单笔上限）",
+                       "box:报单失败|rb2510报单失败，委托手数5000 超过限制"};
+    QTest::newRow("too many lots, with the list's limit")
+        << -101 << "rb2705" << 3100.0 << 600
+        << QStringList{"sound::/korvelApp/stops.wav", "line:下单失败，错误码: -101（rb2705 手数 600 超过单笔上限 500）",
+                       "box:报单失败|rb2705报单失败，手数 600 超过单笔上限 500"};
     QTest::newRow("no such contract") << -102 << "rb2510" << 3456.0 << 1
                                       << QStringList{"sound::/korvelApp/stops.wav",
+                                                     "line:下单失败，错误码: -102（没有该上市合约 rb2510）",
                                                      "box:报单失败|报单失败，没有该上市合约rb2510"};
+    QTest::newRow("price outside the band of the latest quote")
+        << -107 << "rb2705" << 5000.0 << 1
+        << QStringList{"sound::/korvelApp/stops.wav",
+                       "line:下单失败，错误码: -107（rb2705 价格 5000 超出涨跌停板 2900 - 3300）"};
+    QTest::newRow("price outside the band, no quote yet")
+        << -107 << "rb2510" << 5000.0 << 1
+        << QStringList{"sound::/korvelApp/stops.wav", "line:下单失败，错误码: -107（rb2510 价格 5000 超出涨跌停板）"};
+    // The window tells the library's other codes, from the worker's result.
     QTest::newRow("other error: sound only")
         << -3 << "rb2510" << 3456.0 << 1 << QStringList{"sound::/korvelApp/stops.wav"};
+    QTest::newRow("money short: sound only")
+        << -106 << "rb2510" << 3456.0 << 1 << QStringList{"sound::/korvelApp/stops.wav"};
 }
 
 void PlaceOrderSubmitTest::results()
@@ -330,7 +362,56 @@ void PlaceOrderSubmitTest::results()
     QFETCH(double, price);
     QFETCH(int, volume);
     QFETCH(QStringList, events);
+    QVERIFY(loadCatalogue(*m_dir, standardContracts() << QStringLiteral("rb2705")));
+    InstrumentConfig::instance()->storeTick({{QStringLiteral("contract"), QStringLiteral("rb2705")},
+                                             {QStringLiteral("lowerLimit"), QStringLiteral("2900")},
+                                             {QStringLiteral("upperLimit"), QStringLiteral("3300")}});
     m_ticket->onOrderResult(result, contract, price, volume);
+    QCOMPARE(m_seams->events, events);
+}
+
+void PlaceOrderSubmitTest::refusalsThroughTheButton_data()
+{
+    QTest::addColumn<QString>("contract");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<int>("volume");
+    QTest::addColumn<bool>("market");
+    QTest::addColumn<int>("result");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("limit order over the limit-order limit")
+        << "rb2705" << 3100.0 << 600 << false << -101
+        << QStringList{"sound::/korvelApp/stops.wav", "line:下单失败，错误码: -101（rb2705 手数 600 超过单笔上限 500）",
+                       "box:报单失败|rb2705报单失败，手数 600 超过单笔上限 500"};
+    QTest::newRow("market order over the market-order limit")
+        << "rb2705" << 0.0 << 31 << true << -101
+        << QStringList{"sound::/korvelApp/stops.wav", "line:下单失败，错误码: -101（rb2705 手数 31 超过单笔上限 30）",
+                       "box:报单失败|rb2705报单失败，手数 31 超过单笔上限 30"};
+    QTest::newRow("CFFEX market order goes out as a limit order: the limit-order limit")
+        << "IF2703" << 3900.0 << 21 << true << -101
+        << QStringList{"sound::/korvelApp/stops.wav", "line:下单失败，错误码: -101（IF2703 手数 21 超过单笔上限 20）",
+                       "box:报单失败|IF2703报单失败，手数 21 超过单笔上限 20"};
+    QTest::newRow("price zero: refused before sending")
+        << "rb2705" << 0.0 << 1 << false << 0
+        << QStringList{"line:下单失败（rb2705 价格无效：0）", "box:报单失败|价格无效：0"};
+}
+
+void PlaceOrderSubmitTest::refusalsThroughTheButton()
+{
+    QFETCH(QString, contract);
+    QFETCH(double, price);
+    QFETCH(int, volume);
+    QFETCH(bool, market);
+    QFETCH(int, result);
+    QFETCH(QStringList, events);
+    QVERIFY(loadCatalogue(*m_dir, standardContracts() << QStringLiteral("rb2705") << QStringLiteral("IF2703")));
+    enter(contract);
+    if (market)
+        child<QRadioButton>("m_marketRadio")->click();
+    // Set after the price type: the market type fills the price box itself.
+    child<QDoubleSpinBox>("m_priceSpin")->setValue(price);
+    child<QSpinBox>("m_volumeSpin")->setValue(volume);
+    m_worker->result = result;
+    submit();
     QCOMPARE(m_seams->events, events);
 }
 

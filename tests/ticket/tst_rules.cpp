@@ -23,8 +23,6 @@ private slots:
     void summaryLine();
     void chooseOrderCall_data();
     void chooseOrderCall();
-    void refusalText_data();
-    void refusalText();
     void contractInfo();
     void marketFill_data();
     void marketFill();
@@ -189,30 +187,6 @@ void RulesTest::chooseOrderCall()
     QFETCH(OrderCall, call);
     QCOMPARE(TicketRules::chooseOrderCall(marketMode, exchange, orderType), call);
     QCOMPARE(isLimitCall(call), orderCallName(call).startsWith(QLatin1String("sendOrderLimit")));
-}
-
-void RulesTest::refusalText_data()
-{
-    QTest::addColumn<int>("result");
-    QTest::addColumn<double>("price");
-    QTest::addColumn<double>("tick");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("accepted") << 0 << 3456.0 << 1.0 << "";
-    QTest::newRow("price off the tick") << -100 << 3456.5 << 1.0 << "rb2510报单价格精度3456.5 不符合最小变动价位1";
-    QTest::newRow("fine tick in general format")
-        << -100 << 3456.123456 << 0.02 << "rb2510报单价格精度3456.12 不符合最小变动价位0.02";
-    QTest::newRow("volume over the limit") << -101 << 3456.0 << 1.0 << "rb2510报单失败，委托手数7 超过限制";
-    QTest::newRow("no such contract") << -102 << 3456.0 << 1.0 << "报单失败，没有该上市合约rb2510";
-    QTest::newRow("other code: no box") << -1 << 3456.0 << 1.0 << "";
-}
-
-void RulesTest::refusalText()
-{
-    QFETCH(int, result);
-    QFETCH(double, price);
-    QFETCH(double, tick);
-    QFETCH(QString, text);
-    QCOMPARE(TicketRules::refusalText(result, QStringLiteral("rb2510"), price, 7, tick), text);
 }
 
 void RulesTest::contractInfo()
