@@ -21,12 +21,12 @@ void GridRowIndex::onRowsInserted(int first, int last)
 {
     if (m_stale)
         return;
-    if (first < 0 || first > m_keys.size()) {
+    if (first < 0 || first > static_cast<int>(m_slots.size())) {
         m_stale = true;
         return;
     }
     // The new rows have no key yet: noteRow gives it, and until then a look-up rebuilds.
-    m_keys.insert(first, last - first + 1, QString());
+    m_slots.insert(m_slots.begin() + first, static_cast<std::size_t>(last - first + 1), nullptr);
     m_unnoted += last - first + 1;
     renumberFrom(last + 1);
 }
@@ -35,29 +35,44 @@ void GridRowIndex::onRowsRemoved(int first, int last)
 {
     if (m_stale)
         return;
-    if (first < 0 || last >= m_keys.size()) {
+    if (first < 0 || last >= static_cast<int>(m_slots.size())) {
         m_stale = true;
         return;
     }
     for (int row = first; row <= last; ++row) {
-        if (m_keys.at(row).isEmpty() && m_unnoted > 0)
-            --m_unnoted;
-        const auto it = m_rows.find(m_keys.at(row));
-        if (it != m_rows.end() && it.value() == row)
-            m_rows.erase(it);
+        Entry* slot = m_slots[static_cast<std::size_t>(row)];
+        if (!slot) {
+            if (m_unnoted > 0)
+                --m_unnoted;
+        } else if (slot != &m_displaced) {
+            m_rows.erase(slot->first);
+        }
     }
-    m_keys.remove(first, last - first + 1);
+    m_slots.erase(m_slots.begin() + first, m_slots.begin() + last + 1);
     renumberFrom(first);
 }
 
 void GridRowIndex::renumberFrom(int first)
 {
-    for (int row = first; row < m_keys.size(); ++row) {
-        const QString& key = m_keys.at(row);
-        if (key.isEmpty())
-            continue;
-        m_rows.insert(key, row);
+    for (std::size_t row = static_cast<std::size_t>(first); row < m_slots.size(); ++row) {
+        if (Entry* slot = m_slots[row])
+            slot->second = static_cast<int>(row);
     }
+}
+
+void GridRowIndex::put(const QString& key, int row)
+{
+    const auto found = m_rows.find(key);
+    if (found != m_rows.end()) {
+        // A key on two rows: the later row holds it, the earlier one is no longer indexed.
+        const std::size_t earlier = static_cast<std::size_t>(found->second);
+        if (earlier < m_slots.size() && m_slots[earlier] == &*found && static_cast<int>(earlier) != row)
+            m_slots[earlier] = &m_displaced;
+        found->second = row;
+        m_slots[static_cast<std::size_t>(row)] = &*found;
+        return;
+    }
+    m_slots[static_cast<std::size_t>(row)] = &*m_rows.emplace(key, row).first;
 }
 
 QString GridRowIndex::keyOfRow(int row) const
@@ -80,36 +95,37 @@ void GridRowIndex::rebuild()
 {
     m_rows.clear();
     const int rows = m_table->rowCount();
-    m_rows.reserve(rows);
-    m_keys.resize(rows);
-    for (int row = 0; row < rows; ++row) {
-        m_keys[row] = keyOfRow(row);
-        m_rows.insert(m_keys.at(row), row);
-    }
+    m_rows.reserve(static_cast<std::size_t>(rows));
+    m_slots.assign(static_cast<std::size_t>(rows), nullptr);
+    for (int row = 0; row < rows; ++row)
+        put(keyOfRow(row), row);
     m_unnoted = 0;
     m_stale = false;
 }
 
 int GridRowIndex::rowOf(const QString& key)
 {
-    if (m_stale || m_unnoted > 0 || m_keys.size() != m_table->rowCount())
+    if (m_stale || m_unnoted > 0 || static_cast<int>(m_slots.size()) != m_table->rowCount())
         rebuild();
-    const auto it = m_rows.constFind(key);
-    if (it == m_rows.constEnd())
+    const auto it = m_rows.find(key);
+    if (it == m_rows.end())
         return -1;
-    if (keyOfRow(it.value()) == key)
-        return it.value();
+    if (keyOfRow(it->second) == key)
+        return it->second;
     // Moved by something the index did not see.
     rebuild();
-    return m_rows.value(key, -1);
+    const auto again = m_rows.find(key);
+    return again == m_rows.end() ? -1 : again->second;
 }
 
 void GridRowIndex::noteRow(const QString& key, int row)
 {
-    if (m_stale || row < 0 || row >= m_keys.size())
+    if (m_stale || row < 0 || row >= static_cast<int>(m_slots.size()))
         return;
-    if (m_keys.at(row).isEmpty() && !key.isEmpty() && m_unnoted > 0)
+    Entry* slot = m_slots[static_cast<std::size_t>(row)];
+    if (!slot && m_unnoted > 0)
         --m_unnoted;
-    m_keys[row] = key;
-    m_rows.insert(key, row);
+    else if (slot && slot != &m_displaced && slot->first != key)
+        m_rows.erase(slot->first);
+    put(key, row);
 }

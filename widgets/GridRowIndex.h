@@ -1,9 +1,11 @@
 #pragma once
 
-#include <QHash>
 #include <QObject>
 #include <QString>
 #include <QVector>
+
+#include <unordered_map>
+#include <vector>
 
 class QTableWidget;
 
@@ -29,12 +31,18 @@ private:
     void onRowsInserted(int first, int last);
     void onRowsRemoved(int first, int last);
     void renumberFrom(int first);
+    void put(const QString& key, int row);
 
     QTableWidget* m_table;
     QVector<int> m_keyColumns;
-    QHash<QString, int> m_rows;
-    // The key of each row as the index knows it (empty until noted).
-    QVector<QString> m_keys;
+    // Nodes of an unordered map stay where they are, so each row keeps a
+    // pointer to its entry's row number and a shift rewrites numbers only.
+    using Entry = std::pair<const QString, int>;
+    std::unordered_map<QString, int> m_rows;
+    // The entry of each row (null until its key is noted; the index's own
+    // spare entry when another row took its key).
+    std::vector<Entry*> m_slots;
+    Entry m_displaced{QString(), -1};
     int m_unnoted = 0; // inserted rows whose key is not noted yet
     bool m_stale = true;
 };
