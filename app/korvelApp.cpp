@@ -452,6 +452,14 @@ void korvelApp::setupDispatcher()
     t.updateFillRecord = [this](const CallbackDispatcher::Record& r) { m_orderTab->fills()->updateFillRecord(r); };
     t.updateOrder = [this](const CallbackDispatcher::Record& r) { m_orderTab->pendingOrders()->updateOrder(r); };
     t.addOrderRecord = [this](const CallbackDispatcher::Record& r) { m_orderTab->orderHistory()->addOrderRecord(r); };
+    t.beginOrderRun = [this] {
+        m_orderTab->orderHistory()->beginCallbackRun();
+        m_orderTab->pendingOrders()->beginCallbackRun();
+    };
+    t.endOrderRun = [this] {
+        m_orderTab->orderHistory()->endCallbackRun();
+        m_orderTab->pendingOrders()->endCallbackRun();
+    };
     t.acceptOrderCallback = [this](const CallbackDispatcher::Record& r) {
         return m_orderTab->orderHistory()->orderBook().applyCallback(r);
     };

@@ -12,6 +12,7 @@ struct Values {
     QString libraryAccessToken;
     QString simulationServer;
     QString websiteUrl;
+    int logGridRowLimit = PanelSettings::kDefaultLogGridRowLimit;
 };
 
 std::mutex& settingsMutex()
@@ -37,6 +38,10 @@ Values current()
         v.libraryAccessToken = ini.value(QStringLiteral("panel/libraryAccessToken")).toString();
         v.simulationServer = ini.value(QStringLiteral("panel/simulationServer")).toString();
         v.websiteUrl = ini.value(QStringLiteral("panel/websiteUrl")).toString();
+        bool ok = false;
+        const int rows = ini.value(QStringLiteral("panel/logRows")).toString().trimmed().toInt(&ok);
+        // Text that is no count keeps the default rather than an unbounded grid.
+        v.logGridRowLimit = ok && rows >= 0 ? rows : PanelSettings::kDefaultLogGridRowLimit;
         v.loaded = true;
     }
     return v;
@@ -58,6 +63,11 @@ QString PanelSettings::simulationServer()
 QString PanelSettings::websiteUrl()
 {
     return current().websiteUrl;
+}
+
+int PanelSettings::logGridRowLimit()
+{
+    return current().logGridRowLimit;
 }
 
 void PanelSettings::reload()

@@ -12,6 +12,10 @@ public:
     // Fixed IPv4 address of the broker's simulation front (substring test on tradeServer).
     static QString simulationServer();
     static QString websiteUrl();
+    // Rows the log grid keeps ("logRows"; its oldest go first); 0 keeps every
+    // row. The full log stays in the library's file.
+    static int logGridRowLimit();
+    static constexpr int kDefaultLogGridRowLimit = 10000;
 
     // Forget the cached values so the next call reads the file again (tests).
     static void reload();

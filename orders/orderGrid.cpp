@@ -6,6 +6,8 @@
 #include "orders/OrderCells.h"
 #include "trading/RtnOrderRecord.h"
 #include "widgets/GridKit.h"
+#include "widgets/GridRowIndex.h"
+#include "widgets/SortedRun.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -91,16 +93,25 @@ orderGrid::orderGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentC
     showTimeOnly(m_tableWidget, InsertTime);
     m_tableWidget->sortItems(InsertTime, Qt::DescendingOrder);
     m_tableWidget->horizontalHeader()->setSortIndicator(InsertTime, Qt::DescendingOrder);
+    m_rows = new GridRowIndex(m_tableWidget, {OrderSysId}, this);
+}
+
+orderGrid::~orderGrid() = default;
+
+void orderGrid::beginCallbackRun()
+{
+    if (!m_run)
+        m_run = std::make_unique<SortedRun>(m_tableWidget, SortedRun::NewRows::OnTop);
+}
+
+void orderGrid::endCallbackRun()
+{
+    m_run.reset();
 }
 
 int orderGrid::findRowByOrderSysId(const QString& orderSysId) const
 {
-    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
-        const QTableWidgetItem* item = m_tableWidget->item(row, OrderSysId);
-        if (item && item->text() == orderSysId)
-            return row;
-    }
-    return -1;
+    return m_rows->rowOf(orderSysId);
 }
 
 void orderGrid::addOrderRecord(const QMap<QString, QString>& orderData)
@@ -118,14 +129,30 @@ void orderGrid::addOrderRecord(const QMap<QString, QString>& orderData)
         qDebug() << "orderGrid::addOrderRecord - OrderSysID为空，跳过";
         return;
     }
-    runWithSortingSuspended(m_tableWidget, [&] {
+    // A new order's row goes on top, then the rows sort (in a run: once, at its end).
+    SortedRun* run = SortedRun::of(m_tableWidget);
+    const auto update = [&] {
         int row = findRowByOrderSysId(orderSysId);
+        const QTableWidgetItem* before = nullptr;
         if (row < 0) {
             m_tableWidget->insertRow(0);
             row = 0;
+        } else if (run) {
+            before = m_tableWidget->item(row, run->sortColumn());
         }
         updateOrderRow(row, orderData);
-    });
+        if (const QTableWidgetItem* key = m_tableWidget->item(row, OrderSysId))
+            m_rows->noteRow(key->text(), row);
+        if (run)
+            run->replaceSortCell(before, m_tableWidget->item(row, run->sortColumn()));
+    };
+    if (!run) {
+        runWithSortingSuspended(m_tableWidget, update);
+        return;
+    }
+    run->suspendSorting();
+    update();
+    run->endStep();
 }
 
 void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
@@ -201,10 +228,18 @@ void orderGrid::updateOrdersFromQuery(std::vector<mt5RtnOrder> rtnOrders)
     m_queryMarker.reset();
     m_book.applyAnswer(answer, marker);
 
-    m_tableWidget->setRowCount(0);
     const QList<QMap<QString, QString>> orders = m_book.orders();
-    for (const auto& order : orders)
-        addOrderRecord(order);
+    {
+        // The grid is rebuilt as one hand-over: one sort at the end.
+        const bool ownRun = !m_run;
+        m_tableWidget->setRowCount(0);
+        if (ownRun)
+            beginCallbackRun();
+        for (const auto& order : orders)
+            addOrderRecord(order);
+        if (ownRun)
+            endCallbackRun();
+    }
     qDebug() << "updateOrdersFromQuery completed, total orders:" << rtnOrders.size();
 
     // Collected first: a receiver may reach back into this grid.

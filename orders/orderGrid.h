@@ -7,11 +7,14 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
 #include <optional>
 #include <vector>
 
+class GridRowIndex;
 class InstrumentConfig;
 class QTableWidget;
+class SortedRun;
 
 // The "所有委托单" tab: every order of the trading day, one row per order
 // number. Rebuilt by each order query from its book, which settles the query
@@ -21,6 +24,13 @@ class orderGrid : public baseWidget {
     Q_OBJECT
 public:
     explicit orderGrid(QWidget* parent = nullptr);
+    ~orderGrid() override;
+
+    // Between these the rows do not sort; they sort once at the end, into the
+    // order that sorting after every record gives (ties included). Around a
+    // hand-over of callbacks.
+    void beginCallbackRun();
+    void endCallbackRun();
 
     void addOrderRecord(const QMap<QString, QString>& orderData);
     void updateOrderRow(int row, const QMap<QString, QString>& orderData);
@@ -49,6 +59,8 @@ private:
 
     QTableWidget* m_tableWidget = nullptr;
     InstrumentConfig* m_config = nullptr;
+    GridRowIndex* m_rows = nullptr;
+    std::unique_ptr<SortedRun> m_run;
     OrderBook m_book;
     std::optional<quint64> m_queryMarker;
 };

@@ -5,7 +5,9 @@
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
 #include "widgets/GridKit.h"
+#include "widgets/GridRowIndex.h"
 #include "widgets/MessageBoxSeam.h"
+#include "widgets/SortedRun.h"
 
 #include <QAction>
 #include <QDebug>
@@ -137,6 +139,40 @@ pendingOrderGrid::pendingOrderGrid(QWidget* parent) : baseWidget(parent), m_conf
     connect(m_tableWidget, &QTableWidget::cellDoubleClicked, this, &pendingOrderGrid::onCellDoubleClicked);
     connect(m_tableWidget->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             &pendingOrderGrid::onSortIndicatorChanged);
+    m_rows = new GridRowIndex(m_tableWidget, {OrderSysId}, this);
+}
+
+pendingOrderGrid::~pendingOrderGrid() = default;
+
+void pendingOrderGrid::beginCallbackRun()
+{
+    if (!m_run)
+        m_run = std::make_unique<SortedRun>(m_tableWidget);
+}
+
+void pendingOrderGrid::endCallbackRun()
+{
+    if (!m_run)
+        return;
+    m_run.reset();
+    if (m_restoreAfterRun) {
+        m_restoreAfterRun = false;
+        restoreSelectionAfterSort();
+    }
+}
+
+bool pendingOrderGrid::sortedNewestFirst() const
+{
+    const QHeaderView* header = m_tableWidget->horizontalHeader();
+    return header->sortIndicatorSection() == InsertTime && header->sortIndicatorOrder() == Qt::DescendingOrder;
+}
+
+void pendingOrderGrid::removeRowAt(int row)
+{
+    if (SortedRun* run = SortedRun::of(m_tableWidget))
+        run->removeRow(row);
+    else
+        m_tableWidget->removeRow(row);
 }
 
 QString pendingOrderGrid::cellText(int row, int column) const
@@ -149,12 +185,7 @@ int pendingOrderGrid::findRowByOrderSysId(const QString& orderSysId) const
 {
     if (orderSysId.isEmpty())
         return -1;
-    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
-        const QTableWidgetItem* item = m_tableWidget->item(row, OrderSysId);
-        if (item && item->text() == orderSysId)
-            return row;
-    }
-    return -1;
+    return m_rows->rowOf(orderSysId);
 }
 
 void pendingOrderGrid::fillRow(int row, const RowTexts& t)
@@ -174,20 +205,35 @@ void pendingOrderGrid::fillRow(int row, const RowTexts& t)
     GridKit::putCell(m_tableWidget, row, Status, cols, statusText(t.status), statusColour(t.status));
     GridKit::putCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
     GridKit::putCell(m_tableWidget, row, StatusMsg, cols, t.statusMsg);
+    m_rows->noteRow(t.orderSysId, row);
 }
 
 void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
 {
-    m_tableWidget->setSortingEnabled(false);
     const QString id = orderData.value(QStringLiteral("OrderSysID"));
     const QString status = orderData.value(QStringLiteral("OrderStatus"));
     const QString contract = orderData.value(QStringLiteral("InstrumentID"));
+    const bool removal = isOneOf(status, {"0", "2", "4", "5", "b"});
+
+    // Any other record sorts the rows newest first, whatever they were sorted
+    // by: a run on another order ends before it and starts again after it.
+    SortedRun* run = SortedRun::of(m_tableWidget);
+    const bool restartRun = run && !removal && !sortedNewestFirst();
+    if (restartRun) {
+        endCallbackRun();
+        run = nullptr;
+    }
+    if (run)
+        run->suspendSorting();
+    else
+        m_tableWidget->setSortingEnabled(false);
     qDebug() << "更新订单:" << id << "状态:" << status << "合约:" << contract;
 
-    if (isOneOf(status, {"0", "2", "4", "5", "b"})) {
+    if (removal) {
         removeOrderRow(id);
         emit removePendingOrder(id);
-        m_tableWidget->setSortingEnabled(true);
+        if (!run)
+            m_tableWidget->setSortingEnabled(true);
         return;
     }
 
@@ -197,9 +243,12 @@ void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
             qDebug() << "pendingOrderGrid::updateOrder - OrderSysID为空，跳过";
         } else {
             int row = findRowByOrderSysId(id);
+            const QTableWidgetItem* before = nullptr;
             if (row < 0) {
                 row = m_tableWidget->rowCount();
                 m_tableWidget->insertRow(row);
+            } else if (run) {
+                before = m_tableWidget->item(row, run->sortColumn());
             }
             const QString directionCode = orderData.value(QStringLiteral("Direction"));
             const QString offsetCode = orderData.value(QStringLiteral("Offset"));
@@ -223,12 +272,22 @@ void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
             t.status = status;
             t.statusMsg = orderData.value(QStringLiteral("StatusMsg"));
             fillRow(row, t);
+            if (run)
+                run->replaceSortCell(before, m_tableWidget->item(row, run->sortColumn()));
             emit pendingOrderInfo(id, contract, price, pending, t.direction);
         }
     }
 
+    if (run) {
+        run->endStep();
+        m_needInitialSort = false;
+        m_restoreAfterRun = true;
+        return;
+    }
     m_tableWidget->setSortingEnabled(true);
     sortNewestFirst();
+    if (restartRun)
+        beginCallbackRun();
 }
 
 void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>& orderData)
@@ -355,7 +414,7 @@ void pendingOrderGrid::removeOrderRow(const QString& orderSysId)
         return;
     }
     qDebug() << "找到订单在行:" << row << "正在移除";
-    m_tableWidget->removeRow(row);
+    removeRowAt(row);
     qDebug() << "成功移除订单:" << orderSysId;
 
     if (orderSysId != m_selectedOrderSysId)

@@ -5,7 +5,11 @@
 #include <QMap>
 #include <QString>
 
+#include <memory>
+
+class GridRowIndex;
 class InstrumentConfig;
+class SortedRun;
 class QPushButton;
 class QTableWidget;
 
@@ -18,6 +22,13 @@ class pendingOrderGrid : public baseWidget {
     Q_OBJECT
 public:
     explicit pendingOrderGrid(QWidget* parent = nullptr);
+    ~pendingOrderGrid() override;
+
+    // Between these the callback path does not sort; the rows sort once at the
+    // end, into the order that sorting after every record gives (ties
+    // included), and the pick is selected again once. Around a hand-over of callbacks.
+    void beginCallbackRun();
+    void endCallbackRun();
 
     // Callback path, called by the dispatch on the user-interface thread.
     void updateOrder(const QMap<QString, QString>& orderData);
@@ -74,6 +85,8 @@ private:
     void clearVisibleSelection();
     void warnWhenOverCancelThreshold();
     void sortNewestFirst();
+    bool sortedNewestFirst() const;
+    void removeRowAt(int row);
     QString cellText(int row, int column) const;
 
     QTableWidget* m_tableWidget = nullptr;
@@ -83,4 +96,8 @@ private:
     QString m_selectedOrderSysId;
     QString m_selectedInstrumentId;
     bool m_needInitialSort = true;
+    GridRowIndex* m_rows = nullptr;
+    std::unique_ptr<SortedRun> m_run;
+    // A record of the run would have sorted the rows and selected the pick again.
+    bool m_restoreAfterRun = false;
 };

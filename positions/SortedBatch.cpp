@@ -1,7 +1,7 @@
 #include "positions/SortedBatch.h"
 
-#include "positions/SortedRun.h"
 #include "widgets/GridKit.h"
+#include "widgets/SortedRun.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

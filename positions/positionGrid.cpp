@@ -4,11 +4,11 @@
 #include "catalogue/InstrumentConfig.h"
 #include "positions/AmountFormat.h"
 #include "positions/ClosePreset.h"
-#include "positions/GridRowIndex.h"
 #include "positions/PositionCells.h"
 #include "positions/SortedBatch.h"
-#include "positions/SortedRun.h"
 #include "widgets/GridKit.h"
+#include "widgets/GridRowIndex.h"
+#include "widgets/SortedRun.h"
 
 #include <QHeaderView>
 #include <QTableWidget>

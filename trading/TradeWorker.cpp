@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 const korvel_char16* wide(const QString& text)
 {
@@ -50,6 +52,18 @@ TradeWorker::~TradeWorker()
 void TradeWorker::sleepMs(unsigned int milliseconds)
 {
     Clock::sleepMs(static_cast<int>(milliseconds));
+}
+
+bool TradeWorker::waitUntil(const std::function<bool()>& ready, int totalMs)
+{
+    // Counted in waits, not read from the clock: a test's waits take no time.
+    for (int waited = 0;; waited += kReadyPollMs) {
+        if (ready())
+            return true;
+        if (waited >= totalMs)
+            return false;
+        sleepMs(static_cast<unsigned int>(std::min(kReadyPollMs, totalMs - waited)));
+    }
 }
 
 // ---------------------------------------------------------------- lifecycle
@@ -126,7 +140,11 @@ void TradeWorker::reconnectCTP(QString symbolsCsvPath)
     m_config->setLastOrderQueryTime(QString());
     connectFn(wide(m_accessToken), u"Qt");
     logInfoMessage(QStringLiteral("pannel connectCTP"));
-    sleepMs(1000);
+    // Up to a second for the front to answer; the polls below follow at once when it has.
+    if (isConnect)
+        waitUntil([&isConnect] { return isConnect() == 1; }, 1000);
+    else
+        sleepMs(1000);
 
     // Four polls, 2000 ms apart: 1 ends at once, another non-zero answer after its wait.
     unsigned char state = 0;
@@ -142,7 +160,12 @@ void TradeWorker::reconnectCTP(QString symbolsCsvPath)
     }
     const bool connected = state != 0;
     logInfoMessage(QStringLiteral("isConnected:") + (connected ? QStringLiteral("true") : QStringLiteral("false")));
-    sleepMs(1000);
+    // Up to a second for the login; the login polls below follow at once when it is in.
+    const auto isLogin = m_library.function<korvel_getByte_fn>(TradeLibrary::GetIsLoginCTP);
+    if (connected && isLogin)
+        waitUntil([&isLogin] { return isLogin() == 1; }, 1000);
+    else
+        sleepMs(1000);
 
     if (!connected) {
         qDebug().noquote() << QStringLiteral("CTP连接失败，将在10秒后重试");
@@ -156,7 +179,6 @@ void TradeWorker::reconnectCTP(QString symbolsCsvPath)
             m_pendingCsvPath.clear();
     }
 
-    const auto isLogin = m_library.function<korvel_getByte_fn>(TradeLibrary::GetIsLoginCTP);
     if (isLogin) {
         for (int poll = 1;; ++poll) {
             const unsigned char login = isLogin();

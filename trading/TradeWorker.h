@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -30,6 +31,9 @@ public:
     static constexpr int kMaxQueryRetries = 5;
     // More records than this from the order count is taken as a broken answer.
     static constexpr int kMaxOrderRecords = 100000;
+    // The waits after the connect call and after the connection poll ask the
+    // library this often, so that a fast front goes on at once.
+    static constexpr int kReadyPollMs = 50;
 
     explicit TradeWorker(QObject* parent = nullptr);
     ~TradeWorker() override;
@@ -107,6 +111,9 @@ private:
     // noted, the login that follows it refreshes everything.
     void watchSessionLogin();
     void sleepMs(unsigned int milliseconds);
+    // Asks ready() every kReadyPollMs until it is true or totalMs have been
+    // waited; true when it came in time.
+    bool waitUntil(const std::function<bool()>& ready, int totalMs);
 
     TradeLibrary m_library;
     InstrumentConfig* m_config = nullptr;

@@ -9,6 +9,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <algorithm>
+
 namespace {
 
 const QString kOkSound = QStringLiteral(":/korvelApp/ok.wav");
@@ -97,6 +99,12 @@ void CallbackDispatcher::dispatchAll(const std::vector<CallbackDatagram>& batch)
 {
     // Anything else in between ends the run first: it sees the grids, the
     // snapshot and the totals as they are after the details before it.
+    // Nothing else in a hand-over reads the order grids, so one run covers it all.
+    const bool orderRun = m_targets.beginOrderRun && m_targets.endOrderRun &&
+                          std::any_of(batch.begin(), batch.end(),
+                                      [](const CallbackDatagram& d) { return d.type == CallbackMessageType::Order; });
+    if (orderRun)
+        m_targets.beginOrderRun();
     bool inRun = false;
     for (const CallbackDatagram& d : batch) {
         const bool detail = d.type == CallbackMessageType::PositionDetail;
@@ -109,6 +117,8 @@ void CallbackDispatcher::dispatchAll(const std::vector<CallbackDatagram>& batch)
     }
     if (inRun && m_targets.endPositionDetailRun)
         m_targets.endPositionDetailRun();
+    if (orderRun)
+        m_targets.endOrderRun();
 }
 
 void CallbackDispatcher::handlePositionDetail(const CallbackDatagram& d)

@@ -39,6 +39,10 @@ public:
         // The day's order book: false when the callback is behind what it holds
         // (an order query showed a later state); the grids then keep theirs.
         std::function<bool(const Record&)> acceptOrderCallback;
+        // Around a hand-over that holds order callbacks, so the two order grids
+        // sort once for all of them.
+        std::function<void()> beginOrderRun;
+        std::function<void()> endOrderRun;
         // status bar and log grid
         std::function<void(const QString& message, bool isError)> showStatusMessage;
         // notification sound, given by its resource; the window plays it, so no widget library here
@@ -77,7 +81,8 @@ public:
     // Dispatches one datagram decoded elsewhere (the callback receiver's thread).
     void dispatch(const CallbackDatagram& decoded);
     // Dispatches a hand-over of decoded datagrams in order; each run of
-    // consecutive position details in it is marked as one.
+    // consecutive position details in it is marked as one, and so is the
+    // whole hand-over for the order grids when it holds an order callback.
     void dispatchAll(const std::vector<CallbackDatagram>& batch);
     // One tick of the window's 1000 ms follow-up timer: each mark set since
     // the previous tick asks for its query once, however late the tick is.

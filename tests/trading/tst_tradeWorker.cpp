@@ -94,6 +94,19 @@ void addOrderKindRows()
     QTest::newRow("market FOK") << int(MarketFOK);
 }
 
+// "text,text,..." n times, for scripts and waits written out in full.
+QString times(int n, const QString& text)
+{
+    QStringList parts;
+    for (int i = 0; i < n; ++i)
+        parts << text;
+    return parts.join(QLatin1Char(','));
+}
+
+// A wait of a second polled in steps of 50 ms that ran out: 21 polls, 20 waits.
+const int kPollsOfAFullWait = 21;
+const QString kFullWaitInSteps = times(20, QStringLiteral("50"));
+
 QTimer* checkTimerOf(TradeWorker& worker)
 {
     return worker.findChild<QTimer*>();
@@ -282,9 +295,10 @@ private slots:
         QVERIFY(!logSinksBound());
         QCOMPARE(finished.count(), 0);
         QCOMPARE(boolsOf(connection), QStringLiteral("1"));
-        // Without getIsLoginCTP the login wait and the queries are left out.
-        QCOMPARE(m_fake->calls(), (QStringList{"getMT5FilePath", "connectCTP", "getIsConnectCTP"}));
-        QCOMPARE(waits(), QStringLiteral("1000,1000"));
+        // Without getIsLoginCTP the login wait and the queries are left out; the
+        // connection answered the first poll of the connect wait.
+        QCOMPARE(m_fake->calls(), (QStringList{"getMT5FilePath", "connectCTP", "getIsConnectCTP", "getIsConnectCTP"}));
+        QCOMPARE(waits(), QStringLiteral("1000"));
         QVERIFY(!worker.isSessionActive());
         QCOMPARE(worker.connectAttempts(), 1);
         QVERIFY(checkTimerOf(worker) && checkTimerOf(worker)->isActive());
@@ -353,45 +367,53 @@ private slots:
         QTest::addColumn<QString>("expectedLoginSignals");
         QTest::addColumn<QString>("expectedLoginLog");
 
-        // Waits: 1000 after connectCTP, the polls, 1000 after them, the login
-        // polls, then the two query pacings (the order count answers at once).
-        QTest::newRow("connected on the first poll, logged in at once") << "1"
-                                                                        << "1"
-                                                                        << "1000,1000,200,200" << 1 << 1 << true << "1"
-                                                                        << "I:getIsLoginCTP,true";
+        // Waits: up to 1000 in steps of 50 after connectCTP (the connection
+        // polled at each step), the polls, up to 1000 in steps of 50 after them
+        // (the login polled at each step), the login polls, then the two query
+        // pacings (the order count answers at once). A poll that finds what its
+        // wait is for ends the wait, and the polls after it start at once.
+        QTest::newRow("connected and logged in at once: no wait at all") << "1"
+                                                                         << "1"
+                                                                         << "200,200" << 2 << 2 << true << "1"
+                                                                         << "I:getIsLoginCTP,true";
         QTest::newRow("poll result 2 ends after one wait and counts as connected")
             << "2"
-            << "1"
-            << "1000,2000,1000,200,200" << 1 << 1 << true << "1"
+            << "1" << kFullWaitInSteps + ",2000,200,200" << kPollsOfAFullWait + 1 << 2 << true << "1"
             << "I:getIsLoginCTP,true";
-        QTest::newRow("connected on the third poll") << "0,0,1"
-                                                     << "1"
-                                                     << "1000,2000,2000,1000,200,200" << 3 << 1 << true << "1"
-                                                     << "I:getIsLoginCTP,true";
-        QTest::newRow("connected on the fourth and last poll")
-            << "0,0,0,1"
-            << "1"
-            << "1000,2000,2000,2000,1000,200,200" << 4 << 1 << true << "1"
-            << "I:getIsLoginCTP,true";
-        QTest::newRow("never connected: four polls") << "0"
-                                                     << "1"
-                                                     << "1000,2000,2000,2000,1000" << 4 << 0 << false << ""
-                                                     << "";
-        QTest::newRow("logged in on the third login poll")
-            << "1"
+        QTest::newRow("connected on the third poll, 100 ms after the connect call")
             << "0,0,1"
-            << "1000,1000,1000,1000,200,200" << 1 << 3 << true << "0,0,1"
+            << "1"
+            << "50,50,200,200" << 4 << 2 << true << "1"
+            << "I:getIsLoginCTP,true";
+        QTest::newRow("a slow front: connected on the last poll of the connect wait")
+            << times(kPollsOfAFullWait - 1, QStringLiteral("0")) + ",1"
+            << "1" << kFullWaitInSteps + ",200,200" << kPollsOfAFullWait + 1 << 2 << true << "1"
+            << "I:getIsLoginCTP,true";
+        QTest::newRow("a slower front: connected on the fourth and last poll after the wait")
+            << times(kPollsOfAFullWait + 3, QStringLiteral("0")) + ",1"
+            << "1" << kFullWaitInSteps + ",2000,2000,2000,200,200" << kPollsOfAFullWait + 4 << 2 << true << "1"
+            << "I:getIsLoginCTP,true";
+        QTest::newRow("never connected: the wait, four polls and the second's wait")
+            << "0"
+            << "1" << kFullWaitInSteps + ",2000,2000,2000,1000" << kPollsOfAFullWait + 4 << 0 << false << ""
+            << "";
+        QTest::newRow("logged in 100 ms after the connection poll") << "1"
+                                                                    << "0,0,1"
+                                                                    << "50,50,200,200" << 2 << 4 << true << "1"
+                                                                    << "I:getIsLoginCTP,true";
+        QTest::newRow("a slow login: the wait runs out, logged in on the third login poll")
+            << "1" << times(kPollsOfAFullWait + 2, QStringLiteral("0")) + ",1"
+            << kFullWaitInSteps + ",1000,1000,200,200" << 2 << kPollsOfAFullWait + 3 << true << "0,0,1"
             << "I:getIsLoginCTP,try 1|I:getIsLoginCTP,try 2|I:getIsLoginCTP,true";
         QTest::newRow("login timeout after five polls, the attempt goes on")
             << "1"
-            << "0"
-            << "1000,1000,1000,1000,1000,1000,1000,200,200" << 1 << 5 << true << "0,0,0,0,0"
+            << "0" << kFullWaitInSteps + ",1000,1000,1000,1000,1000,200,200" << 2 << kPollsOfAFullWait + 5 << true
+            << "0,0,0,0,0"
             << "I:getIsLoginCTP,try 1|I:getIsLoginCTP,try 2|I:getIsLoginCTP,try 3|I:getIsLoginCTP,try 4|"
                "I:getIsLoginCTP,try 5|E:getIsLoginCTP timeout";
         QTest::newRow("a login result other than 0 or 1 ends the wait")
             << "1"
-            << "2"
-            << "1000,1000,1000,200,200" << 1 << 1 << true << "0"
+            << "2" << kFullWaitInSteps + ",1000,200,200" << 2 << kPollsOfAFullWait + 1 << true << "0"
             << "I:getIsLoginCTP,try 1";
     }
 
@@ -458,8 +480,9 @@ private slots:
         worker.startWork();
 
         QCOMPARE(m_fake->calls(),
-                 (QStringList{"getMT5FilePath", "connectCTP", "getIsConnectCTP", "getIsLoginCTP", "getAccountCTP",
-                              "getPositionDetailCTP", "getReturnOrdersCountCTP", "getReturnOrdersCTP"}));
+                 (QStringList{"getMT5FilePath", "connectCTP", "getIsConnectCTP", "getIsConnectCTP", "getIsLoginCTP",
+                              "getIsLoginCTP", "getAccountCTP", "getPositionDetailCTP", "getReturnOrdersCountCTP",
+                              "getReturnOrdersCTP"}));
         QCOMPARE(m_fake->lastCall("connectCTP"), QStringLiteral("connectCTP|Qt"));
         QCOMPARE(m_fake->lastToken("connectCTP"), kToken);
 
@@ -488,7 +511,8 @@ private slots:
         QTest::addColumn<bool>("checkAfterStart");
         QTest::newRow("first attempt connects") << "1" << false;
         // A first attempt that failed leaves the contract list to the retry.
-        QTest::newRow("first attempt fails, the retry of the check loads it") << "0,0,0,0,0,1" << true;
+        QTest::newRow("first attempt fails, the retry of the check loads it")
+            << times(kPollsOfAFullWait + 5, QStringLiteral("0")) + ",1" << true;
     }
     void catalogueLoadedFromTheLibraryFolder()
     {
@@ -539,15 +563,16 @@ private slots:
     void failedFirstAttemptIsRetriedByTheCheck()
     {
         QVERIFY(installFake(FakeTradeControl::Full));
-        // Four failing polls of the first attempt, the check's read, then the retry's first poll.
-        m_fake->setScript(FakeConnectPolls, {0, 0, 0, 0, 0, 1});
+        // The polls of the first attempt's connect wait and its four failing polls,
+        // the check's read, then the retry's first poll.
+        m_fake->setScript(FakeConnectPolls, ints(times(kPollsOfAFullWait + 5, QStringLiteral("0")) + ",1"));
         m_fake->setScript(FakeLoginPolls, {1});
         m_fake->setScript(FakeOrderCounts, {1});
         TradeWorker worker;
         QSignalSpy connection(&worker, &TradeWorker::connectionStatusChanged);
         worker.startWork();
         QVERIFY(!worker.isSessionActive());
-        QCOMPARE(waits(), QStringLiteral("1000,2000,2000,2000,1000"));
+        QCOMPARE(waits(), kFullWaitInSteps + ",2000,2000,2000,1000");
 
         InstrumentConfig* config = InstrumentConfig::instance();
         config->countOrderCallback(QStringLiteral("101"), QStringLiteral("3"));
@@ -563,7 +588,7 @@ private slots:
         QCOMPARE(config->orderCount(), 0);
         QCOMPARE(config->cancelCount(), 0);
         QVERIFY(!config->isOrderCounted(QStringLiteral("101")));
-        QCOMPARE(waits(), QStringLiteral("1000,1000,200,200"));
+        QCOMPARE(waits(), QStringLiteral("200,200"));
         QVERIFY(m_fake->logLines().contains(QStringLiteral("I:检测到CTP断开，开始重连...")));
         QCOMPARE(config->lastOrderQueryTime(), QStringLiteral("20250610100000"));
 
@@ -577,7 +602,7 @@ private slots:
     {
         QVERIFY(installFake(FakeTradeControl::Full));
         // The first attempt gives up; the library gets through before the next check.
-        m_fake->setScript(FakeConnectPolls, {0, 0, 0, 0, 1});
+        m_fake->setScript(FakeConnectPolls, ints(times(kPollsOfAFullWait + 4, QStringLiteral("0")) + ",1"));
         m_fake->setScript(FakeLoginPolls, {1});
         m_fake->setScript(FakeOrderCounts, {1});
         TradeWorker worker;

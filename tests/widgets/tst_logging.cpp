@@ -49,6 +49,8 @@ private slots:
     void errorRowsAreRedAndNoRowLimit();
     void sameMillisecondKeepsArrival_data();
     void sameMillisecondKeepsArrival();
+    void rowLimitKeepsTheNewestRows_data();
+    void rowLimitKeepsTheNewestRows();
     void fallbackBeforeSinksAreBound();
     void sinksFromSeveralThreads();
 
@@ -92,6 +94,90 @@ void LoggingTest::errorRowsAreRedAndNoRowLimit()
     }
     QCOMPARE(grid.table()->horizontalHeaderItem(0)->text(), QStringLiteral("时间"));
     QCOMPARE(grid.table()->horizontalHeaderItem(1)->text(), QStringLiteral("交易所返回"));
+}
+
+void LoggingTest::rowLimitKeepsTheNewestRows_data()
+{
+    QTest::addColumn<QString>("setting"); // the logRows line of korvelApp.ini, empty: none
+    QTest::addColumn<int>("expectedLimit");
+    QTest::addColumn<int>("sortColumn"); // -1: as built
+    QTest::addColumn<int>("sortOrder");
+    QTest::newRow("no setting: 10,000") << "" << 10000 << -1 << 0;
+    QTest::newRow("50 rows, newest first as built") << "logRows=50" << 50 << -1 << 0;
+    QTest::newRow("50 rows, sorted by text") << "logRows=50" << 50 << 1 << 0;
+    QTest::newRow("7 rows, oldest first") << "logRows=7" << 7 << 0 << 0;
+    QTest::newRow("0: every row") << "logRows=0" << 0 << -1 << 0;
+    QTest::newRow("not a count: 10,000") << "logRows=many" << 10000 << -1 << 0;
+    QTest::newRow("negative: 10,000") << "logRows=-5" << 10000 << 1 << 1;
+}
+
+void LoggingTest::rowLimitKeepsTheNewestRows()
+{
+    QFETCH(QString, setting);
+    QFETCH(int, expectedLimit);
+    QFETCH(int, sortColumn);
+    QFETCH(int, sortOrder);
+    QTemporaryDir dir;
+    QFile ini(dir.filePath(QStringLiteral("korvelApp.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write("[panel]\n" + setting.toUtf8() + "\n");
+    ini.close();
+    AppPaths::setProgramFolder(dir.path());
+    PanelSettings::reload();
+    logGrid grid;
+    AppPaths::setProgramFolder(QString());
+    PanelSettings::reload();
+    QCOMPARE(grid.rowLimit(), expectedLimit);
+    // The limit itself is the setting's; a smaller one shows the rule in a few rows.
+    const int limit = expectedLimit == 10000 ? 40 : expectedLimit;
+    grid.setRowLimit(limit);
+    if (sortColumn >= 0)
+        grid.restoreSort(grid.table(), sortColumn, Qt::SortOrder(sortOrder), true);
+
+    const int appended = 120;
+    for (int i = 0; i < appended; ++i) {
+        const QString time = QStringLiteral("20261220 09:30:%1.%2")
+                                 .arg(10 + i / 10, 2, 10, QLatin1Char('0'))
+                                 .arg(i % 10, 3, 10, QLatin1Char('0'));
+        grid.appendLogRow(time, QStringLiteral("消息 %1").arg(i % 60, 3, 10, QLatin1Char('0')), i % 3 == 0);
+    }
+    const int kept = limit == 0 ? appended : qMin(appended, limit);
+    QCOMPARE(grid.table()->rowCount(), kept);
+    QStringList shown;
+    QStringList expected;
+    for (int row = 0; row < kept; ++row)
+        shown << grid.table()->item(row, 0)->text();
+    // The newest rows, in the grid's order.
+    for (int i = appended - kept; i < appended; ++i)
+        expected << QStringLiteral("20261220 09:30:%1.%2")
+                        .arg(10 + i / 10, 2, 10, QLatin1Char('0'))
+                        .arg(i % 10, 3, 10, QLatin1Char('0'));
+    std::sort(shown.begin(), shown.end());
+    std::sort(expected.begin(), expected.end());
+    QCOMPARE(shown, expected);
+    // The rows are in the order the grid's sort gives.
+    QStringList before;
+    for (int row = 0; row < grid.table()->rowCount(); ++row)
+        before << grid.table()->item(row, 0)->text() + grid.table()->item(row, 1)->text();
+    const QHeaderView* header = grid.table()->horizontalHeader();
+    grid.table()->sortItems(header->sortIndicatorSection(), header->sortIndicatorOrder());
+    QStringList after;
+    for (int row = 0; row < grid.table()->rowCount(); ++row)
+        after << grid.table()->item(row, 0)->text() + grid.table()->item(row, 1)->text();
+    QCOMPARE(before, after);
+    // A repeat within its second is still refused; the repeat of a dropped row is not.
+    const int rows = grid.table()->rowCount();
+    grid.appendLogRow(QStringLiteral("20261220 09:30:21.999"), QStringLiteral("消息 059"), false);
+    QCOMPARE(grid.table()->rowCount(), rows);
+    grid.appendLogRow(QStringLiteral("20261220 09:30:10.500"), QStringLiteral("消息 000"), false);
+    const QStringList times = [&] {
+        QStringList t;
+        for (int row = 0; row < grid.table()->rowCount(); ++row)
+            t << grid.table()->item(row, 0)->text();
+        return t;
+    }();
+    QCOMPARE(times.contains(QStringLiteral("20261220 09:30:10.500")), limit != 0);
+    QCOMPARE(grid.table()->rowCount(), limit == 0 ? rows : limit);
 }
 
 void LoggingTest::sameMillisecondKeepsArrival_data()

@@ -1,4 +1,4 @@
-#include "positions/SortedRun.h"
+#include "widgets/SortedRun.h"
 
 #include <QHeaderView>
 #include <QItemSelection>
@@ -18,7 +18,7 @@ QHash<const QTableWidget*, SortedRun*>& runs()
 
 } // namespace
 
-SortedRun::SortedRun(QTableWidget* table) : m_table(table)
+SortedRun::SortedRun(QTableWidget* table, NewRows newRows) : m_table(table), m_newRows(newRows)
 {
     if (!table->isSortingEnabled() || runs().contains(table))
         return;
@@ -91,6 +91,18 @@ void SortedRun::noteSortCell(QTableWidgetItem* item)
         m_touched.push_back(item);
 }
 
+void SortedRun::replaceSortCell(const QTableWidgetItem* before, QTableWidgetItem* after)
+{
+    if (m_column < 0 || !after)
+        return;
+    // Only the address is compared: the cell it names is gone.
+    if (before) {
+        std::replace(m_order.begin(), m_order.end(), const_cast<QTableWidgetItem*>(before), after);
+        std::replace(m_touched.begin(), m_touched.end(), const_cast<QTableWidgetItem*>(before), after);
+    }
+    noteSortCell(after);
+}
+
 void SortedRun::endStep()
 {
     if (m_touched.empty())
@@ -114,9 +126,13 @@ void SortedRun::endStep()
     m_touched.clear();
     const auto byValue = [this](const QTableWidgetItem* a, const QTableWidgetItem* b) { return less(a, b); };
     if (positions.empty()) {
-        // New rows only: each behind the rows it ties with, in the order they came.
-        for (QTableWidgetItem* item : added)
-            m_order.insert(std::upper_bound(m_order.begin(), m_order.end(), item, byValue), item);
+        // New rows only: each behind (on top: ahead of) the rows it ties with, in the order they came.
+        for (QTableWidgetItem* item : added) {
+            const auto at = m_newRows == NewRows::OnTop
+                                ? std::lower_bound(m_order.begin(), m_order.end(), item, byValue)
+                                : std::upper_bound(m_order.begin(), m_order.end(), item, byValue);
+            m_order.insert(at, item);
+        }
         return;
     }
     std::sort(positions.begin(), positions.end());
@@ -134,9 +150,9 @@ void SortedRun::endStep()
             kept.push_back(m_order[i]);
         }
     }
-    // New rows were appended: behind every row, in the order they came.
+    // New rows were appended (behind every row) or put on top, in the order they came.
     for (QTableWidgetItem* item : added)
-        moved.push_back({item, m_order.size()});
+        moved.push_back({item, m_newRows == NewRows::OnTop ? 0 : m_order.size()});
     std::stable_sort(moved.begin(), moved.end(),
                      [this](const Moved& a, const Moved& b) { return less(a.item, b.item); });
 

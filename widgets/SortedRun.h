@@ -22,7 +22,11 @@ class QTableWidgetItem;
 // in its sort column, gets no run: its steps sort as they go.
 class SortedRun {
 public:
-    explicit SortedRun(QTableWidget* table);
+    // Where the grid puts a new row before it sorts: behind every row (the
+    // row goes behind the rows it ties with) or on top (ahead of them).
+    enum class NewRows { Appended, OnTop };
+
+    explicit SortedRun(QTableWidget* table, NewRows newRows = NewRows::Appended);
     ~SortedRun();
     SortedRun(const SortedRun&) = delete;
     SortedRun& operator=(const SortedRun&) = delete;
@@ -36,6 +40,9 @@ public:
     void suspendSorting();
     // The cell of the sort column was created or got a new text in this step.
     void noteSortCell(QTableWidgetItem* item);
+    // The cell of the sort column was replaced by a new one (before: the cell
+    // it replaced, already gone; null for a new row).
+    void replaceSortCell(const QTableWidgetItem* before, QTableWidgetItem* after);
     // The step ended: the order is what sorting the table now would give.
     void endStep();
     // Removes the row; a current cell on it moves to the row that would have
@@ -54,6 +61,7 @@ private:
     QTableWidget* m_table;
     int m_column = -1; // -1: no run
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
+    NewRows m_newRows = NewRows::Appended;
     bool m_suspended = false;
     // The sort column's cells in the order the rows would have.
     std::vector<QTableWidgetItem*> m_order;

@@ -1,0 +1,201 @@
+// A storm of order callbacks through the real dispatcher, the two order grids,
+// the fills grid and the log grid, handed over as the callback receiver hands
+// them over (at most 2,000 at a time): the time until the whole storm is in
+// the grids, the longest hand-over (the longest time the event loop waits),
+// and the memory a day of orders adds per order.
+//
+//   cmake --build build-release -j4 --target bench_orders
+//   QT_QPA_PLATFORM=offscreen build-release/bench/bench_orders --benchmark_repetitions=3
+
+#include "app/callbacks/CallbackDatagram.h"
+#include "app/callbacks/CallbackDispatcher.h"
+#include "catalogue/InstrumentConfig.h"
+#include "orders/fillGrid.h"
+#include "orders/orderGrid.h"
+#include "orders/pendingOrderGrid.h"
+#include "tests/support/CallbackDatagrams.h"
+#include "widgets/logGrid.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QTableWidget>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kHandOver = 2000;
+
+struct Views {
+    orderGrid history;
+    pendingOrderGrid working;
+    fillGrid fills;
+    logGrid log;
+    CallbackDispatcher dispatcher;
+    qint64 messages = 0;
+
+    Views()
+    {
+        CallbackDispatcher::Targets t;
+        t.updateOrder = [this](const CallbackDispatcher::Record& r) { working.updateOrder(r); };
+        t.addOrderRecord = [this](const CallbackDispatcher::Record& r) { history.addOrderRecord(r); };
+        t.acceptOrderCallback = [this](const CallbackDispatcher::Record& r) {
+            return history.orderBook().applyCallback(r);
+        };
+        t.updateFillRecord = [this](const CallbackDispatcher::Record& r) { fills.updateFillRecord(r); };
+        t.beginOrderRun = [this] {
+            history.beginCallbackRun();
+            working.beginCallbackRun();
+        };
+        t.endOrderRun = [this] {
+            history.endCallbackRun();
+            working.endCallbackRun();
+        };
+        // As the window's status message: the log grid gets every line, stamped now.
+        t.showStatusMessage = [this](const QString& m, bool e) {
+            ++messages;
+            log.appendLogRow(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss.zzz")), m, e);
+        };
+        dispatcher.setTargets(std::move(t));
+    }
+};
+
+// n orders: each placed ("3"), then filled ("0") with its trade, or cancelled ("5").
+std::vector<CallbackDatagram> orderDay(int n, int firstId, bool fills)
+{
+    std::vector<CallbackDatagram> out;
+    const QStringList contracts = {QStringLiteral("IF2509"), QStringLiteral("jm2601"), QStringLiteral("zn2510"),
+                                   QStringLiteral("rb2510")};
+    for (int i = 0; i < n; ++i) {
+        TestDatagrams::Order order;
+        order.orderSysId = QString::number(firstId + i);
+        order.contract = contracts.at(i % contracts.size());
+        order.direction = QString::number(i % 2);
+        order.price = QString::number(3500 + i % 50);
+        order.insertTime = QStringLiteral("%1:%2:%3")
+                               .arg(9 + i / 3600 % 6, 2, 10, QLatin1Char('0'))
+                               .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                               .arg(i % 60, 2, 10, QLatin1Char('0'));
+        order.updateTime = order.insertTime;
+        out.push_back(decodeCallbackDatagram(order.bytes(), true));
+    }
+    for (int i = 0; i < n; ++i) {
+        TestDatagrams::Order order;
+        order.orderSysId = QString::number(firstId + i);
+        order.contract = contracts.at(i % contracts.size());
+        order.direction = QString::number(i % 2);
+        order.price = QString::number(3500 + i % 50);
+        order.status = fills ? QStringLiteral("0") : QStringLiteral("5");
+        order.traded = fills ? order.volume : QStringLiteral("0");
+        order.statusMsg = fills ? QStringLiteral("全部成交") : QStringLiteral("已撤单");
+        out.push_back(decodeCallbackDatagram(order.bytes(), true));
+        if (fills) {
+            TestDatagrams::Trade trade;
+            trade.orderSysId = order.orderSysId;
+            trade.tradeId = QString::number(500000 + firstId + i);
+            trade.contract = order.contract;
+            out.push_back(decodeCallbackDatagram(trade.bytes(), true));
+        }
+    }
+    return out;
+}
+
+// Returns the longest hand-over in ms.
+double dispatchInHandOvers(Views& views, const std::vector<CallbackDatagram>& all)
+{
+    double longest = 0;
+    for (std::size_t first = 0; first < all.size(); first += kHandOver) {
+        const auto last = std::min(all.size(), first + kHandOver);
+        std::vector<CallbackDatagram> batch(all.begin() + static_cast<long>(first),
+                                            all.begin() + static_cast<long>(last));
+        QElapsedTimer timer;
+        timer.start();
+        views.dispatcher.dispatchAll(batch);
+        longest = std::max(longest, timer.nsecsElapsed() / 1e6);
+    }
+    return longest;
+}
+
+long rssKb()
+{
+    long kb = 0;
+    if (std::FILE* f = std::fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (std::fgets(line, sizeof line, f)) {
+            if (std::sscanf(line, "VmRSS: %ld kB", &kb) == 1)
+                break;
+        }
+        std::fclose(f);
+    }
+    return kb;
+}
+
+void prepare()
+{
+    InstrumentConfig::instance()->resetForTesting();
+    InstrumentConfig::instance()->setLastOrderQueryTime(QStringLiteral("20240102090000"));
+    InstrumentConfig::instance()->setSimulation(true);
+}
+
+// A cancel-all (or fill) storm: half the callbacks place orders, half end them.
+void BM_CallbackBurst(benchmark::State& state)
+{
+    prepare();
+    const int callbacks = static_cast<int>(state.range(0));
+    const bool fills = state.range(1) != 0;
+    const std::vector<CallbackDatagram> storm = orderDay(fills ? callbacks / 3 : callbacks / 2, 1000, fills);
+    double longest = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto views = std::make_unique<Views>();
+        state.ResumeTiming();
+        longest = std::max(longest, dispatchInHandOvers(*views, storm));
+        state.PauseTiming();
+        views.reset();
+        state.ResumeTiming();
+    }
+    state.counters["longestHandOverMs"] = longest;
+    state.counters["callbacks"] = static_cast<double>(storm.size());
+}
+BENCHMARK(BM_CallbackBurst)->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A day of orders, each placed, filled and its trade: what the panel's
+// memory grows by per order once it is all in the grids.
+void BM_OrderDay(benchmark::State& state)
+{
+    prepare();
+    const int orders = static_cast<int>(state.range(0));
+    const std::vector<CallbackDatagram> day = orderDay(orders, 1000, true);
+    double perOrder = 0;
+    for (auto _ : state) {
+        auto views = std::make_unique<Views>();
+        // Warm the grids and the allocator with a first small day.
+        dispatchInHandOvers(*views, orderDay(200, 900000, true));
+        const long before = rssKb();
+        dispatchInHandOvers(*views, day);
+        const long after = rssKb();
+        perOrder = (after - before) * 1024.0 / orders;
+        benchmark::DoNotOptimize(views->history.table()->rowCount());
+        state.PauseTiming();
+        views.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rssBytesPerOrder"] = perOrder;
+}
+BENCHMARK(BM_OrderDay)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    return 0;
+}

@@ -1,0 +1,242 @@
+// A hand-over of order callbacks sorts each order grid once, at its end: the
+// rows, their order (ties included), the sort indicator, the pick and the
+// selection must be what dispatching the same callbacks one by one, sorting
+// after each, leaves; and a row is still found by its order number afterwards.
+
+#include "OrdersTestSupport.h"
+#include "TestCatalogue.h"
+#include "app/callbacks/CallbackDatagram.h"
+#include "app/callbacks/CallbackDispatcher.h"
+#include "catalogue/InstrumentConfig.h"
+#include "orders/orderGrid.h"
+#include "orders/pendingOrderGrid.h"
+#include "widgets/SoundSeam.h"
+
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QtTest>
+
+#include <memory>
+#include <vector>
+
+using namespace OrdersTest;
+
+namespace {
+
+const QString kQueryTime = QStringLiteral("20240102090000");
+
+// The two order grids and the dispatch, as the window connects them; with
+// runs, the dispatch marks each hand-over for the grids.
+struct OrderViews {
+    orderGrid history;
+    pendingOrderGrid working;
+    CallbackDispatcher dispatcher;
+
+    explicit OrderViews(bool runs)
+    {
+        CallbackDispatcher::Targets t;
+        t.updateOrder = [this](const CallbackDispatcher::Record& r) { working.updateOrder(r); };
+        t.addOrderRecord = [this](const CallbackDispatcher::Record& r) { history.addOrderRecord(r); };
+        if (runs) {
+            t.beginOrderRun = [this] {
+                history.beginCallbackRun();
+                working.beginCallbackRun();
+            };
+            t.endOrderRun = [this] {
+                history.endCallbackRun();
+                working.endCallbackRun();
+            };
+        }
+        dispatcher.setTargets(std::move(t));
+    }
+};
+
+// A day of callbacks with many ties: few insert times, prices and directions;
+// orders come, fill in parts, are filled or cancelled, and new ones follow.
+std::vector<QByteArray> callbackDay(int count, unsigned seed, unsigned orders)
+{
+    std::vector<QByteArray> out;
+    unsigned state = seed;
+    const auto next = [&state](unsigned range) {
+        state = state * 1103515245u + 12345u;
+        return (state >> 16) % range;
+    };
+    QStringList statuses = {QStringLiteral("3"), QStringLiteral("3"), QStringLiteral("1"), QStringLiteral("0"),
+                            QStringLiteral("5"), QStringLiteral("a"), QStringLiteral("3")};
+    for (int i = 0; i < count; ++i) {
+        Order order;
+        order.orderSysId = QString::number(100 + next(orders));
+        order.status = statuses.at(static_cast<int>(next(static_cast<unsigned>(statuses.size()))));
+        order.direction = QString::number(next(2));
+        order.offset = next(3) == 0 ? QStringLiteral("1") : QStringLiteral("0");
+        order.price = QString::number(3520 + next(3));
+        order.volume = QStringLiteral("4");
+        order.traded = order.status == QLatin1String("1") ? QString::number(1 + next(3)) : QStringLiteral("0");
+        order.insertTime = QStringLiteral("10:00:0%1").arg(next(3));
+        order.updateTime = order.insertTime;
+        out.push_back(order.bytes());
+    }
+    return out;
+}
+
+std::vector<CallbackDatagram> decoded(const std::vector<QByteArray>& datagrams)
+{
+    std::vector<CallbackDatagram> out;
+    for (const QByteArray& d : datagrams)
+        out.push_back(decodeCallbackDatagram(d, true));
+    return out;
+}
+
+QStringList rows(const QTableWidget* table)
+{
+    QStringList out;
+    for (int row = 0; row < table->rowCount(); ++row)
+        out.append(rowText(table, row));
+    return out;
+}
+
+QString viewState(const QTableWidget* table)
+{
+    const QHeaderView* header = table->horizontalHeader();
+    QStringList selected;
+    for (const QModelIndex& index : table->selectionModel()->selectedRows())
+        selected.append(QString::number(index.row()));
+    std::sort(selected.begin(), selected.end());
+    return QStringLiteral("sorted %1/%2 sorting %3 selected %4 current %5")
+        .arg(header->sortIndicatorSection())
+        .arg(int(header->sortIndicatorOrder()))
+        .arg(table->isSortingEnabled())
+        .arg(selected.join(QLatin1Char(',')))
+        .arg(table->currentIndex().row());
+}
+
+} // namespace
+
+class CallbackRunsTest : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        InstrumentConfig::instance()->resetForTesting();
+        QVERIFY2(TestCatalogue::load(m_dir.path(), contracts()), "the test catalogue must load");
+        InstrumentConfig::instance()->setLastOrderQueryTime(kQueryTime);
+        SoundSeam::setHandler([](const QString&) {});
+    }
+    void cleanup()
+    {
+        SoundSeam::setHandler({});
+        InstrumentConfig::instance()->resetForTesting();
+    }
+
+    void handOverSortsAsRecordByRecord_data()
+    {
+        QTest::addColumn<int>("historyColumn");
+        QTest::addColumn<int>("historyOrder");
+        QTest::addColumn<int>("workingColumn");
+        QTest::addColumn<int>("workingOrder");
+        QTest::addColumn<int>("handOver");
+        QTest::addColumn<unsigned>("seed");
+        QTest::addColumn<int>("pickRow");
+
+        // -1: as the grids sort by themselves (insert time, newest first).
+        QTest::newRow("built-in order, the whole day in one hand-over") << -1 << 0 << -1 << 0 << 300 << 1u << -1;
+        QTest::newRow("built-in order, hand-overs of 7, a pick") << -1 << 0 << -1 << 0 << 7 << 2u << 0;
+        QTest::newRow("history by direction (ties everywhere), working by price") << 3 << 0 << 7 << 0 << 50 << 3u << 1;
+        QTest::newRow("history by status descending, working by direction descending")
+            << 5 << 1 << 3 << 1 << 200 << 4u << 2;
+        QTest::newRow("history by price ascending, working by insert time ascending")
+            << 6 << 0 << 8 << 0 << 13 << 5u << 0;
+        QTest::newRow("history by order number, working by order number") << 0 << 1 << 0 << 0 << 200 << 6u << 3;
+    }
+
+    void handOverSortsAsRecordByRecord()
+    {
+        QFETCH(int, historyColumn);
+        QFETCH(int, historyOrder);
+        QFETCH(int, workingColumn);
+        QFETCH(int, workingOrder);
+        QFETCH(int, handOver);
+        QFETCH(unsigned, seed);
+        QFETCH(int, pickRow);
+
+        const std::vector<QByteArray> start = callbackDay(40, seed + 100, 24);
+        const std::vector<QByteArray> day = callbackDay(300, seed, 120);
+        OrderViews one(false);
+        OrderViews batched(true);
+        for (OrderViews* views : {&one, &batched}) {
+            // The same start for both, record by record.
+            for (const QByteArray& d : start)
+                views->dispatcher.processDatagram(d);
+            if (historyColumn >= 0)
+                views->history.restoreSort(views->history.table(), historyColumn, Qt::SortOrder(historyOrder), true);
+            if (workingColumn >= 0)
+                views->working.restoreSort(views->working.table(), workingColumn, Qt::SortOrder(workingOrder), true);
+            if (pickRow >= 0 && pickRow < views->working.table()->rowCount())
+                emit views->working.table()->cellClicked(pickRow, 1);
+        }
+        QCOMPARE(rows(batched.working.table()), rows(one.working.table()));
+
+        for (const QByteArray& d : day)
+            one.dispatcher.processDatagram(d);
+        const std::vector<CallbackDatagram> all = decoded(day);
+        for (std::size_t first = 0; first < all.size(); first += static_cast<std::size_t>(handOver)) {
+            const auto last = std::min(all.size(), first + static_cast<std::size_t>(handOver));
+            batched.dispatcher.dispatchAll(std::vector<CallbackDatagram>(all.begin() + static_cast<long>(first),
+                                                                         all.begin() + static_cast<long>(last)));
+        }
+
+        QVERIFY(one.history.table()->rowCount() > 10);
+        QCOMPARE(rows(batched.history.table()), rows(one.history.table()));
+        QCOMPARE(viewState(batched.history.table()), viewState(one.history.table()));
+        QCOMPARE(rows(batched.working.table()), rows(one.working.table()));
+        QCOMPARE(viewState(batched.working.table()), viewState(one.working.table()));
+        QCOMPARE(batched.working.selectedOrderSysId(), one.working.selectedOrderSysId());
+
+        // Every listed order is found at its row, and a gone one nowhere.
+        for (const pendingOrderGrid* grid : {&batched.working, &one.working}) {
+            for (int row = 0; row < grid->table()->rowCount(); ++row)
+                QCOMPARE(grid->findRowByOrderSysId(cellText(grid->table(), row, 0)), row);
+            QCOMPARE(grid->findRowByOrderSysId(QStringLiteral("99999")), -1);
+        }
+    }
+
+    void rowsAreFoundAfterSortsAndRemovals()
+    {
+        OrderViews views(true);
+        QTableWidget* table = views.working.table();
+        for (int i = 0; i < 30; ++i) {
+            Order order;
+            order.orderSysId = QString::number(500 + i);
+            order.insertTime = QStringLiteral("10:00:%1").arg(i % 7, 2, 10, QLatin1Char('0'));
+            order.price = QString::number(3500 + (i * 7) % 11);
+            views.dispatcher.processDatagram(order.bytes());
+        }
+        const auto check = [&](const char* when) {
+            for (int row = 0; row < table->rowCount(); ++row)
+                QVERIFY2(views.working.findRowByOrderSysId(cellText(table, row, 0)) == row, when);
+        };
+        check("after the inserts");
+        views.working.restoreSort(table, 7, Qt::AscendingOrder, true);
+        check("after a sort by price");
+        std::vector<QByteArray> ends;
+        for (int i = 0; i < 30; i += 3) {
+            Order order;
+            order.orderSysId = QString::number(500 + i);
+            order.status = QStringLiteral("5");
+            ends.push_back(order.bytes());
+        }
+        views.dispatcher.dispatchAll(decoded(ends));
+        QCOMPARE(table->rowCount(), 20);
+        check("after removals in one hand-over");
+        for (int i = 0; i < 30; i += 3)
+            QCOMPARE(views.working.findRowByOrderSysId(QString::number(500 + i)), -1);
+        table->removeRow(0);
+        check("after a removal from the top");
+    }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QTEST_MAIN(CallbackRunsTest)
+#include "tst_callbackRuns.moc"
