@@ -11,4 +11,6 @@ bool initialiseHttp();
 void releaseHttp();
 // The separators that end the folder part of a path.
 const char* folderSeparators();
+// Both existing paths (UTF-8) lie on one filesystem, so a rename between them works.
+bool sameFileSystem(const std::string& a, const std::string& b);
 } // namespace UpgradeSystem

@@ -3,6 +3,7 @@
 #include <curl/curl.h>
 
 #include <filesystem>
+#include <sys/stat.h>
 
 namespace UpgradeSystem {
 
@@ -28,6 +29,13 @@ void releaseHttp()
 const char* folderSeparators()
 {
     return "/";
+}
+
+bool sameFileSystem(const std::string& a, const std::string& b)
+{
+    struct stat first {};
+    struct stat second {};
+    return ::stat(a.c_str(), &first) == 0 && ::stat(b.c_str(), &second) == 0 && first.st_dev == second.st_dev;
 }
 
 } // namespace UpgradeSystem

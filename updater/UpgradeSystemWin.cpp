@@ -32,4 +32,18 @@ const char* folderSeparators()
     return "\\/";
 }
 
+bool sameFileSystem(const std::string& a, const std::string& b)
+{
+    // The volume that holds each path; a mounted folder counts as its own.
+    auto volumeOf = [](const std::string& path) {
+        const std::wstring wide = WideText::fromUtf8(path);
+        std::vector<wchar_t> volume(MAX_PATH + 1);
+        if (wide.empty() || !::GetVolumePathNameW(wide.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
+            return std::wstring();
+        return std::wstring(volume.data());
+    };
+    const std::wstring first = volumeOf(a);
+    return !first.empty() && ::CompareStringOrdinal(first.c_str(), -1, volumeOf(b).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
 } // namespace UpgradeSystem
