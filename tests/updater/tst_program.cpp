@@ -5,6 +5,7 @@
 // be made it skips.
 
 #include "tests/updater/HttpsTestServer.h"
+#include "tests/updater/PidNamespace.h"
 #include "tests/updater/SleepingProcess.h"
 #include "tests/updater/TestZip.h"
 
@@ -50,52 +51,6 @@ bool publishChecksum(const QString& package)
     return writeFile(package + QStringLiteral(".sha256"),
                      QCryptographicHash::hash(readFile(package), QCryptographicHash::Sha256).toHex() + "  " +
                          QFileInfo(package).fileName().toUtf8() + "\n");
-}
-
-// Set by the re-run inside the namespace, so a failed entry never loops.
-constexpr const char* namespaceMark = "KORVEL_UPDATER_PID_NAMESPACE";
-
-// Re-runs this test as the first process of a new PID namespace with its own
-// /proc; returns only when that is not possible, with the reason. Inside the
-// namespace (this process is its init) it returns an empty reason.
-QString enterOwnPidNamespace(int argc, char** argv)
-{
-    if (::getpid() == 1 && qEnvironmentVariableIsSet(namespaceMark))
-        return {};
-    if (qEnvironmentVariableIsSet(namespaceMark))
-        return QStringLiteral("started in a PID namespace but is not its first process");
-
-    // Probe first: a failed exec of the real run could not be told from a failed test.
-    const pid_t probe = ::fork();
-    if (probe == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
-        }
-        ::execlp("unshare", "unshare", "--pid", "--fork", "--mount-proc", "true", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    if (probe < 0 || ::waitpid(probe, &status, 0) != probe || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("needs a PID namespace of its own to end processes by their real names, and "
-                              "\"unshare --pid --fork --mount-proc\" failed here (it needs root)");
-
-    char self[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return QStringLiteral("cannot find its own program to re-run in a PID namespace");
-    self[length] = '\0';
-    std::vector<char*> arguments{const_cast<char*>("unshare"),      const_cast<char*>("--pid"),
-                                 const_cast<char*>("--fork"),       const_cast<char*>("--mount-proc"),
-                                 const_cast<char*>("--kill-child"), self};
-    for (int i = 1; i < argc; ++i)
-        arguments.push_back(argv[i]);
-    arguments.push_back(nullptr);
-    ::setenv(namespaceMark, "1", 1);
-    ::execvp("unshare", arguments.data());
-    ::unsetenv(namespaceMark);
-    return QStringLiteral("cannot run unshare");
 }
 
 } // namespace
@@ -402,7 +357,7 @@ void ProgramTest::slowServerEndsAtDeadline()
 
 int main(int argc, char** argv)
 {
-    const QString skipReason = enterOwnPidNamespace(argc, argv);
+    const QString skipReason = PidNamespace::enter(argc, argv);
     QCoreApplication app(argc, argv);
     ProgramTest test(skipReason);
     QTEST_SET_MAIN_SOURCE_PATH
