@@ -303,7 +303,7 @@ void Upgrader::endProcesses() const
         m_processEnder.end(names);
 }
 
-Upgrader::Outcome Upgrader::installPlan(const ProductPlan& plan, const JournalPlan& journalPlan) const
+Upgrader::Outcome Upgrader::installPlan(const ProductPlan& plan, const JournalPlan* journalPlan) const
 {
     const bool hasConfig = !plan.configFile.empty();
     ConfigKeeper::Backup backup = ConfigKeeper::Backup::Missing;
@@ -318,7 +318,8 @@ Upgrader::Outcome Upgrader::installPlan(const ProductPlan& plan, const JournalPl
     notify(Step::Install);
     InstallJournal journal(m_log, m_updaterFolder);
     journal.setObserver(m_journalObserver);
-    const InstallJournal::Result installed = journal.install(journalPlan);
+    const InstallJournal::Result installed =
+        journalPlan ? journal.install(*journalPlan) : InstallJournal::Result::Installed;
 
     notify(Step::Restore);
     if (backup == ConfigKeeper::Backup::Made || backup == ConfigKeeper::Backup::Earlier) {
@@ -346,7 +347,7 @@ Upgrader::Outcome Upgrader::rollBack(const std::optional<std::string>& product) 
     }
     journalPlan->what = "roll back to " + m_updaterFolder + journalPlan->previousFolder;
     endProcesses();
-    const Outcome outcome = installPlan(plan, *journalPlan);
+    const Outcome outcome = installPlan(plan, &*journalPlan);
     if (outcome == Outcome::Done)
         m_log.write("Rolled back to the previous installation");
     return outcome;
@@ -428,11 +429,20 @@ Upgrader::Outcome Upgrader::run(const std::optional<std::string>& argument,
     if (InstallPlanner::changesNothing(m_updaterFolder, *journalPlan)) {
         // The kept previous installation stays the one before this package.
         m_log.write("The installation already holds every file of " + plan.packagePath() + "; nothing to do");
+        Outcome outcome = Outcome::NothingToDo;
+        // A backup an earlier run could not restore is dealt with all the same.
+        if (!plan.configBackup.empty() &&
+            fs::symlink_status(plan.configBackup, error).type() != fs::file_type::not_found) {
+            endProcesses();
+            outcome = installPlan(plan, nullptr);
+        }
+        if (outcome == Outcome::ConfigAtRisk)
+            return outcome;
         return downloaded ? Outcome::NothingToDo : Outcome::DownloadFailed;
     }
 
     endProcesses();
-    const Outcome outcome = installPlan(plan, *journalPlan);
+    const Outcome outcome = installPlan(plan, &*journalPlan);
     if (outcome == Outcome::Done && !downloaded)
         return Outcome::DownloadFailed;
     return outcome;

@@ -84,8 +84,9 @@ private:
     bool treeInsideDownloadFolder(const ProductPlan& plan) const;
     void dropPackageConfig(const ProductPlan& plan, bool userHasOne) const;
     std::string relative(const std::string& path) const;
-    // Backs up the configuration, runs the journal, restores the configuration.
-    Outcome installPlan(const ProductPlan& plan, const JournalPlan& journalPlan) const;
+    // Backs up the configuration, runs the journal (none: installs nothing),
+    // restores the configuration.
+    Outcome installPlan(const ProductPlan& plan, const JournalPlan* journalPlan) const;
     Outcome rollBack(const std::optional<std::string>& product) const;
 
     UpgradeLog m_log;
