@@ -7,6 +7,7 @@
 #include "tests/updater/HttpsTestServer.h"
 #include "tests/updater/PidNamespace.h"
 #include "tests/updater/SleepingProcess.h"
+#include "tests/updater/TestSigner.h"
 #include "tests/updater/TestZip.h"
 
 #include <QCoreApplication>
@@ -89,6 +90,7 @@ private:
     bool serve(const QVariantList& entries, HttpsTestServer& server, int bytesPerSecond = 0);
 
     QString m_skipReason;
+    TestSigner m_signer;
     QString m_binary;
     QTemporaryDir m_certificates;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -100,7 +102,9 @@ void ProgramTest::initTestCase()
     if (!m_skipReason.isEmpty())
         QSKIP(qPrintable(m_skipReason));
     QCOMPARE(::getpid(), pid_t(1)); // the first process of its own namespace: nothing else is in sight
-    const QString missing = HttpsTestServer::missingTools();
+    QString missing = HttpsTestServer::missingTools();
+    if (missing.isEmpty())
+        missing = TestSigner::missingTool();
     if (!missing.isEmpty())
         QSKIP(qPrintable(QStringLiteral("needs ") + missing));
     m_binary = qEnvironmentVariable("KORVEL_BIN_DIR") + QStringLiteral("/korvelUpgrade");
@@ -109,6 +113,7 @@ void ProgramTest::initTestCase()
     QString error;
     QVERIFY2(HttpsTestServer::makeCertificate(m_certificates.filePath(QStringLiteral("server")), &error),
              qPrintable(error));
+    QVERIFY2(m_signer.makeKey(m_certificates.filePath(QStringLiteral("key")), &error), qPrintable(error));
 }
 
 void ProgramTest::init()
@@ -128,8 +133,9 @@ void ProgramTest::cleanup()
 bool ProgramTest::placeUpdater(const QString& name, const QString& host)
 {
     const QString copy = m_folder + name;
-    const QString settings = QStringLiteral("ctpHost=%1\ntalvexHost=%1\nuser=%2\npassword=%3\ncaBundle=%4\n")
-                                 .arg(host, user, password, m_certificates.filePath(QStringLiteral("server.pem")));
+    const QString settings =
+        QStringLiteral("ctpHost=%1\ntalvexHost=%1\nuser=%2\npassword=%3\ncaBundle=%4\npublicKey=%5\n")
+            .arg(host, user, password, m_certificates.filePath(QStringLiteral("server.pem")), m_signer.publicKeyLine());
     return QFile::copy(m_binary, copy) && QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner) &&
            writeFile(m_folder + QStringLiteral("korvelUpgrade.ini"), settings.toUtf8());
 }
@@ -171,6 +177,7 @@ bool ProgramTest::serve(const QVariantList& entries, HttpsTestServer& server, in
     QString error;
     if (!QDir().mkpath(served) || !TestZip::write(served + QStringLiteral("/korvelUpgrade.zip"), entries, &error) ||
         !publishChecksum(served + QStringLiteral("/korvelUpgrade.zip")) ||
+        !m_signer.sign(served + QStringLiteral("/korvelUpgrade.zip"), QStringLiteral("served"), &error) ||
         !server.start(served, m_certificates.filePath(QStringLiteral("server")), user, password, m_dir->path(), &error,
                       bytesPerSecond)) {
         qWarning("%s", qPrintable(error));
@@ -230,6 +237,8 @@ void ProgramTest::installsPackage()
                        &error),
         qPrintable(error));
     QVERIFY(publishChecksum(served + QStringLiteral("/korvelUpgrade.zip")));
+    QVERIFY2(m_signer.sign(served + QStringLiteral("/korvelUpgrade.zip"), QStringLiteral("v2"), &error),
+             qPrintable(error));
     HttpsTestServer server;
     QVERIFY2(
         server.start(served, m_certificates.filePath(QStringLiteral("server")), user, password, m_dir->path(), &error),
@@ -246,7 +255,7 @@ void ProgramTest::installsPackage()
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("v2"));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("MQL5/Libraries/korvel.json.bak")));
-    QCOMPARE(server.requests().size(), 2); // the package and its checksum
+    QCOMPARE(server.requests().size(), 3); // the package, its checksum and its signature
 }
 
 void ProgramTest::logsToTheNamedFile()
@@ -259,7 +268,7 @@ void ProgramTest::logsToTheNamedFile()
     const Outcome outcome = run(QStringLiteral("korvelUpgrade"), {QStringLiteral("-ctp"), QStringLiteral("ignored")});
 
     QVERIFY(outcome.finished);
-    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.exitCode, 5); // no package could be downloaded
     QCOMPARE(outcome.console, QByteArray());
     QCOMPARE(outcome.log, "korvel.upgrade.WinHttpSendRequest error 7\nkorvel.upgrade.No package at " +
                               m_folder.toUtf8() + "korvelDownload/korvelUpgrade.zip; nothing installed\n");
@@ -314,8 +323,9 @@ void ProgramTest::twoRunsAtOnce()
     if (statuses.last() == 3)
         QCOMPARE(log, "korvel.upgrade.Another korvelUpgrade holds " + m_folder.toUtf8() +
                           "korvelUpgrade.lock; gave up after 0 ms\n");
-    else
-        QCOMPARE(log, QByteArray("<absent>")); // nothing to say: both runs went well, one after the other
+    else // both runs went well, one after the other: the second found the package in place
+        QCOMPARE(log, "korvel.upgrade.The installation already holds every file of " + m_folder.toUtf8() +
+                          "korvelDownload/korvelUpgrade.zip; nothing to do\n");
 }
 
 void ProgramTest::slowServerEndsAtDeadline()
@@ -333,6 +343,7 @@ void ProgramTest::slowServerEndsAtDeadline()
                  package, {TestZip::file(QStringLiteral("korvelUpgrade/MQL5/Experts/panel.ex5"), QStringLiteral("v1"))},
                  &error),
              qPrintable(error));
+    QVERIFY2(m_signer.sign(package, QStringLiteral("v1"), &error), qPrintable(error));
     const QByteArray previous = readFile(package);
 
     QElapsedTimer clock;
@@ -341,7 +352,7 @@ void ProgramTest::slowServerEndsAtDeadline()
 
     QVERIFY(outcome.finished);
     QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.exitCode, 5); // installed, but not what the server has
     QCOMPARE(outcome.log, "korvel.upgrade.WinHttpReadData error 28\n"
                           "korvel.upgrade.Download deadline of 1 s passed\n"
                           "korvel.upgrade.Package " +
@@ -350,7 +361,7 @@ void ProgramTest::slowServerEndsAtDeadline()
     // it is what was installed.
     QCOMPARE(readFile(package), previous);
     QCOMPARE(QDir(m_folder + QStringLiteral("korvelDownload")).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QStringLiteral("korvelUpgrade.zip")});
+             (QStringList{QStringLiteral("korvelUpgrade.zip"), QStringLiteral("korvelUpgrade.zip.minisig")}));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("v1"));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
 }
