@@ -148,7 +148,7 @@ bool InstallJournal::rename(const std::string& from, const std::string& to, cons
 
 bool InstallJournal::writeStaged(const JournalEntry& entry) const
 {
-    notify("write " + entry.staged);
+    notify("write new " + entry.target);
     const fs::path staged = fs::u8path(full(entry.staged));
     std::ifstream in(fs::u8path(full(entry.source)), std::ios::binary);
     const PrivateFile::Handle file = PrivateFile::create(staged);
@@ -392,7 +392,8 @@ InstallJournal::Recovery InstallJournal::recover() const
         }
         record("back");
     }
-    if (!backward(state->plan)) {
+    // Before the staging was whole nothing was renamed: the targets are the old files.
+    if (state->staged && !backward(state->plan)) {
         m_log.write("Interrupted " + what + " could not be rolled back; the journal " + path + " is kept");
         return Recovery::Failed;
     }
