@@ -68,7 +68,8 @@ enum class Fault { Kill, Limit };
 // What a run is asked to do and how it may be stopped.
 struct Strike {
     Fault fault = Fault::Kill;
-    int at = -1; // the journal point (counted from 0); -1: none
+    int at = -1;        // the journal point (counted from 0); -1: none
+    int killAfter = -1; // with Limit: killed that many points later, inside the failure path
 };
 
 } // namespace
@@ -250,7 +251,10 @@ int JournalTest::runInChild(const QString& folder, const QStringList& arguments,
                           settings, folder.toStdString());
         auto count = std::make_shared<int>(0);
         configure(upgrader, folder, nullptr, [strike, count](const std::string&) {
-            if ((*count)++ != strike.at)
+            const int now = (*count)++;
+            if (strike.killAfter >= 0 && now == strike.at + strike.killAfter)
+                ::raise(SIGKILL);
+            if (now != strike.at)
                 return;
             if (strike.fault == Fault::Kill)
                 ::raise(SIGKILL);
@@ -412,6 +416,7 @@ void JournalTest::faults_data()
     QTest::addColumn<int>("fault");             // Fault
     QTest::addColumn<int>("at");                // the journal point
     QTest::addColumn<bool>("fullDisk");         // the next run has no room either
+    QTest::addColumn<int>("killAfter");         // with the limit: killed that many points later
 
     const QStringList update{QStringLiteral("-ctp")};
     const QStringList rollback{QStringLiteral("-rollback")};
@@ -424,13 +429,21 @@ void JournalTest::faults_data()
         for (int i = 0; i < points.size(); ++i) {
             const QByteArray name = QByteArray(what) + " #" + QByteArray::number(i) + " " + points.at(i).toUtf8();
             QTest::newRow(("kill at " + name).constData())
-                << arguments << afterUpdate << int(Fault::Kill) << i << false;
+                << arguments << afterUpdate << int(Fault::Kill) << i << false << -1;
             if (points.at(i).startsWith(QStringLiteral("record")) || points.at(i).startsWith(QStringLiteral("write")))
                 QTest::newRow(("file-size limit from " + name).constData())
-                    << arguments << afterUpdate << int(Fault::Limit) << i << false;
+                    << arguments << afterUpdate << int(Fault::Limit) << i << false << -1;
             if (points.at(i).startsWith(QStringLiteral("renamed")))
                 QTest::newRow(("kill at " + name + ", the next run with a full disk").constData())
-                    << arguments << afterUpdate << int(Fault::Kill) << i << true;
+                    << arguments << afterUpdate << int(Fault::Kill) << i << true << -1;
+            // A record that fails once renames began starts the roll back; a kill lands inside it.
+            if (points.at(i).startsWith(QStringLiteral("record in")) ||
+                points.at(i).startsWith(QStringLiteral("record done")))
+                for (int later : {2, 3})
+                    QTest::newRow(("file-size limit from " + name + ", killed " + QByteArray::number(later) +
+                                   " points into the roll back")
+                                      .constData())
+                        << arguments << afterUpdate << int(Fault::Limit) << i << false << later;
         }
     };
     rows("update", update, false, updatePoints);
@@ -444,6 +457,7 @@ void JournalTest::faults()
     QFETCH(int, fault);
     QFETCH(int, at);
     QFETCH(bool, fullDisk);
+    QFETCH(int, killAfter);
 
     QStringList log;
     if (afterUpdate)
@@ -456,8 +470,8 @@ void JournalTest::faults()
     const QString journal = m_folder + QStringLiteral("korvelUpgrade.journal");
 
     log.clear();
-    const int status = runInChild(m_folder, arguments, {Fault(fault), at}, &log);
-    if (Fault(fault) == Fault::Kill) {
+    const int status = runInChild(m_folder, arguments, {Fault(fault), at, killAfter}, &log);
+    if (Fault(fault) == Fault::Kill || (killAfter >= 0 && status == -SIGKILL)) {
         QCOMPARE(status, -SIGKILL);
     } else {
         // The same run's failure path: whole, and said so, unless it left the journal for the next run.
@@ -482,7 +496,7 @@ void JournalTest::faults()
     QStringList recovered;
     if (fullDisk) {
         // No room at all: the roll either way needs none (it falls back where a record cannot be written).
-        const int next = runInChild(m_folder, {QStringLiteral("-none")}, {Fault::Limit, 0}, &log);
+        const int next = runInChild(m_folder, {QStringLiteral("-none")}, {Fault::Limit, 0, -1}, &log);
         QVERIFY2(next == int(Upgrader::Outcome::NothingToDo), qPrintable(log.join(QLatin1Char('\n'))));
         recovered = treeOf(tree);
     } else {
