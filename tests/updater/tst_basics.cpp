@@ -50,6 +50,8 @@ private slots:
     void settingsProblemsNeverQuoteTheLine();
     void settingsLimits_data();
     void settingsLimits();
+    void settingsSignature_data();
+    void settingsSignature();
     void shippedSettingsLoad();
     void logLines();
     void logFallsBackWhenFileCannotTakeLine();
@@ -204,6 +206,9 @@ void BasicsTest::shippedSettingsLoad()
 #endif
     QCOMPARE(settings.downloadDeadline, std::chrono::milliseconds(std::chrono::minutes(5)));
     QVERIFY(!settings.requireChecksum);
+    // Shipped without a key: a product sets its own.
+    QVERIFY(settings.publicKey.empty());
+    QVERIFY(settings.requireSignature);
 }
 
 void BasicsTest::settingsLimits_data()
@@ -254,6 +259,40 @@ void BasicsTest::settingsLimits()
     QCOMPARE(qint64(settings.lockWait.count()), lockWaitMs);
     QCOMPARE(qint64(settings.maxUnpackedBytes), maxBytes);
     QCOMPARE(settings.requireChecksum, required);
+    QCOMPARE(problems, problem ? std::vector<std::string>{"Bad value on line 2"} : std::vector<std::string>{});
+}
+
+void BasicsTest::settingsSignature_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("publicKey");
+    QTest::addColumn<bool>("required");
+    QTest::addColumn<bool>("problem");
+
+    const QString key = QStringLiteral("RWTdlBRf0ndAcprttkVKc5rUMWIH+TEr42T5gUlM7rlN3ua61vNgZ5tt");
+    QTest::newRow("defaults: no key, required once one is set") << QByteArray("user=u") << QString() << true << false;
+    QTest::newRow("a key, blanks around it")
+        << QByteArray("publicKey =  " + key.toLatin1() + " ") << key << true << false;
+    QTest::newRow("signatures not yet required") << QByteArray("requireSignature=0") << QString() << false << false;
+    QTest::newRow("switch not 0 or 1: the default stays")
+        << QByteArray("requireSignature=no") << QString() << true << true;
+}
+
+void BasicsTest::settingsSignature()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, publicKey);
+    QFETCH(bool, required);
+    QFETCH(bool, problem);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("korvelUpgrade.ini"));
+    QVERIFY(writeFile(path, "user=u\n" + line + "\n"));
+    std::vector<std::string> problems;
+    const UpgradeSettings settings = UpgradeSettings::load(local(path), &problems);
+    QCOMPARE(QString::fromStdString(settings.publicKey), publicKey);
+    QCOMPARE(settings.requireSignature, required);
     QCOMPARE(problems, problem ? std::vector<std::string>{"Bad value on line 2"} : std::vector<std::string>{});
 }
 

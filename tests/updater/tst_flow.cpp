@@ -803,9 +803,13 @@ void FlowTest::packageChecks()
         QVERIFY(file.open(QIODevice::Append));
         QVERIFY(file.write(settings + "\n") > 0);
     }
+    auto asked = std::make_shared<QStringList>();
     if (freeBytes >= 0)
-        m_adjustUpgrader = [freeBytes](Upgrader& upgrader) {
-            upgrader.setFreeSpace([freeBytes](const std::string&) { return std::uint64_t(freeBytes); });
+        m_adjustUpgrader = [freeBytes, asked](Upgrader& upgrader) {
+            upgrader.setFreeSpace([freeBytes, asked](const std::string& folder) {
+                *asked << QString::fromStdString(folder);
+                return std::uint64_t(freeBytes);
+            });
         };
     QVERIFY(startSleepers());
 
@@ -817,6 +821,9 @@ void FlowTest::packageChecks()
     for (int i = 0; i < log.size(); ++i)
         QVERIFY2(outcome.log.at(i).startsWith(prefix + log.at(i)), qPrintable(outcome.log.at(i)));
     QCOMPARE(outcome.status, installed ? 0 : UpgradeProgram::refusedStatus);
+    // Measured where the files go: the installation's filesystem, which here holds the download folder too.
+    if (freeBytes >= 0)
+        QCOMPARE(*asked, QStringList{m_folder + QStringLiteral("MQL5")});
     const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
     QCOMPARE(readFile(config), userConfig);
     QVERIFY(!QFileInfo::exists(config + QStringLiteral(".bak")));

@@ -35,7 +35,8 @@ bool writeFile(const QString& path, const QByteArray& data)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
+    // Flushed here, so a write the file-size limit stops is seen.
+    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush();
 }
 
 QByteArray readFile(const QString& path)
@@ -68,8 +69,9 @@ enum class Fault { Kill, Limit };
 // What a run is asked to do and how it may be stopped.
 struct Strike {
     Fault fault = Fault::Kill;
-    int at = -1;        // the journal point (counted from 0); -1: none
-    int killAfter = -1; // with Limit: killed that many points later, inside the failure path
+    int at = -1;         // the journal point (counted from 0); -1: none
+    int killAfter = -1;  // with Limit: killed that many points later, inside the failure path
+    bool noRoom = false; // the free space is nil as well
 };
 
 } // namespace
@@ -249,6 +251,8 @@ int JournalTest::runInChild(const QString& folder, const QStringList& arguments,
                               [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
                           }),
                           settings, folder.toStdString());
+        if (strike.noRoom)
+            upgrader.setFreeSpace([](const std::string&) { return std::uint64_t(0); });
         auto count = std::make_shared<int>(0);
         configure(upgrader, folder, nullptr, [strike, count](const std::string&) {
             const int now = (*count)++;
@@ -470,7 +474,7 @@ void JournalTest::faults()
     const QString journal = m_folder + QStringLiteral("korvelUpgrade.journal");
 
     log.clear();
-    const int status = runInChild(m_folder, arguments, {Fault(fault), at, killAfter}, &log);
+    const int status = runInChild(m_folder, arguments, {Fault(fault), at, killAfter, false}, &log);
     if (Fault(fault) == Fault::Kill || (killAfter >= 0 && status == -SIGKILL)) {
         QCOMPARE(status, -SIGKILL);
     } else {
@@ -495,9 +499,12 @@ void JournalTest::faults()
     log.clear();
     QStringList recovered;
     if (fullDisk) {
-        // No room at all: the roll either way needs none (it falls back where a record cannot be written).
-        const int next = runInChild(m_folder, {QStringLiteral("-none")}, {Fault::Limit, 0, -1}, &log);
-        QVERIFY2(next == int(Upgrader::Outcome::NothingToDo), qPrintable(log.join(QLatin1Char('\n'))));
+        // No room at all: the roll either way needs none (it falls back where a
+        // record cannot be written), and only the new package is refused for room.
+        const int next = runInChild(m_folder, {QStringLiteral("-ctp")}, {Fault::Limit, 0, -1, true}, &log);
+        QVERIFY2(next == int(Upgrader::Outcome::Refused) &&
+                     log.join(QLatin1Char('\n')).contains(QStringLiteral(" rejected: needs ")),
+                 qPrintable(log.join(QLatin1Char('\n'))));
         recovered = treeOf(tree);
     } else {
         runHere(m_folder, {QStringLiteral("-ctp")}, &log, [&] { recovered = treeOf(tree); });
