@@ -12,6 +12,8 @@ namespace {
 constexpr std::size_t signatureBytes = 2 + 8 + 64;
 // Larger than any comment minisign writes; a file beyond it is not a signature.
 constexpr std::size_t maxSignatureFile = 8192;
+// The legacy form signs the file itself, which must then be held whole in memory.
+constexpr std::uintmax_t maxLegacyFile = std::uintmax_t(1) << 30;
 
 std::string trimmedLine(std::string line)
 {
@@ -247,6 +249,12 @@ SignatureCheck PackageSignature::verifyFile(const PublicKey& key, const std::str
         return verifyParsed(key, *parsed, digest, sizeof digest);
     }
     // The legacy form signs the file itself, so it is read whole, as minisign does.
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(std::filesystem::u8path(packagePath), error);
+    if (error)
+        return failed("the package cannot be read");
+    if (size > maxLegacyFile)
+        return failed("the package is too large for a legacy signature");
     std::ifstream in(std::filesystem::u8path(packagePath), std::ios::binary);
     if (!in)
         return failed("the package cannot be read");
