@@ -256,6 +256,20 @@ void ProgramTest::installsPackage()
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("MQL5/Libraries/korvel.json.bak")));
     QCOMPARE(server.requests().size(), 3); // the package, its checksum and its signature
+
+    // On request the program puts back what the update changed: panel.ex5 was new, so it goes.
+    const Outcome back = run(QStringLiteral("korvelUpgrade"), {QStringLiteral("-rollback"), QStringLiteral("-ctp")});
+    QCOMPARE(back.exitCode, 0);
+    QCOMPARE(back.log, QByteArray("korvel.upgrade.Rolled back to the previous installation\n"));
+    QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")));
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
+    QCOMPARE(server.requests().size(), 3); // a roll back downloads nothing
+
+    // Nothing kept for the other product: refused, with its own status.
+    const Outcome refused =
+        run(QStringLiteral("korvelUpgrade"), {QStringLiteral("-rollback"), QStringLiteral("-talvex0616")});
+    QCOMPARE(refused.exitCode, 4);
+    QVERIFY2(refused.log.endsWith("dravonDownload/previous to roll back to\n"), refused.log.constData());
 }
 
 void ProgramTest::logsToTheNamedFile()
