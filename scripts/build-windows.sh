@@ -239,7 +239,7 @@ windows_tests=(
   tst_trading_rtnOrderRecord
   tst_sim_records tst_sim_broker tst_sim_tickEvents tst_sim_frontTicks
   tst_widgets_tableBase tst_widgets_logging
-  tst_updater_basics tst_updater_unpack tst_updater_processesWin
+  tst_updater_basics tst_updater_unpack tst_updater_processesWin tst_updater_signature
 )
 programs=(korvelApp korvelUpgrade korvel korvelmd korvelSimFront tst_updater_winHttp)
 

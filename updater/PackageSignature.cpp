@@ -157,7 +157,9 @@ std::string PackageSignature::keyIdText(const std::array<unsigned char, 8>& id)
         text += digits[*it >> 4];
         text += digits[*it & 15];
     }
-    return text;
+    // As minisign prints it: no leading zeros.
+    const auto first = text.find_first_not_of('0');
+    return first == std::string::npos ? std::string("0") : text.substr(first);
 }
 
 std::optional<std::string> PackageSignature::decodeBase64(const std::string& text)

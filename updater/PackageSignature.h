@@ -41,6 +41,6 @@ public:
     // False when the library cannot start (no random source, for one).
     static bool initialise();
 
-    // The key id as minisign prints it (hex, most significant byte first).
+    // The key id as minisign prints it (hex, most significant digit first, no leading zeros).
     static std::string keyIdText(const std::array<unsigned char, 8>& id);
 };

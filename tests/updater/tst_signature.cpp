@@ -1,5 +1,6 @@
 // The minisign signature check against signatures made by Debian's minisign
-// tool, and a table of broken ones.
+// tool, and a table of broken ones. Where the tool is missing (Windows, under
+// Wine) the signatures minisign made once and kept in signatures/ stand in.
 
 #include "tests/updater/TestSigner.h"
 #include "updater/PackageSignature.h"
@@ -60,32 +61,51 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
-    TestSigner m_signer;
-    TestSigner m_stranger;
     QByteArray m_data;
-    QByteArray m_prehashed; // the signature files minisign wrote
+    QString m_publicKey; // the key lines
+    QString m_strangerKey;
+    QByteArray m_publicKeyFile;
+    QByteArray m_secretKeyFile; // empty with the kept signatures
+    QByteArray m_prehashed;     // the signature files minisign wrote
     QByteArray m_legacy;
 };
 
 void SignatureTest::initTestCase()
 {
-    const QString missing = TestSigner::missingTool();
-    if (!missing.isEmpty())
-        QSKIP(qPrintable(QStringLiteral("needs ") + missing));
     QVERIFY(m_dir.isValid());
     QVERIFY(PackageSignature::initialise());
-    QString error;
-    QVERIFY2(m_signer.makeKey(m_dir.filePath(QStringLiteral("ours")), &error), qPrintable(error));
-    QVERIFY2(m_stranger.makeKey(m_dir.filePath(QStringLiteral("theirs")), &error), qPrintable(error));
     // Larger than one read of the hashing, with every byte value.
     for (int i = 0; i < 200000; ++i)
         m_data.append(char(i * 7 % 256));
     const QString file = m_dir.filePath(QStringLiteral("package.zip"));
     QVERIFY(writeFile(file, m_data));
-    QVERIFY2(m_signer.sign(file, QStringLiteral("timestamp:1767225600\tfile:package.zip"), &error), qPrintable(error));
-    m_prehashed = readFile(file + QStringLiteral(".minisig"));
-    QVERIFY2(m_signer.sign(file, QStringLiteral("legacy form"), &error, true), qPrintable(error));
-    m_legacy = readFile(file + QStringLiteral(".minisig"));
+
+    if (!TestSigner::missingTool().isEmpty()) {
+        QString kept = QStringLiteral(KORVEL_UPDATER_TEST_SIGNATURES);
+        if (!QFile::exists(kept + QStringLiteral("/ours.pub")))
+            kept.prepend(QStringLiteral("Z:")); // Wine's drive for the host's root
+        m_publicKeyFile = readFile(kept + QStringLiteral("/ours.pub"));
+        m_publicKey = QString::fromLatin1(m_publicKeyFile.split('\n').value(1));
+        m_strangerKey = QString::fromLatin1(readFile(kept + QStringLiteral("/theirs.pub")).split('\n').value(1));
+        m_prehashed = readFile(kept + QStringLiteral("/package.zip.minisig"));
+        m_legacy = readFile(kept + QStringLiteral("/package.zip.legacy.minisig"));
+        QVERIFY2(!m_prehashed.isEmpty() && !m_legacy.isEmpty(), qPrintable(kept));
+        qInfo("minisign is missing: the signatures it made once are checked");
+    } else {
+        TestSigner signer, stranger;
+        QString error;
+        QVERIFY2(signer.makeKey(m_dir.filePath(QStringLiteral("ours")), &error), qPrintable(error));
+        QVERIFY2(stranger.makeKey(m_dir.filePath(QStringLiteral("theirs")), &error), qPrintable(error));
+        m_publicKey = signer.publicKeyLine();
+        m_strangerKey = stranger.publicKeyLine();
+        m_publicKeyFile = readFile(m_dir.filePath(QStringLiteral("ours/minisign.pub")));
+        m_secretKeyFile = readFile(m_dir.filePath(QStringLiteral("ours/minisign.key")));
+        QVERIFY2(signer.sign(file, QStringLiteral("timestamp:1767225600\tfile:package.zip"), &error),
+                 qPrintable(error));
+        m_prehashed = readFile(file + QStringLiteral(".minisig"));
+        QVERIFY2(signer.sign(file, QStringLiteral("legacy form"), &error, true), qPrintable(error));
+        m_legacy = readFile(file + QStringLiteral(".minisig"));
+    }
     QVERIFY(QByteArray::fromBase64(m_prehashed.split('\n').value(1)).startsWith("ED"));
     QVERIFY(QByteArray::fromBase64(m_legacy.split('\n').value(1)).startsWith("Ed"));
 }
@@ -125,17 +145,18 @@ void SignatureTest::publicKey_data()
     QTest::addColumn<QByteArray>("text");
     QTest::addColumn<bool>("valid");
 
-    const QByteArray line = m_signer.publicKeyLine().toLatin1();
+    const QByteArray line = m_publicKey.toLatin1();
     const QByteArray bytes = QByteArray::fromBase64(line);
     QTest::newRow("the key line") << line << true;
-    QTest::newRow("the whole public key file") << readFile(m_dir.filePath(QStringLiteral("ours/minisign.pub"))) << true;
+    QTest::newRow("the whole public key file") << m_publicKeyFile << true;
     QTest::newRow("with blanks and a line end") << QByteArray("  " + line + "\r\n") << true;
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("not base64") << QByteArray("not a key at all") << false;
     QTest::newRow("one byte short") << bytes.left(bytes.size() - 1).toBase64() << false;
     QTest::newRow("one byte more") << QByteArray(bytes + 'x').toBase64() << false;
     QTest::newRow("another algorithm") << QByteArray("EX" + bytes.mid(2)).toBase64() << false;
-    QTest::newRow("the secret key file") << readFile(m_dir.filePath(QStringLiteral("ours/minisign.key"))) << false;
+    if (!m_secretKeyFile.isEmpty())
+        QTest::newRow("the secret key file") << m_secretKeyFile << false;
     QTest::newRow("two key lines") << QByteArray(line + "\n" + line) << false;
 }
 
@@ -147,7 +168,7 @@ void SignatureTest::publicKey()
     QCOMPARE(key.has_value(), valid);
     if (valid) {
         // The id as minisign prints it in the comment of its key file.
-        const QByteArray comment = readFile(m_dir.filePath(QStringLiteral("ours/minisign.pub"))).split('\n').first();
+        const QByteArray comment = m_publicKeyFile.split('\n').first();
         QVERIFY2(comment.endsWith(QByteArray::fromStdString(PackageSignature::keyIdText(key->keyId))),
                  comment.constData());
     }
@@ -232,7 +253,7 @@ void SignatureTest::verify()
     QFETCH(QString, reason);
 
     const std::optional<PublicKey> key =
-        PackageSignature::parsePublicKey((strangersKey ? m_stranger : m_signer).publicKeyLine().toStdString());
+        PackageSignature::parsePublicKey((strangersKey ? m_strangerKey : m_publicKey).toStdString());
     QVERIFY(key);
     QByteArray data = m_data;
     if (changeData)
