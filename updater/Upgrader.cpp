@@ -144,11 +144,14 @@ bool Upgrader::signatureAcceptable(const std::string& package) const
         m_log.write("Package " + package + " not signed: no signature is published beside it (requireSignature=0)");
         return true;
     }
+    // A plain file only: a link or a pipe planted there is not read.
+    if (!fs::is_regular_file(fs::symlink_status(signatureFile, error)))
+        return reject("its signature file cannot be read");
     std::ifstream in(fs::u8path(signatureFile), std::ios::binary);
-    std::string text(8193, '\0');
+    std::string text(8193, '\0'); // one byte more than a signature file may hold
     in.read(text.data(), static_cast<std::streamsize>(text.size()));
     text.resize(static_cast<std::size_t>(in.gcount()));
-    if (in.bad() || !fs::is_regular_file(fs::symlink_status(signatureFile, error)))
+    if (!in.is_open() || in.bad())
         return reject("its signature file cannot be read");
     const SignatureCheck check = PackageSignature::verifyFile(*key, package, text);
     if (!check.ok)
@@ -405,12 +408,12 @@ Upgrader::Outcome Upgrader::run(const std::optional<std::string>& argument,
     if (unpacked.failed > 0) {
         m_log.write("Package " + plan.packagePath() + " could not be unpacked whole (" +
                     std::to_string(unpacked.failed) + " entries failed); nothing installed");
-        return Outcome::Refused;
+        return Outcome::InstallFailed; // the package passed its checks: the disk failed, not the package
     }
     if (!treeInsideDownloadFolder(plan)) {
         m_log.write("Unpacked tree " + plan.unpackedTree + " is missing or lies outside " + plan.downloadFolder +
                     "; nothing installed");
-        return Outcome::Refused;
+        return Outcome::InstallFailed;
     }
 
     // Planned before anything is stopped: a link in the way refuses the install.

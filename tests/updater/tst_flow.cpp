@@ -856,8 +856,8 @@ void FlowTest::faults_data()
     QTest::newRow("full disk at download: the old package stays, and cannot go in either")
         << int(Step::Download) << "limit" << qint64(100) << UpgradeProgram::installFailedStatus << "expert v0" << true
         << "WinHttpReadData error 23";
-    QTest::newRow("full disk at unpack: refused before stopping anything")
-        << int(Step::Unpack) << "limit" << qint64(1000) << UpgradeProgram::refusedStatus << "expert v0" << false
+    QTest::newRow("full disk at unpack: nothing stopped, nothing installed")
+        << int(Step::Unpack) << "limit" << qint64(1000) << UpgradeProgram::installFailedStatus << "expert v0" << false
         << "Package ";
     QTest::newRow("full disk at backup: nothing installed")
         << int(Step::Backup) << "limit" << qint64(10) << 2 << "expert v0" << true << "Backup of ";
