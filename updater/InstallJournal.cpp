@@ -116,9 +116,16 @@ bool InstallJournal::record(const std::string& line) const
     std::error_code error;
     const std::uintmax_t before = present(path) ? fs::file_size(path, error) : 0;
     bool written = false;
-    {
+    const std::string text = line + '\n';
+    if (!present(path)) {
+        // Made new, never through a link planted under its name.
+        const PrivateFile::Handle file = PrivateFile::create(path);
+        written = file != PrivateFile::none && PrivateFile::writeAll(file, text.data(), text.size());
+        if (file != PrivateFile::none)
+            written = PrivateFile::close(file) && written;
+    } else if (fs::is_regular_file(fs::symlink_status(path, error))) {
         std::ofstream out(path, std::ios::binary | std::ios::app);
-        out << line << '\n';
+        out << text;
         out.flush();
         written = out.good();
         out.close();
@@ -215,6 +222,9 @@ std::optional<std::vector<JournalEntry>> InstallJournal::readManifest(const std:
 
 std::optional<InstallJournal::State> InstallJournal::read() const
 {
+    std::error_code error;
+    if (!fs::is_regular_file(fs::symlink_status(fs::u8path(full(fileName)), error)))
+        return std::nullopt;
     std::ifstream in(fs::u8path(full(fileName)), std::ios::binary);
     if (!in)
         return std::nullopt;

@@ -396,12 +396,21 @@ void JournalTest::unreadableJournal_data()
                       "entry\t11\t../../outside\tMQL5/.korvelTemp-x\tkorvelDownload/previous.new/x\nplanned\nstaged\n");
     QTest::newRow("an absolute previous folder")
         << QByteArray("korvelUpgrade journal 1\nprevious\t/tmp\nplanned\nstaged\n");
+    QTest::newRow("a link to a journal elsewhere")
+        << QByteArray("link:korvelUpgrade journal 1\nprevious\tkorvelDownload/previous\nplanned\n");
 }
 
 void JournalTest::unreadableJournal()
 {
     QFETCH(QByteArray, journal);
-    QVERIFY(writeFile(m_folder + QStringLiteral("korvelUpgrade.journal"), journal));
+    if (journal.startsWith("link:")) {
+        // A journal planted as a link is neither read nor written through.
+        QVERIFY(writeFile(m_dir->filePath(QStringLiteral("elsewhere")), journal.mid(5)));
+        QVERIFY(QFile::link(m_dir->filePath(QStringLiteral("elsewhere")),
+                            m_folder + QStringLiteral("korvelUpgrade.journal")));
+    } else {
+        QVERIFY(writeFile(m_folder + QStringLiteral("korvelUpgrade.journal"), journal));
+    }
     QStringList log;
 
     QCOMPARE(runHere(m_folder, {QStringLiteral("-ctp")}, &log), Upgrader::Outcome::InstallFailed);
@@ -410,7 +419,8 @@ void JournalTest::unreadableJournal()
              QStringList{QStringLiteral("korvel.upgrade.Journal ") + m_folder +
                          QStringLiteral("korvelUpgrade.journal cannot be read; the installation is left as it is")});
     QCOMPARE(treeOf(m_folder + QStringLiteral("MQL5")), m_oldTree);
-    QCOMPARE(readFile(m_folder + QStringLiteral("korvelUpgrade.journal")), journal);
+    QCOMPARE(readFile(m_folder + QStringLiteral("korvelUpgrade.journal")),
+             journal.startsWith("link:") ? journal.mid(5) : journal);
 }
 
 void JournalTest::faults_data()
