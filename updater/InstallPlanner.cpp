@@ -2,6 +2,7 @@
 
 #include "updater/ConfigKeeper.h"
 #include "updater/TemporaryName.h"
+#include "updater/UpgradeSystem.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -10,7 +11,7 @@ namespace fs = std::filesystem;
 
 bool InstallPlanner::placeTarget(const std::string& updaterFolder, JournalEntry& entry, std::string* problem)
 {
-    std::error_code error;
+    using Kind = UpgradeSystem::PathKind;
     const fs::path root = fs::u8path(updaterFolder);
     const fs::path relative = fs::u8path(entry.target);
     fs::path walked = root;
@@ -18,16 +19,16 @@ bool InstallPlanner::placeTarget(const std::string& updaterFolder, JournalEntry&
     for (auto part = relative.begin(); part != relative.end(); ++part) {
         walked /= *part;
         const bool last = std::next(part) == relative.end();
-        const fs::file_type type = missing ? fs::file_type::not_found : fs::symlink_status(walked, error).type();
-        if (type == fs::file_type::not_found) {
+        const Kind kind = missing ? Kind::Missing : UpgradeSystem::kindOf(walked.u8string());
+        if (kind == Kind::Missing) {
             missing = true;
             continue;
         }
-        if (!last && type != fs::file_type::directory) {
+        if (!last && kind != Kind::Folder) {
             *problem = "The installation has a link or file in the way at " + walked.u8string() + "; nothing installed";
             return false;
         }
-        if (last && type == fs::file_type::directory) {
+        if (last && kind == Kind::Folder) {
             *problem =
                 "The installation has a folder at " + walked.u8string() + " where a file goes; nothing installed";
             return false;
@@ -56,10 +57,10 @@ std::optional<JournalPlan> InstallPlanner::forTree(const std::string& updaterFol
             *problem = "Unpacked tree " + root.u8string() + " cannot be read; nothing installed";
             return std::nullopt;
         }
-        const fs::file_type type = it->symlink_status(error).type();
-        if (type == fs::file_type::directory)
+        const UpgradeSystem::PathKind kind = UpgradeSystem::kindOf(it->path().u8string());
+        if (kind == UpgradeSystem::PathKind::Folder)
             continue;
-        if (type != fs::file_type::regular) {
+        if (kind != UpgradeSystem::PathKind::File) {
             // The unpacker writes none: one there was planted and may point anywhere.
             *problem = "Unpacked tree holds a link or special file at " + it->path().u8string() + "; nothing installed";
             return std::nullopt;
@@ -91,7 +92,6 @@ std::optional<JournalPlan> InstallPlanner::forRollback(const std::string& update
     }
     JournalPlan plan;
     plan.previousFolder = previousFolder;
-    std::error_code error;
     for (const JournalEntry& last : *manifest) {
         if (std::any_of(kept.begin(), kept.end(),
                         [&last](const std::string& name) { return last.target.compare(0, name.size(), name) == 0; }))
@@ -101,8 +101,7 @@ std::optional<JournalPlan> InstallPlanner::forRollback(const std::string& update
         entry.hasNew = last.hasOld; // the old content comes back; an added file goes
         entry.source = entry.hasNew ? previousFolder + "/" + last.target : std::string();
         entry.aside = InstallJournal::nextFolderOf(previousFolder) + "/" + entry.target;
-        if (entry.hasNew &&
-            fs::symlink_status(fs::u8path(updaterFolder + entry.source), error).type() != fs::file_type::regular) {
+        if (entry.hasNew && UpgradeSystem::kindOf(updaterFolder + entry.source) != UpgradeSystem::PathKind::File) {
             *problem = "The previous installation lacks " + updaterFolder + entry.source + "; nothing rolled back";
             return std::nullopt;
         }
@@ -116,11 +115,9 @@ std::optional<JournalPlan> InstallPlanner::forRollback(const std::string& update
 
 bool InstallPlanner::changesNothing(const std::string& updaterFolder, const JournalPlan& plan)
 {
-    std::error_code error;
     for (const JournalEntry& entry : plan.entries) {
         const std::string target = updaterFolder + entry.target;
-        if (!entry.hasOld || !entry.hasNew ||
-            fs::symlink_status(fs::u8path(target), error).type() != fs::file_type::regular ||
+        if (!entry.hasOld || !entry.hasNew || UpgradeSystem::kindOf(target) != UpgradeSystem::PathKind::File ||
             !ConfigKeeper::sameContent(updaterFolder + entry.source, target))
             return false;
     }

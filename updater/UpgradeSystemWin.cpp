@@ -46,4 +46,17 @@ bool sameFileSystem(const std::string& a, const std::string& b)
     return !first.empty() && ::CompareStringOrdinal(first.c_str(), -1, volumeOf(b).c_str(), -1, TRUE) == CSTR_EQUAL;
 }
 
+PathKind kindOf(const std::string& path)
+{
+    // The library's status cannot tell a junction from a folder; the attributes can.
+    const DWORD attributes = ::GetFileAttributesW(WideText::fromUtf8(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PathKind::Missing : PathKind::Other;
+    }
+    if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))
+        return PathKind::Other;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::File;
+}
+
 } // namespace UpgradeSystem
