@@ -9,6 +9,7 @@
 #include "updater/UpgradeLock.h"
 #include "updater/UpgradeLog.h"
 #include "updater/UpgradeSettings.h"
+#include "updater/UpgradeSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +53,8 @@ private slots:
     void settingsLimits();
     void settingsSignature_data();
     void settingsSignature();
+    void pathKinds_data();
+    void pathKinds();
     void shippedSettingsLoad();
     void logLines();
     void logFallsBackWhenFileCannotTakeLine();
@@ -294,6 +297,41 @@ void BasicsTest::settingsSignature()
     QCOMPARE(QString::fromStdString(settings.publicKey), publicKey);
     QCOMPARE(settings.requireSignature, required);
     QCOMPARE(problems, problem ? std::vector<std::string>{"Bad value on line 2"} : std::vector<std::string>{});
+}
+
+void BasicsTest::pathKinds_data()
+{
+    QTest::addColumn<QString>("name"); // below the test folder, which holds "folder/", "file" and the links
+    QTest::addColumn<int>("kind");     // UpgradeSystem::PathKind
+
+    using Kind = UpgradeSystem::PathKind;
+    QTest::newRow("missing") << "none" << int(Kind::Missing);
+    QTest::newRow("below a missing folder") << "none/deeper" << int(Kind::Missing);
+    QTest::newRow("a folder") << "folder" << int(Kind::Folder);
+    QTest::newRow("a file") << "file" << int(Kind::File);
+    QTest::newRow("a Chinese file name") << "folder/面板.ex5" << int(Kind::File);
+#if !defined(_WIN32)
+    QTest::newRow("a link to a file") << "linkToFile" << int(Kind::Other);
+    QTest::newRow("a link to a folder") << "linkToFolder" << int(Kind::Other);
+    QTest::newRow("a link to nothing") << "linkToNothing" << int(Kind::Other);
+    QTest::newRow("below a file") << "file/deeper" << int(Kind::Missing);
+#endif
+}
+
+void BasicsTest::pathKinds()
+{
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("file")), "x"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("folder/面板.ex5")), "x"));
+#if !defined(_WIN32)
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("file")), dir.filePath(QStringLiteral("linkToFile"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("folder")), dir.filePath(QStringLiteral("linkToFolder"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("none")), dir.filePath(QStringLiteral("linkToNothing"))));
+#endif
+    QCOMPARE(int(UpgradeSystem::kindOf(local(dir.filePath(name)))), kind);
 }
 
 void BasicsTest::logLines()
