@@ -3,13 +3,13 @@
 # Windows (x86_64, mingw-w64), runs the tests under Wine and packages
 # dist/korvel-windows-x64.zip.
 #
-# The Windows dependencies (Qt 5.15 qtbase, zlib with minizip) are built once
+# The Windows dependencies (Qt 5.15 qtbase, zlib with minizip, libsodium) are built once
 # from Debian's own source packages into a cache outside the tree and reused:
 #   KORVEL_WINDOWS_CACHE  (default: $HOME/.cache/korvel-windows)
 # Other knobs:
 #   KORVEL_WINDOWS_JOBS   parallel jobs for the Qt build (default 6)
 #   KORVEL_WINDOWS_BUILD  build folder (default: build-windows in the tree)
-#   KORVEL_WINDOWS_STEPS  steps to run (default: "deps qt zlib build test package";
+#   KORVEL_WINDOWS_STEPS  steps to run (default: "deps qt zlib sodium build test package";
 #                         "demo" also runs the panel under Wine on a virtual X
 #                         server against the Linux korvelSimFront and takes a
 #                         screenshot)
@@ -21,11 +21,12 @@ here="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${KORVEL_WINDOWS_CACHE:-$HOME/.cache/korvel-windows}"
 jobs="${KORVEL_WINDOWS_JOBS:-6}"
 build="${KORVEL_WINDOWS_BUILD:-$here/build-windows}"
-steps="${KORVEL_WINDOWS_STEPS:-deps qt zlib build test package}"
+steps="${KORVEL_WINDOWS_STEPS:-deps qt zlib sodium build test package}"
 src_mingw_dlls=(/usr/lib/gcc/x86_64-w64-mingw32/*-posix/libstdc++-6.dll /usr/lib/gcc/x86_64-w64-mingw32/*-posix/libgcc_s_seh-1.dll /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll)
 triple=x86_64-w64-mingw32
 qt_prefix="$cache/qt5"
 zlib_prefix="$cache/zlib"
+sodium_prefix="$cache/sodium"
 export WINEPREFIX="${WINEPREFIX:-$cache/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
@@ -183,10 +184,37 @@ build_zlib() {
   touch "$zlib_prefix/.korvel-done"
 }
 
+# libsodium's own autotools build, static, for the updater's signature check.
+build_sodium() {
+  if [ -f "$sodium_prefix/.korvel-done" ]; then
+    say "libsodium for Windows cached in $sodium_prefix"
+    return
+  fi
+  fetch_source libsodium "$cache/src/libsodium"
+  local src
+  src="$(find "$cache/src/libsodium" -maxdepth 1 -mindepth 1 -type d -name 'libsodium-*' | head -n1)"
+  [ -n "$src" ] || { echo "libsodium source not found under $cache/src/libsodium" >&2; exit 1; }
+  local obj="$cache/obj/libsodium"
+  rm -rf "$obj" "$sodium_prefix"
+  mkdir -p "$obj"
+  cp -a "$src/." "$obj/"
+  say "building libsodium for Windows"
+  (
+    set -e
+    cd "$obj"
+    [ -x configure ] || ./autogen.sh -s
+    CC=$triple-gcc-posix AR=$triple-ar RANLIB=$triple-ranlib ./configure --host=$triple --prefix="$sodium_prefix" \
+      --disable-shared --enable-static --disable-pie --disable-ssp
+    make -j"$jobs"
+    make install
+  ) >"$cache/sodium-build.log" 2>&1 || { tail -n 40 "$cache/sodium-build.log" >&2; exit 1; }
+  touch "$sodium_prefix/.korvel-done"
+}
+
 mkdir -p "$cache"
 if want deps; then install_packages; fi
 # The posix thread model: std::thread and std::mutex need it.
-if want qt || want zlib || want build; then
+if want qt || want zlib || want sodium || want build; then
   for tool in gcc g++; do
     if [ ! -x "/usr/bin/$triple-$tool-posix" ]; then
       echo "missing /usr/bin/$triple-$tool-posix (package $tool-mingw-w64-x86-64-posix)" >&2
@@ -196,6 +224,7 @@ if want qt || want zlib || want build; then
 fi
 if want qt; then build_qt; fi
 if want zlib; then build_zlib; fi
+if want sodium; then build_sodium; fi
 
 # The tests of plain logic that run under Wine (the others start Linux
 # programs or read /proc).
@@ -210,7 +239,7 @@ windows_tests=(
   tst_trading_rtnOrderRecord
   tst_sim_records tst_sim_broker tst_sim_tickEvents tst_sim_frontTicks
   tst_widgets_tableBase tst_widgets_logging
-  tst_updater_basics tst_updater_unpack tst_updater_processesWin
+  tst_updater_basics tst_updater_unpack tst_updater_processesWin tst_updater_signature
 )
 programs=(korvelApp korvelUpgrade korvel korvelmd korvelSimFront tst_updater_winHttp)
 

@@ -8,6 +8,7 @@ packages=(
   qtbase5-dev qtbase5-dev-tools qtmultimedia5-dev libqt5multimedia5-plugins
   libqt5svg5 qttranslations5-l10n
   zlib1g-dev libminizip-dev libcurl4-openssl-dev ca-certificates
+  libsodium-dev minisign
   libbenchmark-dev
   python3 openssl procps
   fonts-wqy-microhei fonts-symbola

@@ -5,7 +5,9 @@
 #include <unzip.h>
 
 #include <algorithm>
+#include <cctype>
 #include <memory>
+#include <set>
 #include <vector>
 
 namespace {
@@ -41,6 +43,25 @@ std::string firstComponent(const std::string& name, bool* hasMore)
     }
 }
 
+// The path an entry lands on, as a filesystem that ignores case sees it.
+std::string landingKey(const std::string& name)
+{
+    std::string key, part;
+    auto flush = [&] {
+        if (!part.empty() && part != ".")
+            key += (key.empty() ? "" : "/") + part;
+        part.clear();
+    };
+    for (unsigned char c : name) {
+        if (c == '/' || c == '\\')
+            flush();
+        else
+            part += static_cast<char>(std::tolower(c));
+    }
+    flush();
+    return key;
+}
+
 PackageCheck refused(std::string reason)
 {
     PackageCheck check;
@@ -60,6 +81,7 @@ PackageCheck PackageChecker::check(const std::string& packagePath, const std::st
     PackageCheck result;
     std::vector<char> buffer(64 * 1024);
     std::size_t installable = 0;
+    std::set<std::string> names;
     int step = unzGoToFirstFile(archive.get());
     for (; step == UNZ_OK; step = unzGoToNextFile(archive.get())) {
         unz_file_info64 info{};
@@ -70,7 +92,13 @@ PackageCheck PackageChecker::check(const std::string& packagePath, const std::st
                                     nullptr, 0) != UNZ_OK)
             return refused("has an unreadable entry");
 
-        if (PackageUnpacker::isSafeEntryName(name)) {
+        // One hostile name refuses the whole package: the rest could be half of
+        // an update that only works with the entry that was left out.
+        if (!PackageUnpacker::isSafeEntryName(name))
+            return refused("entry " + printable(name) + " is not a safe name");
+        if (!names.insert(landingKey(name)).second)
+            return refused("entry " + printable(name) + " is there twice");
+        {
             bool below = false;
             const bool isFolder = name.back() == '/' || name.back() == '\\';
             if (firstComponent(name, &below) != topFolder || (!below && !isFolder))

@@ -2,8 +2,8 @@
 // PackageChecker: reads a whole ZIP package before anything is stopped: it must
 // open, every entry must read back with the right CRC, what it unpacks to must
 // stay within a bound, and every entry that would be unpacked must lie below
-// the product's folder. Entries with unsafe names are checked too, though the
-// unpacker skips them.
+// the product's folder. An entry with an unsafe name, or one that lands where
+// another does (names compared without regard to case), refuses the package.
 
 #include <cstdint>
 #include <string>

@@ -24,12 +24,12 @@ int UpgradeProgram::run(int argc, const char* const* argv) const
     const std::optional<std::string> executable = ownExecutable();
     if (!executable) {
         *console << "Fatal Error: GetModuleHandle failed\n" << std::flush;
-        status = 1;
+        status = initialisationStatus;
     }
     const bool httpReady = initialiseHttp();
     if (!httpReady) {
         *console << "Fatal Error: MFC initialization failed\n" << std::flush;
-        status = 1;
+        status = initialisationStatus;
     }
 
     // Without its own path the updater works in the current folder, as the
@@ -45,13 +45,27 @@ int UpgradeProgram::run(int argc, const char* const* argv) const
         prepare(upgrader);
     const std::optional<std::string> argument =
         argc > 1 && argv[1] ? std::optional<std::string>(argv[1]) : std::nullopt;
-    const Upgrader::Outcome outcome = upgrader.run(argument);
+    const std::optional<std::string> product = argc > 2 && argv[2] ? std::optional<std::string>(argv[2]) : std::nullopt;
+    const Upgrader::Outcome outcome = upgrader.run(argument, product);
 
     if (httpReady)
         releaseHttp();
-    if (status == 0 && outcome == Upgrader::Outcome::ConfigAtRisk)
-        status = configAtRiskStatus;
-    if (status == 0 && outcome == Upgrader::Outcome::Busy)
-        status = busyStatus;
-    return status;
+    if (status != 0)
+        return status;
+    switch (outcome) {
+    case Upgrader::Outcome::Done:
+    case Upgrader::Outcome::NothingToDo:
+        return 0;
+    case Upgrader::Outcome::DownloadFailed:
+        return downloadFailedStatus;
+    case Upgrader::Outcome::Refused:
+        return refusedStatus;
+    case Upgrader::Outcome::InstallFailed:
+        return installFailedStatus;
+    case Upgrader::Outcome::Busy:
+        return busyStatus;
+    case Upgrader::Outcome::ConfigAtRisk:
+        return configAtRiskStatus;
+    }
+    return installFailedStatus;
 }

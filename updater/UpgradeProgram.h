@@ -1,10 +1,12 @@
 #pragma once
 // UpgradeProgram: the whole korvelUpgrade run behind main(): initialisation
 // (own path, HTTP library), settings beside the updater, then the update.
-// Exit status 1 when initialisation failed (the update runs regardless), 2 when
-// the configuration could not be backed up or restored whole, 3 when another
-// run held the installation for the whole wait; otherwise 0, whether or not a
-// package was installed.
+// Exit status 0 only when the package was installed (or rolled back on
+// request) or there was nothing to do; 1 when initialisation failed (the update
+// runs regardless), 2 when the configuration could not be backed up or restored
+// whole, 3 when another run held the installation for the whole wait, 4 when
+// the package was refused, 5 when no new package could be downloaded, 6 when
+// the installation could not be changed (it is as it was).
 
 #include "updater/ProcessEnder.h"
 #include "updater/UpgradeLog.h"
@@ -29,8 +31,12 @@ public:
     std::ostream* console;
     UpgradeLog log;
 
+    static constexpr int initialisationStatus = 1;
     static constexpr int configAtRiskStatus = 2;
     static constexpr int busyStatus = 3;
+    static constexpr int refusedStatus = 4;
+    static constexpr int downloadFailedStatus = 5;
+    static constexpr int installFailedStatus = 6;
 
     int run(int argc, const char* const* argv) const;
 

@@ -67,9 +67,11 @@ UpgradeSettings UpgradeSettings::load(const std::string& path, std::vector<std::
             settings.password = value;
         else if (key == "caBundle")
             settings.caBundle = value;
+        else if (key == "publicKey")
+            settings.publicKey = value;
         else if (key == "downloadDeadlineSeconds" || key == "lockWaitSeconds" || key == "maxUnpackedMegabytes" ||
-                 key == "requireChecksum") {
-            const bool isSwitch = key == "requireChecksum";
+                 key == "requireChecksum" || key == "requireSignature") {
+            const bool isSwitch = key == "requireChecksum" || key == "requireSignature";
             const std::optional<std::uint64_t> parsed = wholeNumber(value, isSwitch ? 1 : 1000000);
             const bool zeroRefused = key == "downloadDeadlineSeconds" || key == "maxUnpackedMegabytes";
             if (!parsed || (zeroRefused && *parsed == 0)) {
@@ -82,8 +84,10 @@ UpgradeSettings UpgradeSettings::load(const std::string& path, std::vector<std::
                 settings.lockWait = std::chrono::seconds(*parsed);
             else if (key == "maxUnpackedMegabytes")
                 settings.maxUnpackedBytes = *parsed << 20;
-            else
+            else if (key == "requireChecksum")
                 settings.requireChecksum = *parsed == 1;
+            else
+                settings.requireSignature = *parsed == 1;
         } else
             report("Unknown setting on line " + std::to_string(number));
     }

@@ -19,6 +19,11 @@ struct UpgradeSettings {
     std::chrono::milliseconds downloadDeadline{std::chrono::minutes(5)};
     // Refuse a package that has no published SHA-256 beside it.
     bool requireChecksum = false;
+    // The product's minisign public key line; empty: packages are not checked for a signature.
+    std::string publicKey;
+    // With a key set, refuse a package without a signature (0 only while a product
+    // changes over to signed packages; a wrong signature always refuses).
+    bool requireSignature = true;
     // What a package may unpack to; an update is a few megabytes.
     std::uint64_t maxUnpackedBytes = std::uint64_t(512) << 20;
     // How long a run waits for another one to finish.

@@ -32,4 +32,31 @@ const char* folderSeparators()
     return "\\/";
 }
 
+bool sameFileSystem(const std::string& a, const std::string& b)
+{
+    // The volume that holds each path; a mounted folder counts as its own.
+    auto volumeOf = [](const std::string& path) {
+        const std::wstring wide = WideText::fromUtf8(path);
+        std::vector<wchar_t> volume(MAX_PATH + 1);
+        if (wide.empty() || !::GetVolumePathNameW(wide.c_str(), volume.data(), static_cast<DWORD>(volume.size())))
+            return std::wstring();
+        return std::wstring(volume.data());
+    };
+    const std::wstring first = volumeOf(a);
+    return !first.empty() && ::CompareStringOrdinal(first.c_str(), -1, volumeOf(b).c_str(), -1, TRUE) == CSTR_EQUAL;
+}
+
+PathKind kindOf(const std::string& path)
+{
+    // The library's status cannot tell a junction from a folder; the attributes can.
+    const DWORD attributes = ::GetFileAttributesW(WideText::fromUtf8(path).c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        const DWORD error = ::GetLastError();
+        return error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND ? PathKind::Missing : PathKind::Other;
+    }
+    if (attributes & (FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE))
+        return PathKind::Other;
+    return (attributes & FILE_ATTRIBUTE_DIRECTORY) ? PathKind::Folder : PathKind::File;
+}
+
 } // namespace UpgradeSystem

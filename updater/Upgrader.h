@@ -1,12 +1,15 @@
 #pragma once
-// Upgrader: one update run after initialisation: plan the paths, download,
-// check and unpack the package, end the terminal and the panel, back up the
-// configuration, install the tree, restore the configuration and drop the
-// backup. The steps keep this order; a package that fails a check installs
-// nothing and ends nothing, and without a whole backup nothing is installed.
-// One run at a time holds the installation's lock throughout.
+// Upgrader: one update run after initialisation: plan the paths, finish what an
+// interrupted run's journal left, download, check and unpack the package, end
+// the terminal and the panel, back up the configuration, install the tree all
+// or nothing, restore the configuration and drop the backup. The steps keep
+// this order; a package that fails a check installs nothing and ends nothing,
+// and without a whole backup nothing is installed. "-rollback" puts the files
+// the last update replaced back the same way. One run at a time holds the
+// installation's lock throughout.
 
 #include "updater/ConfigKeeper.h"
+#include "updater/InstallJournal.h"
 #include "updater/PackageDownloader.h"
 #include "updater/ProcessEnder.h"
 #include "updater/UpgradeLog.h"
@@ -32,11 +35,18 @@ public:
     using StepObserver = std::function<void(Step step)>;
 
     enum class Outcome {
-        Done,         // every step ran (a copy may still have failed, as logged)
-        Refused,      // no package, or one that failed a check: nothing installed, nothing ended
-        Busy,         // another run held the lock for the whole wait
-        ConfigAtRisk, // no whole backup, or the restore failed: see the log
+        Done,           // installed (or rolled back on request)
+        NothingToDo,    // the installation already is the package, or no product was named
+        DownloadFailed, // no new package came; the previous one was installed or already in place
+        Refused,        // a package that failed a check: nothing installed, nothing ended
+        InstallFailed,  // the installation could not be changed and is as it was (or a journal awaits the next run)
+        Busy,           // another run held the lock for the whole wait
+        ConfigAtRisk,   // no whole backup, or the restore failed: see the log
     };
+
+    static constexpr const char* rollbackArgument = "-rollback";
+    // Beside the download folder's package; the previous installation's files.
+    static constexpr const char* previousFolderName = "previous";
 
     // Room kept free beyond what the package needs.
     static constexpr std::uint64_t freeSpaceMargin = std::uint64_t(32) << 20;
@@ -56,17 +66,28 @@ public:
     void setFreeSpace(FreeSpace freeSpace) { m_freeSpace = std::move(freeSpace); }
     void setClock(Clock clock) { m_clock = std::move(clock); }
     void setStepObserver(StepObserver observer) { m_observer = std::move(observer); }
+    void setJournalObserver(InstallJournal::Observer observer) { m_journalObserver = std::move(observer); }
 
-    Outcome run(const std::optional<std::string>& argument) const;
+    // `product` is read only after "-rollback" (the panel's product when absent).
+    Outcome run(const std::optional<std::string>& argument,
+                const std::optional<std::string>& product = std::nullopt) const;
 
 private:
     void notify(Step step) const;
-    bool copyStep(const std::string& from, const std::string& to) const;
-    void download(const ProductPlan& plan) const;
+    void endProcesses() const;
+    bool download(const ProductPlan& plan) const;
     bool fetch(DownloadRequest request, const std::string& target) const;
+    bool signatureAcceptable(const std::string& package) const;
+    bool checksumAcceptable(const std::string& package) const;
+    bool roomFor(const ProductPlan& plan, std::uint64_t unpackedBytes, std::string* reason) const;
     bool packageAcceptable(const ProductPlan& plan) const;
     bool treeInsideDownloadFolder(const ProductPlan& plan) const;
     void dropPackageConfig(const ProductPlan& plan, bool userHasOne) const;
+    std::string relative(const std::string& path) const;
+    // Backs up the configuration, runs the journal (none: installs nothing),
+    // restores the configuration.
+    Outcome installPlan(const ProductPlan& plan, const JournalPlan* journalPlan) const;
+    Outcome rollBack(const std::optional<std::string>& product) const;
 
     UpgradeLog m_log;
     UpgradeSettings m_settings;
@@ -78,4 +99,5 @@ private:
     FreeSpace m_freeSpace;
     Clock m_clock;
     StepObserver m_observer;
+    InstallJournal::Observer m_journalObserver;
 };

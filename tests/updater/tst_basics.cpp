@@ -9,6 +9,7 @@
 #include "updater/UpgradeLock.h"
 #include "updater/UpgradeLog.h"
 #include "updater/UpgradeSettings.h"
+#include "updater/UpgradeSystem.h"
 
 #include <QDir>
 #include <QFile>
@@ -50,6 +51,10 @@ private slots:
     void settingsProblemsNeverQuoteTheLine();
     void settingsLimits_data();
     void settingsLimits();
+    void settingsSignature_data();
+    void settingsSignature();
+    void pathKinds_data();
+    void pathKinds();
     void shippedSettingsLoad();
     void logLines();
     void logFallsBackWhenFileCannotTakeLine();
@@ -204,6 +209,9 @@ void BasicsTest::shippedSettingsLoad()
 #endif
     QCOMPARE(settings.downloadDeadline, std::chrono::milliseconds(std::chrono::minutes(5)));
     QVERIFY(!settings.requireChecksum);
+    // Shipped without a key: a product sets its own.
+    QVERIFY(settings.publicKey.empty());
+    QVERIFY(settings.requireSignature);
 }
 
 void BasicsTest::settingsLimits_data()
@@ -255,6 +263,75 @@ void BasicsTest::settingsLimits()
     QCOMPARE(qint64(settings.maxUnpackedBytes), maxBytes);
     QCOMPARE(settings.requireChecksum, required);
     QCOMPARE(problems, problem ? std::vector<std::string>{"Bad value on line 2"} : std::vector<std::string>{});
+}
+
+void BasicsTest::settingsSignature_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("publicKey");
+    QTest::addColumn<bool>("required");
+    QTest::addColumn<bool>("problem");
+
+    const QString key = QStringLiteral("RWTdlBRf0ndAcprttkVKc5rUMWIH+TEr42T5gUlM7rlN3ua61vNgZ5tt");
+    QTest::newRow("defaults: no key, required once one is set") << QByteArray("user=u") << QString() << true << false;
+    QTest::newRow("a key, blanks around it")
+        << QByteArray("publicKey =  " + key.toLatin1() + " ") << key << true << false;
+    QTest::newRow("signatures not yet required") << QByteArray("requireSignature=0") << QString() << false << false;
+    QTest::newRow("switch not 0 or 1: the default stays")
+        << QByteArray("requireSignature=no") << QString() << true << true;
+}
+
+void BasicsTest::settingsSignature()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(QString, publicKey);
+    QFETCH(bool, required);
+    QFETCH(bool, problem);
+
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath(QStringLiteral("korvelUpgrade.ini"));
+    QVERIFY(writeFile(path, "user=u\n" + line + "\n"));
+    std::vector<std::string> problems;
+    const UpgradeSettings settings = UpgradeSettings::load(local(path), &problems);
+    QCOMPARE(QString::fromStdString(settings.publicKey), publicKey);
+    QCOMPARE(settings.requireSignature, required);
+    QCOMPARE(problems, problem ? std::vector<std::string>{"Bad value on line 2"} : std::vector<std::string>{});
+}
+
+void BasicsTest::pathKinds_data()
+{
+    QTest::addColumn<QString>("name"); // below the test folder, which holds "folder/", "file" and the links
+    QTest::addColumn<int>("kind");     // UpgradeSystem::PathKind
+
+    using Kind = UpgradeSystem::PathKind;
+    QTest::newRow("missing") << "none" << int(Kind::Missing);
+    QTest::newRow("below a missing folder") << "none/deeper" << int(Kind::Missing);
+    QTest::newRow("a folder") << "folder" << int(Kind::Folder);
+    QTest::newRow("a file") << "file" << int(Kind::File);
+    QTest::newRow("a Chinese file name") << "folder/面板.ex5" << int(Kind::File);
+#if !defined(_WIN32)
+    QTest::newRow("a link to a file") << "linkToFile" << int(Kind::Other);
+    QTest::newRow("a link to a folder") << "linkToFolder" << int(Kind::Other);
+    QTest::newRow("a link to nothing") << "linkToNothing" << int(Kind::Other);
+    QTest::newRow("below a file") << "file/deeper" << int(Kind::Missing);
+#endif
+}
+
+void BasicsTest::pathKinds()
+{
+    QFETCH(QString, name);
+    QFETCH(int, kind);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("file")), "x"));
+    QVERIFY(writeFile(dir.filePath(QStringLiteral("folder/面板.ex5")), "x"));
+#if !defined(_WIN32)
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("file")), dir.filePath(QStringLiteral("linkToFile"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("folder")), dir.filePath(QStringLiteral("linkToFolder"))));
+    QVERIFY(QFile::link(dir.filePath(QStringLiteral("none")), dir.filePath(QStringLiteral("linkToNothing"))));
+#endif
+    QCOMPARE(int(UpgradeSystem::kindOf(local(dir.filePath(name)))), kind);
 }
 
 void BasicsTest::logLines()

@@ -4,6 +4,7 @@
 
 #include "tests/updater/HttpsTestServer.h"
 #include "tests/updater/SleepingProcess.h"
+#include "tests/updater/TestSigner.h"
 #include "tests/updater/TestZip.h"
 #include "updater/PackageDownloader.h"
 #include "updater/PathCopier.h"
@@ -98,8 +99,7 @@ QVariantList packageEntries(const Product& product, const QString& version)
         TestZip::folder(product.productFolder + QLatin1Char('/')),
         TestZip::file(tree + QStringLiteral("Experts/panel.ex5"), QStringLiteral("expert ") + version),
         TestZip::file(tree + QStringLiteral("Libraries/korvel.dll"), QStringLiteral("library ") + version),
-        TestZip::file(tree + QStringLiteral("Libraries/") + product.configName, QStringLiteral("{\"account\": \"\"}")),
-        TestZip::file(QStringLiteral("../outside.txt"), QStringLiteral("never"))};
+        TestZip::file(tree + QStringLiteral("Libraries/") + product.configName, QStringLiteral("{\"account\": \"\"}"))};
 }
 
 } // namespace
@@ -128,6 +128,8 @@ private slots:
     void faults_data();
     void faults();
     void plantedLinksNotFollowed();
+    void linksInTheInstallation_data();
+    void linksInTheInstallation();
     void linkedConfigurationStaysLinked();
     void initialisationFailures_data();
     void initialisationFailures();
@@ -141,10 +143,15 @@ private:
 
     // Runs the program with `arguments` as if it were `folder`/korvelUpgrade.
     Outcome run(const QStringList& arguments, const std::function<void(UpgradeProgram&)>& adjust = {});
-    bool writeSettings(const QString& ca = QStringLiteral("server"), const QString& secret = password);
-    // `beforeServing` may change the served files (package, checksum) once written.
+    // With the test's public key unless `withKey` is false.
+    bool writeSettings(const QString& ca = QStringLiteral("server"), const QString& secret = password,
+                       bool withKey = true);
+    // `beforeServing` may change the served files (package, checksum) once written,
+    // before the package is signed with the test's key unless `sign` is false;
+    // `afterSigning` may then change them again.
     bool startServer(const QVariantList& package, const Product& product, bool publishChecksum = true,
-                     const std::function<bool(const QString& packagePath)>& beforeServing = {});
+                     const std::function<bool(const QString& packagePath)>& beforeServing = {}, bool sign = true,
+                     const std::function<bool(const QString& packagePath)>& afterSigning = {});
     // Runs the program in a child process (so a fault can end it or limit it)
     // with m_adjustUpgrader applied; returns its exit status, or minus the
     // signal that ended it, and its log lines.
@@ -157,6 +164,8 @@ private:
     }
 
     QTemporaryDir m_certificates;
+    TestSigner m_signer;
+    TestSigner m_stranger;
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_folder; // the data folder with its trailing separator
     std::unique_ptr<HttpsTestServer> m_server;
@@ -171,7 +180,9 @@ private:
 
 void FlowTest::initTestCase()
 {
-    const QString missing = HttpsTestServer::missingTools();
+    const QString missing = (QStringList{HttpsTestServer::missingTools(), TestSigner::missingTool()}.filter(
+                                 QRegularExpression(QStringLiteral("."))))
+                                .join(QStringLiteral(", "));
     if (!missing.isEmpty())
         QSKIP(qPrintable(QStringLiteral("needs ") + missing));
     QVERIFY(m_certificates.isValid());
@@ -184,6 +195,8 @@ void FlowTest::initTestCase()
              qPrintable(error));
     QVERIFY2(HttpsTestServer::makeCertificate(m_certificates.filePath(QStringLiteral("stranger")), &error),
              qPrintable(error));
+    QVERIFY2(m_signer.makeKey(m_certificates.filePath(QStringLiteral("ourKey")), &error), qPrintable(error));
+    QVERIFY2(m_stranger.makeKey(m_certificates.filePath(QStringLiteral("theirKey")), &error), qPrintable(error));
 }
 
 void FlowTest::cleanupTestCase()
@@ -254,16 +267,19 @@ FlowTest::Outcome FlowTest::run(const QStringList& arguments, const std::functio
     return outcome;
 }
 
-bool FlowTest::writeSettings(const QString& ca, const QString& secret)
+bool FlowTest::writeSettings(const QString& ca, const QString& secret, bool withKey)
 {
     const QString host = m_server ? m_server->host() : QStringLiteral("127.0.0.1:1");
-    const QString text = QStringLiteral("ctpHost=%1\ntalvexHost=%1\nuser=%2\npassword=%3\ncaBundle=%4\n")
-                             .arg(host, user, secret, m_certificates.filePath(ca + QStringLiteral(".pem")));
+    QString text = QStringLiteral("ctpHost=%1\ntalvexHost=%1\nuser=%2\npassword=%3\ncaBundle=%4\n")
+                       .arg(host, user, secret, m_certificates.filePath(ca + QStringLiteral(".pem")));
+    if (withKey)
+        text += QStringLiteral("publicKey=") + m_signer.publicKeyLine() + QLatin1Char('\n');
     return writeFile(m_folder + QStringLiteral("korvelUpgrade.ini"), text.toUtf8());
 }
 
 bool FlowTest::startServer(const QVariantList& package, const Product& product, bool publishChecksum,
-                           const std::function<bool(const QString& packagePath)>& beforeServing)
+                           const std::function<bool(const QString& packagePath)>& beforeServing, bool sign,
+                           const std::function<bool(const QString& packagePath)>& afterSigning)
 {
     const QString root = m_dir->filePath(QStringLiteral("served"));
     const QString path = root + QLatin1Char('/') + product.packageName;
@@ -279,6 +295,12 @@ bool FlowTest::startServer(const QVariantList& package, const Product& product, 
                                           "  " + product.packageName.toUtf8() + "\n"))
         return false;
     if (beforeServing && !beforeServing(path))
+        return false;
+    if (sign && !m_signer.sign(path, QStringLiteral("timestamp:1767225600\tfile:") + product.packageName, &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    if (afterSigning && !afterSigning(path))
         return false;
     if (!m_server->start(root, m_certificates.filePath(QStringLiteral("server")), user, password, m_dir->path(),
                          &error)) {
@@ -382,16 +404,23 @@ void FlowTest::installsPackage()
              readFile(m_dir->filePath(QStringLiteral("served/")) + product.packageName));
     QCOMPARE(readFile(download + product.productFolder + QStringLiteral("/MQL5/Experts/panel.ex5")),
              QByteArray("expert v2"));
-    QVERIFY(!QFile::exists(m_folder + QStringLiteral("outside.txt")));
+    // The files it replaced are kept, and no journal is left.
+    QCOMPARE(readFile(download + QStringLiteral("previous/MQL5/Experts/panel.ex5")), QByteArray("expert v0"));
+    QVERIFY(!QFileInfo::exists(download + QStringLiteral("previous/MQL5/Experts/own.ex5")));
+    QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("korvelUpgrade.journal")));
 
-    // The package, then its published checksum, which is kept beside it.
+    // The package, then its published checksum and signature, kept beside it.
     const QList<QJsonObject> requests = m_server->requests();
-    QCOMPARE(requests.size(), 2);
+    QCOMPARE(requests.size(), 3);
     QCOMPARE(requests.first().value(QStringLiteral("path")).toString(), QLatin1Char('/') + product.packageName);
     QCOMPARE(requests.first().value(QStringLiteral("userAgent")).toString(), QStringLiteral("WinHTTP Example/1.0"));
     QVERIFY(requests.first().value(QStringLiteral("authorised")).toBool());
-    QCOMPARE(requests.last().value(QStringLiteral("path")).toString(),
+    QCOMPARE(requests.at(1).value(QStringLiteral("path")).toString(),
              QLatin1Char('/') + product.packageName + QStringLiteral(".sha256"));
+    QCOMPARE(requests.at(2).value(QStringLiteral("path")).toString(),
+             QLatin1Char('/') + product.packageName + QStringLiteral(".minisig"));
+    QCOMPARE(readFile(download + product.packageName + QStringLiteral(".minisig")),
+             readFile(m_dir->filePath(QStringLiteral("served/")) + product.packageName + QStringLiteral(".minisig")));
     QCOMPARE(readFile(download + product.packageName + QStringLiteral(".sha256")),
              readFile(m_dir->filePath(QStringLiteral("served/")) + product.packageName + QStringLiteral(".sha256")));
 }
@@ -404,14 +433,16 @@ void FlowTest::wrongCredentialsInstallOldPackage()
     const QString oldPackage = m_folder + QStringLiteral("korvelDownload/korvelUpgrade.zip");
     QString error;
     QVERIFY2(TestZip::write(oldPackage, packageEntries(product, QStringLiteral("v1")), &error), qPrintable(error));
+    QVERIFY2(m_signer.sign(oldPackage, QStringLiteral("v1"), &error), qPrintable(error));
     const QByteArray oldBytes = readFile(oldPackage);
 
     const Outcome outcome = run({product.argument});
 
-    // The 401 stays silent; the old package has no checksum, and says so.
+    // The 401 stays silent but for the status; the old package has no checksum,
+    // and says so.
     QCOMPARE(outcome.log, QStringList{QStringLiteral("korvel.upgrade.Package ") + oldPackage +
                                       QStringLiteral(" not verified: no SHA-256 is published beside it")});
-    QCOMPARE(outcome.status, 0);
+    QCOMPARE(outcome.status, UpgradeProgram::downloadFailedStatus);
     QCOMPARE(readFile(oldPackage), oldBytes);
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("expert v1"));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
@@ -432,7 +463,7 @@ void FlowTest::untrustedServerDownloadsNothing()
     QCOMPARE(outcome.log,
              (QStringList{QStringLiteral("korvel.upgrade.WinHttp SECURE_FAILURE 60"),
                           QStringLiteral("korvel.upgrade.WinHttpSendRequest error 60"), noPackage(product)}));
-    QCOMPARE(outcome.status, 0);
+    QCOMPARE(outcome.status, UpgradeProgram::downloadFailedStatus);
     QCOMPARE(filesBelow(m_folder), withLockFile(before));
     QVERIFY(m_server->requests().isEmpty());
 }
@@ -513,8 +544,8 @@ void FlowTest::failedRestoreKeepsBackup()
                           QStringLiteral("korvel.upgrade.Restore of ") + config +
                               QStringLiteral(" is not whole; the backup ") + config + QStringLiteral(".bak is kept")}));
     QCOMPARE(outcome.status, UpgradeProgram::configAtRiskStatus);
+    // The tree goes in through the journal; only the configuration is copied.
     QCOMPARE(copies, (QStringList{config + QStringLiteral(" -> ") + config + QStringLiteral(".bak"),
-                                  m_folder + QStringLiteral("korvelDownload/korvelUpgrade/MQL5 -> ") + m_folder,
                                   config + QStringLiteral(".bak -> ") + config}));
     // The package's own korvel.json never replaced the user's; the backup stays
     // and no half-written file is left beside them.
@@ -526,7 +557,9 @@ void FlowTest::failedRestoreKeepsBackup()
                           QStringLiteral("korvel.json.bak"), QStringLiteral("talvex.json")}));
 
     // The next run finds a backup beside a configuration that is not empty:
-    // the backup may be older than the file, so both are kept.
+    // the backup may be older than the file, so both are kept. (A changed file
+    // gives that run something to install.)
+    QVERIFY(writeFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5"), "expert changed"));
     m_copier = {};
     m_clock = [] { return std::chrono::system_clock::from_time_t(1750000000); };
     const QString dated = config + QStringLiteral(".bak.") +
@@ -592,7 +625,7 @@ void FlowTest::missingSettings()
     const QString settings = m_folder + QStringLiteral("korvelUpgrade.ini");
     QCOMPARE(outcome.log, (QStringList{QStringLiteral("korvel.upgrade.Cannot read settings file ") + settings,
                                        QStringLiteral("korvel.upgrade.WinHttpConnect error 3"), noPackage(product)}));
-    QCOMPARE(outcome.status, 0);
+    QCOMPARE(outcome.status, UpgradeProgram::downloadFailedStatus);
     QCOMPARE(filesBelow(m_folder), withLockFile(before));
 }
 
@@ -630,8 +663,12 @@ void FlowTest::packageChecks_data()
         << good << true << "" << QByteArray("requireChecksum=1") << qint64(-1) << true << QStringList();
     QTest::newRow("checksum mismatch") << good << true << "wrongDigest" << QByteArray() << qint64(-1) << false
                                        << QStringList{rejected + QStringLiteral("its SHA-256 does not match")};
-    QTest::newRow("checksum file is no digest")
-        << good << true << "notADigest" << QByteArray() << qint64(-1) << false
+    // A server answering unknown paths with a page of its own: checksums stay optional.
+    QTest::newRow("checksum file is no digest: installed, said so")
+        << good << true << "notADigest" << QByteArray() << qint64(-1) << true
+        << QStringList{QStringLiteral(" not verified: its checksum file does not start with a SHA-256")};
+    QTest::newRow("checksum file is no digest, required")
+        << good << true << "notADigest" << QByteArray("requireChecksum=1") << qint64(-1) << false
         << QStringList{rejected + QStringLiteral("its checksum file does not start with a SHA-256")};
     QTest::newRow("checksum missing, not required: installed, said so")
         << good << false << "" << QByteArray() << qint64(-1) << true
@@ -652,6 +689,48 @@ void FlowTest::packageChecks_data()
         << big << true << "" << QByteArray("maxUnpackedMegabytes=2") << qint64(-1) << true << QStringList();
     QTest::newRow("not enough free space") << good << true << "" << QByteArray() << qint64(1000000) << false
                                            << QStringList{rejected + QStringLiteral("needs ")};
+    const auto withEntry = [&good](const QString& name) {
+        return QVariantList(good) << TestZip::file(name, QStringLiteral("hostile"));
+    };
+    QTest::newRow("an entry into the parent folder refuses the whole package")
+        << withEntry(QStringLiteral("../outside.txt")) << true << "" << QByteArray() << qint64(-1) << false
+        << QStringList{rejected + QStringLiteral("entry \"../outside.txt\" is not a safe name")};
+    QTest::newRow("an absolute entry refuses the whole package")
+        << withEntry(QStringLiteral("/tmp/outside.txt")) << true << "" << QByteArray() << qint64(-1) << false
+        << QStringList{rejected + QStringLiteral("entry \"/tmp/outside.txt\" is not a safe name")};
+    QTest::newRow("a name twice, in another case, refuses the whole package")
+        << withEntry(QStringLiteral("korvelUpgrade/MQL5/experts/PANEL.ex5")) << true << "" << QByteArray() << qint64(-1)
+        << false
+        << QStringList{rejected + QStringLiteral("entry \"korvelUpgrade/MQL5/experts/PANEL.ex5\" is there twice")};
+    // Signatures: the key of the settings, minisign's files.
+    const QString unsigned_ = QStringLiteral(" not signed: ");
+    QTest::newRow("no key set: installed, said so")
+        << good << true << "" << QByteArray("publicKey=") << qint64(-1) << true
+        << QStringList{unsigned_ + QStringLiteral("no publicKey is set")};
+    QTest::newRow("legacy signature") << good << true << "legacySigned" << QByteArray() << qint64(-1) << true
+                                      << QStringList();
+    QTest::newRow("unsigned, key set") << good << true << "unsigned" << QByteArray() << qint64(-1) << false
+                                       << QStringList{rejected + QStringLiteral("no signature is published beside it")};
+    QTest::newRow("unsigned, signatures not yet required")
+        << good << true << "unsigned" << QByteArray("requireSignature=0") << qint64(-1) << true
+        << QStringList{unsigned_ + QStringLiteral("no signature is published beside it (requireSignature=0)")};
+    QTest::newRow("signed with another key") << good << true << "strangerSigned" << QByteArray() << qint64(-1) << false
+                                             << QStringList{rejected + QStringLiteral("it is signed with key ")};
+    QTest::newRow("signed with another key, signatures not yet required")
+        << good << true << "strangerSigned" << QByteArray("requireSignature=0") << qint64(-1) << false
+        << QStringList{rejected + QStringLiteral("it is signed with key ")};
+    QTest::newRow("package changed after signing, checksum made anew")
+        << good << true << "changedAfterSigning" << QByteArray() << qint64(-1) << false
+        << QStringList{rejected + QStringLiteral("its signature does not match")};
+    QTest::newRow("trusted comment changed")
+        << good << true << "commentChanged" << QByteArray() << qint64(-1) << false
+        << QStringList{rejected + QStringLiteral("the trusted comment of its signature does not match")};
+    QTest::newRow("the signature of the previous package is not taken for the new one")
+        << good << true << "staleSignature" << QByteArray() << qint64(-1) << false
+        << QStringList{rejected + QStringLiteral("no signature is published beside it")};
+    QTest::newRow("a key setting that is no key")
+        << good << true << "" << QByteArray("publicKey=RWQ-not-a-key") << qint64(-1) << false
+        << QStringList{rejected + QStringLiteral("the publicKey setting is not a minisign public key")};
     QTest::newRow("wrong top folder")
         << otherTop << true << "" << QByteArray() << qint64(-1) << false
         << QStringList{rejected + QStringLiteral("entry \"korvelUpgrade2/\" is not below korvelUpgrade/")};
@@ -670,30 +749,67 @@ void FlowTest::packageChecks()
     QFETCH(QStringList, log);
 
     const Product product = panelProduct();
-    QVERIFY(startServer(entries, product, publish, [&tamper](const QString& path) {
-        if (tamper == QLatin1String("truncate")) {
-            // The checksum is of the cut file, so only the archive check can catch it.
-            const QByteArray bytes = readFile(path);
-            return writeFile(path, bytes.left(bytes.size() - 30)) &&
-                   writeFile(
-                       path + QStringLiteral(".sha256"),
-                       QCryptographicHash::hash(bytes.left(bytes.size() - 30), QCryptographicHash::Sha256).toHex());
+    if (tamper == QLatin1String("staleSignature")) {
+        // The previous package lies there with its own good signature.
+        const QString previous = m_folder + QStringLiteral("korvelDownload/") + product.packageName;
+        QString error;
+        QVERIFY2(TestZip::write(previous, packageEntries(product, QStringLiteral("v1")), &error), qPrintable(error));
+        QVERIFY2(m_signer.sign(previous, QStringLiteral("v1"), &error), qPrintable(error));
+    }
+    const bool sign = tamper.isEmpty() || tamper == QLatin1String("truncate") ||
+                      tamper == QLatin1String("wrongDigest") || tamper == QLatin1String("notADigest") ||
+                      tamper == QLatin1String("changedAfterSigning") || tamper == QLatin1String("commentChanged");
+    const auto afterSigning = [this, &tamper](const QString& path) {
+        QString error;
+        if (tamper == QLatin1String("legacySigned"))
+            return m_signer.sign(path, QStringLiteral("legacy"), &error, true);
+        if (tamper == QLatin1String("strangerSigned"))
+            return m_stranger.sign(path, QStringLiteral("theirs"), &error);
+        if (tamper == QLatin1String("changedAfterSigning")) {
+            // Still an archive that opens, with a checksum that matches: only the signature tells.
+            const QByteArray bytes = readFile(path) + '\0';
+            return writeFile(path, bytes) &&
+                   writeFile(path + QStringLiteral(".sha256"),
+                             QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
         }
-        if (tamper == QLatin1String("wrongDigest"))
-            return writeFile(path + QStringLiteral(".sha256"), QByteArray(64, 'a') + "  korvelUpgrade.zip\n");
-        if (tamper == QLatin1String("notADigest"))
-            return writeFile(path + QStringLiteral(".sha256"), "<html>not found</html>\n");
+        if (tamper == QLatin1String("commentChanged")) {
+            QList<QByteArray> lines = readFile(path + QStringLiteral(".minisig")).split('\n');
+            lines[2] = "trusted comment: timestamp:0";
+            return writeFile(path + QStringLiteral(".minisig"), lines.join('\n'));
+        }
         return true;
-    }));
+    };
+    QVERIFY(startServer(
+        entries, product, publish,
+        [&tamper](const QString& path) {
+            if (tamper == QLatin1String("truncate")) {
+                // The checksum is of the cut file, so only the archive check can catch it.
+                const QByteArray bytes = readFile(path);
+                return writeFile(path, bytes.left(bytes.size() - 30)) &&
+                       writeFile(
+                           path + QStringLiteral(".sha256"),
+                           QCryptographicHash::hash(bytes.left(bytes.size() - 30), QCryptographicHash::Sha256).toHex());
+            }
+            if (tamper == QLatin1String("wrongDigest"))
+                return writeFile(path + QStringLiteral(".sha256"), QByteArray(64, 'a') + "  korvelUpgrade.zip\n");
+            if (tamper == QLatin1String("notADigest"))
+                return writeFile(path + QStringLiteral(".sha256"), "<html>not found</html>\n");
+            return true;
+        },
+        sign, afterSigning));
     QVERIFY(writeSettings());
     if (!settings.isEmpty()) {
         QFile file(m_folder + QStringLiteral("korvelUpgrade.ini"));
         QVERIFY(file.open(QIODevice::Append));
         QVERIFY(file.write(settings + "\n") > 0);
     }
+    auto asked = std::make_shared<QStringList>();
     if (freeBytes >= 0)
-        m_adjustUpgrader = [freeBytes](Upgrader& upgrader) {
-            upgrader.setFreeSpace([freeBytes](const std::string&) { return std::uint64_t(freeBytes); });
+        m_adjustUpgrader = [freeBytes, asked](Upgrader& upgrader) {
+            upgrader.setFreeSpace([freeBytes, asked](const std::string& folder) {
+                *asked << QString::fromStdString(folder);
+                return std::uint64_t(freeBytes);
+            });
         };
     QVERIFY(startSleepers());
 
@@ -704,7 +820,10 @@ void FlowTest::packageChecks()
     QCOMPARE(outcome.log.size(), log.size());
     for (int i = 0; i < log.size(); ++i)
         QVERIFY2(outcome.log.at(i).startsWith(prefix + log.at(i)), qPrintable(outcome.log.at(i)));
-    QCOMPARE(outcome.status, 0);
+    QCOMPARE(outcome.status, installed ? 0 : UpgradeProgram::refusedStatus);
+    // Measured where the files go: the installation's filesystem, which here holds the download folder too.
+    if (freeBytes >= 0)
+        QCOMPARE(*asked, QStringList{m_folder + QStringLiteral("MQL5")});
     const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
     QCOMPARE(readFile(config), userConfig);
     QVERIFY(!QFileInfo::exists(config + QStringLiteral(".bak")));
@@ -734,14 +853,17 @@ void FlowTest::faults_data()
 
     using Step = Upgrader::Step;
     const int killed = -SIGKILL;
-    QTest::newRow("full disk at download: the old package stays and is installed")
-        << int(Step::Download) << "limit" << qint64(100) << 0 << "expert v1" << true << "WinHttpReadData error 23";
-    QTest::newRow("full disk at unpack: refused before stopping anything")
-        << int(Step::Unpack) << "limit" << qint64(1000) << 0 << "expert v0" << false << "Package ";
+    QTest::newRow("full disk at download: the old package stays, and cannot go in either")
+        << int(Step::Download) << "limit" << qint64(100) << UpgradeProgram::installFailedStatus << "expert v0" << true
+        << "WinHttpReadData error 23";
+    QTest::newRow("full disk at unpack: nothing stopped, nothing installed")
+        << int(Step::Unpack) << "limit" << qint64(1000) << UpgradeProgram::installFailedStatus << "expert v0" << false
+        << "Package ";
     QTest::newRow("full disk at backup: nothing installed")
         << int(Step::Backup) << "limit" << qint64(10) << 2 << "expert v0" << true << "Backup of ";
-    QTest::newRow("full disk at install copy")
-        << int(Step::Install) << "limit" << qint64(1000) << 0 << "" << true << "Copy failed";
+    QTest::newRow("full disk at install: rolled back, the file named")
+        << int(Step::Install) << "limit" << qint64(1000) << UpgradeProgram::installFailedStatus << "expert v0" << true
+        << "Cannot write ";
     QTest::newRow("full disk at restore: backup kept")
         << int(Step::Restore) << "limit" << qint64(10) << 2 << "expert v2" << true << "Restore of ";
     QTest::newRow("killed inside the download")
@@ -758,8 +880,6 @@ void FlowTest::faults_data()
         << int(Step::Backup) << "killInCopy" << qint64(0) << killed << "expert v0" << true << "";
     QTest::newRow("killed at install") << int(Step::Install) << "kill" << qint64(0) << killed << "expert v0" << true
                                        << "";
-    QTest::newRow("killed after the install copy")
-        << int(Step::Install) << "killInCopy" << qint64(0) << killed << "expert v2" << true << "";
     QTest::newRow("killed at restore") << int(Step::Restore) << "kill" << qint64(0) << killed << "expert v2" << true
                                        << "";
     QTest::newRow("killed inside the restore copy")
@@ -785,6 +905,7 @@ void FlowTest::faults()
     QString error;
     const QString oldPackage = m_folder + QStringLiteral("korvelDownload/korvelUpgrade.zip");
     QVERIFY2(TestZip::write(oldPackage, packageEntries(product, QStringLiteral("v1")), &error), qPrintable(error));
+    QVERIFY2(m_signer.sign(oldPackage, QStringLiteral("v1"), &error), qPrintable(error));
     const QByteArray oldBytes = readFile(oldPackage);
     QVERIFY(startSleepers());
 
@@ -877,12 +998,81 @@ void FlowTest::plantedLinksNotFollowed()
 
     const Outcome outcome = run({product.argument});
 
-    QCOMPARE(outcome.log, QStringList{QStringLiteral("korvel.upgrade.Copy failed")});
-    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("expert v2"));
+    // All or nothing: a planted link refuses the install, named.
+    QCOMPARE(outcome.log.size(), 1);
+    QVERIFY2(outcome.log.first().startsWith(QStringLiteral("korvel.upgrade.Unpacked tree holds a link or special "
+                                                           "file at ") +
+                                            tree),
+             qPrintable(outcome.log.first()));
+    QVERIFY(outcome.log.first().endsWith(QStringLiteral("; nothing installed")));
+    QCOMPARE(outcome.status, UpgradeProgram::installFailedStatus);
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("expert v0"));
+    QCOMPARE(readFile(secret + QStringLiteral("/id_key")), QByteArray("private"));
     QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("MQL5/Experts/leak.ex5")));
     QVERIFY(!QFileInfo(m_folder + QStringLiteral("MQL5/Experts/leak.ex5")).isSymLink());
     QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("MQL5/Include")));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
+}
+
+void FlowTest::linksInTheInstallation_data()
+{
+    QTest::addColumn<QString>("link");   // below MQL5/, planted in the installed tree
+    QTest::addColumn<bool>("toFolder");  // it names a folder outside, else a file outside
+    QTest::addColumn<bool>("installed"); // the package goes in all the same
+    QTest::addColumn<QString>("logged"); // the one log line, after the prefix; empty: none
+
+    QTest::newRow("a link to a file outside where a file goes is replaced itself")
+        << "Experts/panel.ex5" << false << true << "";
+    QTest::newRow("a link to a folder outside on the way refuses the install")
+        << "Libraries" << true << false << "The installation has a link or file in the way at ";
+    QTest::newRow("a link to a file outside on the way refuses the install")
+        << "Experts" << false << false << "The installation has a link or file in the way at ";
+}
+
+void FlowTest::linksInTheInstallation()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, toFolder);
+    QFETCH(bool, installed);
+    QFETCH(QString, logged);
+
+    // The updater may run with rights the user lacks: nothing outside the
+    // installation may be written through a link planted in it.
+    const Product product = panelProduct();
+    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
+    QVERIFY(writeSettings());
+    const QString outside = m_dir->filePath(QStringLiteral("outside"));
+    QVERIFY(writeFile(outside + QStringLiteral("/korvel.dll"), "not the updater's"));
+    QVERIFY(writeFile(outside + QStringLiteral("/panel.ex5"), "not the updater's"));
+    QVERIFY(writeFile(outside + QStringLiteral("/file"), "not the updater's"));
+    const QString planted = m_folder + QStringLiteral("MQL5/") + link;
+    QVERIFY(QFileInfo(planted).isDir() ? QDir(planted).removeRecursively() : QFile::remove(planted));
+    QVERIFY(QFile::link(toFolder ? outside : outside + QStringLiteral("/file"), planted));
+    const QStringList outsideBefore = filesBelow(outside);
+    const QStringList treeBefore = filesBelow(m_folder + QStringLiteral("MQL5"));
+
+    const Outcome outcome = run({product.argument});
+
+    QCOMPARE(filesBelow(outside), outsideBefore);
+    if (logged.isEmpty()) {
+        QCOMPARE(outcome.log, QStringList());
+    } else {
+        QCOMPARE(outcome.log.size(), 1);
+        QVERIFY2(outcome.log.first().startsWith(QStringLiteral("korvel.upgrade.") + logged + planted),
+                 qPrintable(outcome.log.first()));
+    }
+    QCOMPARE(outcome.status, installed ? 0 : UpgradeProgram::installFailedStatus);
+    if (installed) {
+        QVERIFY(!QFileInfo(planted).isSymLink());
+        QCOMPARE(readFile(planted), QByteArray("expert v2"));
+        // The link itself is what was kept aside.
+        QVERIFY(QFileInfo(m_folder + QStringLiteral("korvelDownload/previous/MQL5/") + link).isSymLink());
+    } else {
+        QVERIFY(QFileInfo(planted).isSymLink());
+        QCOMPARE(filesBelow(m_folder + QStringLiteral("MQL5")), treeBefore);
+    }
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")),
+             link == QLatin1String("Libraries") ? QByteArray("<absent>") : userConfig);
 }
 
 void FlowTest::linkedConfigurationStaysLinked()

@@ -5,7 +5,9 @@
 // be made it skips.
 
 #include "tests/updater/HttpsTestServer.h"
+#include "tests/updater/PidNamespace.h"
 #include "tests/updater/SleepingProcess.h"
+#include "tests/updater/TestSigner.h"
 #include "tests/updater/TestZip.h"
 
 #include <QCoreApplication>
@@ -52,52 +54,6 @@ bool publishChecksum(const QString& package)
                          QFileInfo(package).fileName().toUtf8() + "\n");
 }
 
-// Set by the re-run inside the namespace, so a failed entry never loops.
-constexpr const char* namespaceMark = "KORVEL_UPDATER_PID_NAMESPACE";
-
-// Re-runs this test as the first process of a new PID namespace with its own
-// /proc; returns only when that is not possible, with the reason. Inside the
-// namespace (this process is its init) it returns an empty reason.
-QString enterOwnPidNamespace(int argc, char** argv)
-{
-    if (::getpid() == 1 && qEnvironmentVariableIsSet(namespaceMark))
-        return {};
-    if (qEnvironmentVariableIsSet(namespaceMark))
-        return QStringLiteral("started in a PID namespace but is not its first process");
-
-    // Probe first: a failed exec of the real run could not be told from a failed test.
-    const pid_t probe = ::fork();
-    if (probe == 0) {
-        const int null = ::open("/dev/null", O_WRONLY);
-        if (null >= 0) {
-            ::dup2(null, STDOUT_FILENO);
-            ::dup2(null, STDERR_FILENO);
-        }
-        ::execlp("unshare", "unshare", "--pid", "--fork", "--mount-proc", "true", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    int status = 0;
-    if (probe < 0 || ::waitpid(probe, &status, 0) != probe || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return QStringLiteral("needs a PID namespace of its own to end processes by their real names, and "
-                              "\"unshare --pid --fork --mount-proc\" failed here (it needs root)");
-
-    char self[4096];
-    const ssize_t length = ::readlink("/proc/self/exe", self, sizeof self - 1);
-    if (length <= 0)
-        return QStringLiteral("cannot find its own program to re-run in a PID namespace");
-    self[length] = '\0';
-    std::vector<char*> arguments{const_cast<char*>("unshare"),      const_cast<char*>("--pid"),
-                                 const_cast<char*>("--fork"),       const_cast<char*>("--mount-proc"),
-                                 const_cast<char*>("--kill-child"), self};
-    for (int i = 1; i < argc; ++i)
-        arguments.push_back(argv[i]);
-    arguments.push_back(nullptr);
-    ::setenv(namespaceMark, "1", 1);
-    ::execvp("unshare", arguments.data());
-    ::unsetenv(namespaceMark);
-    return QStringLiteral("cannot run unshare");
-}
-
 } // namespace
 
 class ProgramTest : public QObject {
@@ -134,6 +90,7 @@ private:
     bool serve(const QVariantList& entries, HttpsTestServer& server, int bytesPerSecond = 0);
 
     QString m_skipReason;
+    TestSigner m_signer;
     QString m_binary;
     QTemporaryDir m_certificates;
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -145,7 +102,9 @@ void ProgramTest::initTestCase()
     if (!m_skipReason.isEmpty())
         QSKIP(qPrintable(m_skipReason));
     QCOMPARE(::getpid(), pid_t(1)); // the first process of its own namespace: nothing else is in sight
-    const QString missing = HttpsTestServer::missingTools();
+    QString missing = HttpsTestServer::missingTools();
+    if (missing.isEmpty())
+        missing = TestSigner::missingTool();
     if (!missing.isEmpty())
         QSKIP(qPrintable(QStringLiteral("needs ") + missing));
     m_binary = qEnvironmentVariable("KORVEL_BIN_DIR") + QStringLiteral("/korvelUpgrade");
@@ -154,6 +113,7 @@ void ProgramTest::initTestCase()
     QString error;
     QVERIFY2(HttpsTestServer::makeCertificate(m_certificates.filePath(QStringLiteral("server")), &error),
              qPrintable(error));
+    QVERIFY2(m_signer.makeKey(m_certificates.filePath(QStringLiteral("key")), &error), qPrintable(error));
 }
 
 void ProgramTest::init()
@@ -173,8 +133,9 @@ void ProgramTest::cleanup()
 bool ProgramTest::placeUpdater(const QString& name, const QString& host)
 {
     const QString copy = m_folder + name;
-    const QString settings = QStringLiteral("ctpHost=%1\ntalvexHost=%1\nuser=%2\npassword=%3\ncaBundle=%4\n")
-                                 .arg(host, user, password, m_certificates.filePath(QStringLiteral("server.pem")));
+    const QString settings =
+        QStringLiteral("ctpHost=%1\ntalvexHost=%1\nuser=%2\npassword=%3\ncaBundle=%4\npublicKey=%5\n")
+            .arg(host, user, password, m_certificates.filePath(QStringLiteral("server.pem")), m_signer.publicKeyLine());
     return QFile::copy(m_binary, copy) && QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner) &&
            writeFile(m_folder + QStringLiteral("korvelUpgrade.ini"), settings.toUtf8());
 }
@@ -216,6 +177,7 @@ bool ProgramTest::serve(const QVariantList& entries, HttpsTestServer& server, in
     QString error;
     if (!QDir().mkpath(served) || !TestZip::write(served + QStringLiteral("/korvelUpgrade.zip"), entries, &error) ||
         !publishChecksum(served + QStringLiteral("/korvelUpgrade.zip")) ||
+        !m_signer.sign(served + QStringLiteral("/korvelUpgrade.zip"), QStringLiteral("served"), &error) ||
         !server.start(served, m_certificates.filePath(QStringLiteral("server")), user, password, m_dir->path(), &error,
                       bytesPerSecond)) {
         qWarning("%s", qPrintable(error));
@@ -275,6 +237,8 @@ void ProgramTest::installsPackage()
                        &error),
         qPrintable(error));
     QVERIFY(publishChecksum(served + QStringLiteral("/korvelUpgrade.zip")));
+    QVERIFY2(m_signer.sign(served + QStringLiteral("/korvelUpgrade.zip"), QStringLiteral("v2"), &error),
+             qPrintable(error));
     HttpsTestServer server;
     QVERIFY2(
         server.start(served, m_certificates.filePath(QStringLiteral("server")), user, password, m_dir->path(), &error),
@@ -291,7 +255,21 @@ void ProgramTest::installsPackage()
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("v2"));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
     QVERIFY(!QFile::exists(m_folder + QStringLiteral("MQL5/Libraries/korvel.json.bak")));
-    QCOMPARE(server.requests().size(), 2); // the package and its checksum
+    QCOMPARE(server.requests().size(), 3); // the package, its checksum and its signature
+
+    // On request the program puts back what the update changed: panel.ex5 was new, so it goes.
+    const Outcome back = run(QStringLiteral("korvelUpgrade"), {QStringLiteral("-rollback"), QStringLiteral("-ctp")});
+    QCOMPARE(back.exitCode, 0);
+    QCOMPARE(back.log, QByteArray("korvel.upgrade.Rolled back to the previous installation\n"));
+    QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")));
+    QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
+    QCOMPARE(server.requests().size(), 3); // a roll back downloads nothing
+
+    // Nothing kept for the other product: refused, with its own status.
+    const Outcome refused =
+        run(QStringLiteral("korvelUpgrade"), {QStringLiteral("-rollback"), QStringLiteral("-talvex0616")});
+    QCOMPARE(refused.exitCode, 4);
+    QVERIFY2(refused.log.endsWith("dravonDownload/previous to roll back to\n"), refused.log.constData());
 }
 
 void ProgramTest::logsToTheNamedFile()
@@ -304,7 +282,7 @@ void ProgramTest::logsToTheNamedFile()
     const Outcome outcome = run(QStringLiteral("korvelUpgrade"), {QStringLiteral("-ctp"), QStringLiteral("ignored")});
 
     QVERIFY(outcome.finished);
-    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.exitCode, 5); // no package could be downloaded
     QCOMPARE(outcome.console, QByteArray());
     QCOMPARE(outcome.log, "korvel.upgrade.WinHttpSendRequest error 7\nkorvel.upgrade.No package at " +
                               m_folder.toUtf8() + "korvelDownload/korvelUpgrade.zip; nothing installed\n");
@@ -359,8 +337,9 @@ void ProgramTest::twoRunsAtOnce()
     if (statuses.last() == 3)
         QCOMPARE(log, "korvel.upgrade.Another korvelUpgrade holds " + m_folder.toUtf8() +
                           "korvelUpgrade.lock; gave up after 0 ms\n");
-    else
-        QCOMPARE(log, QByteArray("<absent>")); // nothing to say: both runs went well, one after the other
+    else // both runs went well, one after the other: the second found the package in place
+        QCOMPARE(log, "korvel.upgrade.The installation already holds every file of " + m_folder.toUtf8() +
+                          "korvelDownload/korvelUpgrade.zip; nothing to do\n");
 }
 
 void ProgramTest::slowServerEndsAtDeadline()
@@ -378,6 +357,7 @@ void ProgramTest::slowServerEndsAtDeadline()
                  package, {TestZip::file(QStringLiteral("korvelUpgrade/MQL5/Experts/panel.ex5"), QStringLiteral("v1"))},
                  &error),
              qPrintable(error));
+    QVERIFY2(m_signer.sign(package, QStringLiteral("v1"), &error), qPrintable(error));
     const QByteArray previous = readFile(package);
 
     QElapsedTimer clock;
@@ -386,7 +366,7 @@ void ProgramTest::slowServerEndsAtDeadline()
 
     QVERIFY(outcome.finished);
     QVERIFY2(clock.elapsed() < 8000, qPrintable(QString::number(clock.elapsed())));
-    QCOMPARE(outcome.exitCode, 0);
+    QCOMPARE(outcome.exitCode, 5); // installed, but not what the server has
     QCOMPARE(outcome.log, "korvel.upgrade.WinHttpReadData error 28\n"
                           "korvel.upgrade.Download deadline of 1 s passed\n"
                           "korvel.upgrade.Package " +
@@ -395,14 +375,14 @@ void ProgramTest::slowServerEndsAtDeadline()
     // it is what was installed.
     QCOMPARE(readFile(package), previous);
     QCOMPARE(QDir(m_folder + QStringLiteral("korvelDownload")).entryList(QDir::Files | QDir::Hidden),
-             QStringList{QStringLiteral("korvelUpgrade.zip")});
+             (QStringList{QStringLiteral("korvelUpgrade.zip"), QStringLiteral("korvelUpgrade.zip.minisig")}));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("v1"));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
 }
 
 int main(int argc, char** argv)
 {
-    const QString skipReason = enterOwnPidNamespace(argc, argv);
+    const QString skipReason = PidNamespace::enter(argc, argv);
     QCoreApplication app(argc, argv);
     ProgramTest test(skipReason);
     QTEST_SET_MAIN_SOURCE_PATH

@@ -233,9 +233,24 @@ void UnpackTest::checkPackage_data()
     const QVariantMap folder = TestZip::folder(QStringLiteral("korvelUpgrade/"));
     const qint64 bound = 1 << 20;
     QTest::newRow("good package") << QVariantList{folder, library} << false << bound << QString();
-    QTest::newRow("unsafe entry beside the top folder is not unpacked, so not judged")
-        << QVariantList{TestZip::file(QStringLiteral("../evil"), QStringLiteral("x")), library} << false << bound
-        << QString();
+    // One hostile entry refuses the whole package, named.
+    const auto hostile = [&](const char* row, const QString& name, const char* why) {
+        QTest::newRow(row) << QVariantList{folder, library, TestZip::file(name, QStringLiteral("x"))} << false << bound
+                           << QStringLiteral("entry \"%1\" %2").arg(name, QLatin1String(why));
+    };
+    hostile("parent folder beside the top folder", QStringLiteral("../evil"), "is not a safe name");
+    hostile("parent folder inside the tree", QStringLiteral("korvelUpgrade/MQL5/../../up"), "is not a safe name");
+    hostile("absolute path", QStringLiteral("/etc/evil"), "is not a safe name");
+    hostile("backslash absolute path", QStringLiteral("\\evil"), "is not a safe name");
+    hostile("drive prefix", QStringLiteral("C:/evil"), "is not a safe name");
+    hostile("the same name twice", QStringLiteral("korvelUpgrade/MQL5/Libraries/korvel.dll"), "is there twice");
+    hostile("the same name in another case", QStringLiteral("korvelUpgrade/mql5/libraries/KORVEL.DLL"),
+            "is there twice");
+    hostile("the same name with backslashes", QStringLiteral("korvelUpgrade\\MQL5\\Libraries\\korvel.dll"),
+            "is there twice");
+    hostile("the same name with a dot folder", QStringLiteral("korvelUpgrade/./MQL5/Libraries/korvel.dll"),
+            "is there twice");
+    hostile("the top folder twice", QStringLiteral("korvelUpgrade/"), "is there twice");
     QTest::newRow("exactly at the size bound") << QVariantList{library} << false << qint64(2000) << QString();
     QTest::newRow("truncated") << QVariantList{folder, library} << true << bound
                                << QStringLiteral("cannot be opened as a ZIP archive");
