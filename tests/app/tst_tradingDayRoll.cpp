@@ -4,6 +4,7 @@
 // margin; then the front's clock moves into the night session. Whether the
 // front keeps the session or ends it at the roll, within a few seconds the
 // grids, the account strip and the ticket show the broker's new day.
+#include "GridCells.h"
 #include "SimFrontProcess.h"
 #include "app/ProcessExit.h"
 #include "app/korvelApp.h"
@@ -53,34 +54,12 @@ QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> fields)
     return o;
 }
 
-// The column whose header reads text (a sort arrow after it allowed).
-int columnOf(const QTableWidget* table, const QString& text)
-{
-    for (int column = 0; column < table->columnCount(); ++column) {
-        const QTableWidgetItem* header = table->horizontalHeaderItem(column);
-        if (header && header->text().trimmed().startsWith(text.trimmed()))
-            return column;
-    }
-    return -1;
-}
-
-QString cellText(const QTableWidget* table, int row, const QString& header)
-{
-    const int column = columnOf(table, header);
-    if (row < 0 || row >= table->rowCount() || column < 0 || !table->item(row, column))
-        return QString();
-    return table->item(row, column)->text();
-}
+using GridCells::text;
 
 // The summary row of the contract's long position, -1 when none.
 int longRow(const QTableWidget* summary)
 {
-    for (int row = 0; row < summary->rowCount(); ++row) {
-        if (cellText(summary, row, QStringLiteral("合约")) == kContract &&
-            cellText(summary, row, QStringLiteral("买卖")) == QStringLiteral("买"))
-            return row;
-    }
-    return -1;
+    return GridCells::rowWith(summary, {{QStringLiteral("合约"), kContract}, {QStringLiteral("买卖"), QStringLiteral("买")}});
 }
 
 // An amount of the strip ("1,000,123") as a number.
@@ -227,15 +206,15 @@ void TradingDayRollTest::rollShowsTheBrokersNewDay()
     TradeWorker* worker = window->tradeWorker();
     QCOMPARE(worker->sendOrderLimit(kContract, '0', '0', base + 2, 3, QString(), '1'), 0);
     const QTableWidget* summary = window->positionSummary()->table();
-    QTRY_COMPARE_WITH_TIMEOUT(cellText(summary, longRow(summary), QStringLiteral("今仓")), QStringLiteral("3"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(text(summary, longRow(summary), QStringLiteral("今仓")), QStringLiteral("3"), 15000);
     QCOMPARE(worker->sendOrderLimit(kContract, '1', '3', base - 2, 1, QString(), '1'), 0);
-    QTRY_COMPARE_WITH_TIMEOUT(cellText(summary, longRow(summary), QStringLiteral("今仓")), QStringLiteral("2"), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(text(summary, longRow(summary), QStringLiteral("今仓")), QStringLiteral("2"), 15000);
     QCOMPARE(worker->sendOrderLimit(kContract, '0', '0', base - 10, 1, QString(), '1'), 0);
     const QTableWidget* strip = window->accountPanel()->table();
-    QTRY_VERIFY_WITH_TIMEOUT(amount(cellText(strip, 0, QStringLiteral("下单冻结"))) > 0, 15000);
-    QTRY_VERIFY_WITH_TIMEOUT(amount(cellText(strip, 0, QStringLiteral("手续费"))) > 0, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(amount(cellText(strip, 0, QStringLiteral("逐笔平仓盈亏"))) != 0, 10000);
-    QCOMPARE(cellText(summary, longRow(summary), QStringLiteral("昨仓")), QStringLiteral("0"));
+    QTRY_VERIFY_WITH_TIMEOUT(amount(text(strip, 0, QStringLiteral("下单冻结"))) > 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(amount(text(strip, 0, QStringLiteral("手续费"))) > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(amount(text(strip, 0, QStringLiteral("逐笔平仓盈亏"))) != 0, 10000);
+    QCOMPARE(text(summary, longRow(summary), QStringLiteral("昨仓")), QStringLiteral("0"));
     QCOMPARE(window->orderTabs()->pendingOrders()->table()->rowCount(), 1);
 
     // The roll: the front's clock moves into the night session.
@@ -247,12 +226,12 @@ void TradingDayRollTest::rollShowsTheBrokersNewDay()
     QCOMPARE(account.value(QStringLiteral("frozenMargin")).toDouble(), 0.0);
 
     // Within a few seconds: yesterday's lots, the new day's fees, close profit and frozen margin.
-    QTRY_COMPARE_WITH_TIMEOUT(cellText(summary, longRow(summary), QStringLiteral("昨仓")), QStringLiteral("2"), 8000);
-    QCOMPARE(cellText(summary, longRow(summary), QStringLiteral("今仓")), QStringLiteral("0"));
-    QTRY_COMPARE_WITH_TIMEOUT(cellText(strip, 0, QStringLiteral("手续费")), QStringLiteral("0.00"), 8000);
-    QTRY_COMPARE_WITH_TIMEOUT(cellText(strip, 0, QStringLiteral("下单冻结")), QStringLiteral("0.00"), 8000);
-    QTRY_COMPARE_WITH_TIMEOUT(cellText(strip, 0, QStringLiteral("逐笔平仓盈亏")), QStringLiteral("0"), 8000);
-    QTRY_COMPARE_WITH_TIMEOUT(qRound64(amount(cellText(strip, 0, QStringLiteral("静态权益")))),
+    QTRY_COMPARE_WITH_TIMEOUT(text(summary, longRow(summary), QStringLiteral("昨仓")), QStringLiteral("2"), 8000);
+    QCOMPARE(text(summary, longRow(summary), QStringLiteral("今仓")), QStringLiteral("0"));
+    QTRY_COMPARE_WITH_TIMEOUT(text(strip, 0, QStringLiteral("手续费")), QStringLiteral("0.00"), 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(text(strip, 0, QStringLiteral("下单冻结")), QStringLiteral("0.00"), 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(text(strip, 0, QStringLiteral("逐笔平仓盈亏")), QStringLiteral("0"), 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(qRound64(amount(text(strip, 0, QStringLiteral("静态权益")))),
                               qRound64(account.value(QStringLiteral("preBalance")).toDouble()), 8000);
     // The expired order has left the working orders.
     QTRY_COMPARE_WITH_TIMEOUT(window->orderTabs()->pendingOrders()->table()->rowCount(), 0, 15000);
