@@ -59,7 +59,8 @@ using GridCells::text;
 // The summary row of the contract's long position, -1 when none.
 int longRow(const QTableWidget* summary)
 {
-    return GridCells::rowWith(summary, {{QStringLiteral("合约"), kContract}, {QStringLiteral("买卖"), QStringLiteral("买")}});
+    return GridCells::rowWith(summary,
+                              {{QStringLiteral("合约"), kContract}, {QStringLiteral("买卖"), QStringLiteral("买")}});
 }
 
 // An amount of the strip ("1,000,123") as a number.

@@ -171,7 +171,8 @@ struct Desk {
     QString shown(const QString& aspect)
     {
         const QTableWidget* grid = summary.table();
-        const int row = GridCells::rowWith(grid, {{QStringLiteral("合约"), kContract}, {QStringLiteral("买卖"), QStringLiteral("买")}});
+        const int row = GridCells::rowWith(
+            grid, {{QStringLiteral("合约"), kContract}, {QStringLiteral("买卖"), QStringLiteral("买")}});
         if (aspect == QLatin1String("today's lots"))
             return QStringLiteral("今仓 %1 昨仓 %2 总持仓 %3")
                 .arg(text(grid, row, QStringLiteral("今仓")), text(grid, row, QStringLiteral("昨仓")),
@@ -195,10 +196,10 @@ struct Desk {
             const auto radio = [this](const char* name) {
                 return ticket.findChild<QRadioButton*>(QLatin1String(name));
             };
-            const QRadioButton* checked = radio("m_closeRadio")->isChecked()
-                                              ? radio("m_closeRadio")
-                                              : (radio("m_closeTodayRadio")->isChecked() ? radio("m_closeTodayRadio")
-                                                                                         : radio("m_openRadio"));
+            const QRadioButton* checked =
+                radio("m_closeRadio")->isChecked()
+                    ? radio("m_closeRadio")
+                    : (radio("m_closeTodayRadio")->isChecked() ? radio("m_closeTodayRadio") : radio("m_openRadio"));
             return QStringLiteral("%1 %2 %3手 平今%4 平仓%5")
                 .arg(radio("m_sellRadio")->isChecked() ? QStringLiteral("卖出") : QStringLiteral("买入"),
                      checked->text())
