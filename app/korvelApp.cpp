@@ -47,6 +47,12 @@
 #include <memory>
 #include <mutex>
 
+struct korvelApp::TradeWorkerLife {
+    std::mutex mutex;
+    bool alive = true;
+    TradeWorker* worker = nullptr; // set once, before the first post
+};
+
 korvelApp::korvelApp(QWidget* parent) : QMainWindow(parent)
 {
     build();
@@ -207,6 +213,12 @@ void korvelApp::setupLayout()
     m_defaultLayoutAction->setShortcutContext(Qt::WindowShortcut);
     connect(m_defaultLayoutAction, &QAction::triggered, this, &korvelApp::restoreDefaultLayout);
     addAction(m_defaultLayoutAction);
+    // Among the window's actions, so every grid's menu offers it too.
+    m_refreshAction = new QAction(QStringLiteral("刷新"), this);
+    m_refreshAction->setShortcut(QKeySequence(Qt::Key_F5));
+    m_refreshAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_refreshAction, &QAction::triggered, this, &korvelApp::requeryAll);
+    addAction(m_refreshAction);
 
     loadLayout();
 }
@@ -477,17 +489,17 @@ void korvelApp::setupDispatcher()
     TradeWorker* worker = m_tradeWorker;
     t.queryAccount = [worker] { worker->queryAccount(); };
     t.queryPositionDetail = [worker] { worker->queryPositionDetail(); };
+
+    t.tradingDaySeen = [this](const QString& day) { onTradingDaySeen(day); };
     m_dispatcher.setTargets(std::move(t));
 
     // The worker is deleted on its own thread once that thread finishes (rows
     // 6-8; a worker without its library ends at once), while fills may still
     // arrive. Its end is noted under the lock that the scheduling holds, so a
     // query is never handed to a deleted worker, nor set up while it is deleted.
-    struct WorkerLife {
-        std::mutex mutex;
-        bool alive = true;
-    };
-    auto life = std::make_shared<WorkerLife>();
+    m_tradeWorkerLife = std::make_shared<TradeWorkerLife>();
+    m_tradeWorkerLife->worker = worker;
+    auto life = m_tradeWorkerLife;
     connect(m_tradeWorker, &QObject::destroyed, [life] {
         std::lock_guard<std::mutex> lock(life->mutex);
         life->alive = false;
@@ -567,6 +579,46 @@ void korvelApp::onQuotesStaleChanged(bool stale)
 void korvelApp::onRequestQueryAccountPositionDetail()
 {
     m_dispatcher.onRequestQueryAccountPositionDetail();
+    // A session that opens after the market's pause may belong to a new day
+    // that no datagram has told of yet.
+    if (m_tradingDayWatch.noteTime(Clock::now())) {
+        qDebug().noquote() << QStringLiteral("开盘集合竞价开始，重新查询资金、持仓和报单");
+        requeryAll();
+    }
+}
+
+void korvelApp::onTradingDaySeen(const QString& tradingDay)
+{
+    const QString before = m_tradingDayWatch.tradingDay();
+    if (!m_tradingDayWatch.noteTradingDay(tradingDay))
+        return;
+    logInfoMessage(QStringLiteral("新交易日 %1（原 %2），重新查询资金、持仓和报单").arg(tradingDay, before));
+    requeryAll();
+}
+
+void korvelApp::requeryAll()
+{
+    const qint64 delay = m_requeryThrottle.request(Clock::currentMSecsSinceEpoch());
+    if (delay == RequeryThrottle::kAlreadyDue)
+        return;
+    if (delay == 0) {
+        postRequeryToWorker();
+        return;
+    }
+    QTimer::singleShot(static_cast<int>(delay), this, [this] {
+        m_requeryThrottle.fire(Clock::currentMSecsSinceEpoch());
+        postRequeryToWorker();
+    });
+}
+
+void korvelApp::postRequeryToWorker()
+{
+    if (!m_tradeWorkerLife)
+        return;
+    std::lock_guard<std::mutex> lock(m_tradeWorkerLife->mutex);
+    TradeWorker* worker = m_tradeWorkerLife->worker;
+    if (!m_tradeWorkerLife->alive || !worker || !postLater(0, worker, [worker] { worker->requeryAll(); }))
+        qDebug() << "trade worker has ended: full requery skipped";
 }
 
 void korvelApp::checkMarketConnection()

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "app/PanelConfigFile.h"
+#include "app/RequeryThrottle.h"
+#include "app/TradingDayWatch.h"
 #include "app/WindowLayout.h"
 #include "app/callbacks/CallbackDispatcher.h"
 #include "app/status/ConnectionNotice.h"
@@ -9,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class ConnectionProbe;
@@ -58,6 +61,9 @@ public:
     bool layoutRestored() const { return m_geometryRestored; }
     static QSize defaultWindowSize();
     QAction* defaultLayoutAction() const { return m_defaultLayoutAction; }
+    // "刷新" (F5), also in every grid's menu: the full requery.
+    QAction* refreshAction() const { return m_refreshAction; }
+    const TradingDayWatch& tradingDayWatch() const { return m_tradingDayWatch; }
 
     // Reachable for tests of the assembled window.
     QSplitter* splitterS1() const { return m_splitterS1; }
@@ -97,6 +103,11 @@ public slots:
     // A red line in the status bar and the log grid, shown at once (also before
     // the first order query): refusals and faults that must never go unseen.
     void showErrorLine(const QString& message);
+    // The one full requery: account, position details and orders again, as
+    // after a login, at most once a second (a request within the second runs
+    // when it is over). F5, the grids' "刷新" and every sign of a new trading
+    // day come here; so may any other reason to distrust what the grids show.
+    void requeryAll();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -115,6 +126,9 @@ private:
     // goes when the connection changes.
     void setTradeIndicator(bool connected);
     void setupLayout();
+    // A sign that the broker may have moved to a new trading day.
+    void onTradingDaySeen(const QString& tradingDay);
+    void postRequeryToWorker();
 
     InstrumentConfig* m_config = nullptr;
     std::optional<PanelConfig> m_preloadedConfig;
@@ -144,6 +158,12 @@ private:
     QTimer* m_requeryTimer = nullptr;
     // Decodes and dispatches the callbacks; it keeps the two requery marks.
     CallbackDispatcher m_dispatcher;
+    // Whether the trade worker still exists, under the lock that every post to it holds.
+    struct TradeWorkerLife;
+    std::shared_ptr<TradeWorkerLife> m_tradeWorkerLife;
+    TradingDayWatch m_tradingDayWatch;
+    RequeryThrottle m_requeryThrottle;
+    QAction* m_refreshAction = nullptr;
 
     QLabel* m_messageLabel = nullptr;
     QLabel* m_tradeStatusLabel = nullptr;

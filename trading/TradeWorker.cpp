@@ -254,6 +254,17 @@ void TradeWorker::queryAfterLogin()
     queryOrders();
 }
 
+void TradeWorker::requeryAll()
+{
+    const auto isLogin = m_library.function<korvel_getByte_fn>(TradeLibrary::GetIsLoginCTP);
+    if (!m_sessionActive.load() || !isLogin || isLogin() != 1) {
+        qDebug().noquote() << QStringLiteral("交易会话未登录，本次重新查询跳过（登录后会查询）");
+        return;
+    }
+    logInfoMessage(QStringLiteral("重新查询资金、持仓和报单"));
+    queryAfterLogin();
+}
+
 void TradeWorker::watchSessionLogin()
 {
     const auto isLogin = m_library.function<korvel_getByte_fn>(TradeLibrary::GetIsLoginCTP);

@@ -78,6 +78,10 @@ public slots:
     void queryAccount();
     void queryPositionDetail();
     void queryOrders();
+    // Account, position details and orders again, as after a login (the
+    // window's full requery). Skipped while the session is released or not
+    // logged in: the login that follows runs the same three queries.
+    void requeryAll();
     // The catalogue's rates come only from the rate datagrams: no action.
     void queryCommissionRate(QString symbol) override;
     void queryMarginRate(QString symbol);

@@ -24,6 +24,7 @@ constexpr TypeEntry kTypes[] = {
     {CallbackMessageType::Order, "OnRtnOrder", 52},
     {CallbackMessageType::OrderInsertError, "OnErrRtnOrderInsert", 33},
     {CallbackMessageType::OrderActionError, "OnErrRtnOrderAction", 32},
+    {CallbackMessageType::TradingDay, "OnRtnTradingDay", 2},
 };
 
 constexpr int kOrderFieldsBeforeFirstQuery = 36;
@@ -180,6 +181,7 @@ CallbackDatagram decodeCallbackDatagram(const QByteArray& bytes, bool orderQuery
     case CallbackMessageType::PositionDetail:
         d.record = positionDetailRecord(f);
         d.lastDetailOfAnswer = f.at(30) == QLatin1String("true");
+        d.tradingDay = f.at(9);
         break;
     case CallbackMessageType::TradingAccount:
         d.account.staticEquity = f.number(6);
@@ -207,6 +209,8 @@ CallbackDatagram decodeCallbackDatagram(const QByteArray& bytes, bool orderQuery
         break;
     case CallbackMessageType::Trade:
         d.record = tradeRecord(f);
+        // Past the fields a trade must have: a shorter one simply tells no day.
+        d.tradingDay = f.at(27);
         break;
     case CallbackMessageType::Order:
         d.record = orderRecord(f);
@@ -226,6 +230,9 @@ CallbackDatagram decodeCallbackDatagram(const QByteArray& bytes, bool orderQuery
         d.error.price = f.at(11);
         d.error.volume = f.at(12);
         d.error.errorText = f.at(31);
+        break;
+    case CallbackMessageType::TradingDay:
+        d.tradingDay = f.at(1);
         break;
     case CallbackMessageType::Unknown:
         break;

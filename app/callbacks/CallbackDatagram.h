@@ -21,6 +21,7 @@ enum class CallbackMessageType {
     Order,            // "OnRtnOrder"
     OrderInsertError, // "OnErrRtnOrderInsert"
     OrderActionError, // "OnErrRtnOrderAction"
+    TradingDay,       // "OnRtnTradingDay": the library's notice of the session's trading day
 };
 
 // Account answer figures, as numbers (no record is kept).
@@ -58,6 +59,9 @@ struct CallbackDatagram {
 
     QMap<QString, QString> record;   // position-detail, trade or order record
     bool lastDetailOfAnswer = false; // position detail: field 30 is "true"
+    // The trading day the datagram carries, as the broker writes it: a position
+    // detail's field 9, a trade's field 27, the notice's field 1; empty when absent.
+    QString tradingDay;
 
     AccountFigures account;
     QString rateContract;

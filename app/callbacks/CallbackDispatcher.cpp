@@ -90,9 +90,14 @@ void CallbackDispatcher::dispatch(const CallbackDatagram& d)
     case CallbackMessageType::OrderActionError:
         handleOrderError(d, queryTime);
         break;
+    case CallbackMessageType::TradingDay:
+        qDebug().noquote() << QStringLiteral("交易库通知交易日:") << d.tradingDay;
+        break;
     case CallbackMessageType::Unknown:
         break;
     }
+    if (!d.tradingDay.isEmpty() && m_targets.tradingDaySeen)
+        m_targets.tradingDaySeen(d.tradingDay);
 }
 
 void CallbackDispatcher::dispatchAll(const std::vector<CallbackDatagram>& batch)

@@ -55,6 +55,9 @@ public:
         std::function<void(double)> setFrozenMargin;
         std::function<void(double)> addCloseProfitByTrade;
         std::function<void()> commitCloseProfitByTrade;
+        // The trading day a datagram carries (a position detail, a trade, the
+        // library's notice), after the datagram itself was handled.
+        std::function<void(const QString& tradingDay)> tradingDaySeen;
         // Follow-up queries: run on the thread of tradeContext (the trade worker).
         QObject* tradeContext = nullptr;
         std::function<void()> queryAccount;

@@ -143,6 +143,14 @@ QByteArray CallbackDatagrams::emptyPositionDetailAnswer()
     return f.bytes();
 }
 
+QByteArray CallbackDatagrams::rtnTradingDay(const QString& tradingDay, const Identity& who)
+{
+    Fields f("OnRtnTradingDay", 3);
+    f.set(1, tradingDay);
+    f.set(2, who.userId);
+    return f.bytes();
+}
+
 QByteArray CallbackDatagrams::tradingAccount(const QJsonObject& a, const Identity& who)
 {
     Fields f("OnRspQryTradingAccount", 25);

@@ -23,6 +23,9 @@ public:
     // The whole answer of an account without any detail: every field empty but
     // the type and the end marker "true", as a broker answers with no record.
     static QByteArray emptyPositionDetailAnswer();
+    // The library's notice of the session's trading day: at each login and when
+    // the front moves to a new day. Fields: 0 type, 1 trading day, 2 investor.
+    static QByteArray rtnTradingDay(const QString& tradingDay, const Identity& who);
     static QByteArray tradingAccount(const QJsonObject& account, const Identity& who);
     static QByteArray marginRate(const QJsonObject& rates, const Identity& who);
     static QByteArray commissionRate(const QJsonObject& rates, const Identity& who);

@@ -499,6 +499,23 @@ void SimFront::dispatchEvents()
     }
 }
 
+void SimFront::endTradeSessions()
+{
+    int ended = 0;
+    for (Connection& c : m_connections) {
+        if (!c.trade || !c.loggedIn)
+            continue;
+        c.loggedIn = false;
+        ++ended;
+        // Closed from the event loop: the request being handled may be this
+        // session's own, and its connection must outlive the handling.
+        QTcpSocket* socket = c.socket;
+        QMetaObject::invokeMethod(
+            socket, [socket] { socket->disconnectFromHost(); }, Qt::QueuedConnection);
+    }
+    qInfo().noquote() << "korvelSimFront: trade sessions ended at the roll:" << ended;
+}
+
 void SimFront::publishTick(const QString& instrument)
 {
     publishTicks(QStringList{instrument});
@@ -592,6 +609,10 @@ void SimFront::checkTradingDay()
         return;
     qInfo().noquote() << "korvelSimFront: new trading day" << m_broker->tradingDay();
     m_dirty = true;
+    // Ended before the roll's events go out: the sessions learn of the new day
+    // only from their next login, and the expired orders from its queries.
+    if (m_options.rollLogout)
+        endTradeSessions();
     dispatchEvents();
     QStringList subscribed;
     for (const Connection& c : qAsConst(m_connections)) {

@@ -26,6 +26,9 @@ struct SimFrontOptions {
     double startingBalance = 1000000;
     int maxLevelVolume = 60;
     bool control = false; // accept the control requests of tests and demos
+    // At a new trading day the trade sessions are ended (their connections
+    // closed), as many real fronts do; otherwise they go on into the new day.
+    bool rollLogout = false;
 };
 
 // The simulated trade front and market-data front: two TCP servers on
@@ -77,6 +80,7 @@ private:
     void publishTicks(const QStringList& instruments, QTcpSocket* only = nullptr);
     void onHousekeeping();
     void checkTradingDay();
+    void endTradeSessions();
     void saveIfDirty();
 
     SimFrontOptions m_options;

@@ -54,7 +54,10 @@ int main(int argc, char* argv[])
                            QStringLiteral("yyyy-MM-ddThh:mm:ss"));
     QCommandLineOption control(QStringLiteral("control"),
                                QStringLiteral("Accept control requests (set prices, move the clock)."));
-    parser.addOptions({tradePort, mdPort, contracts, state, seed, tickMs, balance, levelVolume, now, control});
+    QCommandLineOption rollLogout(QStringLiteral("roll-logout"),
+                                  QStringLiteral("End the trade sessions at a new trading day (default: keep them)."));
+    parser.addOptions(
+        {tradePort, mdPort, contracts, state, seed, tickMs, balance, levelVolume, now, control, rollLogout});
     parser.process(app);
 
     SimFrontOptions options;
@@ -75,6 +78,7 @@ int main(int argc, char* argv[])
     options.startingBalance = parser.value(balance).toDouble(&balanceOk);
     options.maxLevelVolume = parser.value(levelVolume).toInt(&levelOk);
     options.control = parser.isSet(control);
+    options.rollLogout = parser.isSet(rollLogout);
     if (!ok || !tickOk || options.tickMs < 0 || !balanceOk || !(options.startingBalance >= 0) || !levelOk ||
         options.maxLevelVolume < 1) {
         std::fprintf(stderr, "korvelSimFront: bad --seed, --tick-ms, --balance or --level-volume\n");

@@ -198,9 +198,13 @@ bool TradeLibrary::handshake(Session* session, FrontLink& link, const QString& c
     while (expected < nextRef && !session->nextOrderRef.compare_exchange_weak(expected, nextRef)) {
     }
     session->loggedIn = true;
+    const QString tradingDay = reply->value(QStringLiteral("tradingDay")).toString();
     m_log.info(QStringLiteral("login: user %1, trading day %2, session %3")
-                   .arg(session->settings.userId, reply->value(QStringLiteral("tradingDay")).toString())
+                   .arg(session->settings.userId, tradingDay)
                    .arg(reply->value(QStringLiteral("sessionId")).toInt()));
+    // After the replayed events: a login that follows a front which ended the
+    // session at the roll tells the panel of the new day this way.
+    datagram(session, CallbackDatagrams::rtnTradingDay(tradingDay, identityOf(session)));
     return true;
 }
 
@@ -223,9 +227,18 @@ void TradeLibrary::onEvent(Session* session, const QJsonObject& event)
         const int from = type == QLatin1String("replay") ? event.value(QStringLiteral("from")).toInt() : 0;
         if (from == 0)
             clearOrders();
-        std::lock_guard<std::mutex> lock(session->mutex);
-        session->tradingDay = event.value(QStringLiteral("tradingDay")).toString();
-        session->lastSeq = from;
+        const QString tradingDay = event.value(QStringLiteral("tradingDay")).toString();
+        {
+            std::lock_guard<std::mutex> lock(session->mutex);
+            session->tradingDay = tradingDay;
+            session->lastSeq = from;
+        }
+        // The session goes on into the new day: passed on, as a broker's library
+        // reports the day's change, after the expired orders that preceded it.
+        if (type == QLatin1String("tradingDay")) {
+            m_log.info(QStringLiteral("new trading day %1").arg(tradingDay));
+            datagram(session, CallbackDatagrams::rtnTradingDay(tradingDay, identityOf(session)));
+        }
         return;
     }
     if (seq > 0) {

@@ -105,6 +105,7 @@ private slots:
     void damagedLayoutIsIgnored();
     void defaultLayoutRestoresTheBuiltInSizes();
     void everyGridHasTheMenu();
+    void refreshAndRollSignsShareOneRequeryASecond();
 
 private:
     std::unique_ptr<korvelApp> makeWindow();
@@ -905,9 +906,71 @@ void WindowTest::everyGridHasTheMenu()
         QStringList texts;
         for (const QAction* action : menu->actions())
             texts << action->text();
-        for (const char* entry : {"复制选中行", "导出CSV...", "恢复默认布局"})
+        for (const char* entry : {"复制选中行", "导出CSV...", "恢复默认布局", "刷新"})
             QVERIFY2(texts.contains(QString::fromUtf8(entry)), qPrintable(texts.join(',')));
     }
+}
+
+namespace {
+int g_requeriesPosted = 0;
+void countRequeries(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    // Without a trading library the worker has ended: each requery that reaches it says so.
+    if (message.contains(QLatin1String("full requery skipped")))
+        ++g_requeriesPosted;
+}
+} // namespace
+
+void WindowTest::refreshAndRollSignsShareOneRequeryASecond()
+{
+    auto window = showWindow();
+    QVERIFY(window);
+    QPointer<QObject> worker(window->tradeWorker());
+    QTRY_VERIFY(worker.isNull());
+    QAction* refresh = window->refreshAction();
+    QCOMPARE(refresh->text(), QStringLiteral("刷新"));
+    QCOMPARE(refresh->shortcut(), QKeySequence(Qt::Key_F5));
+    QVERIFY(window->actions().contains(refresh));
+
+    auto now = std::make_shared<qint64>(QDateTime(QDate(2026, 12, 16), QTime(10, 0)).toMSecsSinceEpoch());
+    Clock::setNowFunction([now] { return QDateTime::fromMSecsSinceEpoch(*now); });
+    g_requeriesPosted = 0;
+    qInstallMessageHandler(countRequeries);
+    const auto notice = [](const char* day) {
+        return datagram(QStringLiteral("OnRtnTradingDay"), 3, {{1, QString::fromLatin1(day)}});
+    };
+
+    refresh->trigger(); // at once
+    QCOMPARE(g_requeriesPosted, 1);
+    *now += 999;
+    refresh->trigger();                         // within the second: waits for its end
+    window->processUdpData(notice("20261216")); // the day as the login told it: no sign
+    window->processUdpData(notice("20261217")); // a new day, within the same second: joins the waiting one
+    QTest::keyClick(window.get(), Qt::Key_F5);
+    QCOMPARE(g_requeriesPosted, 1);
+    QTRY_COMPARE(g_requeriesPosted, 2);
+    QTest::qWait(50);
+    QCOMPARE(g_requeriesPosted, 2);
+    QCOMPARE(window->tradingDayWatch().tradingDay(), QStringLiteral("20261217"));
+
+    *now += 1000;
+    QTest::keyClick(window.get(), Qt::Key_F5); // a second later: at once again
+    QCOMPARE(g_requeriesPosted, 3);
+    *now += 1000;
+    window->processUdpData(notice("20261217")); // the same day again: nothing
+    QCOMPARE(g_requeriesPosted, 3);
+    window->processUdpData(datagram(QStringLiteral("OnRspQryInvestorPositionDetail"), 31,
+                                    {{4, "0"},
+                                     {5, "20261217"},
+                                     {6, "T1"},
+                                     {7, "1"},
+                                     {8, "3500"},
+                                     {9, "20261218"},
+                                     {12, "SHFE"},
+                                     {28, "rb2610"},
+                                     {30, "true"}}));
+    QCOMPARE(g_requeriesPosted, 4); // a detail of the next day is a sign too
+    qInstallMessageHandler(nullptr);
 }
 
 QTEST_MAIN(WindowTest)

@@ -47,6 +47,8 @@ private slots:
     void secondConnectReplacesTheSession();
     void ordersFromSeveralThreadsAtOnce();
     void releaseEndsTheSession();
+    void tradingDayToldAtLoginAndAtTheRoll_data();
+    void tradingDayToldAtLoginAndAtTheRoll();
 
 private:
     QString connectAsNewUser();
@@ -370,7 +372,9 @@ void TradeLibraryTest::ratesFollowTheSessionsFirstAccountQuery()
     const QList<QStringList> fees = m_inbox->waitForType(QStringLiteral("OnRspQryInstrumentCommissionRate"), 4);
     QCOMPARE(margins.size(), 4);
     QCOMPARE(fees.size(), 4);
-    QCOMPARE(m_inbox->all().first().value(0), QStringLiteral("OnRspQryTradingAccount"));
+    // The login told the trading day; the account answer comes before any rate.
+    QCOMPARE(m_inbox->all().first().value(0), QStringLiteral("OnRtnTradingDay"));
+    QCOMPARE(m_inbox->all().value(1).value(0), QStringLiteral("OnRspQryTradingAccount"));
     QStringList contracts;
     for (const QStringList& f : margins)
         contracts << f.value(12);
@@ -518,6 +522,82 @@ void TradeLibraryTest::releaseEndsTheSession()
     QVERIFY(m_api.getPositionDetailCTP() != 0);
     QCOMPARE(m_api.limit(m_api.sendOrderLimit, QStringLiteral("rb2705"), '0', '0', 3100, 1), -103);
     QVERIFY(!connectAsNewUser().isEmpty());
+}
+
+void TradeLibraryTest::tradingDayToldAtLoginAndAtTheRoll_data()
+{
+    QTest::addColumn<bool>("rollLogout");
+    QTest::newRow("the front keeps the session: its notice is passed on") << false;
+    QTest::newRow("the front ends the session: the next login tells the day") << true;
+}
+
+static void compareNoticeDays(const QList<QStringList>& notices, const QStringList& days)
+{
+    QStringList seen;
+    for (const QStringList& fields : notices)
+        seen << fields.value(1);
+    QCOMPARE(seen, days);
+}
+
+void TradeLibraryTest::tradingDayToldAtLoginAndAtTheRoll()
+{
+    QFETCH(bool, rollLogout);
+    // A front of its own: its clock moves, the shared one's stays.
+    SimFrontProcess front;
+    QStringList arguments{QStringLiteral("--now"), QStringLiteral("2026-12-16T10:00:00")};
+    if (rollLogout)
+        arguments << QStringLiteral("--roll-logout");
+    QVERIFY2(front.start(m_folder.filePath(QStringLiteral("allContracts.csv")),
+                         m_folder.filePath(QStringLiteral("roll%1.json").arg(int(rollLogout))), arguments),
+             qPrintable(front.output()));
+    m_inbox = std::make_unique<DatagramInbox>();
+    const QString user = QStringLiteral("roller%1").arg(int(rollLogout));
+    QVERIFY(m_folder.writeConfig(user, front.tradePort(), front.marketDataPort(), m_inbox->port()));
+    m_api.connect(SimLibraryFolder::defaultToken());
+    QVERIFY(m_api.waitLoggedIn());
+    const QString kNotice = QStringLiteral("OnRtnTradingDay");
+    compareNoticeDays(m_inbox->waitForType(kNotice, 1), {QStringLiteral("20261216")});
+    // A resting order that the roll expires.
+    QVERIFY(front.request({{"op", "control.setPrice"}, {"instrument", "rb2705"}, {"price", 3100}, {"levelVolume", 10}})
+                .value(QStringLiteral("ok"))
+                .toBool());
+    QCOMPARE(m_api.limit(m_api.sendOrderLimit, QStringLiteral("rb2705"), '0', '0', 3050, 1), 0);
+    QVERIFY(!waitOrder(QStringLiteral("rb2705"), QStringLiteral("3")).isEmpty());
+    QCOMPARE(m_api.getReturnOrdersCountCTP(), 1);
+
+    const QJsonObject rolled = front.request({{"op", "control.setClock"}, {"now", "2026-12-16T21:00:00"}});
+    QCOMPARE(rolled.value(QStringLiteral("tradingDay")).toString(), QStringLiteral("20261217"));
+    compareNoticeDays(m_inbox->waitForType(kNotice, 2, 10000),
+                      {QStringLiteral("20261216"), QStringLiteral("20261217")});
+    QVERIFY(m_api.waitLoggedIn());
+    // The new day holds no order of the old one.
+    QCOMPARE(m_api.getReturnOrdersCountCTP(), 0);
+    const QJsonObject stats = front.request({{"op", "control.stats"}});
+    QCOMPARE(stats.value(QStringLiteral("tradeSessions")).toInt(), 1);
+
+    // Kept, the session hears of the expiry before the notice; ended, it hears of neither, only the new day.
+    int expiredAt = -1;
+    int noticeAt = -1;
+    const QList<QStringList>& all = m_inbox->all();
+    for (int i = 0; i < all.size(); ++i) {
+        if (all.at(i).value(0) == kOrder && all.at(i).value(35) == QLatin1String("5"))
+            expiredAt = i;
+        if (all.at(i).value(0) == kNotice && all.at(i).value(1) == QLatin1String("20261217"))
+            noticeAt = i;
+    }
+    QVERIFY(noticeAt >= 0);
+    if (rollLogout)
+        QCOMPARE(expiredAt, -1);
+    else
+        QVERIFY2(expiredAt >= 0 && expiredAt < noticeAt,
+                 qPrintable(QStringLiteral("%1 %2").arg(expiredAt).arg(noticeAt)));
+    QFile log(m_folder.filePath(QStringLiteral("korvel.log")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QCOMPARE(log.readAll().contains(QByteArray("trade front 127.0.0.1:") + QByteArray::number(front.tradePort()) +
+                                    " disconnected"),
+             rollLogout);
+    m_api.releaseCTP(reinterpret_cast<const korvel_char16*>(SimLibraryFolder::defaultToken().utf16()));
+    front.terminate();
 }
 
 QTEST_GUILESS_MAIN(TradeLibraryTest)

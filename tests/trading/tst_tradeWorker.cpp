@@ -633,6 +633,53 @@ private slots:
         QVERIFY(worker.isSessionActive());
     }
 
+    void fullRequeryAsksOnlyWhileLoggedIn_data()
+    {
+        QTest::addColumn<QString>("session");
+        // Calls of getAccountCTP, getPositionDetailCTP, getReturnOrdersCountCTP that the requery made.
+        QTest::addColumn<QString>("queries");
+        QTest::newRow("logged in: account, details and orders, as after a login") << "logged in"
+                                                                                  << "1,1,1";
+        QTest::newRow("login lost: the login that follows queries") << "login lost"
+                                                                    << "0,0,0";
+        QTest::newRow("released outside the trading hours") << "released"
+                                                            << "0,0,0";
+        QTest::newRow("never got through an attempt") << "never connected"
+                                                      << "0,0,0";
+    }
+
+    void fullRequeryAsksOnlyWhileLoggedIn()
+    {
+        QFETCH(QString, session);
+        QFETCH(QString, queries);
+        QVERIFY(installFake(FakeTradeControl::Full));
+        TradeWorker worker;
+        if (session == QLatin1String("never connected"))
+            startDisconnected(worker);
+        else
+            startSession(worker);
+        if (session == QLatin1String("login lost")) {
+            m_fake->setScript(FakeLoginPolls, {0});
+        } else if (session == QLatin1String("released")) {
+            InstrumentConfig::instance()->setTradeServer(QStringLiteral("tcp://10.20.30.40:41205"));
+            setNow(QDateTime(QDate(2025, 6, 15), QTime(12, 0))); // a Sunday
+            worker.checkConnection();
+            QVERIFY(!worker.isSessionActive());
+        }
+        const auto counts = [this] {
+            return QList<int>{m_fake->callCount("getAccountCTP"), m_fake->callCount("getPositionDetailCTP"),
+                              m_fake->callCount("getReturnOrdersCountCTP")};
+        };
+        const QList<int> before = counts();
+        worker.requeryAll();
+        const QList<int> after = counts();
+        QCOMPARE(QStringLiteral("%1,%2,%3")
+                     .arg(after.at(0) - before.at(0))
+                     .arg(after.at(1) - before.at(1))
+                     .arg(after.at(2) - before.at(2)),
+                 queries);
+    }
+
     void everyLoginOfAnActiveSessionRefreshesEverything()
     {
         // The library restores a lost session by itself: each login that

@@ -29,6 +29,8 @@ private slots:
     void invalidGbkDoesNotCrash();
     void lotCountsAreClamped_data();
     void lotCountsAreClamped();
+    void tradingDayCarried_data();
+    void tradingDayCarried();
 };
 
 void DatagramTest::typeRecognition_data()
@@ -44,6 +46,8 @@ void DatagramTest::typeRecognition_data()
     QTest::newRow("empty type") << QByteArray(",OnRtnTrade") << int(CallbackMessageType::Unknown);
     QTest::newRow("name as a prefix only") << QByteArray("OnRtnTradeX,a") << int(CallbackMessageType::Unknown);
     QTest::newRow("insert error") << QByteArray("OnErrRtnOrderInsert") << int(CallbackMessageType::OrderInsertError);
+    QTest::newRow("trading-day notice") << QByteArray("OnRtnTradingDay,20261217")
+                                        << int(CallbackMessageType::TradingDay);
     QTest::newRow("action error") << QByteArray("OnErrRtnOrderAction") << int(CallbackMessageType::OrderActionError);
     QTest::newRow("account") << QByteArray("OnRspQryTradingAccount") << int(CallbackMessageType::TradingAccount);
     QTest::newRow("margin rate") << QByteArray("OnRspQryInstrumentMarginRate") << int(CallbackMessageType::MarginRate);
@@ -77,6 +81,8 @@ void DatagramTest::leastFieldCounts_data()
     QTest::newRow("order with 36 fields before the first query") << "OnRtnOrder" << 36 << false << true;
     QTest::newRow("trade with 22 fields") << "OnRtnTrade" << 22 << true << false;
     QTest::newRow("trade with 23 fields") << "OnRtnTrade" << 23 << true << true;
+    QTest::newRow("trading-day notice with its type alone") << "OnRtnTradingDay" << 1 << true << false;
+    QTest::newRow("trading-day notice with its day") << "OnRtnTradingDay" << 2 << false << true;
     QTest::newRow("position detail with 30 fields") << "OnRspQryInvestorPositionDetail" << 30 << true << false;
     QTest::newRow("position detail with 31 fields") << "OnRspQryInvestorPositionDetail" << 31 << true << true;
     QTest::newRow("account with 21 fields") << "OnRspQryTradingAccount" << 21 << true << false;
@@ -398,6 +404,38 @@ void DatagramTest::lotCountsAreClamped()
     const CallbackDatagram d = decodeCallbackDatagram(datagram(type, fieldCount, {{field, text}}), true);
     QVERIFY(d.usable);
     QTEST(key.isEmpty() ? d.error.volume : d.record.value(key), "expected");
+}
+
+void DatagramTest::tradingDayCarried_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("tradingDay");
+    QTest::newRow("position detail: field 9")
+        << datagram(QStringLiteral("OnRspQryInvestorPositionDetail"), 31,
+                    {{5, "20261216"}, {6, "T1"}, {7, "1"}, {9, " 20261217 "}, {28, "rb2510"}})
+        << "20261217";
+    QTest::newRow("the empty answer's marker tells no day")
+        << datagram(QStringLiteral("OnRspQryInvestorPositionDetail"), 31, {{30, "true"}}) << "";
+    QTest::newRow("trade: field 27, not the order number of field 9")
+        << datagram(QStringLiteral("OnRtnTrade"), 34,
+                    {{3, "rb2510"}, {9, "880001"}, {18, "20261216"}, {27, "20261217"}})
+        << "20261217";
+    QTest::newRow("trade of the least length tells no day")
+        << datagram(QStringLiteral("OnRtnTrade"), 23, {{3, "rb2510"}, {9, "880001"}}) << "";
+    QTest::newRow("the library's notice: field 1")
+        << datagram(QStringLiteral("OnRtnTradingDay"), 3, {{1, "20261217"}}) << "20261217";
+    QTest::newRow("an order tells none") << Order().bytes() << "";
+    QTest::newRow("an account answer tells none")
+        << datagram(QStringLiteral("OnRspQryTradingAccount"), 25, {{24, "20261217"}}) << "";
+}
+
+void DatagramTest::tradingDayCarried()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, tradingDay);
+    const CallbackDatagram d = decodeCallbackDatagram(bytes, true);
+    QVERIFY(d.usable);
+    QCOMPARE(d.tradingDay, tradingDay);
 }
 
 QTEST_GUILESS_MAIN(DatagramTest)

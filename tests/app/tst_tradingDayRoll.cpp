@@ -1,0 +1,255 @@
+// The whole panel against the simulated broker over a trading-day roll while
+// the panel stays logged in: a position opened in the day session, a close
+// that costs a fee and makes a close profit, a resting order that freezes
+// margin; then the front's clock moves into the night session. Whether the
+// front keeps the session or ends it at the roll, within a few seconds the
+// grids, the account strip and the ticket show the broker's new day.
+#include "GridCells.h"
+#include "SimFrontProcess.h"
+#include "app/ProcessExit.h"
+#include "app/korvelApp.h"
+#include "base/AppPaths.h"
+#include "base/Clock.h"
+#include "base/PanelSettings.h"
+#include "catalogue/InstrumentConfig.h"
+#include "market/MarketMetaTypes.h"
+#include "orders/orderTab.h"
+#include "orders/pendingOrderGrid.h"
+#include "positions/accountInfo.h"
+#include "positions/positionGrid.h"
+#include "ticket/placeOrder.h"
+#include "ticket/placeOrderTab.h"
+#include "trading/TradeMetaTypes.h"
+#include "trading/TradeWorker.h"
+#include "widgets/SoundSeam.h"
+
+#include <QJsonObject>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QThread>
+#include <QUdpSocket>
+#include <QtTest>
+
+namespace {
+
+const QString kContract = QStringLiteral("rb2701");
+// A Wednesday morning: the day session of trading day 20261216.
+const QString kFrontStart = QStringLiteral("2026-12-16T10:00:00");
+// The night session of the same evening belongs to trading day 20261217.
+const QString kNightSession = QStringLiteral("2026-12-16T21:00:00");
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> fields)
+{
+    QJsonObject o;
+    for (const auto& field : fields)
+        o.insert(field.first, field.second);
+    return o;
+}
+
+using GridCells::text;
+
+// The summary row of the contract's long position, -1 when none.
+int longRow(const QTableWidget* summary)
+{
+    return GridCells::rowWith(summary,
+                              {{QStringLiteral("合约"), kContract}, {QStringLiteral("买卖"), QStringLiteral("买")}});
+}
+
+// An amount of the strip ("1,000,123") as a number.
+double amount(const QString& text)
+{
+    QString plain = text;
+    plain.remove(QLatin1Char(','));
+    return plain.toDouble();
+}
+
+} // namespace
+
+class TradingDayRollTest : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+    void rollShowsTheBrokersNewDay_data();
+    void rollShowsTheBrokersNewDay();
+
+private:
+    double marketPrice();
+    bool setPrice(double price);
+    QJsonObject brokerAccount();
+
+    QTemporaryDir m_dir;
+    QString m_userId;
+    QString m_statePath;
+    std::unique_ptr<SimFrontProcess> m_front;
+    int m_run = 0;
+};
+
+void TradingDayRollTest::initTestCase()
+{
+    registerTradeMetaTypes();
+    registerMarketMetaTypes();
+    QVERIFY(m_dir.isValid());
+    for (const char* name : {"libkorvel.so", "libkorvelmd.so", "korvelSim.ini", "allContracts.csv"})
+        QVERIFY2(QFile::copy(SimFrontProcess::binPath(QLatin1String(name)), m_dir.filePath(QLatin1String(name))), name);
+    QVERIFY(writeFile(m_dir.filePath("korvelApp.ini"),
+                      "[panel]\nlaunchToken=t\nlibraryAccessToken=K0rv3lLibAccess2026X\n"
+                      "simulationServer=127.0.0.1\n"));
+    AppPaths::setProgramFolder(m_dir.path());
+    PanelSettings::reload();
+    // The panel's own clock stays in the day session, moving on with real time: the
+    // roll reaches it only from the broker. The workers' pauses are shortened.
+    const QDateTime base(QDate(2026, 12, 16), QTime(10, 0));
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    Clock::setNowFunction([base, elapsed] { return base.addMSecs(elapsed->elapsed()); });
+    Clock::setSleepFunction([](int ms) { QThread::msleep(static_cast<unsigned long>(qMax(ms / 5, 1))); });
+    ProcessExit::setHandler([](int) {});
+    SoundSeam::setHandler([](const QString&) {});
+    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
+        if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
+            fprintf(stderr, "%s\n", qPrintable(message));
+    });
+}
+
+void TradingDayRollTest::init()
+{
+    ++m_run;
+    m_userId = QStringLiteral("roll%1-%2").arg(QCoreApplication::applicationPid()).arg(m_run);
+    m_statePath = m_dir.filePath(QStringLiteral("state%1.json").arg(m_run));
+    InstrumentConfig::instance()->resetForTesting();
+}
+
+void TradingDayRollTest::cleanup()
+{
+    m_front.reset();
+}
+
+void TradingDayRollTest::cleanupTestCase()
+{
+    qInstallMessageHandler(nullptr);
+    Clock::reset();
+    AppPaths::setProgramFolder(QString());
+    PanelSettings::reload();
+}
+
+double TradingDayRollTest::marketPrice()
+{
+    const QJsonObject reply =
+        m_front->request(object({{"op", "control.step"}, {"instrument", kContract}, {"count", 1}}));
+    return reply.value(QStringLiteral("tick")).toObject().value(QStringLiteral("last")).toDouble();
+}
+
+bool TradingDayRollTest::setPrice(double price)
+{
+    const QJsonObject reply = m_front->request(
+        object({{"op", "control.setPrice"}, {"instrument", kContract}, {"price", price}, {"levelVolume", 10}}));
+    return reply.value(QStringLiteral("ok")).toBool();
+}
+
+QJsonObject TradingDayRollTest::brokerAccount()
+{
+    return m_front->request(object({{"op", "control.account"}, {"userId", m_userId}}))
+        .value(QStringLiteral("account"))
+        .toObject();
+}
+
+void TradingDayRollTest::rollShowsTheBrokersNewDay_data()
+{
+    QTest::addColumn<bool>("rollLogout");
+    // The demo port's way: the session goes on, the library passes the front's notice on.
+    QTest::newRow("the front keeps the session into the new day") << false;
+    // The library logs in again by itself; its login tells of the new day.
+    QTest::newRow("the front ends the session at the roll") << true;
+}
+
+void TradingDayRollTest::rollShowsTheBrokersNewDay()
+{
+    QFETCH(bool, rollLogout);
+    m_front = std::make_unique<SimFrontProcess>();
+    QStringList arguments{QStringLiteral("--now"), kFrontStart};
+    if (rollLogout)
+        arguments << QStringLiteral("--roll-logout");
+    QVERIFY2(m_front->start(m_dir.filePath("allContracts.csv"), m_statePath, arguments), qPrintable(m_front->output()));
+    QUdpSocket probe;
+    QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
+    const quint16 callbackPort = probe.localPort();
+    probe.close();
+    QVERIFY(writeFile(m_dir.filePath("korvel.json"),
+                      QStringLiteral("{\"userId\":\"%1\",\"tradeServer\":\"tcp://127.0.0.1:%2\","
+                                     "\"marketDataServer\":\"tcp://127.0.0.1:%3\",\"tdCallbackQt\":\"%4\","
+                                     "\"sendOrderAlert\":\"500\",\"cancelOrderAlert\":\"500\"}")
+                          .arg(m_userId)
+                          .arg(m_front->tradePort())
+                          .arg(m_front->marketDataPort())
+                          .arg(callbackPort)
+                          .toUtf8()));
+
+    auto window = std::make_unique<korvelApp>();
+    InstrumentConfig* config = InstrumentConfig::instance();
+    QTRY_VERIFY_WITH_TIMEOUT(!config->lastOrderQueryTime().isEmpty(), 30000);
+
+    // The day session: 3 lots bought, 1 of them closed today (a fee and a close
+    // profit of the day), and a resting buy that freezes margin.
+    const double base = marketPrice();
+    QVERIFY(base > 0);
+    QVERIFY(setPrice(base));
+    TradeWorker* worker = window->tradeWorker();
+    QCOMPARE(worker->sendOrderLimit(kContract, '0', '0', base + 2, 3, QString(), '1'), 0);
+    const QTableWidget* summary = window->positionSummary()->table();
+    QTRY_COMPARE_WITH_TIMEOUT(text(summary, longRow(summary), QStringLiteral("今仓")), QStringLiteral("3"), 15000);
+    QCOMPARE(worker->sendOrderLimit(kContract, '1', '3', base - 2, 1, QString(), '1'), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(text(summary, longRow(summary), QStringLiteral("今仓")), QStringLiteral("2"), 15000);
+    QCOMPARE(worker->sendOrderLimit(kContract, '0', '0', base - 10, 1, QString(), '1'), 0);
+    const QTableWidget* strip = window->accountPanel()->table();
+    QTRY_VERIFY_WITH_TIMEOUT(amount(text(strip, 0, QStringLiteral("下单冻结"))) > 0, 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(amount(text(strip, 0, QStringLiteral("手续费"))) > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(amount(text(strip, 0, QStringLiteral("逐笔平仓盈亏"))) != 0, 10000);
+    QCOMPARE(text(summary, longRow(summary), QStringLiteral("昨仓")), QStringLiteral("0"));
+    QCOMPARE(window->orderTabs()->pendingOrders()->table()->rowCount(), 1);
+
+    // The roll: the front's clock moves into the night session.
+    const QJsonObject rolled = m_front->request(object({{"op", "control.setClock"}, {"now", kNightSession}}));
+    QCOMPARE(rolled.value(QStringLiteral("tradingDay")).toString(), QStringLiteral("20261217"));
+    const QJsonObject account = brokerAccount();
+    QCOMPARE(account.value(QStringLiteral("commission")).toDouble(), 0.0);
+    QCOMPARE(account.value(QStringLiteral("closeProfit")).toDouble(), 0.0);
+    QCOMPARE(account.value(QStringLiteral("frozenMargin")).toDouble(), 0.0);
+
+    // Within a few seconds: yesterday's lots, the new day's fees, close profit and frozen margin.
+    QTRY_COMPARE_WITH_TIMEOUT(text(summary, longRow(summary), QStringLiteral("昨仓")), QStringLiteral("2"), 8000);
+    QCOMPARE(text(summary, longRow(summary), QStringLiteral("今仓")), QStringLiteral("0"));
+    QTRY_COMPARE_WITH_TIMEOUT(text(strip, 0, QStringLiteral("手续费")), QStringLiteral("0.00"), 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(text(strip, 0, QStringLiteral("下单冻结")), QStringLiteral("0.00"), 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(text(strip, 0, QStringLiteral("逐笔平仓盈亏")), QStringLiteral("0"), 8000);
+    QTRY_COMPARE_WITH_TIMEOUT(qRound64(amount(text(strip, 0, QStringLiteral("静态权益")))),
+                              qRound64(account.value(QStringLiteral("preBalance")).toDouble()), 8000);
+    // The expired order has left the working orders.
+    QTRY_COMPARE_WITH_TIMEOUT(window->orderTabs()->pendingOrders()->table()->rowCount(), 0, 15000);
+    QCOMPARE(window->tradingDayWatch().tradingDay(), QStringLiteral("20261217"));
+
+    // A click on the position presets a sell that closes yesterday's lots, all of them.
+    const int row = longRow(summary);
+    QVERIFY(row >= 0);
+    emit window->positionSummary()->table()->cellClicked(row, 0);
+    placeOrder* ticket = window->ticketTabs()->placeOrderWidget();
+    const auto radio = [ticket](const char* name) { return ticket->findChild<QRadioButton*>(QLatin1String(name)); };
+    QVERIFY(radio("m_sellRadio")->isChecked());
+    QVERIFY(radio("m_closeRadio")->isChecked());
+    QVERIFY(radio("m_closeRadio")->isEnabled());
+    QVERIFY(!radio("m_closeTodayRadio")->isEnabled());
+    QCOMPARE(ticket->findChild<QSpinBox*>(QStringLiteral("m_volumeSpin"))->value(), 2);
+}
+
+QTEST_MAIN(TradingDayRollTest)
+#include "tst_tradingDayRoll.moc"
