@@ -29,10 +29,14 @@ void tellStartProblem(const QString& text)
 
 int preparePanelStart(const QStringList& arguments, PanelConfig* config, InstanceGuard* guard)
 {
-    // Without its settings file every start would be refused for a wrong launch token, without a word.
+    // Without usable settings every start would be refused for a wrong launch token, without a word.
     const QString settingsPath = AppPaths::filePath(QStringLiteral("korvelApp.ini"));
-    if (!QFileInfo(settingsPath).isFile()) {
+    if (!QFileInfo::exists(settingsPath)) {
         tellStartProblem(QStringLiteral("找不到设置文件：") + settingsPath);
+        return 1;
+    }
+    if (!PanelSettings::problem().isEmpty()) {
+        tellStartProblem(PanelSettings::problem());
         return 1;
     }
 

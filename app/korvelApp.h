@@ -3,6 +3,7 @@
 #include "app/PanelConfigFile.h"
 #include "app/WindowLayout.h"
 #include "app/callbacks/CallbackDispatcher.h"
+#include "app/callbacks/CallbackLossRepair.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -93,6 +94,9 @@ public slots:
     void onQuotesStaleChanged(bool stale);
     // A refused order shows its reason, as an error, also while the session is down.
     void onOrderResult(int result, QString message);
+    // Callbacks were lost on the way in: said, and the grids brought back to the
+    // broker's state by a full requery, at most once a second.
+    void onCallbacksLost(quint64 count);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -107,6 +111,12 @@ private:
     void setupCallbackReceiver();
     // A fault of the panel's own set-up, shown at once in the status bar and the log grid.
     void showStartupError(const QString& message);
+    // A red line in the status bar and the log grid, also before the first order
+    // query, and the same line in the trading library's log.
+    void showPanelAlert(const QString& message);
+    void repairLostCallbacks();
+    // The full requery after lost callbacks: orders, positions and account.
+    void requeryAfterLoss();
     void setupLayout();
 
     InstrumentConfig* m_config = nullptr;
@@ -137,6 +147,11 @@ private:
     QTimer* m_requeryTimer = nullptr;
     // Decodes and dispatches the callbacks; it keeps the two requery marks.
     CallbackDispatcher m_dispatcher;
+    CallbackLossRepair m_lossRepair;
+    QTimer* m_lossRepairTimer = nullptr;
+    // The saved list could not be read: an empty board is not the trader's list.
+    bool m_savedListDamaged = false;
+    bool m_savedListKeptAside = false;
 
     QLabel* m_messageLabel = nullptr;
     QLabel* m_tradeStatusLabel = nullptr;

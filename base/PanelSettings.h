@@ -12,6 +12,12 @@ public:
     // Fixed IPv4 address of the broker's simulation front (substring test on tradeServer).
     static QString simulationServer();
     static QString websiteUrl();
+    // acceptOtherSenders=1: trade callbacks of every local process are taken,
+    // for a trading library that sends from a helper process of its own.
+    static bool acceptOtherSenders();
+    // Why the settings cannot be used (missing, not a regular file, too large,
+    // damaged, no launch token); empty when they can. Never holds a token.
+    static QString problem();
 
     // Forget the cached values so the next call reads the file again (tests).
     static void reload();

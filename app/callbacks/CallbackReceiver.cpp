@@ -31,11 +31,14 @@ bool CallbackReceiver::start(quint16 port)
         return m_bind.ok;
     std::promise<Started> started;
     std::future<Started> result = started.get_future();
-    m_thread = std::thread([this, port, &started] {
+    m_thread = std::thread([this, port, &started, lookup = m_lookup, acceptOthers = m_acceptOthers] {
         QEventLoop loop;
-        CallbackSocketReader reader;
+        CallbackSocketReader reader(lookup);
+        reader.setAcceptOtherSenders(acceptOthers);
         // Queued to this object's thread.
         connect(&reader, &CallbackSocketReader::batchReady, this, &CallbackReceiver::datagramsReady);
+        connect(&reader, &CallbackSocketReader::senderRefused, this, &CallbackReceiver::senderRefused);
+        connect(&reader, &CallbackSocketReader::lossesNoticed, this, &CallbackReceiver::takeLosses);
         Started s;
         s.bind = reader.bind(port);
         if (s.bind.ok) {
@@ -63,6 +66,13 @@ bool CallbackReceiver::start(quint16 port)
 QHostAddress CallbackReceiver::localAddress() const
 {
     return m_bind.ok ? QHostAddress(QHostAddress::LocalHost) : QHostAddress();
+}
+
+void CallbackReceiver::takeLosses()
+{
+    const std::uint64_t lost = m_reader ? m_reader->takeLosses() : 0;
+    if (lost > 0)
+        emit callbacksLost(lost);
 }
 
 std::vector<CallbackDatagram> CallbackReceiver::takePending()
