@@ -32,6 +32,12 @@ public:
     void setAcceptOtherSenders(bool accept) { m_acceptOthers = accept; }
     // Before start: who holds a sender's port (tests); the system's tables otherwise.
     void setSenderLookup(CallbackSenderCheck::Lookup lookup) { m_lookup = std::move(lookup); }
+    // Before start: a smaller receive buffer and queue (tests that make losses).
+    void setLimits(qint64 receiveBufferBytes, std::size_t maxQueued)
+    {
+        m_receiveBufferBytes = receiveBufferBytes;
+        m_maxQueued = maxQueued;
+    }
 
     // Binds exclusively on 127.0.0.1 (port 0: one of the system's choosing)
     // and starts reading. False with errorString() when the bind failed. Once.
@@ -68,4 +74,6 @@ private:
     CallbackSocketReader::BindResult m_bind;
     bool m_acceptOthers = false;
     CallbackSenderCheck::Lookup m_lookup;
+    qint64 m_receiveBufferBytes = CallbackSocketReader::kRequestedReceiveBuffer;
+    std::size_t m_maxQueued = CallbackSocketReader::kMaxQueued;
 };

@@ -12,6 +12,7 @@
 #include <arpa/inet.h>
 #include <cerrno>
 #include <cstring>
+#include <linux/sock_diag.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -84,7 +85,7 @@ CallbackSocketReader::BindResult CallbackSocketReader::bind(quint16 port)
     m_lastKernelDrops = 0;
     result.ok = true;
     result.port = ntohs(address.sin_port);
-    result.receiveBufferBytes = grantReceiveBuffer(m_fd, kRequestedReceiveBuffer);
+    result.receiveBufferBytes = grantReceiveBuffer(m_fd, m_receiveBufferBytes);
     m_notifier = new QSocketNotifier(m_fd, QSocketNotifier::Read, this);
     connect(m_notifier, &QSocketNotifier::activated, this, &CallbackSocketReader::readAll);
 #else
@@ -98,7 +99,7 @@ CallbackSocketReader::BindResult CallbackSocketReader::bind(quint16 port)
     }
     result.ok = true;
     result.port = m_socket->localPort();
-    result.receiveBufferBytes = grantReceiveBuffer(m_socket, kRequestedReceiveBuffer);
+    result.receiveBufferBytes = grantReceiveBuffer(m_socket, m_receiveBufferBytes);
     connect(m_socket, &QUdpSocket::readyRead, this, &CallbackSocketReader::readAll);
 #endif
     return result;
@@ -134,11 +135,17 @@ bool CallbackSocketReader::fromThisProcess(quint16 senderPort)
 
 void CallbackSocketReader::noteKernelDrops(quint32 total)
 {
-    // The socket's running count; it wraps round like any 32-bit counter.
-    const quint32 added = total - m_lastKernelDrops;
-    m_lastKernelDrops = total;
-    if (added == 0)
+#ifdef Q_OS_LINUX
+    // The socket's running count, as stamped on a datagram when it was queued
+    // or read after a drain: an older stamp may be behind what is known. It
+    // wraps round like any 32-bit counter.
+    const qint32 added = static_cast<qint32>(total - m_lastKernelDrops);
+    if (added <= 0)
         return;
+    m_lastKernelDrops = total;
+#else
+    const quint32 added = total;
+#endif
     m_kernelDropped.fetch_add(added, std::memory_order_relaxed);
     noteLosses(added);
 }
@@ -208,6 +215,15 @@ void CallbackSocketReader::readAll()
         if (raw.size() >= kReadChunk)
             break;
     }
+#ifdef Q_OS_LINUX
+    // Datagrams dropped after the last one read carry no stamp yet: the
+    // socket's own count tells them now, not only when the next one comes.
+    quint32 meminfo[SK_MEMINFO_VARS] = {};
+    socklen_t length = sizeof meminfo;
+    if (m_fd >= 0 && ::getsockopt(m_fd, SOL_SOCKET, SO_MEMINFO, meminfo, &length) == 0 &&
+        length > SK_MEMINFO_DROPS * sizeof(quint32))
+        noteKernelDrops(meminfo[SK_MEMINFO_DROPS]);
+#endif
     enqueue(&raw);
 }
 
@@ -229,7 +245,7 @@ void CallbackSocketReader::enqueue(std::vector<QByteArray>* raw)
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         for (CallbackDatagram& d : decoded) {
-            if (m_queue.size() >= kMaxQueued) {
+            if (m_queue.size() >= m_maxQueued) {
                 ++overflow;
                 continue;
             }

@@ -64,6 +64,12 @@ public:
 
     // Before bind: take datagrams of every local process.
     void setAcceptOtherSenders(bool accept) { m_senderCheck.setAcceptOthers(accept); }
+    // Before bind: a smaller buffer and queue than the panel's (tests that make losses).
+    void setLimits(qint64 receiveBufferBytes, std::size_t maxQueued)
+    {
+        m_receiveBufferBytes = receiveBufferBytes;
+        m_maxQueued = maxQueued;
+    }
 
 public slots:
     // Binds 127.0.0.1:port exclusively. Runs on the reader's thread.
@@ -94,6 +100,8 @@ private:
     QUdpSocket* m_socket = nullptr;
 #endif
     bool m_countsKernelDrops = false;
+    qint64 m_receiveBufferBytes = kRequestedReceiveBuffer;
+    std::size_t m_maxQueued = kMaxQueued;
     CallbackSenderCheck m_senderCheck;
     std::vector<char> m_buffer;
     QSet<QHostAddress> m_reportedSenders; // reader thread only

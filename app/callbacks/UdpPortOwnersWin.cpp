@@ -1,8 +1,11 @@
 #include "app/callbacks/UdpPortOwners.h"
 
-#include <iphlpapi.h>
-#include <windows.h>
+// In this order: the socket header before the system's, the helper's after both.
 #include <winsock2.h>
+// clang-format off
+#include <windows.h>
+#include <iphlpapi.h>
+// clang-format on
 
 #include <vector>
 
