@@ -171,6 +171,9 @@ void korvelApp::build()
 
     setupDispatcher();
 
+    // Loaded on the trade thread: a refused list is said here.
+    connect(m_config, &InstrumentConfig::contractListRefused, this, &korvelApp::showPanelAlert, Qt::QueuedConnection);
+
     // The callback receiver last, once every target of a datagram exists.
     setupCallbackReceiver();
 

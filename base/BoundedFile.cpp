@@ -120,3 +120,20 @@ std::string BoundedFile::statusText(Status status, std::uint64_t limit)
     }
     return std::string();
 }
+
+const char* BoundedFile::statusName(Status status)
+{
+    switch (status) {
+    case Status::Ok:
+        return "ok";
+    case Status::Missing:
+        return "missing";
+    case Status::Unreadable:
+        return "unreadable";
+    case Status::NotRegular:
+        return "not a regular file";
+    case Status::TooLarge:
+        return "too large";
+    }
+    return "";
+}

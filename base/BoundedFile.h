@@ -31,6 +31,8 @@ public:
     // path in the system's encoding (UTF-8 on Linux; UTF-8 too on Windows, converted there).
     static Result read(const std::string& path, std::uint64_t limit);
 
-    // The reason in words, for the line that says the refusal.
+    // The reason in words, for the line that says the refusal (the panel's, in Chinese).
     static std::string statusText(Status status, std::uint64_t limit);
+    // The same in English, for the updater's log.
+    static const char* statusName(Status status);
 };
