@@ -166,6 +166,8 @@ void korvelApp::build()
             &pendingOrderGrid::refreshFallbackRows, Qt::QueuedConnection);
     // The ticket calls the order functions on this thread, so this runs at once.
     connect(m_tradeWorker, &TradeWorker::orderResult, this, &korvelApp::onOrderResult);
+    // A refused connection or login is said to the trader, not only in the library's log.
+    connect(m_tradeWorker, &TradeWorker::sessionRefused, this, &korvelApp::showPanelAlert);
     connect(m_tradeWorker, &TradeWorker::resetAccountCloseProfitByTrade, m_accountCalculator,
             &accountCalculator::resetCloseProfitByTrade);
 

@@ -352,47 +352,56 @@ private slots:
         QTest::addColumn<bool>("expectedConnected");
         QTest::addColumn<QString>("expectedLoginSignals");
         QTest::addColumn<QString>("expectedLoginLog");
+        QTest::addColumn<QString>("expectedRefusal"); // what is said to the trader: connect, login or nothing
 
         // Waits: 1000 after connectCTP, the polls, 1000 after them, the login
         // polls, then the two query pacings (the order count answers at once).
         QTest::newRow("connected on the first poll, logged in at once") << "1"
                                                                         << "1"
                                                                         << "1000,1000,200,200" << 1 << 1 << true << "1"
-                                                                        << "I:getIsLoginCTP,true";
+                                                                        << "I:getIsLoginCTP,true"
+                                                                        << "";
         QTest::newRow("poll result 2 ends after one wait and counts as connected")
             << "2"
             << "1"
             << "1000,2000,1000,200,200" << 1 << 1 << true << "1"
-            << "I:getIsLoginCTP,true";
+            << "I:getIsLoginCTP,true"
+            << "";
         QTest::newRow("connected on the third poll") << "0,0,1"
                                                      << "1"
                                                      << "1000,2000,2000,1000,200,200" << 3 << 1 << true << "1"
-                                                     << "I:getIsLoginCTP,true";
+                                                     << "I:getIsLoginCTP,true"
+                                                     << "";
         QTest::newRow("connected on the fourth and last poll")
             << "0,0,0,1"
             << "1"
             << "1000,2000,2000,2000,1000,200,200" << 4 << 1 << true << "1"
-            << "I:getIsLoginCTP,true";
+            << "I:getIsLoginCTP,true"
+            << "";
         QTest::newRow("never connected: four polls") << "0"
                                                      << "1"
                                                      << "1000,2000,2000,2000,1000" << 4 << 0 << false << ""
-                                                     << "";
+                                                     << ""
+                                                     << "connect";
         QTest::newRow("logged in on the third login poll")
             << "1"
             << "0,0,1"
             << "1000,1000,1000,1000,200,200" << 1 << 3 << true << "0,0,1"
-            << "I:getIsLoginCTP,try 1|I:getIsLoginCTP,try 2|I:getIsLoginCTP,true";
+            << "I:getIsLoginCTP,try 1|I:getIsLoginCTP,try 2|I:getIsLoginCTP,true"
+            << "";
         QTest::newRow("login timeout after five polls, the attempt goes on")
             << "1"
             << "0"
             << "1000,1000,1000,1000,1000,1000,1000,200,200" << 1 << 5 << true << "0,0,0,0,0"
             << "I:getIsLoginCTP,try 1|I:getIsLoginCTP,try 2|I:getIsLoginCTP,try 3|I:getIsLoginCTP,try 4|"
-               "I:getIsLoginCTP,try 5|E:getIsLoginCTP timeout";
+               "I:getIsLoginCTP,try 5|E:getIsLoginCTP timeout"
+            << "login";
         QTest::newRow("a login result other than 0 or 1 ends the wait")
             << "1"
             << "2"
             << "1000,1000,1000,200,200" << 1 << 1 << true << "0"
-            << "I:getIsLoginCTP,try 1";
+            << "I:getIsLoginCTP,try 1"
+            << "login";
     }
 
     void attempt()
@@ -405,6 +414,7 @@ private slots:
         QFETCH(bool, expectedConnected);
         QFETCH(QString, expectedLoginSignals);
         QFETCH(QString, expectedLoginLog);
+        QFETCH(QString, expectedRefusal);
 
         QVERIFY(installFake(FakeTradeControl::Full));
         m_fake->setScript(FakeConnectPolls, ints(connectPolls));
@@ -419,9 +429,16 @@ private slots:
         QSignalSpy connection(&worker, &TradeWorker::connectionStatusChanged);
         QSignalSpy login(&worker, &TradeWorker::userLoginStatus);
         QSignalSpy orders(&worker, &TradeWorker::rtnOrdersReady);
+        QSignalSpy refusals(&worker, &TradeWorker::sessionRefused);
         worker.startWork();
 
         QCOMPARE(waits(), expectedWaits);
+        QCOMPARE(refusals.count(), expectedRefusal.isEmpty() ? 0 : 1);
+        if (!expectedRefusal.isEmpty())
+            QVERIFY2(refusals.at(0).at(0).toString().contains(expectedRefusal == QLatin1String("login")
+                                                                  ? QStringLiteral("登录")
+                                                                  : QStringLiteral("访问口令")),
+                     qPrintable(refusals.at(0).at(0).toString()));
         QCOMPARE(m_fake->callCount("connectCTP"), 1);
         QCOMPARE(m_fake->callCount("getIsConnectCTP"), expectedConnectPolls);
         QCOMPARE(m_fake->callCount("getIsLoginCTP"), expectedLoginPolls);
