@@ -38,6 +38,8 @@ private slots:
     void cleanup();
     void badFilesAreTold_data();
     void badFilesAreTold();
+    void unusableSettingsAreTold_data();
+    void unusableSettingsAreTold();
     void longUserIdStartsAndGuards();
 
 private:
@@ -102,6 +104,41 @@ void StartTest::badFilesAreTold_data()
     QTest::newRow("port as a JSON number")
         << true << QByteArray(R"({"userId":"%1","tdCallbackQt":6301})") << -1 << QString();
     QTest::newRow("good file") << true << good << -1 << QString();
+}
+
+void StartTest::unusableSettingsAreTold_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told"); // empty: no box
+    QTest::newRow("empty korvelApp.ini") << QByteArray() << 1 << QStringLiteral("launchToken");
+    QTest::newRow("no launch token") << QByteArray("[panel]\nwebsiteUrl=x\n") << 1 << QStringLiteral("launchToken");
+    QTest::newRow("binary junk") << QByteArray("\x00\xff\x01[", 4) << 1 << QStringLiteral("korvelApp.ini");
+    // The launcher's case: refused without a word.
+    QTest::newRow("a wrong launch token") << QByteArray("[panel]\nlaunchToken=other\n") << 0 << QString();
+}
+
+void StartTest::unusableSettingsAreTold()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    QVERIFY(writeFile(m_dir->filePath("korvelApp.ini"), ini));
+    QVERIFY(writeFile(m_dir->filePath("korvel.json"),
+                      QByteArray(R"({"userId":"%1","tdCallbackQt":"6301"})").replace("%1", uniqueId("ini").toUtf8())));
+    QStringList boxes;
+    PanelConfig config;
+    InstanceGuard guard;
+    QCOMPARE(start(&boxes, &config, &guard), status);
+    guard.release();
+    if (told.isEmpty()) {
+        QCOMPARE(boxes, QStringList());
+        return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.at(0).contains(told), qPrintable(boxes.at(0)));
+    // Never the token itself.
+    QVERIFY(!boxes.at(0).contains(QStringLiteral("other")));
 }
 
 void StartTest::badFilesAreTold()
