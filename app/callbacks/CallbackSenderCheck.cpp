@@ -34,6 +34,8 @@ CallbackSenderCheck::Verdict CallbackSenderCheck::check(quint16 senderPort)
         verdict.report = !m_reportedPorts.contains(senderPort);
         m_reportedPorts.insert(senderPort);
     }
+    if (verdict.report && ++m_reports > kMaxReports)
+        verdict.report = false;
     return verdict;
 }
 

@@ -33,6 +33,9 @@ public:
     // Beyond this many ports remembered the cache starts again, so that a
     // sender spraying from every port cannot grow it without end.
     static constexpr int kMaxRemembered = 4096;
+    // Senders said at most: a program spraying from ever new ports must not
+    // flood the status bar and the log; the count of drops goes on.
+    static constexpr int kMaxReports = 32;
 
     explicit CallbackSenderCheck(Lookup lookup);
 
@@ -53,4 +56,5 @@ private:
     QSet<qint64> m_reportedPids;
     QSet<quint16> m_reportedPorts; // holders without a name, by port
     int m_lookups = 0;
+    int m_reports = 0;
 };

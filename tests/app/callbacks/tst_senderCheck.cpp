@@ -101,6 +101,7 @@ private slots:
     void verdicts();
     void eachPortLookedUpOnce();
     void acceptOthersTakesEverySender();
+    void reportsAreCapped();
     void dropTextNamesTheProcess();
 };
 
@@ -215,6 +216,19 @@ void SenderCheckTest::acceptOthersTakesEverySender()
     QVERIFY(check.check(40200).accept);
     QVERIFY(!check.check(40200).report);
     QCOMPARE(calls, 0);
+}
+
+void SenderCheckTest::reportsAreCapped()
+{
+    // Ever new ports whose sockets are gone by the time they are looked up.
+    CallbackSenderCheck check([](quint16) { return UdpPortOwner(); });
+    int reported = 0;
+    for (int port = 1000; port < 1000 + 3 * CallbackSenderCheck::kMaxReports; ++port) {
+        const CallbackSenderCheck::Verdict v = check.check(static_cast<quint16>(port));
+        QVERIFY(!v.accept);
+        reported += v.report ? 1 : 0;
+    }
+    QCOMPARE(reported, CallbackSenderCheck::kMaxReports);
 }
 
 void SenderCheckTest::dropTextNamesTheProcess()
