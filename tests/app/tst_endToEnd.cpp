@@ -202,11 +202,33 @@ void EndToEndTest::anotherPanelsLibraryOnOurPortIsRefused()
         refusals += log->item(row, 1)->text().contains(pid) ? 1 : 0;
     QCOMPARE(refusals, 1);
 
-    // Lost callbacks: said with their count, and the orders, positions and account asked again.
+    // A flood while this (the user-interface) thread takes nothing: the receiver's queue holds
+    // 200,000 at most, the rest is lost in the queue or the system's buffer. Every loss is said
+    // with its count, and the orders, positions and account are asked again.
     QSignalSpy orderQueries(window->tradeWorker(), &TradeWorker::orderQueryStarted);
-    emit window->callbackReceiver()->callbacksLost(7);
-    QCOMPARE(window->messageLabel()->text().section(QStringLiteral(" | "), 1), CallbackLossRepair::lossText(7));
+    QUdpSocket flood;
+    constexpr int kFlood = 250000;
+    for (int i = 0; i < kFlood; ++i)
+        flood.writeDatagram("flood", 5, QHostAddress::LocalHost, static_cast<quint16>(config->tdCallbackQt()));
+    const auto lost = [reader] { return reader->kernelDroppedCount() + reader->overflowDroppedCount(); };
+    QTRY_VERIFY_WITH_TIMEOUT(lost() >= kFlood - CallbackSocketReader::kMaxQueued, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(orderQueries.size() >= 1, 10000);
+    // Said in lines of at most one a second; together they count every datagram lost.
+    const QRegularExpression lossLine(QStringLiteral("^") +
+                                      QRegularExpression::escape(CallbackLossRepair::lossText(12345))
+                                          .replace(QStringLiteral("12345"), QStringLiteral("(\\d+)")) +
+                                      QStringLiteral("$"));
+    const auto saidLost = [&] {
+        std::uint64_t said = 0;
+        for (int row = 0; row < log->rowCount(); ++row) {
+            const QRegularExpressionMatch m = lossLine.match(log->item(row, 1)->text());
+            if (m.hasMatch())
+                said += m.captured(1).toULongLong();
+        }
+        return said;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(saidLost(), lost(), 10000);
+    QVERIFY(window->orderTabs()->logPanel()->table()->rowCount() >= 2);
 
     otherPanel.closeWriteChannel();
     QVERIFY(otherPanel.waitForFinished(10000));
