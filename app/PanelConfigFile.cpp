@@ -1,10 +1,13 @@
 #include "app/PanelConfigFile.h"
 
 #include "base/AtomicFile.h"
+#include "base/JsonNumber.h"
+#include "base/PanelFileRead.h"
 #include "catalogue/InstrumentConfig.h"
 
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -12,7 +15,9 @@
 #include <QTextCodec>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
+#include <system_error>
 
 namespace {
 // Digits inside a JSON text, or a JSON number with the same value. A negative,
@@ -29,9 +34,9 @@ int whole(const QJsonObject& object, const QString& key, qint64 largest)
         if (!ok)
             number = 0;
     } else if (value.isDouble()) {
-        const double d = value.toDouble();
-        valid = std::isfinite(d) && d == std::floor(d) && d >= 0 && d <= static_cast<double>(largest);
-        number = valid ? static_cast<qint64>(d) : 0;
+        const std::optional<qint64> d = jsonWholeNumber(value, 0, largest);
+        valid = d.has_value();
+        number = d.value_or(0);
     }
     if (!valid || number < 0 || number > largest) {
         qDebug().noquote() << QStringLiteral("korvel.json 中 %1 的值无效（负数、小数或超出范围），按 0 处理:").arg(key)
@@ -59,10 +64,10 @@ bool fail(QString* problem, const QString& text)
 
 bool PanelConfigFile::read(const QString& path, const QString& simulationServer, PanelConfig* config, QString* problem)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return fail(problem, QStringLiteral("无法打开配置文件：") + path);
-    const QByteArray bytes = file.readAll();
+    QByteArray bytes;
+    QString refusal;
+    if (readPanelFile(path, BoundedFile::kSettingsLimit, &bytes, &refusal) != BoundedFile::Status::Ok)
+        return fail(problem, QStringLiteral("无法打开配置文件：") + refusal);
     if (!isUtf8(bytes))
         return fail(problem, QStringLiteral("配置文件不是 UTF-8 编码：") + path);
     QJsonParseError error;
@@ -111,31 +116,60 @@ void PanelConfigFile::store(const PanelConfig& config, InstrumentConfig* catalog
         catalogue->setSimulation(true);
 }
 
-QStringList PanelConfigFile::readSavedContracts(const QString& path)
+SavedContracts PanelConfigFile::loadSavedContracts(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    SavedContracts saved;
+    QByteArray bytes;
+    QString refusal;
+    const BoundedFile::Status status = readPanelFile(path, BoundedFile::kSettingsLimit, &bytes, &refusal);
+    if (status == BoundedFile::Status::Missing) {
         qDebug().noquote() << QStringLiteral("[korvelApp] 未找到 korvelAppSymbol.json，跳过加载");
-        return {};
+        return saved;
     }
-    const QByteArray bytes = file.readAll();
-    file.close();
+    saved.state = SavedContracts::Damaged;
+    if (status != BoundedFile::Status::Ok) {
+        saved.problem = refusal;
+        qDebug().noquote() << QStringLiteral("[korvelApp] korvelAppSymbol.json 无法读取:") << refusal;
+        return saved;
+    }
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError) {
+        saved.problem = QStringLiteral("解析失败：%1（第 %2 字节）").arg(error.errorString()).arg(error.offset);
         qDebug().noquote() << QStringLiteral("[korvelApp] korvelAppSymbol.json 解析失败:") << error.errorString();
-        return {};
+        return saved;
     }
-    QStringList contracts;
-    const QJsonArray array = document.object().value(QStringLiteral("marketWatchContracts")).toArray();
-    for (const QJsonValue& value : array) {
+    const QJsonValue list = document.object().value(QStringLiteral("marketWatchContracts"));
+    if (!document.isObject() || !list.isArray()) {
+        saved.problem = QStringLiteral("没有合约列表 marketWatchContracts");
+        qDebug().noquote() << QStringLiteral("[korvelApp] korvelAppSymbol.json 中没有合约列表");
+        return saved;
+    }
+    saved.state = SavedContracts::Loaded;
+    for (const QJsonValue& value : list.toArray()) {
         const QString code = value.toString().trimmed();
         if (!code.isEmpty())
-            contracts.append(code);
+            saved.contracts.append(code);
     }
-    if (!contracts.isEmpty())
-        qDebug().noquote() << QStringLiteral("[korvelApp] 加载") << contracts.size() << QStringLiteral("个合约");
-    return contracts;
+    if (!saved.contracts.isEmpty())
+        qDebug().noquote() << QStringLiteral("[korvelApp] 加载") << saved.contracts.size() << QStringLiteral("个合约");
+    return saved;
+}
+
+QString PanelConfigFile::keepAside(const QString& path, const QDateTime& at)
+{
+    const QString base = path + QStringLiteral(".bad-") + at.toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString target = base;
+    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n) {
+        if (n > 100)
+            return QString();
+        target = base + QStringLiteral("-%1").arg(n);
+    }
+    // The system's rename keeps whatever the entry is (file, link, FIFO) exactly as it was;
+    // QFile::rename would fall back to copying, which blocks on a FIFO.
+    std::error_code error;
+    std::filesystem::rename(QFile::encodeName(path).toStdString(), QFile::encodeName(target).toStdString(), error);
+    return error ? QString() : target;
 }
 
 bool PanelConfigFile::writeSavedContracts(const QString& path, const QStringList& contracts, const QDateTime& savedAt)

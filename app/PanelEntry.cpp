@@ -29,17 +29,24 @@ void tellStartProblem(const QString& text)
 
 int preparePanelStart(const QStringList& arguments, PanelConfig* config, InstanceGuard* guard)
 {
-    // The launcher's entries and the token first: every launch refusal is
-    // silent with status 0, whatever state the panel's files are in.
+    // The launcher's entries first: a start with too few is no launch at all
+    // and is refused silently with status 0, whatever state the files are in.
     if (arguments.size() < 4)
         return 0;
-    // Without its settings file the token is unknown and no start can be
-    // the launcher's; the refusal stays silent, only the log keeps it.
+    // Settings that cannot be used are said: without them every launch would
+    // look like a wrong token and end without a word.
     const QString settingsPath = AppPaths::filePath(QStringLiteral("korvelApp.ini"));
-    if (!QFileInfo(settingsPath).isFile()) {
-        logErrorMessage(QStringLiteral("找不到设置文件：") + settingsPath);
-        return 0;
+    if (!QFileInfo::exists(settingsPath)) {
+        tellStartProblem(QStringLiteral("找不到设置文件：") + settingsPath);
+        return 1;
     }
+    if (!PanelSettings::problem().isEmpty()) {
+        tellStartProblem(PanelSettings::problem());
+        return 1;
+    }
+
+    // The launch token is the third argument; its refusal is silent, before
+    // any other file is read.
     const LaunchDecision decision = decideLaunch(arguments, PanelSettings::launchToken());
     if (!decision.start)
         return 0;

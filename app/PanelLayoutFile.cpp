@@ -1,8 +1,9 @@
 #include "app/PanelLayoutFile.h"
 
 #include "base/AtomicFile.h"
+#include "base/JsonNumber.h"
+#include "base/PanelFileRead.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -14,8 +15,6 @@ const QString kKind = QStringLiteral("korvelAppLayout");
 constexpr int kVersion = 1;
 // Larger than any screen: a bigger number is damage, not a layout.
 constexpr int kLargestSize = 100000;
-// A file this big is not ours.
-constexpr qint64 kLargestFile = 1 << 20;
 
 QJsonArray numbers(const QList<int>& values)
 {
@@ -31,12 +30,10 @@ bool readSizes(const QJsonValue& value, QList<int>* out)
         return false;
     out->clear();
     for (const QJsonValue& item : value.toArray()) {
-        if (!item.isDouble())
+        const std::optional<qint64> number = jsonWholeNumber(item, 0, kLargestSize);
+        if (!number)
             return false;
-        const double number = item.toDouble();
-        if (number != static_cast<int>(number) || number < 0 || number > kLargestSize)
-            return false;
-        out->append(static_cast<int>(number));
+        out->append(static_cast<int>(*number));
     }
     return true;
 }
@@ -62,13 +59,13 @@ bool readGrid(const QJsonObject& object, GridLayout* grid, QString* why)
         *why = QStringLiteral("order");
         return false;
     }
-    const QJsonValue sort = object.value(QStringLiteral("sortColumn"));
-    if (!sort.isDouble() || sort.toDouble() != sort.toInt() || sort.toInt() < -1 ||
-        sort.toInt() >= grid->widths.size()) {
+    const std::optional<qint64> sort =
+        jsonWholeNumber(object.value(QStringLiteral("sortColumn")), -1, grid->widths.size() - 1);
+    if (!sort) {
         *why = QStringLiteral("sortColumn");
         return false;
     }
-    grid->sortColumn = sort.toInt();
+    grid->sortColumn = static_cast<int>(*sort);
     const QString order = object.value(QStringLiteral("sortOrder")).toString();
     if (order != QLatin1String("ascending") && order != QLatin1String("descending")) {
         *why = QStringLiteral("sortOrder");
@@ -121,7 +118,7 @@ bool PanelLayoutFile::decode(const QByteArray& bytes, PanelLayout* layout, QStri
         *error = QStringLiteral("not a panel layout");
         return false;
     }
-    if (root.value(QStringLiteral("version")).toInt() != kVersion) {
+    if (jsonWholeNumber(root.value(QStringLiteral("version")), kVersion, kVersion) != kVersion) {
         *error = QStringLiteral("layout version %1").arg(root.value(QStringLiteral("version")).toVariant().toString());
         return false;
     }
@@ -172,16 +169,10 @@ bool PanelLayoutFile::decode(const QByteArray& bytes, PanelLayout* layout, QStri
 
 bool PanelLayoutFile::read(const QString& path, PanelLayout* layout, QString* error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        *error = file.errorString();
+    QByteArray bytes;
+    if (readPanelFile(path, BoundedFile::kSettingsLimit, &bytes, error) != BoundedFile::Status::Ok)
         return false;
-    }
-    if (file.size() > kLargestFile) {
-        *error = QStringLiteral("too large");
-        return false;
-    }
-    return decode(file.readAll(), layout, error);
+    return decode(bytes, layout, error);
 }
 
 bool PanelLayoutFile::write(const QString& path, const PanelLayout& layout, QString* error)

@@ -44,6 +44,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -175,10 +176,15 @@ void korvelApp::build()
     connect(m_tradeWorker, &TradeWorker::orderResult, this, &korvelApp::onOrderResult);
     // The ticket's own refusals: its checks and the codes it explains in a box.
     connect(ticket, &placeOrder::orderRefused, this, &korvelApp::showErrorLine);
+    // A refused connection or login is said to the trader, not only in the library's log.
+    connect(m_tradeWorker, &TradeWorker::sessionRefused, this, &korvelApp::showPanelAlert);
     connect(m_tradeWorker, &TradeWorker::resetAccountCloseProfitByTrade, m_accountCalculator,
             &accountCalculator::resetCloseProfitByTrade);
 
     setupDispatcher();
+
+    // Loaded on the trade thread: a refused list is said here.
+    connect(m_config, &InstrumentConfig::contractListRefused, this, &korvelApp::showPanelAlert, Qt::QueuedConnection);
 
     // The callback receiver last, once every target of a datagram exists.
     setupCallbackReceiver();
@@ -237,6 +243,7 @@ void korvelApp::loadLayout()
     QString error;
     if (!PanelLayoutFile::read(path, &layout, &error)) {
         qWarning().noquote() << "布局文件已忽略:" << path << error;
+        showPanelAlert(QStringLiteral("布局文件无法使用，已按默认布局显示：%1（%2）").arg(path, error));
         return;
     }
     const WindowLayout::Applied applied = m_layout.apply(this, layout);
@@ -342,15 +349,33 @@ void korvelApp::loadSavedContracts()
     const QString path = AppPaths::filePath(QStringLiteral("korvelAppSymbol.json"));
     // A save cut short by a kill leaves its temporary file; the saved list itself is whole.
     AtomicFile::removeLeftovers(path);
-    const QStringList contracts = PanelConfigFile::readSavedContracts(path);
-    if (!contracts.isEmpty())
-        m_marketWatch->loadContracts(contracts);
+    const SavedContracts saved = PanelConfigFile::loadSavedContracts(path);
+    if (saved.state == SavedContracts::Damaged) {
+        // The trader's board is in that file: it is kept, never written over by an empty list.
+        m_savedListDamaged = true;
+        const QString aside = PanelConfigFile::keepAside(path, Clock::now());
+        m_savedListKeptAside = !aside.isEmpty();
+        showPanelAlert(
+            m_savedListKeptAside
+                ? QStringLiteral("自选合约文件无法读取（%1），已另存为 %2，报价表从空开始")
+                      .arg(saved.problem, QFileInfo(aside).fileName())
+                : QStringLiteral("自选合约文件无法读取（%1），也无法另存；关闭时不会改写它").arg(saved.problem));
+    }
+    if (!saved.contracts.isEmpty())
+        m_marketWatch->loadContracts(saved.contracts);
 }
 
 void korvelApp::saveContracts()
 {
-    PanelConfigFile::writeSavedContracts(AppPaths::filePath(QStringLiteral("korvelAppSymbol.json")),
-                                         m_marketWatch->contractList(), Clock::now());
+    const QStringList contracts = m_marketWatch->contractList();
+    // After a damaged read: an empty board is not a list the trader made, and a
+    // file that could not be moved aside is still the trader's.
+    if (m_savedListDamaged && (contracts.isEmpty() || !m_savedListKeptAside)) {
+        qDebug().noquote() << QStringLiteral("[korvelApp] 自选合约文件读取失败过，本次不写入");
+        return;
+    }
+    PanelConfigFile::writeSavedContracts(AppPaths::filePath(QStringLiteral("korvelAppSymbol.json")), contracts,
+                                         Clock::now());
 }
 
 void korvelApp::setupStatusBar()
@@ -515,6 +540,14 @@ void korvelApp::setupCallbackReceiver()
 {
     m_callbackReceiver = new CallbackReceiver(this);
     connect(m_callbackReceiver, &CallbackReceiver::datagramsReady, this, &korvelApp::onReadyRead);
+    // Only this process's trading library is believed, unless the settings say otherwise.
+    m_callbackReceiver->setAcceptOtherSenders(PanelSettings::acceptOtherSenders());
+    connect(m_callbackReceiver, &CallbackReceiver::senderRefused, this, &korvelApp::showPanelAlert);
+    connect(m_callbackReceiver, &CallbackReceiver::callbacksLost, this, &korvelApp::onCallbacksLost);
+    m_lossRepairTimer = new QTimer(this);
+    m_lossRepairTimer->setSingleShot(true);
+    m_lossRepairTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_lossRepairTimer, &QTimer::timeout, this, &korvelApp::repairLostCallbacks);
     const int port = m_config->tdCallbackQt();
     // Port 0 would bind one of the system's choosing, where no callback ever arrives.
     if (port <= 0 || port > 65535) {
@@ -530,6 +563,11 @@ void korvelApp::setupCallbackReceiver()
 }
 
 void korvelApp::showStartupError(const QString& message)
+{
+    showPanelAlert(message);
+}
+
+void korvelApp::showPanelAlert(const QString& message)
 {
     logErrorMessage(message);
     showErrorLine(message);
@@ -548,6 +586,30 @@ void korvelApp::setTradeIndicator(bool connected)
         return;
     StatusIndicators::writeStatusMessage(m_messageLabel, m_orderTab->logPanel(), replacement, !connected, Clock::now());
     m_connectionNotice.noteShown(m_messageLabel->text());
+}
+
+void korvelApp::onCallbacksLost(quint64 count)
+{
+    const qint64 wait = m_lossRepair.noteLoss(count, Clock::currentMSecsSinceEpoch());
+    if (wait == 0)
+        repairLostCallbacks();
+    else if (!m_lossRepairTimer->isActive())
+        m_lossRepairTimer->start(static_cast<int>(wait));
+}
+
+void korvelApp::repairLostCallbacks()
+{
+    const qint64 now = Clock::currentMSecsSinceEpoch();
+    const quint64 lost = m_lossRepair.takeDue(now);
+    if (lost == 0) {
+        // Woken a little early: the rest of the second.
+        if (m_lossRepair.pending() > 0 && !m_lossRepairTimer->isActive())
+            m_lossRepairTimer->start(static_cast<int>(std::max<qint64>(1, m_lossRepair.noteLoss(0, now))));
+        return;
+    }
+    showPanelAlert(CallbackLossRepair::lossText(lost));
+    // The answers of the full requery replace what the lost callbacks would have changed.
+    requeryAll();
 }
 
 void korvelApp::onReadyRead()

@@ -5,6 +5,7 @@
 #include "app/TradingDayWatch.h"
 #include "app/WindowLayout.h"
 #include "app/callbacks/CallbackDispatcher.h"
+#include "app/callbacks/CallbackLossRepair.h"
 #include "app/status/ConnectionNotice.h"
 
 #include <QMainWindow>
@@ -108,6 +109,9 @@ public slots:
     // when it is over). F5, the grids' "刷新" and every sign of a new trading
     // day come here; so may any other reason to distrust what the grids show.
     void requeryAll();
+    // Callbacks were lost on the way in: said, and the grids brought back to the
+    // broker's state by a full requery, at most once a second.
+    void onCallbacksLost(quint64 count);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -125,6 +129,10 @@ private:
     // The trade indicator, from the probes; a status text about the connection
     // goes when the connection changes.
     void setTradeIndicator(bool connected);
+    // A red line in the status bar and the log grid, also before the first order
+    // query, and the same line in the trading library's log.
+    void showPanelAlert(const QString& message);
+    void repairLostCallbacks();
     void setupLayout();
     // A sign that the broker may have moved to a new trading day.
     void onTradingDaySeen(const QString& tradingDay);
@@ -164,6 +172,11 @@ private:
     TradingDayWatch m_tradingDayWatch;
     RequeryThrottle m_requeryThrottle;
     QAction* m_refreshAction = nullptr;
+    CallbackLossRepair m_lossRepair;
+    QTimer* m_lossRepairTimer = nullptr;
+    // The saved list could not be read: an empty board is not the trader's list.
+    bool m_savedListDamaged = false;
+    bool m_savedListKeptAside = false;
 
     QLabel* m_messageLabel = nullptr;
     QLabel* m_tradeStatusLabel = nullptr;

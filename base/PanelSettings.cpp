@@ -1,6 +1,7 @@
 #include "base/PanelSettings.h"
 
 #include "base/AppPaths.h"
+#include "base/PanelFileRead.h"
 
 #include <QSettings>
 #include <mutex>
@@ -13,6 +14,8 @@ struct Values {
     QString simulationServer;
     QString websiteUrl;
     int logGridRowLimit = PanelSettings::kDefaultLogGridRowLimit;
+    bool acceptOtherSenders = false;
+    QString problem;
 };
 
 std::mutex& settingsMutex()
@@ -32,7 +35,16 @@ Values current()
     std::lock_guard<std::mutex> lock(settingsMutex());
     Values& v = cache();
     if (!v.loaded) {
-        QSettings ini(AppPaths::filePath(QStringLiteral("korvelApp.ini")), QSettings::IniFormat);
+        const QString path = AppPaths::filePath(QStringLiteral("korvelApp.ini"));
+        // QSettings would open a FIFO and wait, or read a device without end: the file is checked first.
+        QByteArray bytes;
+        QString problem;
+        if (readPanelFile(path, BoundedFile::kSettingsLimit, &bytes, &problem) != BoundedFile::Status::Ok) {
+            v.problem = QStringLiteral("设置文件无法读取：") + problem;
+            v.loaded = true;
+            return v;
+        }
+        QSettings ini(path, QSettings::IniFormat);
         ini.setIniCodec("UTF-8");
         v.launchToken = ini.value(QStringLiteral("panel/launchToken")).toString();
         v.libraryAccessToken = ini.value(QStringLiteral("panel/libraryAccessToken")).toString();
@@ -42,6 +54,15 @@ Values current()
         const int rows = ini.value(QStringLiteral("panel/logRows")).toString().trimmed().toInt(&ok);
         // Text that is no count keeps the default rather than an unbounded grid.
         v.logGridRowLimit = ok && rows >= 0 ? rows : PanelSettings::kDefaultLogGridRowLimit;
+        // Also accepted outside the [panel] group, where a hand-edit may put it.
+        v.acceptOtherSenders =
+            ini.value(QStringLiteral("panel/acceptOtherSenders"), ini.value(QStringLiteral("acceptOtherSenders")))
+                .toString()
+                .trimmed() == QLatin1String("1");
+        if (ini.status() == QSettings::FormatError)
+            v.problem = QStringLiteral("设置文件格式错误：") + path;
+        else if (v.launchToken.isEmpty())
+            v.problem = QStringLiteral("设置文件中没有启动口令 launchToken（文件为空或已损坏）：") + path;
         v.loaded = true;
     }
     return v;
@@ -68,6 +89,16 @@ QString PanelSettings::websiteUrl()
 int PanelSettings::logGridRowLimit()
 {
     return current().logGridRowLimit;
+}
+
+bool PanelSettings::acceptOtherSenders()
+{
+    return current().acceptOtherSenders;
+}
+
+QString PanelSettings::problem()
+{
+    return current().problem;
 }
 
 void PanelSettings::reload()

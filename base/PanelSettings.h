@@ -16,6 +16,12 @@ public:
     // row. The full log stays in the library's file.
     static int logGridRowLimit();
     static constexpr int kDefaultLogGridRowLimit = 10000;
+    // acceptOtherSenders=1: trade callbacks of every local process are taken,
+    // for a trading library that sends from a helper process of its own.
+    static bool acceptOtherSenders();
+    // Why the settings cannot be used (missing, not a regular file, too large,
+    // damaged, no launch token); empty when they can. Never holds a token.
+    static QString problem();
 
     // Forget the cached values so the next call reads the file again (tests).
     static void reload();

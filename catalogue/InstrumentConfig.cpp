@@ -1,6 +1,7 @@
 #include "catalogue/InstrumentConfig.h"
 
 #include "base/Clock.h"
+#include "base/PanelFileRead.h"
 #include "base/logging.h"
 #include "catalogue/ContractListReader.h"
 #include "catalogue/DisplayNames.h"
@@ -51,23 +52,22 @@ void InstrumentConfig::clearRateCaches()
 
 bool InstrumentConfig::loadFromCsv(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+    // Read whole and bounded first: a FIFO or a device in its place must neither
+    // hang the trade thread nor exhaust the memory.
+    QByteArray bytes;
+    QString problem;
+    if (readPanelFile(path, BoundedFile::kContractListLimit, &bytes, &problem) != BoundedFile::Status::Ok) {
         qDebug().noquote() << "Failed to open CSV file:" << path;
+        qDebug().noquote() << problem;
         logErrorMessage(QStringLiteral("Pannel failed to open CSV file: ") + path);
+        emit contractListRefused(QStringLiteral("合约列表无法读取，合约信息不可用：") + problem);
         return false;
     }
 
     Lock writer(m_writerMutex);
-    QTextStream in(&file);
+    QTextStream in(&bytes, QIODevice::ReadOnly);
     in.setCodec("UTF-8");
     auto fresh = std::make_shared<const CatalogueTables>(readContractList(in, *tables()));
-    if (file.error() != QFileDevice::NoError) {
-        // A read that broke off would publish half a list: keep the catalogue as it was.
-        qDebug().noquote() << "Failed to open CSV file:" << path << file.errorString();
-        logErrorMessage(QStringLiteral("Pannel failed to open CSV file: ") + path);
-        return false;
-    }
     // The rebuild's observable steps of a clear-then-fill, in one publication:
     // both rate caches emptied, the new set replacing the old at once.
     clearRateCaches();

@@ -118,6 +118,8 @@ signals:
     void cataloguePublished();
     // The published position summary was replaced (on the thread that replaced it).
     void positionSnapshotChanged();
+    // The contract list could not be read (not a regular file, too large, unreadable); the text says why.
+    void contractListRefused(QString text);
 
 private:
     InstrumentConfig();

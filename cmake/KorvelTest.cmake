@@ -6,6 +6,10 @@
 # tests of code that runs on several threads (the ThreadSanitizer run takes them: ctest -L threaded).
 function(korvel_add_test name)
   cmake_parse_arguments(T "SERIAL;SLOW;PROCESS;THREADED" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+  if(KORVEL_TSAN)
+    # Qt's hand-over of posted events, made visible to ThreadSanitizer.
+    list(APPEND T_SOURCES ${CMAKE_SOURCE_DIR}/tests/support/TsanQtHandover.cpp)
+  endif()
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE korvel_common Qt5::Test ${T_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tests/bin)

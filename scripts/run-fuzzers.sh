@@ -16,7 +16,9 @@ targets=("$@")
 if [ ${#targets[@]} -eq 0 ]; then
   targets=($(ls fuzz/corpus))
 fi
-cmake --build build-fuzz -j "$jobs" --target "${targets[@]}"
+# The default target: every library and program of the configured folders, fuzz targets included,
+# so that a break anywhere in this build fails the gate too.
+cmake --build build-fuzz -j "$jobs"
 
 export QT_QPA_PLATFORM=offscreen
 # Whole stacks at every allocation: Qt is built without frame pointers, and the leak

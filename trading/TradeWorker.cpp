@@ -169,9 +169,16 @@ void TradeWorker::reconnectCTP(QString symbolsCsvPath)
 
     if (!connected) {
         qDebug().noquote() << QStringLiteral("CTP连接失败，将在10秒后重试");
+        // The library tells no reason; its own log (korvel.log) does.
+        if (!m_connectRefusalSaid) {
+            m_connectRefusalSaid = true;
+            emit sessionRefused(QStringLiteral(
+                "交易库未能连接交易前置（访问口令被交易库拒绝或前置不可达，详见 korvel.log），将自动重试"));
+        }
         emit connectionStatusChanged(false);
         return;
     }
+    m_connectRefusalSaid = false;
 
     if (!symbolsCsvPath.isEmpty()) {
         m_config->loadFromCsv(symbolsCsvPath);
@@ -180,11 +187,13 @@ void TradeWorker::reconnectCTP(QString symbolsCsvPath)
     }
 
     if (isLogin) {
+        bool loggedIn = false;
         for (int poll = 1;; ++poll) {
             const unsigned char login = isLogin();
             emit userLoginStatus(login == 1);
             if (login == 1) {
                 logInfoMessage(QStringLiteral("getIsLoginCTP,true"));
+                loggedIn = true;
                 break;
             }
             sleepMs(1000);
@@ -195,6 +204,13 @@ void TradeWorker::reconnectCTP(QString symbolsCsvPath)
             }
             if (login != 0)
                 break;
+        }
+        if (!loggedIn && !m_loginRefusalSaid) {
+            m_loginRefusalSaid = true;
+            emit sessionRefused(QStringLiteral("交易前置未接受账号 %1 的登录（账号无效或被拒绝，详见 korvel.log）")
+                                    .arg(m_config->userId()));
+        } else if (loggedIn) {
+            m_loginRefusalSaid = false;
         }
 
         qDebug().noquote() << QStringLiteral("CTP连接成功！");

@@ -98,6 +98,9 @@ signals:
     // order. A query the library fails (a negative count) gives no answer.
     void rtnOrdersReady(std::vector<mt5RtnOrder> rtnOrders);
     void orderResult(int result, QString message);
+    // The library could not reach the front (its access token refused, or no
+    // front), or the front refused the login: said once until it works again.
+    void sessionRefused(QString text);
 
 private:
     int placeLimitOrder(TradeLibrary::Export which, const QString& instrumentId, char buySell, char openClose,
@@ -131,6 +134,9 @@ private:
     bool m_sinksPublished = false;
     // The active session's login was seen lost and has not come back yet (trade thread only).
     bool m_loginLost = false;
+    // A refusal said already; cleared once the step succeeds.
+    bool m_connectRefusalSaid = false;
+    bool m_loginRefusalSaid = false;
     std::shared_ptr<OrderEventSequence> m_orderSequence;
     std::atomic<bool> m_running{false};
     std::atomic<unsigned int> m_queryPacingMs{200};

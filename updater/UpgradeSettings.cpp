@@ -1,8 +1,11 @@
 #include "updater/UpgradeSettings.h"
 
+#include "base/BoundedFile.h"
+
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <sstream>
 
 namespace {
 
@@ -35,11 +38,15 @@ UpgradeSettings UpgradeSettings::load(const std::string& path, std::vector<std::
     };
 
     UpgradeSettings settings;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        report("Cannot read settings file " + path);
+    // Only a regular file, without blocking and within a limit: a FIFO or a device there must not hang the update.
+    const BoundedFile::Result file = BoundedFile::read(path, BoundedFile::kSettingsLimit);
+    if (file.status != BoundedFile::Status::Ok) {
+        const bool missing = file.status == BoundedFile::Status::Missing;
+        report("Cannot read settings file " + path +
+               (missing ? std::string() : std::string(" (") + BoundedFile::statusName(file.status) + ")"));
         return settings;
     }
+    std::istringstream in(file.bytes);
 
     std::string line;
     int number = 0;

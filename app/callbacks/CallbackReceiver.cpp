@@ -31,11 +31,16 @@ bool CallbackReceiver::start(quint16 port)
         return m_bind.ok;
     std::promise<Started> started;
     std::future<Started> result = started.get_future();
-    m_thread = std::thread([this, port, &started] {
+    m_thread = std::thread([this, port, &started, lookup = m_lookup, acceptOthers = m_acceptOthers,
+                            buffer = m_receiveBufferBytes, queued = m_maxQueued] {
         QEventLoop loop;
-        CallbackSocketReader reader;
+        CallbackSocketReader reader(lookup);
+        reader.setAcceptOtherSenders(acceptOthers);
+        reader.setLimits(buffer, queued);
         // Queued to this object's thread.
         connect(&reader, &CallbackSocketReader::batchReady, this, &CallbackReceiver::datagramsReady);
+        connect(&reader, &CallbackSocketReader::senderRefused, this, &CallbackReceiver::senderRefused);
+        connect(&reader, &CallbackSocketReader::lossesNoticed, this, &CallbackReceiver::takeLosses);
         Started s;
         s.bind = reader.bind(port);
         if (s.bind.ok) {
@@ -56,13 +61,20 @@ bool CallbackReceiver::start(quint16 port)
         qDebug().noquote() << QStringLiteral("回报端口已绑定 127.0.0.1:%1，接收缓冲区 %2 字节（请求 %3）")
                                   .arg(m_bind.port)
                                   .arg(m_bind.receiveBufferBytes)
-                                  .arg(CallbackSocketReader::kRequestedReceiveBuffer);
+                                  .arg(m_receiveBufferBytes);
     return m_bind.ok;
 }
 
 QHostAddress CallbackReceiver::localAddress() const
 {
     return m_bind.ok ? QHostAddress(QHostAddress::LocalHost) : QHostAddress();
+}
+
+void CallbackReceiver::takeLosses()
+{
+    const std::uint64_t lost = m_reader ? m_reader->takeLosses() : 0;
+    if (lost > 0)
+        emit callbacksLost(lost);
 }
 
 std::vector<CallbackDatagram> CallbackReceiver::takePending()

@@ -27,6 +27,18 @@ public:
     explicit CallbackReceiver(QObject* parent = nullptr);
     ~CallbackReceiver() override;
 
+    // Before start: take the datagrams of every local process, not only this
+    // one's (a trading library that sends from a helper process of its own).
+    void setAcceptOtherSenders(bool accept) { m_acceptOthers = accept; }
+    // Before start: who holds a sender's port (tests); the system's tables otherwise.
+    void setSenderLookup(CallbackSenderCheck::Lookup lookup) { m_lookup = std::move(lookup); }
+    // Before start: a smaller receive buffer and queue (tests that make losses).
+    void setLimits(qint64 receiveBufferBytes, std::size_t maxQueued)
+    {
+        m_receiveBufferBytes = receiveBufferBytes;
+        m_maxQueued = maxQueued;
+    }
+
     // Binds exclusively on 127.0.0.1 (port 0: one of the system's choosing)
     // and starts reading. False with errorString() when the bind failed. Once.
     bool start(quint16 port);
@@ -45,8 +57,14 @@ public:
 
 signals:
     void datagramsReady();
+    // Datagrams were lost, by the system or the queue, since the last signal.
+    void callbacksLost(quint64 count);
+    // A datagram of another process was dropped; said once per process.
+    void senderRefused(QString text);
 
 private:
+    void takeLosses();
+
     // The reader, its socket and its event loop are made, run and destroyed on
     // this thread; what they hand over goes through a promise and the reader's
     // own lock, which ThreadSanitizer sees (Qt's own hand-overs it does not).
@@ -54,4 +72,8 @@ private:
     QEventLoop* m_loop = nullptr;
     CallbackSocketReader* m_reader = nullptr;
     CallbackSocketReader::BindResult m_bind;
+    bool m_acceptOthers = false;
+    CallbackSenderCheck::Lookup m_lookup;
+    qint64 m_receiveBufferBytes = CallbackSocketReader::kRequestedReceiveBuffer;
+    std::size_t m_maxQueued = CallbackSocketReader::kMaxQueued;
 };

@@ -1,5 +1,7 @@
 #include "sim/core/FrontLink.h"
 
+#include "base/JsonNumber.h"
+
 #include <QJsonDocument>
 
 #include <chrono>
@@ -170,7 +172,7 @@ void FrontLink::handleLine(const QByteArray& line)
     std::shared_ptr<Pending> pending;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
-        auto found = m_pending.find(static_cast<long long>(id.toDouble()));
+        auto found = m_pending.find(jsonWholeNumber(id, -(qint64(1) << 53), qint64(1) << 53).value_or(-1));
         if (found == m_pending.end())
             return; // an answer that came after its caller gave up
         pending = found->second;

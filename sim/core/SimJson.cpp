@@ -1,5 +1,7 @@
 #include "sim/core/SimJson.h"
 
+#include "base/JsonNumber.h"
+
 namespace {
 QString closeBucketText(SimCloseBucket bucket)
 {
@@ -29,7 +31,9 @@ SimCloseBucket closeBucketOf(const QString& text)
 
 qint64 idOf(const QJsonValue& value)
 {
-    return value.isString() ? value.toString().trimmed().toLongLong() : static_cast<qint64>(value.toDouble());
+    // A number beyond the 64-bit range would be undefined as a cast: it is no id.
+    return value.isString() ? value.toString().trimmed().toLongLong()
+                            : jsonWholeNumber(value, -(qint64(1) << 53), qint64(1) << 53).value_or(0);
 }
 
 QString str(const QJsonObject& o, const char* key)

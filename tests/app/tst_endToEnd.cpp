@@ -1,8 +1,12 @@
 // The whole panel against the simulated broker: the real window, the stand-in
 // libraries loaded from this test's own folder, a front on free ports. An
 // order placed through the trade worker comes back as callbacks and ends up
-// in the grids, the positions and the account panel.
+// in the grids, the positions and the account panel. Another panel's library
+// sending to the same port is refused and said; lost callbacks are said and
+// bring a full requery.
 #include "app/ProcessExit.h"
+#include "app/callbacks/CallbackLossRepair.h"
+#include "app/callbacks/CallbackReceiver.h"
 #include "app/korvelApp.h"
 #include "base/AppPaths.h"
 #include "base/Clock.h"
@@ -17,9 +21,11 @@
 #include "trading/TradeMetaTypes.h"
 #include "trading/TradeWorker.h"
 #include "widgets/SoundSeam.h"
+#include "widgets/logGrid.h"
 
 #include <QLabel>
 #include <QProcess>
+#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -44,6 +50,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void orderFillsAndReachesEveryView();
+    void anotherPanelsLibraryOnOurPortIsRefused();
 
 private:
     QTemporaryDir m_dir;
@@ -146,6 +153,85 @@ void EndToEndTest::orderFillsAndReachesEveryView()
     QVERIFY(window->messageLabel()->text().contains(QStringLiteral("rb2701")));
     // The follow-up position-detail query brings the new position in.
     QTRY_VERIFY_WITH_TIMEOUT(window->positionDetails()->table()->rowCount() >= 1, 15000);
+    qInstallMessageHandler(nullptr);
+}
+
+void EndToEndTest::anotherPanelsLibraryOnOurPortIsRefused()
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    auto window = std::make_unique<korvelApp>();
+    InstrumentConfig* config = InstrumentConfig::instance();
+    // This panel's own stand-in library, loaded here, is believed: its login queries come through.
+    QTRY_VERIFY_WITH_TIMEOUT(!config->lastOrderQueryTime().isEmpty(), 30000);
+    const CallbackSocketReader* reader = window->callbackReceiver()->reader();
+    QVERIFY(reader);
+    QTRY_VERIFY_WITH_TIMEOUT(reader->receivedCount() > 0, 10000);
+    QCOMPARE(reader->otherProcessDroppedCount(), std::uint64_t(0));
+
+    // A second panel of another account with a copied korvel.json: its library, in its own
+    // process, sends to this panel's port (its own panel could not bind it).
+    QTemporaryDir other;
+    QVERIFY(other.isValid());
+    for (const char* name : {"libkorvel.so", "korvelSim.ini", "allContracts.csv"})
+        QVERIFY2(QFile::copy(m_dir.filePath(QLatin1String(name)), other.filePath(QLatin1String(name))), name);
+    QVERIFY(writeFile(other.filePath("korvel.json"),
+                      QStringLiteral("{\"userId\":\"e2e-other-%1\",\"tradeServer\":\"tcp://127.0.0.1:%2\","
+                                     "\"marketDataServer\":\"tcp://127.0.0.1:%3\",\"tdCallbackQt\":\"%4\"}")
+                          .arg(QCoreApplication::applicationPid())
+                          .arg(m_tradePort)
+                          .arg(m_mdPort)
+                          .arg(config->tdCallbackQt())
+                          .toUtf8()));
+    QProcess otherPanel;
+    otherPanel.start(QCoreApplication::applicationDirPath() + QStringLiteral("/korvelUdpSender"),
+                     {"library", other.filePath("libkorvel.so"), "K0rv3lLibAccess2026X"});
+    QVERIFY2(otherPanel.waitForStarted(5000), qPrintable(otherPanel.errorString()));
+    QTRY_VERIFY_WITH_TIMEOUT(otherPanel.canReadLine(), 20000);
+    const QByteArray ready = otherPanel.readLine().trimmed();
+    QVERIFY2(ready.startsWith("ready "), ready.constData());
+    const QString pid = QString::fromLatin1(ready.mid(6));
+
+    // Its answers are dropped and said in red in the status bar and the log grid, naming the process.
+    QTRY_VERIFY_WITH_TIMEOUT(reader->otherProcessDroppedCount() > 0, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(window->messageLabel()->text().contains(pid), 5000);
+    QVERIFY(window->messageLabel()->text().contains(QStringLiteral("korvelUdpSender")));
+    QVERIFY(window->messageLabel()->styleSheet().contains(QStringLiteral("red")));
+    QTableWidget* log = window->orderTabs()->logPanel()->table();
+    int refusals = 0;
+    for (int row = 0; row < log->rowCount(); ++row)
+        refusals += log->item(row, 1)->text().contains(pid) ? 1 : 0;
+    QCOMPARE(refusals, 1);
+
+    // A flood while this (the user-interface) thread takes nothing: the receiver's queue holds
+    // 200,000 at most, the rest is lost in the queue or the system's buffer. Every loss is said
+    // with its count, and the orders, positions and account are asked again.
+    QSignalSpy orderQueries(window->tradeWorker(), &TradeWorker::orderQueryStarted);
+    QUdpSocket flood;
+    constexpr int kFlood = 250000;
+    for (int i = 0; i < kFlood; ++i)
+        flood.writeDatagram("flood", 5, QHostAddress::LocalHost, static_cast<quint16>(config->tdCallbackQt()));
+    const auto lost = [reader] { return reader->kernelDroppedCount() + reader->overflowDroppedCount(); };
+    QTRY_VERIFY_WITH_TIMEOUT(lost() >= kFlood - CallbackSocketReader::kMaxQueued, 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(orderQueries.size() >= 1, 10000);
+    // Said in lines of at most one a second; together they count every datagram lost.
+    const QRegularExpression lossLine(QStringLiteral("^") +
+                                      QRegularExpression::escape(CallbackLossRepair::lossText(12345))
+                                          .replace(QStringLiteral("12345"), QStringLiteral("(\\d+)")) +
+                                      QStringLiteral("$"));
+    const auto saidLost = [&] {
+        std::uint64_t said = 0;
+        for (int row = 0; row < log->rowCount(); ++row) {
+            const QRegularExpressionMatch m = lossLine.match(log->item(row, 1)->text());
+            if (m.hasMatch())
+                said += m.captured(1).toULongLong();
+        }
+        return said;
+    };
+    QTRY_COMPARE_WITH_TIMEOUT(saidLost(), lost(), 10000);
+    QVERIFY(window->orderTabs()->logPanel()->table()->rowCount() >= 2);
+
+    otherPanel.closeWriteChannel();
+    QVERIFY(otherPanel.waitForFinished(10000));
     qInstallMessageHandler(nullptr);
 }
 

@@ -77,6 +77,13 @@ void LayoutFileTest::refusals_data()
     QTest::newRow("window not base64") << changed("\"window\": \"", "\"window\": \"*") << "window";
     QTest::newRow("splitter of one pane") << changed("102,\n            705", "102") << "splitter S1";
     QTest::newRow("fractional width") << changed("160,", "160.5,") << "grid fills: widths";
+    // Beyond int: checked before any conversion.
+    QTest::newRow("width 1e10") << changed("160,", "1e10,") << "grid fills: widths";
+    QTest::newRow("width -1e300") << changed("160,", "-1e300,") << "grid fills: widths";
+    QTest::newRow("splitter size 1e10") << changed("102,", "1e10,") << "splitter S1";
+    QTest::newRow("sort column 1e10") << changed("\"sortColumn\": 1", "\"sortColumn\": 1e10")
+                                      << "grid fills: sortColumn";
+    QTest::newRow("version 1e10") << changed("\"version\": 1", "\"version\": 1e10") << "layout version";
     QTest::newRow("order longer than the widths")
         << changed("2,\n                0,", "2,\n                0, 3,") << "grid fills: order";
     QTest::newRow("unknown sort order") << changed("\"descending\"", "\"sideways\"") << "grid fills: sortOrder";

@@ -42,6 +42,8 @@ private slots:
     void launchRefusalsAreSilent();
     void badFilesAreTold_data();
     void badFilesAreTold();
+    void unusableSettingsAreTold_data();
+    void unusableSettingsAreTold();
     void longUserIdStartsAndGuards();
 
 private:
@@ -102,11 +104,9 @@ void StartTest::launchRefusalsAreSilent_data()
     row("no arguments, no korvel.json", {p}, true, "-", 0, QString());
     row("no arguments, broken korvel.json", {p}, true, broken, 0, QString());
     row("three entries, no korvel.json", {p, "a", "b"}, true, "-", 0, QString());
-    row("wrong token, no settings file", wrong, false, good, 0, QStringLiteral("korvelApp.ini"));
     row("wrong token, no korvel.json", wrong, true, "-", 0, QString());
     row("wrong token, broken korvel.json", wrong, true, broken, 0, QString());
     row("token with a trailing blank, no korvel.json", {p, "a", "b", "tok ", "c"}, true, "-", 0, QString());
-    row("right token, no settings file", right, false, good, 0, QStringLiteral("korvelApp.ini"));
     row("right token, files fine: the start goes on", right, true, good, -1, QString());
 }
 
@@ -148,8 +148,8 @@ void StartTest::badFilesAreTold_data()
     QTest::addColumn<QString>("told");    // empty: no box
 
     const QByteArray good = R"({"userId":"%1","tdCallbackQt":"6301"})";
-    // No token to check the launcher's against: refused like a wrong token (launchRefusalsAreSilent).
-    QTest::newRow("settings file missing: silent") << false << good << 0 << QString();
+    // Without its settings every launch would look like a wrong token: told, not silent.
+    QTest::newRow("settings file missing: told") << false << good << 1 << QStringLiteral("korvelApp.ini");
     QTest::newRow("korvel.json missing") << true << QByteArray("-") << 1 << QStringLiteral("无法打开配置文件");
     QTest::newRow("not JSON") << true << QByteArray("{\"userId\":\"x\",") << 1 << QStringLiteral("JSON 解析失败");
     QTest::newRow("empty file") << true << QByteArray("") << 1 << QStringLiteral("JSON 解析失败");
@@ -168,6 +168,41 @@ void StartTest::badFilesAreTold_data()
     QTest::newRow("port as a JSON number")
         << true << QByteArray(R"({"userId":"%1","tdCallbackQt":6301})") << -1 << QString();
     QTest::newRow("good file") << true << good << -1 << QString();
+}
+
+void StartTest::unusableSettingsAreTold_data()
+{
+    QTest::addColumn<QByteArray>("ini");
+    QTest::addColumn<int>("status");
+    QTest::addColumn<QString>("told"); // empty: no box
+    QTest::newRow("empty korvelApp.ini") << QByteArray() << 1 << QStringLiteral("launchToken");
+    QTest::newRow("no launch token") << QByteArray("[panel]\nwebsiteUrl=x\n") << 1 << QStringLiteral("launchToken");
+    QTest::newRow("binary junk") << QByteArray("\x00\xff\x01[", 4) << 1 << QStringLiteral("korvelApp.ini");
+    // The launcher's case: refused without a word.
+    QTest::newRow("a wrong launch token") << QByteArray("[panel]\nlaunchToken=other\n") << 0 << QString();
+}
+
+void StartTest::unusableSettingsAreTold()
+{
+    QFETCH(QByteArray, ini);
+    QFETCH(int, status);
+    QFETCH(QString, told);
+    QVERIFY(writeFile(m_dir->filePath("korvelApp.ini"), ini));
+    QVERIFY(writeFile(m_dir->filePath("korvel.json"),
+                      QByteArray(R"({"userId":"%1","tdCallbackQt":"6301"})").replace("%1", uniqueId("ini").toUtf8())));
+    QStringList boxes;
+    PanelConfig config;
+    InstanceGuard guard;
+    QCOMPARE(start(&boxes, &config, &guard), status);
+    guard.release();
+    if (told.isEmpty()) {
+        QCOMPARE(boxes, QStringList());
+        return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.at(0).contains(told), qPrintable(boxes.at(0)));
+    // Never the token itself.
+    QVERIFY(!boxes.at(0).contains(QStringLiteral("other")));
 }
 
 void StartTest::badFilesAreTold()

@@ -99,6 +99,8 @@ private slots:
     void connectionTextGoesWhenTheConnectionChanges_data();
     void connectionTextGoesWhenTheConnectionChanges();
     void closeSavesTheListAndEndsWithZero();
+    void damagedSavedListIsKeptAside_data();
+    void damagedSavedListIsKeptAside();
     void defaultSizesShowTheGrids();
     void layoutSavedOnCloseAndRestored();
     void damagedLayoutIsIgnored_data();
@@ -692,6 +694,50 @@ void WindowTest::closeSavesTheListAndEndsWithZero()
     QCOMPARE(boardContracts(again->quoteBoard()), list);
 }
 
+void WindowTest::damagedSavedListIsKeptAside_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("traderAddsOne");
+    QTest::newRow("cut short, closed with the empty board") << QByteArray(R"({"marketWatchContracts":["rb26)") << false;
+    QTest::newRow("not a list, closed with the empty board") << QByteArray(R"({"marketWatchContracts":7})") << false;
+    QTest::newRow("cut short, the trader builds a new board")
+        << QByteArray(R"({"marketWatchContracts":["rb26)") << true;
+}
+
+void WindowTest::damagedSavedListIsKeptAside()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, traderAddsOne);
+    const QString saved = m_dir.filePath("korvelAppSymbol.json");
+    QVERIFY(writeFile(saved, bytes));
+    Clock::setNowFunction([] { return QDateTime(QDate(2027, 1, 4), QTime(8, 55, 1)); });
+    const QString aside = saved + QStringLiteral(".bad-20270104-085501");
+    QFile::remove(aside);
+    {
+        auto window = makeWindow();
+        // Said in red at once (before any order query), with where the file went.
+        QVERIFY2(window->messageLabel()->text().contains(QStringLiteral("korvelAppSymbol.json.bad-20270104-085501")),
+                 qPrintable(window->messageLabel()->text()));
+        QVERIFY(window->messageLabel()->styleSheet().contains(QStringLiteral("red")));
+        QCOMPARE(window->orderTabs()->logPanel()->table()->rowCount(), 1);
+        QVERIFY(boardContracts(window->quoteBoard()).isEmpty());
+        if (traderAddsOne)
+            window->quoteBoard()->subscribeContract(QStringLiteral("rb2610"));
+        window->close();
+        QCOMPARE(m_exits, QList<int>{0});
+    }
+    // The trader's bytes, untouched, beside the panel.
+    QFile kept(aside);
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), bytes);
+    // An empty board is not written; a board the trader made is.
+    QCOMPARE(QFileInfo::exists(saved), traderAddsOne);
+    if (traderAddsOne)
+        QCOMPARE(PanelConfigFile::readSavedContracts(saved), QStringList{"rb2610"});
+    QFile::remove(saved);
+    QFile::remove(aside);
+}
+
 std::unique_ptr<korvelApp> WindowTest::showWindow()
 {
     // As the entry does: the default size unless a kept layout brought its own.
@@ -855,6 +901,8 @@ void WindowTest::damagedLayoutIsIgnored()
     QVERIFY(!window->layoutRestored());
     QCOMPARE(window->size(), QSize(1400, 900));
     QCOMPARE(widthsOf(window->orderTabs()->fills()->table()).value(0), 160);
+    // Said to the trader too, with the reason.
+    QVERIFY2(window->messageLabel()->text().contains(reason), qPrintable(window->messageLabel()->text()));
 }
 
 void WindowTest::defaultLayoutRestoresTheBuiltInSizes()

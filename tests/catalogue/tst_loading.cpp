@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 InstrumentConfig* cfg()
 {
@@ -373,11 +375,26 @@ private slots:
         QTest::addColumn<QString>("badPath");
         QTest::newRow("missing file") << "missing.csv";
         QTest::newRow("a folder") << "folder.csv";
+        // Neither may hang the trade thread or exhaust the memory.
+        QTest::newRow("a FIFO") << "fifo.csv";
+        QTest::newRow("a link to /dev/zero") << "zero.csv";
+        QTest::newRow("larger than 64 MB") << "huge.csv";
     }
     void unreadableFileLeavesEverythingAsItWas()
     {
         QFETCH(QString, badPath);
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.csv")));
+        if (badPath != QLatin1String("folder.csv"))
+            QFile::remove(path(badPath));
+        if (badPath == QLatin1String("fifo.csv"))
+            QCOMPARE(::mkfifo(QFile::encodeName(path(badPath)).constData(), 0600), 0);
+        if (badPath == QLatin1String("zero.csv"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path(badPath)));
+        if (badPath == QLatin1String("huge.csv")) {
+            QFile huge(path(badPath));
+            // Sparse: the size without the disk.
+            QVERIFY(huge.open(QIODevice::WriteOnly) && huge.resize((qint64(64) << 20) + 1));
+        }
         QVERIFY(load({csvRow(QStringLiteral("rb2510"), QStringLiteral("SHFE"), QStringLiteral("螺纹钢2510"),
                              QStringLiteral("rb"), QStringLiteral("10"), QStringLiteral("1"))}));
         cfg()->addMarginRate(QStringLiteral("rb2510"), MarginRate{0.1, 0, 0.1, 0});

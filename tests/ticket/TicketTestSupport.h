@@ -7,14 +7,14 @@
 #include "widgets/SoundSeam.h"
 
 #include <QFile>
-#include <QMutex>
-#include <QMutexLocker>
 #include <QObject>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
 #include <QVector>
+
+#include <mutex>
 
 namespace TicketTest {
 
@@ -80,7 +80,7 @@ public:
     bool isSessionActive() const override { return sessionActive; }
     void queryCommissionRate(QString symbol) override
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_rateQueries.append(symbol);
         m_rateQueryThreads.append(QThread::currentThread());
     }
@@ -88,17 +88,17 @@ public:
 
     QVector<Call> calls() const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         return m_calls;
     }
     QStringList rateQueries() const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         return m_rateQueries;
     }
     QVector<QThread*> rateQueryThreads() const
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         return m_rateQueryThreads;
     }
 
@@ -106,12 +106,13 @@ private:
     int record(const QString& function, const QString& id, char bs, char oc, double price, bool hasPrice, int volume,
                const QString& ref, char hedge)
     {
-        QMutexLocker lock(&m_mutex);
+        std::lock_guard<std::mutex> lock(m_mutex);
         m_calls.append({function, id, bs, oc, price, hasPrice, volume, ref, hedge});
         return result;
     }
 
-    mutable QMutex m_mutex;
+    // std::mutex: ThreadSanitizer sees it (Debian's QMutex it does not).
+    mutable std::mutex m_mutex;
     QVector<Call> m_calls;
     QStringList m_rateQueries;
     QVector<QThread*> m_rateQueryThreads;

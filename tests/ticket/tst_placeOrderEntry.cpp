@@ -224,8 +224,16 @@ void PlaceOrderEntryTest::rateRequestRunsOnTheWorkerThread()
     QCOMPARE(m_worker->rateQueryThreads(), QVector<QThread*>{&tradeThread});
     // Back to this thread (only the owning thread may hand it over) for the cleanup.
     QThread* testThread = QThread::currentThread();
+    // Waited for through a promise, which ThreadSanitizer sees (Qt's blocking queued call it does not).
+    std::promise<void> handedBack;
     QMetaObject::invokeMethod(
-        m_worker.get(), [this, testThread] { m_worker->moveToThread(testThread); }, Qt::BlockingQueuedConnection);
+        m_worker.get(),
+        [this, testThread, &handedBack] {
+            m_worker->moveToThread(testThread);
+            handedBack.set_value();
+        },
+        Qt::QueuedConnection);
+    handedBack.get_future().wait();
     tradeThread.quit();
     QVERIFY(tradeThread.wait(5000));
 }

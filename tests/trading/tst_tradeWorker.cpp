@@ -366,6 +366,7 @@ private slots:
         QTest::addColumn<bool>("expectedConnected");
         QTest::addColumn<QString>("expectedLoginSignals");
         QTest::addColumn<QString>("expectedLoginLog");
+        QTest::addColumn<QString>("expectedRefusal"); // what is said to the trader: connect, login or nothing
 
         // Waits: up to 1000 in steps of 50 after connectCTP (the connection
         // polled at each step), the polls, up to 1000 in steps of 50 after them
@@ -375,46 +376,56 @@ private slots:
         QTest::newRow("connected and logged in at once: no wait at all") << "1"
                                                                          << "1"
                                                                          << "200,200" << 2 << 2 << true << "1"
-                                                                         << "I:getIsLoginCTP,true";
+                                                                         << "I:getIsLoginCTP,true"
+                                                                         << "";
         QTest::newRow("poll result 2 ends after one wait and counts as connected")
             << "2"
             << "1" << kFullWaitInSteps + ",2000,200,200" << kPollsOfAFullWait + 1 << 2 << true << "1"
-            << "I:getIsLoginCTP,true";
+            << "I:getIsLoginCTP,true"
+            << "";
         QTest::newRow("connected on the third poll, 100 ms after the connect call")
             << "0,0,1"
             << "1"
             << "50,50,200,200" << 4 << 2 << true << "1"
-            << "I:getIsLoginCTP,true";
+            << "I:getIsLoginCTP,true"
+            << "";
         QTest::newRow("a slow front: connected on the last poll of the connect wait")
             << times(kPollsOfAFullWait - 1, QStringLiteral("0")) + ",1"
             << "1" << kFullWaitInSteps + ",200,200" << kPollsOfAFullWait + 1 << 2 << true << "1"
-            << "I:getIsLoginCTP,true";
+            << "I:getIsLoginCTP,true"
+            << "";
         QTest::newRow("a slower front: connected on the fourth and last poll after the wait")
             << times(kPollsOfAFullWait + 3, QStringLiteral("0")) + ",1"
             << "1" << kFullWaitInSteps + ",2000,2000,2000,200,200" << kPollsOfAFullWait + 4 << 2 << true << "1"
-            << "I:getIsLoginCTP,true";
+            << "I:getIsLoginCTP,true"
+            << "";
         QTest::newRow("never connected: the wait, four polls and the second's wait")
             << "0"
             << "1" << kFullWaitInSteps + ",2000,2000,2000,1000" << kPollsOfAFullWait + 4 << 0 << false << ""
-            << "";
+            << ""
+            << "connect";
         QTest::newRow("logged in 100 ms after the connection poll") << "1"
                                                                     << "0,0,1"
                                                                     << "50,50,200,200" << 2 << 4 << true << "1"
-                                                                    << "I:getIsLoginCTP,true";
+                                                                    << "I:getIsLoginCTP,true"
+                                                                    << "";
         QTest::newRow("a slow login: the wait runs out, logged in on the third login poll")
             << "1" << times(kPollsOfAFullWait + 2, QStringLiteral("0")) + ",1"
             << kFullWaitInSteps + ",1000,1000,200,200" << 2 << kPollsOfAFullWait + 3 << true << "0,0,1"
-            << "I:getIsLoginCTP,try 1|I:getIsLoginCTP,try 2|I:getIsLoginCTP,true";
+            << "I:getIsLoginCTP,try 1|I:getIsLoginCTP,try 2|I:getIsLoginCTP,true"
+            << "";
         QTest::newRow("login timeout after five polls, the attempt goes on")
             << "1"
             << "0" << kFullWaitInSteps + ",1000,1000,1000,1000,1000,200,200" << 2 << kPollsOfAFullWait + 5 << true
             << "0,0,0,0,0"
             << "I:getIsLoginCTP,try 1|I:getIsLoginCTP,try 2|I:getIsLoginCTP,try 3|I:getIsLoginCTP,try 4|"
-               "I:getIsLoginCTP,try 5|E:getIsLoginCTP timeout";
+               "I:getIsLoginCTP,try 5|E:getIsLoginCTP timeout"
+            << "login";
         QTest::newRow("a login result other than 0 or 1 ends the wait")
             << "1"
             << "2" << kFullWaitInSteps + ",1000,200,200" << 2 << kPollsOfAFullWait + 1 << true << "0"
-            << "I:getIsLoginCTP,try 1";
+            << "I:getIsLoginCTP,try 1"
+            << "login";
     }
 
     void attempt()
@@ -427,6 +438,7 @@ private slots:
         QFETCH(bool, expectedConnected);
         QFETCH(QString, expectedLoginSignals);
         QFETCH(QString, expectedLoginLog);
+        QFETCH(QString, expectedRefusal);
 
         QVERIFY(installFake(FakeTradeControl::Full));
         m_fake->setScript(FakeConnectPolls, ints(connectPolls));
@@ -441,9 +453,16 @@ private slots:
         QSignalSpy connection(&worker, &TradeWorker::connectionStatusChanged);
         QSignalSpy login(&worker, &TradeWorker::userLoginStatus);
         QSignalSpy orders(&worker, &TradeWorker::rtnOrdersReady);
+        QSignalSpy refusals(&worker, &TradeWorker::sessionRefused);
         worker.startWork();
 
         QCOMPARE(waits(), expectedWaits);
+        QCOMPARE(refusals.count(), expectedRefusal.isEmpty() ? 0 : 1);
+        if (!expectedRefusal.isEmpty())
+            QVERIFY2(refusals.at(0).at(0).toString().contains(expectedRefusal == QLatin1String("login")
+                                                                  ? QStringLiteral("登录")
+                                                                  : QStringLiteral("访问口令")),
+                     qPrintable(refusals.at(0).at(0).toString()));
         QCOMPARE(m_fake->callCount("connectCTP"), 1);
         QCOMPARE(m_fake->callCount("getIsConnectCTP"), expectedConnectPolls);
         QCOMPARE(m_fake->callCount("getIsLoginCTP"), expectedLoginPolls);

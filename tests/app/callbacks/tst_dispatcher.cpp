@@ -11,6 +11,8 @@
 #include <QThread>
 #include <QtTest>
 
+#include <mutex>
+
 using namespace TestDatagrams;
 
 namespace {
@@ -681,19 +683,19 @@ void DispatcherTest::requeryRunsOnTradeThread()
     worker.moveToThread(&tradeThread);
     tradeThread.start();
 
-    QMutex mutex;
+    std::mutex mutex; // seen by ThreadSanitizer
     QList<QPair<QString, QThread*>> runs;
     QElapsedTimer sinceTick;
     QList<qint64> elapsed;
     CallbackDispatcher::Targets targets = recordingTargets();
     targets.tradeContext = &worker;
     targets.queryAccount = [&] {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         runs.append({"queryAccount", QThread::currentThread()});
         elapsed.append(sinceTick.elapsed());
     };
     targets.queryPositionDetail = [&] {
-        QMutexLocker lock(&mutex);
+        std::lock_guard<std::mutex> lock(mutex);
         runs.append({"queryPositionDetail", QThread::currentThread()});
         elapsed.append(sinceTick.elapsed());
     };
@@ -704,7 +706,7 @@ void DispatcherTest::requeryRunsOnTradeThread()
 
     QTRY_COMPARE_WITH_TIMEOUT(
         [&] {
-            QMutexLocker lock(&mutex);
+            std::lock_guard<std::mutex> lock(mutex);
             return runs.size();
         }(),
         2, 5000);

@@ -1,6 +1,7 @@
 // Trade callbacks over real UDP on 127.0.0.1 against the real receiver: its
 // exclusive loopback bind, bursts read on its own thread and handed over in
-// order, senders of other hosts dropped, and the dispatch into the real order views.
+// order, senders of other hosts and of other processes dropped, losses counted,
+// and the dispatch into the real order views.
 
 #include "TestCatalogue.h"
 #include "app/callbacks/CallbackDispatcher.h"
@@ -14,8 +15,12 @@
 #include "widgets/logGrid.h"
 
 #include <QNetworkInterface>
+#include <QProcess>
+#include <QSignalSpy>
 #include <QUdpSocket>
 #include <QtTest>
+
+#include <atomic>
 
 using namespace OrdersTest;
 
@@ -79,6 +84,10 @@ private slots:
     void burstAllDispatchedInOrder();
     void emptyAndUnknownDatagramsKeepTheOrder();
     void otherHostsAreDropped();
+    void sendersOfThisAndOtherProcesses_data();
+    void sendersOfThisAndOtherProcesses();
+    void lossesAreCountedAndSaid_data();
+    void lossesAreCountedAndSaid();
     void datagramsReachTheGrids();
     void overflowingLotsThroughTheGrids();
 
@@ -229,6 +238,132 @@ void UdpTest::otherHostsAreDropped()
     }());
     QCOMPARE(types, QStringList{"local"});
     QCOMPARE(receiver.reader()->foreignDroppedCount(), std::uint64_t(3));
+}
+
+void UdpTest::sendersOfThisAndOtherProcesses_data()
+{
+    QTest::addColumn<bool>("fromOtherProcess");
+    QTest::addColumn<bool>("replayOfOurs");
+    QTest::addColumn<bool>("acceptOthers");
+    QTest::addColumn<bool>("taken");
+    QTest::newRow("a socket of this process, as the loaded library's") << false << false << false << true;
+    QTest::newRow("another process") << true << false << false << false;
+    QTest::newRow("another process replaying a datagram of ours") << true << true << false << false;
+    QTest::newRow("another process, acceptOtherSenders=1") << true << false << true << true;
+}
+
+void UdpTest::sendersOfThisAndOtherProcesses()
+{
+    QFETCH(bool, fromOtherProcess);
+    QFETCH(bool, replayOfOurs);
+    QFETCH(bool, acceptOthers);
+    QFETCH(bool, taken);
+    CallbackReceiver receiver;
+    receiver.setAcceptOtherSenders(acceptOthers);
+    QVERIFY(receiver.start(0));
+    QSignalSpy refused(&receiver, &CallbackReceiver::senderRefused);
+
+    // Ours first, so that the other sender's datagrams come after a known one.
+    Trade trade;
+    QUdpSocket ours;
+    QVERIFY(ours.writeDatagram(trade.bytes(), QHostAddress::LocalHost, receiver.localPort()) > 0);
+    const QByteArray other = replayOfOurs ? trade.bytes() : QByteArray("OnRtnTrade,forged");
+    constexpr int kOtherCount = 3;
+    QProcess sender;
+    qint64 senderPid = 0;
+    if (fromOtherProcess) {
+        sender.start(
+            QCoreApplication::applicationDirPath() + QStringLiteral("/korvelUdpSender"),
+            {"send", QString::number(receiver.localPort()), QString::number(kOtherCount), QString::fromUtf8(other)});
+        QVERIFY2(sender.waitForStarted(5000), qPrintable(sender.errorString()));
+        QTRY_VERIFY_WITH_TIMEOUT(sender.canReadLine(), 10000);
+        const QByteArray ready = sender.readLine().trimmed();
+        QVERIFY2(ready.startsWith("ready "), ready.constData());
+        senderPid = ready.mid(6).toLongLong();
+    }
+    const std::uint64_t sent = 1 + (fromOtherProcess ? kOtherCount : 0);
+    QTRY_COMPARE(receiver.reader()->receivedCount(), sent);
+
+    QList<QByteArray> fields;
+    QTRY_VERIFY([&] {
+        for (const CallbackDatagram& d : receiver.takePending())
+            fields << d.fields.value(1).toUtf8();
+        return !fields.isEmpty();
+    }());
+    QTest::qWait(20); // nothing else may follow
+    for (const CallbackDatagram& d : receiver.takePending())
+        fields << d.fields.value(1).toUtf8();
+    const int expected = 1 + (fromOtherProcess && taken ? kOtherCount : 0);
+    QCOMPARE(fields.size(), expected);
+    QCOMPARE(receiver.reader()->otherProcessDroppedCount(),
+             std::uint64_t(fromOtherProcess && !taken ? kOtherCount : 0));
+    if (fromOtherProcess && !taken) {
+        // Said once, naming the process.
+        QCOMPARE(refused.size(), 1);
+        const QString text = refused.at(0).at(0).toString();
+        QVERIFY2(text.contains(QStringLiteral("korvelUdpSender")) && text.contains(QString::number(senderPid)),
+                 qPrintable(text));
+    } else {
+        QCOMPARE(refused.size(), 0);
+    }
+    sender.closeWriteChannel();
+    if (fromOtherProcess)
+        QVERIFY(sender.waitForFinished(5000));
+}
+
+void UdpTest::lossesAreCountedAndSaid_data()
+{
+    QTest::addColumn<bool>("kernel");
+    QTest::newRow("the system's buffer overflows while the reader is held") << true;
+    QTest::newRow("the queue is full while the window does not take") << false;
+}
+
+void UdpTest::lossesAreCountedAndSaid()
+{
+    QFETCH(bool, kernel);
+    // The reader is held inside the first sender lookup, on its own thread, until released.
+    std::atomic<bool> entered{false};
+    std::atomic<bool> release{!kernel};
+    CallbackReceiver receiver;
+    receiver.setSenderLookup([&](quint16) {
+        entered = true;
+        while (!release.load())
+            QThread::msleep(1);
+        return UdpPortOwner{true, true, 0, QString()};
+    });
+    receiver.setLimits(kernel ? 4096 : CallbackSocketReader::kRequestedReceiveBuffer, kernel ? 100000 : 10);
+    QVERIFY(receiver.start(0));
+    QSignalSpy lost(&receiver, &CallbackReceiver::callbacksLost);
+    QUdpSocket sender;
+    Trade trade;
+    const QByteArray bytes = trade.bytes();
+    QVERIFY(sender.writeDatagram(bytes, QHostAddress::LocalHost, receiver.localPort()) > 0);
+    if (kernel)
+        QTRY_VERIFY(entered.load());
+    constexpr int kBurst = 500;
+    for (int i = 0; i < kBurst; ++i)
+        sender.writeDatagram(bytes, QHostAddress::LocalHost, receiver.localPort());
+    release = true;
+    const std::uint64_t sent = kBurst + 1;
+    const CallbackSocketReader* reader = receiver.reader();
+    // Every datagram is either read or counted as the system's loss.
+    QTRY_COMPARE(reader->receivedCount() + reader->kernelDroppedCount(), sent);
+    std::uint64_t said = 0;
+    QTRY_VERIFY([&] {
+        said = 0;
+        for (const QList<QVariant>& args : lost)
+            said += args.at(0).toULongLong();
+        return said == reader->kernelDroppedCount() + reader->overflowDroppedCount() && said > 0;
+    }());
+    if (kernel) {
+        QVERIFY2(reader->kernelDroppedCount() > 0, "a 4 KiB buffer cannot hold the burst");
+        QCOMPARE(reader->overflowDroppedCount(), std::uint64_t(0));
+    } else {
+        QCOMPARE(reader->kernelDroppedCount(), std::uint64_t(0));
+        QCOMPARE(reader->overflowDroppedCount(), sent - 10);
+    }
+    // However many losses, the receiver's signals never say more than happened; one is enough to act.
+    QVERIFY(lost.size() >= 1);
 }
 
 void UdpTest::datagramsReachTheGrids()
