@@ -1,6 +1,5 @@
 // The ticket's cost per market-data batch: the ladder texts, the price fill and
 // the price colours, with prices that keep their colour and prices that flip it.
-#include "catalogue/InstrumentConfig.h"
 #include "ticket/placeOrder.h"
 
 #include <QApplication>

@@ -1,5 +1,6 @@
 #include "catalogue/DisplayNames.h"
 
+#include "base/ExchangeRules.h"
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 
@@ -10,14 +11,11 @@ namespace {
 const QHash<QString, QString>& exchangeNames()
 {
     static const QHash<QString, QString> table = [] {
-        QHash<QString, QString> t{
-            {QStringLiteral("SHFE"), QStringLiteral("上期所")},  {QStringLiteral("DCE"), QStringLiteral("大商所")},
-            {QStringLiteral("CZCE"), QStringLiteral("郑商所")},  {QStringLiteral("CFFEX"), QStringLiteral("中金所")},
-            {QStringLiteral("INE"), QStringLiteral("上期能源")}, {QStringLiteral("GFEX"), QStringLiteral("广期所")},
-        };
-        const QList<QString> names = t.values();
-        for (const QString& name : names)
-            t.insert(name, name);
+        QHash<QString, QString> t;
+        for (const ExchangeRules& rules : ExchangeRules::all()) {
+            t.insert(rules.code, rules.chineseName);
+            t.insert(rules.chineseName, rules.chineseName);
+        }
         return t;
     }();
     return table;

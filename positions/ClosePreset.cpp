@@ -1,20 +1,11 @@
 #include "positions/ClosePreset.h"
 
-namespace {
-bool tellsTodayApart(const QString& exchange)
-{
-    return exchange == QLatin1String("SHFE") || exchange == QLatin1String("INE");
-}
-} // namespace
-
-bool ClosePreset::splitsCloseToday(const QString& exchange)
-{
-    return tellsTodayApart(exchange);
-}
+#include "base/ExchangeRules.h"
 
 ClosePreset ClosePreset::forExchange(const QString& exchange, int todayVolume, int oldVolume, int rowVolume)
 {
-    if (tellsTodayApart(exchange)) {
+    const ExchangeRules& rules = ExchangeRules::of(exchange);
+    if (rules.tellsTodayApart) {
         if (todayVolume > 0 && oldVolume == 0)
             return {todayVolume, 2, true, false};
         if (todayVolume > 0 && oldVolume > 0)
@@ -23,15 +14,14 @@ ClosePreset ClosePreset::forExchange(const QString& exchange, int todayVolume, i
             return {oldVolume, 1, false, true};
         return {rowVolume, 0, true, true};
     }
-    if (exchange == QLatin1String("DCE") || exchange == QLatin1String("CZCE") || exchange == QLatin1String("CFFEX") ||
-        exchange == QLatin1String("GFEX"))
+    if (rules.known)
         return {rowVolume, 1, false, true};
     return {rowVolume, 0, true, true};
 }
 
 bool ClosePreset::closeTodayAllowed(const QString& exchange, int todayVolume, int /*oldVolume*/)
 {
-    return tellsTodayApart(exchange) && todayVolume > 0;
+    return ExchangeRules::of(exchange).tellsTodayApart && todayVolume > 0;
 }
 
 bool ClosePreset::closeAllowed(const QString& exchange, int todayVolume, int oldVolume)
@@ -41,9 +31,10 @@ bool ClosePreset::closeAllowed(const QString& exchange, int todayVolume, int old
 
 int ClosePreset::closableVolume(const QString& exchange, int offsetMode, int todayVolume, int oldVolume)
 {
+    const bool apart = ExchangeRules::of(exchange).tellsTodayApart;
     if (offsetMode == 2)
-        return tellsTodayApart(exchange) ? todayVolume : 0;
+        return apart ? todayVolume : 0;
     if (offsetMode == 1)
-        return tellsTodayApart(exchange) ? oldVolume : todayVolume + oldVolume;
+        return apart ? oldVolume : todayVolume + oldVolume;
     return 0;
 }

@@ -11,17 +11,16 @@ struct ClosePreset {
     bool closeTodayEnabled = true;
     bool closeEnabled = true;
 
-    // SHFE and INE tell today's lots from older ones: today's alone close with
-    // close-today, older ones (alone or mixed) close first with a plain close.
-    // DCE, CZCE, CFFEX and GFEX close with a plain close only. Unknown
-    // exchanges leave every offset open.
+    // Where the exchange tells today's lots from older ones (ExchangeRules):
+    // today's alone close with close-today, older ones (alone or mixed) close
+    // first with a plain close. Other listed exchanges close with a plain
+    // close only. Unknown exchanges leave every offset open.
     static ClosePreset forExchange(const QString& exchange, int todayVolume, int oldVolume, int rowVolume);
 
-    // SHFE and INE keep today's lots apart from older ones (the close-today flag).
-    static bool splitsCloseToday(const QString& exchange);
     // Close today only where the exchange tells today's lots apart and some are today's.
     static bool closeTodayAllowed(const QString& exchange, int todayVolume, int oldVolume);
-    // A plain close where it has lots to take: the older ones on SHFE and INE, any elsewhere.
+    // A plain close where it has lots to take: the older ones where the exchange
+    // tells today's lots apart, any elsewhere.
     static bool closeAllowed(const QString& exchange, int todayVolume, int oldVolume);
     // The lots a close with the offset (1 close, 2 close today) can take; 0 for an open.
     static int closableVolume(const QString& exchange, int offsetMode, int todayVolume, int oldVolume);

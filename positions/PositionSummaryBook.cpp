@@ -1,5 +1,6 @@
 #include "positions/PositionSummaryBook.h"
 
+#include "base/ExchangeRules.h"
 #include "base/TradeWords.h"
 #include "catalogue/DisplayNames.h"
 #include "catalogue/InstrumentConfig.h"
@@ -157,10 +158,16 @@ QStringList PositionSummaryBook::applyLargeSideMargin(const QSet<QString>& produ
 
         bool reduce = false;
         if (!longKeys.isEmpty() && !shortKeys.isEmpty()) {
-            if (exchange == QLatin1String("SHFE") || exchange == QLatin1String("CFFEX"))
+            switch (ExchangeRules::of(exchange).oneSideMargin) {
+            case ExchangeRules::OneSideMargin::Always:
                 reduce = true;
-            else if (exchange == QLatin1String("DCE") || exchange == QLatin1String("CZCE"))
+                break;
+            case ExchangeRules::OneSideMargin::WithoutTodayLots:
                 reduce = !hasToday;
+                break;
+            case ExchangeRules::OneSideMargin::Never:
+                break;
+            }
         }
         // Compared in whole cents: sums of the same money in another order must
         // still tie, and a tie keeps the long side's margin.

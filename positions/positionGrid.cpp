@@ -200,11 +200,6 @@ void positionGrid::recomputeSummary(const QString& key)
     m_config->setPositionSnapshot(m_book.summaries());
 }
 
-void positionGrid::refreshSummary(const QString& key)
-{
-    refreshKeys({key}, false);
-}
-
 void positionGrid::refreshKeys(const QSet<QString>& keys, bool recompute)
 {
     if (recompute) {
@@ -342,22 +337,6 @@ void positionGrid::writeSortCell(SortedBatch& batch, const QString& key)
     const int column = batch.sortColumn();
     if (column >= 0 && column < ColumnCount)
         batch.setCell(row, column, cellText(key, m_book.summary(key), column), kColumns[column].numeric);
-}
-
-void positionGrid::updateSummaryRow(const QString& key)
-{
-    {
-        SortedBatch batch(m_tableWidget);
-        fillSummaryRow(batch, key);
-        writeNetPosition(batch, PositionSummaryBook::contractOfKey(key));
-    }
-    emitTotals();
-}
-
-void positionGrid::updateNetPosition(const QString& contract)
-{
-    SortedBatch batch(m_tableWidget);
-    writeNetPosition(batch, contract);
 }
 
 void positionGrid::writeNetPosition(SortedBatch& batch, const QString& contract)

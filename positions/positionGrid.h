@@ -35,11 +35,8 @@ public:
     const PositionSummaryMap& summaries() const { return m_book.summaries(); }
 
     void recomputeSummary(const QString& key);
-    void refreshSummary(const QString& key);
     // Returns the summaries whose shown margin the pass changed.
     QStringList applyLargeSideMargin();
-    void updateSummaryRow(const QString& key);
-    void updateNetPosition(const QString& contract);
     void emitTotals();
 
 signals:

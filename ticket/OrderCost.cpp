@@ -1,7 +1,7 @@
 #include "ticket/OrderCost.h"
 
+#include "base/ExchangeRules.h"
 #include "positions/AmountFormat.h"
-#include "positions/ClosePreset.h"
 #include "ticket/TicketRules.h"
 
 #include <QtGlobal>
@@ -14,7 +14,7 @@ OrderCost OrderCost::of(const Order& order, const MarginRate& margin, const Comm
     if (order.openClose == '0') {
         cost.margin = lots * TicketRules::marginPerLot(margin, order.price, order.multiplier, order.sell);
         cost.fee = lots * perLot.open;
-    } else if (ClosePreset::splitsCloseToday(order.exchange)) {
+    } else if (ExchangeRules::of(order.exchange).tellsTodayApart) {
         cost.fee = lots * (order.openClose == '3' ? perLot.closeToday : perLot.close);
     } else {
         // Older lots first; lots beyond today's are not known to be today's.

@@ -1,5 +1,6 @@
 #include "ticket/TicketRules.h"
 
+#include "base/ExchangeRules.h"
 #include "base/TradeWords.h"
 #include "ticket/OrderCallTable.h"
 
@@ -154,7 +155,7 @@ QString orderSummaryLine(const OrderSummary& order)
 
 OrderCall chooseOrderCall(bool marketMode, const QString& exchange, const QString& orderType)
 {
-    const bool limitPath = !marketMode || exchange == QLatin1String("CFFEX");
+    const bool limitPath = !marketMode || ExchangeRules::of(exchange).marketAsLimit;
     if (orderType == QLatin1String("FAK"))
         return limitPath ? OrderCall::LimitFAK : OrderCall::MarketFAK;
     if (orderType == QLatin1String("FOK"))
@@ -174,13 +175,13 @@ QString orderCallName(OrderCall call)
 
 bool fokAllowed(const QString& exchange)
 {
-    return exchange != QLatin1String("CZCE");
+    return ExchangeRules::of(exchange).fokAllowed;
 }
 
 std::optional<double> marketFillPrice(const QString& exchange, bool buyChecked, const QString& upperLimitText,
                                       const QString& lowerLimitText)
 {
-    if (exchange != QLatin1String("CFFEX"))
+    if (!ExchangeRules::of(exchange).marketAsLimit)
         return 0.0;
     const QString text = buyChecked ? upperLimitText : lowerLimitText;
     if (text == QStringLiteral("涨停") || text == QStringLiteral("跌停"))

@@ -69,19 +69,21 @@ struct OrderSummary {
 QString orderSummaryLine(const OrderSummary& order);
 
 enum class OrderCall { Limit, LimitFAK, LimitFOK, Market, MarketFAK, MarketFOK };
-// A CFFEX market order goes out as a limit order at the price the market type
-// filled in (limit-up for a buy, limit-down for a sell).
+// Where the exchange takes no market orders (ExchangeRules::marketAsLimit) a
+// market order goes out as a limit order at the price the market type filled
+// in (limit-up for a buy, limit-down for a sell).
 OrderCall chooseOrderCall(bool marketMode, const QString& exchange, const QString& orderType);
 bool isLimitCall(OrderCall call);
 // "sendOrderLimitFAK" and so on: the name of the trade worker function.
 QString orderCallName(OrderCall call);
 
-// Exchange rules of the ticket.
+// Exchange rules of the ticket, read from ExchangeRules.
 // Close-today and close follow the position's lots too: positions/ClosePreset.
 bool fokAllowed(const QString& exchange);
 
-// The price box value of the market type; 0 on exchanges without market
-// orders, nullopt when the limit row holds nothing usable.
+// The price box value of the market type: the limit row's price where the
+// exchange takes no market orders, else 0 (a market order carries no price);
+// nullopt when the limit row holds nothing usable.
 std::optional<double> marketFillPrice(const QString& exchange, bool buyChecked, const QString& upperLimitText,
                                       const QString& lowerLimitText);
 

@@ -1,5 +1,6 @@
 #include "ticket/placeOrder.h"
 
+#include "base/ExchangeRules.h"
 #include "catalogue/InstrumentConfig.h"
 #include "ticket/OrderCost.h"
 #include "ticket/TicketRules.h"
@@ -90,7 +91,7 @@ void placeOrder::updateMarketPrice()
     if (!price)
         return;
     m_priceSpin->setValue(*price);
-    if (exchange == QLatin1String("CFFEX"))
+    if (ExchangeRules::of(exchange).marketAsLimit)
         qDebug() << "市价已更新:" << *price;
 }
 

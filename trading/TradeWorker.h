@@ -56,7 +56,6 @@ public:
     bool isSessionActive() const override { return m_sessionActive.load(); }
     QObject* orderEntryObject() override { return this; }
 
-    unsigned int queryPacingMs() const { return m_queryPacingMs.load(); }
     void setQueryPacingMs(unsigned int milliseconds) { m_queryPacingMs.store(milliseconds); }
 
     bool isRunning() const { return m_running.load(); }

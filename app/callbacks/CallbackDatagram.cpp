@@ -125,15 +125,6 @@ QMap<QString, QString> orderRecord(const Fields& f)
 
 } // namespace
 
-QString callbackTypeName(CallbackMessageType type)
-{
-    for (const TypeEntry& entry : kTypes) {
-        if (entry.type == type)
-            return QLatin1String(entry.name);
-    }
-    return QString();
-}
-
 int leastFieldCount(CallbackMessageType type, bool orderQueryDone)
 {
     if (type == CallbackMessageType::Order && !orderQueryDone)

@@ -70,7 +70,6 @@ struct CallbackDatagram {
     OrderErrorParts error;
 };
 
-QString callbackTypeName(CallbackMessageType type);
 // "OnRtnOrder" needs 52 fields once the first order query is done; before it
 // only the order number (33) and the status (35) are read.
 int leastFieldCount(CallbackMessageType type, bool orderQueryDone);

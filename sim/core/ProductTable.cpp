@@ -185,8 +185,3 @@ int ProductTable::maxMarketVolume(const SimContract& contract)
         return product.startsWith(QLatin1Char('T')) ? 30 : 10;
     return 200;
 }
-
-bool ProductTable::splitsCloseToday(const QString& exchange)
-{
-    return exchange == QLatin1String("SHFE") || exchange == QLatin1String("INE");
-}

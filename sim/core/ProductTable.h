@@ -14,6 +14,4 @@ public:
     // figure when it gives one, else the exchange's usual limit.
     static int maxLimitVolume(const SimContract& contract);
     static int maxMarketVolume(const SimContract& contract);
-    // SHFE and INE keep today's and yesterday's lots apart when closing.
-    static bool splitsCloseToday(const QString& exchange);
 };

@@ -1,5 +1,6 @@
 #include "sim/core/SimBroker.h"
 
+#include "base/ExchangeRules.h"
 #include "sim/core/ProductTable.h"
 #include "sim/core/SimJson.h"
 
@@ -170,8 +171,9 @@ SimInsertResult SimBroker::insertOrder(const SimOrderRequest& request, const QDa
                                                   .arg(priceText(request.price), priceText(quote->lowerLimit),
                                                        priceText(quote->upperLimit)));
     }
-    if (request.timeInForce == SimTimeInForce::FillOrKill && contract->exchange == QLatin1String("CZCE"))
-        return refuse(InvalidOrder, QStringLiteral("郑商所不支持FOK指令"));
+    const ExchangeRules& rules = ExchangeRules::of(contract->exchange);
+    if (request.timeInForce == SimTimeInForce::FillOrKill && !rules.fokAllowed)
+        return refuse(InvalidOrder, QStringLiteral("%1不支持FOK指令").arg(rules.chineseName));
 
     ensureAccount(request.userId);
     Book& book = m_books[request.userId];
@@ -193,7 +195,7 @@ SimInsertResult SimBroker::insertOrder(const SimOrderRequest& request, const QDa
 
     const char positionDirection = positionDirectionOf(order);
     if (order.offset != '0') {
-        if (!ProductTable::splitsCloseToday(contract->exchange))
+        if (!rules.tellsTodayApart)
             order.closeBucket = SimCloseBucket::Any;
         else if (order.offset == '3')
             order.closeBucket = SimCloseBucket::Today;

@@ -3,6 +3,7 @@
 // it, and a front that goes away while the broker goes on (an order fills,
 // another is cancelled, a position is closed) and comes back. Afterwards every
 // grid shows what the broker's state file holds.
+#include "GridCells.h"
 #include "SimFrontProcess.h"
 #include "app/ProcessExit.h"
 #include "app/korvelApp.h"
@@ -52,10 +53,7 @@ QStringList sorted(QStringList list)
 
 QStringList column(const QTableWidget* table, int column)
 {
-    QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts.append(table->item(row, column) ? table->item(row, column)->text() : QString());
-    return sorted(texts);
+    return sorted(GridCells::columnTexts(table, column));
 }
 
 // "number:status text" of every row of a grid.

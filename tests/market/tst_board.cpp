@@ -2,6 +2,7 @@
 // the saved list round trip, and the path from waiting ticks to the rows.
 
 #include "FakeMarketData.h"
+#include "GridCells.h"
 #include "TestCatalogue.h"
 #include "TestTicks.h"
 
@@ -46,16 +47,12 @@ Record recordOf(const QByteArray& contract, double last, double preSettle = -1)
 
 QString text(const marketWatch& board, int row, int column)
 {
-    const QTableWidgetItem* item = board.table()->item(row, column);
-    return item ? item->text() : QStringLiteral("<none>");
+    return GridCells::cellText(board.table(), row, column);
 }
 
 QStringList column(const marketWatch& board, int c)
 {
-    QStringList out;
-    for (int row = 0; row < board.table()->rowCount(); ++row)
-        out << text(board, row, c);
-    return out;
+    return GridCells::columnTexts(board.table(), c);
 }
 
 QColor foreground(const marketWatch& board, int row, int c)

@@ -1,12 +1,12 @@
 #pragma once
 
 // Helpers of the order view tests: the datagrams and order query answers that
-// feed the views, and a grid row read as one string.
+// feed the views; grids are read through GridCells.
 
 #include "CallbackDatagrams.h"
+#include "GridCells.h"
 #include "trading/mt5RtnOrder.h"
 
-#include <QStringList>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -46,27 +46,13 @@ inline mt5RtnOrder rtnOrder(const QByteArray& orderSysId, char status, const QBy
     return o;
 }
 
-inline QString cellText(const QTableWidget* table, int row, int column)
-{
-    const QTableWidgetItem* item = table->item(row, column);
-    return item ? item->text() : QStringLiteral("<none>");
-}
+using GridCells::cellText;
+using GridCells::columnTexts;
 
-// The whole row as "a|b|c", so one comparison checks every cell.
+// The order tests write their rows as "a|b|c".
 inline QString rowText(const QTableWidget* table, int row)
 {
-    QStringList cells;
-    for (int column = 0; column < table->columnCount(); ++column)
-        cells.append(cellText(table, row, column));
-    return cells.join(QLatin1Char('|'));
-}
-
-inline QStringList columnTexts(const QTableWidget* table, int column)
-{
-    QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts.append(cellText(table, row, column));
-    return texts;
+    return GridCells::rowText(table, row, QStringLiteral("|"));
 }
 
 } // namespace OrdersTest

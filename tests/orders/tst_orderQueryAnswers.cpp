@@ -3,6 +3,7 @@
 // of its own: what each count of the library leaves in the grids, and what 撤单
 // and 全撤 still reach afterwards.
 
+#include "GridCells.h"
 #include "TestCatalogue.h"
 #include "tests/trading/FakeTradeControl.h"
 
@@ -41,11 +42,7 @@ QList<int> ints(const QString& text)
 
 QString orderNumbers(const QTableWidget* table)
 {
-    QStringList ids;
-    for (int row = 0; row < table->rowCount(); ++row) {
-        const QTableWidgetItem* item = table->item(row, 0);
-        ids << (item ? item->text() : QStringLiteral("<none>"));
-    }
+    QStringList ids = GridCells::columnTexts(table, 0);
     std::sort(ids.begin(), ids.end());
     return ids.join(QLatin1Char(','));
 }

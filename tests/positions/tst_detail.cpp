@@ -1,6 +1,6 @@
 // The position detail book: profits from open price and cost basis, the rows
 // and the signals that feed the position summary.
-#include "GridRowText.h"
+#include "GridCells.h"
 #include "PositionTestSupport.h"
 
 #include "catalogue/InstrumentConfig.h"
@@ -12,7 +12,7 @@
 #include <QtTest>
 
 using namespace PositionTestSupport;
-using namespace GridRowText;
+using namespace GridCells;
 
 namespace {
 enum { TradeIdCol, ContractCol, NameCol, DirectionCol, VolumeCol, OpenCol, FloatCol, BasisCol, PositionCol };

@@ -1,6 +1,6 @@
 // The position summary fed by the detail book, as the window wires them:
 // folding, one-side margin, net lots, totals, the snapshot and the click presets.
-#include "GridRowText.h"
+#include "GridCells.h"
 #include "PositionTestSupport.h"
 
 #include "catalogue/InstrumentConfig.h"
@@ -14,7 +14,7 @@
 #include <QtTest>
 
 using namespace PositionTestSupport;
-using namespace GridRowText;
+using namespace GridCells;
 
 namespace {
 enum { ContractCol, NameCol, DirectionCol, TotalCol, OldCol, TodayCol, NetCol };

@@ -1,8 +1,8 @@
 // The grids' right-click menu from the table base: copy of the selected rows,
 // CSV export of the whole grid read back through a separate reader, and the
 // time-only stamps.
+#include "CsvReader.h"
 #include "base/Clock.h"
-#include "tests/base/CsvReader.h"
 #include "widgets/FileDialogSeam.h"
 #include "widgets/MessageBoxSeam.h"
 #include "widgets/TimeOnlyDelegate.h"

@@ -1,4 +1,5 @@
 // The table base: header sorting with arrows, numeric ordering, selection clearing.
+#include "GridCells.h"
 #include "widgets/NumericTableWidgetItem.h"
 #include "widgets/baseWidget.h"
 
@@ -33,13 +34,7 @@ public:
                 table->setItem(row, c, new NumericTableWidgetItem(cells.at(c)));
         });
     }
-    QStringList column(int c) const
-    {
-        QStringList out;
-        for (int r = 0; r < table->rowCount(); ++r)
-            out << table->item(r, c)->text();
-        return out;
-    }
+    QStringList column(int c) const { return GridCells::columnTexts(table, c); }
     void clickHeader(int c) { emit table->horizontalHeader()->sectionClicked(c); }
     QTableWidget* table = nullptr;
 };

@@ -4,6 +4,7 @@
 // afterwards is what they show when every record is dispatched on its own.
 
 #include "CallbackDatagrams.h"
+#include "GridCells.h"
 #include "PositionChain.h"
 #include "TestCatalogue.h"
 #include "app/callbacks/CallbackDispatcher.h"
@@ -159,10 +160,7 @@ QStringList shown(const QTableWidget* table)
 
 QStringList column(const QTableWidget* table, int column)
 {
-    QStringList texts;
-    for (int row = 0; row < table->rowCount(); ++row)
-        texts << table->item(row, column)->text();
-    return texts;
+    return GridCells::columnTexts(table, column);
 }
 
 QStringList summaryKeys(const PositionSummaryMap& summaries)
