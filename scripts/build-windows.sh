@@ -42,6 +42,8 @@ packages=(
   wine wine64 xvfb xauth x11-apps imagemagick
   g++ make perl cmake ninja-build python3 dpkg-dev zip unzip openssl ca-certificates
   fonts-wqy-microhei
+  # libsodium's Debian source carries no generated configure script.
+  autoconf automake libtool
 )
 
 install_packages() {

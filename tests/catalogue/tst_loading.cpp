@@ -375,9 +375,11 @@ private slots:
         QTest::addColumn<QString>("badPath");
         QTest::newRow("missing file") << "missing.csv";
         QTest::newRow("a folder") << "folder.csv";
+#ifndef Q_OS_WIN
         // Neither may hang the trade thread or exhaust the memory.
         QTest::newRow("a FIFO") << "fifo.csv";
         QTest::newRow("a link to /dev/zero") << "zero.csv";
+#endif
         QTest::newRow("larger than 64 MB") << "huge.csv";
     }
     void unreadableFileLeavesEverythingAsItWas()
@@ -386,10 +388,12 @@ private slots:
         QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("folder.csv")));
         if (badPath != QLatin1String("folder.csv"))
             QFile::remove(path(badPath));
+#ifndef Q_OS_WIN
         if (badPath == QLatin1String("fifo.csv"))
             QCOMPARE(::mkfifo(QFile::encodeName(path(badPath)).constData(), 0600), 0);
         if (badPath == QLatin1String("zero.csv"))
             QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path(badPath)));
+#endif
         if (badPath == QLatin1String("huge.csv")) {
             QFile huge(path(badPath));
             // Sparse: the size without the disk.
