@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -70,7 +71,7 @@ void marketWatch::setupTable()
     layout->setContentsMargins(0, 0, 0, 0);
 
     const QVector<QuoteColumns::Column>& columns = QuoteColumns::columns();
-    m_tableWidget = new QTableWidget(0, columns.size(), this);
+    m_tableWidget = new QuoteTable(0, columns.size(), this);
     // The style's minimum would widen the 25-pixel delete column.
     m_tableWidget->horizontalHeader()->setMinimumSectionSize(columns.at(QuoteColumns::deleteColumn).width);
     GridKit::setupGridTable(m_tableWidget, QVector<GridColumn>(columns.begin(), columns.end()),
@@ -206,9 +207,15 @@ void marketWatch::repaintCells(int row, quint32 columns)
 {
     // Rows that moved since the index was built mean a layout is pending, and
     // it repaints the whole view; asking for a cell's place now would make
-    // the header lay out its sections again for every row.
-    if (columns == 0 || !m_rowsValid)
+    // the header lay out its sections again for every row. A pass that
+    // compares the looks of the places in view repaints at its end.
+    if (columns == 0 || !m_rowsValid || m_repaintByLook)
         return;
+    paintCellRuns(row, columns);
+}
+
+void marketWatch::paintCellRuns(int row, quint32 columns)
+{
     const int top = m_tableWidget->rowViewportPosition(row);
     const int height = m_tableWidget->rowHeight(row);
     QWidget* viewport = m_tableWidget->viewport();
@@ -228,6 +235,70 @@ void marketWatch::repaintCells(int row, quint32 columns)
         const int right = m_tableWidget->columnViewportPosition(last) + m_tableWidget->columnWidth(last);
         viewport->update(QRect(left, top, right - left, height));
         c = last + 1;
+    }
+}
+
+marketWatch::ViewLook marketWatch::viewLook() const
+{
+    ViewLook look;
+    const int rows = m_tableWidget->rowCount();
+    if (rows == 0)
+        return look;
+    const QWidget* port = m_tableWidget->viewport();
+    look.first = m_tableWidget->rowAt(0);
+    look.last = m_tableWidget->rowAt(port->height() - 1);
+    if (look.first < 0)
+        return ViewLook();
+    if (look.last < 0)
+        look.last = rows - 1;
+    const int places = look.last - look.first + 1;
+    look.cells.resize(places * QuoteColumns::count);
+    look.rowState.resize(places);
+    const QItemSelectionModel* selection = m_tableWidget->selectionModel();
+    const int currentRow = m_tableWidget->currentIndex().row();
+    for (int p = 0; p < places; ++p) {
+        const int row = look.first + p;
+        for (int c = 0; c < QuoteColumns::count; ++c) {
+            const QTableWidgetItem* item = m_tableWidget->item(row, c);
+            if (!item)
+                continue;
+            CellLook& cell = look.cells[p * QuoteColumns::count + c];
+            cell.present = true;
+            if (const QuoteCell* quote = QuoteCell::of(const_cast<QTableWidgetItem*>(item))) {
+                cell.text = quote->cellText();
+                cell.foreground = quote->foregroundData();
+            } else {
+                cell.text = item->text();
+                cell.foreground = item->data(Qt::ForegroundRole);
+            }
+            cell.alignment = item->textAlignment();
+        }
+        look.rowState[p] =
+            quint8((selection && selection->isRowSelected(row, QModelIndex()) ? 1 : 0) | (row == currentRow ? 2 : 0));
+    }
+    return look;
+}
+
+void marketWatch::repaintChangedPlaces(const ViewLook& before, const ViewLook& after)
+{
+    if (before.first != after.first || before.last != after.last) {
+        m_tableWidget->viewport()->update();
+        return;
+    }
+    const quint32 wholeRow = (quint32(1) << QuoteColumns::count) - 1;
+    for (int p = 0; p <= after.last - after.first; ++p) {
+        quint32 changed = 0;
+        if (before.rowState.at(p) != after.rowState.at(p)) {
+            changed = wholeRow;
+        } else {
+            for (int c = 0; c < QuoteColumns::count; ++c) {
+                const int at = p * QuoteColumns::count + c;
+                if (!(before.cells.at(at) == after.cells.at(at)))
+                    changed |= quint32(1) << c;
+            }
+        }
+        if (changed)
+            paintCellRuns(after.first + p, changed);
     }
 }
 
@@ -452,6 +523,16 @@ void marketWatch::onMarketDataReady(const QList<Record>& records)
         if (row >= 0)
             cells[i] = m_tableWidget->item(row, QuoteColumns::contractColumn);
     }
+    // Sorted by a figure with rows in view, the rows that move are repainted
+    // where they look different, not the whole view per moved row.
+    const bool byLook = added.isEmpty() && !wasStale && QuoteColumns::isFigure(sortColumn) &&
+                        m_tableWidget->isSortingEnabled() && m_tableWidget->isVisible();
+    ViewLook before;
+    if (byLook) {
+        before = viewLook();
+        m_repaintByLook = true;
+        m_tableWidget->beginCallerRepaintedMoves();
+    }
     runPass(mayReorder, [&] {
         appendRows(added, NewRows::FromTicks);
         for (int i = 0; i < records.size(); ++i) {
@@ -467,6 +548,11 @@ void marketWatch::onMarketDataReady(const QList<Record>& records)
         if (wasStale)
             recolourAll();
     });
+    if (byLook) {
+        m_repaintByLook = false;
+        m_tableWidget->endCallerRepaintedMoves();
+        repaintChangedPlaces(before, viewLook());
+    }
     BoardTrace::rowsChanged(records);
     if (wasStale)
         emit quotesStaleChanged(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/PriceTone.h"
+#include "market/QuoteTable.h"
 #include "widgets/baseWidget.h"
 
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 #include <functional>
@@ -95,6 +97,29 @@ private:
     bool setCell(int row, int column, const QString& text, PriceTone tone);
     // Repaints the cells of a row whose column bits are set, if the row is in view.
     void repaintCells(int row, quint32 columns);
+    void paintCellRuns(int row, quint32 columns);
+    // How each place in view looks (cell texts, colours, alignment, selection),
+    // taken before and after a pass that may move rows: only the places whose
+    // look differs are repainted, whichever rows moved through them.
+    struct CellLook {
+        QString text;
+        QVariant foreground;
+        int alignment = 0;
+        bool present = false;
+        bool operator==(const CellLook& other) const
+        {
+            return present == other.present && alignment == other.alignment && text == other.text &&
+                   foreground == other.foreground;
+        }
+    };
+    struct ViewLook {
+        int first = 0;
+        int last = -1;
+        QVector<CellLook> cells;  // (place - first) * columns + column
+        QVector<quint8> rowState; // selected, current
+    };
+    ViewLook viewLook() const;
+    void repaintChangedPlaces(const ViewLook& before, const ViewLook& after);
     // The column the table keeps sorted now, or -1 while sorting is off.
     int activeSortColumn() const;
     // Name and exchange from the catalogue once it knows a fallback row's
@@ -110,7 +135,9 @@ private:
     void alignFiguresRight(int row);
     QString cellText(int row, int column) const;
 
-    QTableWidget* m_tableWidget = nullptr;
+    QuoteTable* m_tableWidget = nullptr;
+    // While set, quietly changed cells are repainted from the looks of the places in view.
+    bool m_repaintByLook = false;
     QSet<QString> ignoredContracts;
     // Asked for through subscribeContract, in order; a row may not exist yet.
     QStringList m_requestedContracts;

@@ -11,6 +11,8 @@
 #include "catalogue/InstrumentConfig.h"
 #include "market/MarketRecordBuilder.h"
 #include "market/MarketWorker.h"
+#include "market/QuoteColumns.h"
+#include "market/QuoteTable.h"
 #include "market/marketWatch.h"
 #include "widgets/NumericTableWidgetItem.h"
 #include "widgets/ToneColour.h"
@@ -111,6 +113,8 @@ private slots:
     void rowsUpdateInPlaceAndSortOncePerBatch_data();
     void rowsUpdateInPlaceAndSortOncePerBatch();
     void changedCellsAreRepainted();
+    void sortedBoardRepaintsOnlyPlacesThatChanged_data();
+    void sortedBoardRepaintsOnlyPlacesThatChanged();
 
 private:
     QTemporaryDir m_catalogueDir;
@@ -899,6 +903,116 @@ void BoardTest::changedCellsAreRepainted()
     board.onConnectionStatusChanged(false);
     QTRY_VERIFY(painted.region.contains(cellRect(firstRow, 16).center()));
     QCOMPARE(foreground(board, firstRow, 16), toneColour(PriceTone::Stale));
+}
+
+namespace {
+// What each cell in view shows: text and colour, by place (row in view) and column.
+QStringList shownLooks(const QTableWidget* table)
+{
+    QStringList looks;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QTableWidgetItem* item = table->item(row, c);
+            const bool selected = table->selectionModel()->isRowSelected(row, QModelIndex());
+            looks << (item ? item->text() + '|' + item->foreground().color().name() : QStringLiteral("<none>")) +
+                         (selected ? QStringLiteral("|selected") : QString());
+        }
+    }
+    return looks;
+}
+} // namespace
+
+void BoardTest::sortedBoardRepaintsOnlyPlacesThatChanged_data()
+{
+    // Thirty contracts zz1000.. at 3600, 3590, ... (highest first), the board
+    // sorted by last price; each case is one batch of (contract, new price).
+    QTest::addColumn<QStringList>("contracts");
+    QTest::addColumn<QList<double>>("prices");
+    QTest::addColumn<int>("selectRow"); // -1: nothing selected
+    QTest::newRow("a tick that keeps its place: its changed cells only")
+        << QStringList{"zz1005"} << QList<double>{3551} << -1;
+    QTest::newRow("a row that climbs: the places it passed") << QStringList{"zz1008"} << QList<double>{3575} << -1;
+    QTest::newRow("a row that falls out of view: every place below it")
+        << QStringList{"zz1002"} << QList<double>{3000} << -1;
+    QTest::newRow("a row that ties with a neighbour") << QStringList{"zz1006"} << QList<double>{3570} << -1;
+    QTest::newRow("the selected row moves: its old and new places")
+        << QStringList{"zz1004"} << QList<double>{3595} << 4;
+    QTest::newRow("two rows swap places") << QStringList{"zz1001", "zz1002"} << QList<double>{3580, 3590} << -1;
+    QTest::newRow("many rows move: sorted once at the end")
+        << QStringList{"zz1000", "zz1001", "zz1002", "zz1003", "zz1004", "zz1005",
+                       "zz1006", "zz1007", "zz1008", "zz1009", "zz1010"}
+        << QList<double>{3000, 3001, 3002, 3003, 3004, 3005, 3006, 3007, 3008, 3009, 3010} << -1;
+    QTest::newRow("a row from below the view climbs to the top") << QStringList{"zz1029"} << QList<double>{3700} << -1;
+}
+
+void BoardTest::sortedBoardRepaintsOnlyPlacesThatChanged()
+{
+    // Sorted by a moving figure, a batch that moves rows repaints only the
+    // places in view that look different afterwards, and the screen then
+    // shows what a full repaint would.
+    QFETCH(QStringList, contracts);
+    QFETCH(QList<double>, prices);
+    QFETCH(int, selectRow);
+    marketWatch board;
+    board.resize(1600, 400);
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    QList<Record> rows;
+    for (int c = 0; c < 30; ++c)
+        rows << recordOf("zz" + QByteArray::number(1000 + c), 3600 - 10 * c, 3480);
+    board.onMarketDataReady(rows);
+    auto* table = static_cast<QuoteTable*>(board.table());
+    table->sortItems(QuoteColumns::lastPriceColumn, Qt::DescendingOrder);
+    if (selectRow >= 0)
+        table->selectRow(selectRow);
+    PaintedRegion painted;
+    table->viewport()->installEventFilter(&painted);
+    QTRY_VERIFY(painted.region.contains(table->viewport()->rect()));
+    QCoreApplication::processEvents();
+    const int lastInView = table->rowAt(table->viewport()->height() - 1);
+    QVERIFY(lastInView > 5 && lastInView < 29);
+    const QStringList before = shownLooks(table);
+
+    painted.region = QRegion();
+    QList<Record> batch;
+    for (int i = 0; i < contracts.size(); ++i)
+        batch << recordOf(contracts.at(i).toLatin1(), prices.at(i), 3480);
+    board.onMarketDataReady(batch);
+    QTRY_VERIFY(!painted.region.isEmpty());
+    QCoreApplication::processEvents();
+    QVERIFY(!table->nextLayoutQuiet());
+
+    // The order is the one a fresh sort of the same rows gives.
+    const QStringList order = column(board, QuoteColumns::contractColumn);
+    table->setSortingEnabled(false);
+    table->setSortingEnabled(true);
+    QCOMPARE(column(board, QuoteColumns::contractColumn), order);
+    const QStringList after = shownLooks(table);
+    int changedPlaces = 0;
+    for (int row = 0; row <= lastInView; ++row) {
+        bool placeChanged = false;
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const int at = row * table->columnCount() + c;
+            const bool changed = before.at(at) != after.at(at);
+            placeChanged = placeChanged || changed;
+            const QPoint centre = table->visualRect(table->model()->index(row, c)).center();
+            if (!table->viewport()->rect().contains(centre))
+                continue; // scrolled out sideways
+            // The sorted column's cells go through the model, which repaints
+            // a cell it changes where the cell is at that moment.
+            const bool wasPainted = painted.region.contains(centre);
+            QVERIFY2(wasPainted == changed || (wasPainted && c == QuoteColumns::lastPriceColumn),
+                     qPrintable(QStringLiteral("row %1 column %2: %3 -> %4, painted %5")
+                                    .arg(row)
+                                    .arg(c)
+                                    .arg(before.at(at), after.at(at))
+                                    .arg(wasPainted)));
+        }
+        changedPlaces += placeChanged ? 1 : 0;
+    }
+    // Never the whole view for a batch that leaves places as they were.
+    if (changedPlaces <= lastInView)
+        QVERIFY(!(QRegion(table->viewport()->rect()) - painted.region).isEmpty());
 }
 
 QTEST_MAIN(BoardTest)
