@@ -71,12 +71,18 @@ MarketTick makeTick(int contractIndex, double lastPrice, int volume)
     return tick;
 }
 
+// The quote the worker hands on for a tick.
+MarketQuotePtr quoteOf(const MarketTick& tick, MarketRecordBuilder::VolumeCache& cache)
+{
+    return std::make_shared<const MarketQuote>(
+        *MarketRecordBuilder::buildQuote(tick, cache, *InstrumentConfig::instance()));
+}
+
 void fillBoard(marketWatch& board, int contracts)
 {
     MarketRecordBuilder::VolumeCache cache;
     for (int c = 0; c < contracts; ++c)
-        board.onMarketDataReady(
-            {*MarketRecordBuilder::build(makeTick(c, 3500, 100), cache, *InstrumentConfig::instance())});
+        board.onMarketDataReady({quoteOf(makeTick(c, 3500, 100), cache)});
 }
 
 void BM_DecodeTick(benchmark::State& state)
@@ -92,6 +98,38 @@ void BM_DecodeTick(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DecodeTick);
+
+// What the worker builds per tick now: the quote, shared by the batch and the catalogue.
+void BM_DecodeQuote(benchmark::State& state)
+{
+    MarketRecordBuilder::VolumeCache cache;
+    const InstrumentConfig& catalogue = *InstrumentConfig::instance();
+    int i = 0;
+    for (auto _ : state) {
+        const MarketTick tick = makeTick(i % 200, 3500 + (i % 7), 100 + i);
+        auto quote = std::make_shared<const MarketQuote>(*MarketRecordBuilder::buildQuote(tick, cache, catalogue));
+        benchmark::DoNotOptimize(quote);
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecodeQuote);
+
+// A quote stored as the contract's latest in the catalogue, replacing the one before.
+void BM_StoreQuote(benchmark::State& state)
+{
+    MarketRecordBuilder::VolumeCache cache;
+    InstrumentConfig& catalogue = *InstrumentConfig::instance();
+    int i = 0;
+    for (auto _ : state) {
+        const MarketTick tick = makeTick(i % 200, 3500 + (i % 7), 100 + i);
+        catalogue.storeQuote(
+            std::make_shared<const MarketQuote>(*MarketRecordBuilder::buildQuote(tick, cache, catalogue)));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StoreQuote);
 
 // The same where the library marks the prices it does not have with DBL_MAX:
 // depth levels 2 to 5 (the exchanges that publish only the best level) and,
@@ -120,11 +158,10 @@ void BM_TickToBoardRow(benchmark::State& state)
     marketWatch board;
     fillBoard(board, contracts);
     MarketRecordBuilder::VolumeCache cache;
-    const InstrumentConfig& catalogue = *InstrumentConfig::instance();
     int i = 0;
     for (auto _ : state) {
         const MarketTick tick = makeTick(i % contracts, 3500 + (i % 7), 100 + i);
-        board.onMarketDataReady({*MarketRecordBuilder::build(tick, cache, catalogue)});
+        board.onMarketDataReady({quoteOf(tick, cache)});
         ++i;
     }
     state.SetItemsProcessed(state.iterations());
@@ -139,25 +176,23 @@ void BM_TickToBoardRowSortedByPrice(benchmark::State& state)
     fillBoard(board, contracts);
     board.table()->sortItems(3, Qt::DescendingOrder);
     MarketRecordBuilder::VolumeCache cache;
-    const InstrumentConfig& catalogue = *InstrumentConfig::instance();
     int i = 0;
     for (auto _ : state) {
         const MarketTick tick = makeTick(i % contracts, 3400 + (i * 37) % 200, 100 + i);
-        board.onMarketDataReady({*MarketRecordBuilder::build(tick, cache, catalogue)});
+        board.onMarketDataReady({quoteOf(tick, cache)});
         ++i;
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TickToBoardRowSortedByPrice)->Arg(10)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-QList<QMap<QString, QString>> recordsFor(int contracts, int variants)
+MarketQuoteBatch recordsFor(int contracts, int variants)
 {
     MarketRecordBuilder::VolumeCache cache;
-    QList<QMap<QString, QString>> records;
+    MarketQuoteBatch records;
     for (int v = 0; v < variants; ++v) {
         for (int c = 0; c < contracts; ++c)
-            records << *MarketRecordBuilder::build(makeTick(c, 3500 + (v * 7 + c) % 50, 100 + v), cache,
-                                                   *InstrumentConfig::instance());
+            records << quoteOf(makeTick(c, 3500 + (v * 7 + c) % 50, 100 + v), cache);
     }
     return records;
 }
@@ -202,11 +237,11 @@ void BM_BoardShownPerTick(benchmark::State& state)
     if (byPrice)
         board.table()->sortItems(3, Qt::DescendingOrder);
     QApplication::processEvents();
-    const QList<QMap<QString, QString>> records = recordsFor(contracts, 8);
+    const MarketQuoteBatch records = recordsFor(contracts, 8);
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> pick(0, records.size() - 1);
     QHash<QString, int> latest; // contract -> index into records, as the worker keeps it
-    QList<QMap<QString, QString>> batch;
+    MarketQuoteBatch batch;
     PaintCounter counter;
     board.table()->viewport()->installEventFilter(&counter);
     QElapsedTimer clock;
@@ -215,7 +250,7 @@ void BM_BoardShownPerTick(benchmark::State& state)
         for (int n = 0; n < 100; ++n) {
             const int i = pick(random);
             if (batched)
-                latest.insert(records.at(i).value(QStringLiteral("contract")), i);
+                latest.insert(records.at(i)->contract, i);
             else
                 board.onMarketDataReady({records.at(i)});
         }
@@ -252,7 +287,7 @@ void BM_BoardFill(benchmark::State& state)
 {
     const int contracts = static_cast<int>(state.range(0));
     const bool batched = state.range(1) != 0;
-    const QList<QMap<QString, QString>> records = recordsFor(contracts, 1);
+    const MarketQuoteBatch records = recordsFor(contracts, 1);
     for (auto _ : state) {
         marketWatch board;
         if (batched) {

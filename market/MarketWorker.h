@@ -68,8 +68,8 @@ public slots:
 signals:
     // Declared for the thread wiring; the panel never stops its workers.
     void finished();
-    // One batch: the latest record of each contract that ticked since the last batch.
-    void marketDataReady(const QList<QMap<QString, QString>>& data);
+    // One batch: the latest quote of each contract that ticked since the last batch.
+    void marketDataReady(const MarketQuoteBatch& data);
     // The contracts of the batch whose last price changed since the previous
     // batch, with their new price; receivers merge it into what they hold.
     void latestPricesReady(const QMap<QString, double>& prices);

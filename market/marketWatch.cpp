@@ -302,11 +302,15 @@ void marketWatch::repaintChangedPlaces(const ViewLook& before, const ViewLook& a
     }
 }
 
-void marketWatch::fillRow(int row, const Record& record, NewRows kind)
+PriceTone marketWatch::toneOf(const Figures& figures, int column) const
 {
-    const QString contract = record.value(contractKey());
+    return m_stale && QuoteColumns::isFigure(column) ? PriceTone::Stale : figures.tones.at(column);
+}
+
+void marketWatch::fillRow(int row, const Figures& figures, NewRows kind)
+{
+    const QString& contract = figures.contract;
     const QVector<QuoteColumns::Column>& columns = QuoteColumns::columns();
-    const QVector<PriceTone> tones = QuoteColumns::rowTones(record, m_stale);
     for (int c = 0; c < columns.size(); ++c) {
         QTableWidgetItem* item = nullptr;
         const QuoteColumns::Column& column = columns.at(c);
@@ -326,11 +330,11 @@ void marketWatch::fillRow(int row, const Record& record, NewRows kind)
                 cell->fallback = !m_config->contractTick(contract).has_value();
                 item = cell;
             } else {
-                item = new QuoteCell(record.value(column.key), column.numeric);
+                item = new QuoteCell(figures.texts.at(c), column.numeric);
             }
             break;
         }
-        const PriceTone tone = tones.at(c);
+        const PriceTone tone = toneOf(figures, c);
         if (tone != PriceTone::Normal)
             item->setForeground(toneColour(tone));
         if (c >= QuoteColumns::contractColumn)
@@ -341,16 +345,16 @@ void marketWatch::fillRow(int row, const Record& record, NewRows kind)
         alignFiguresRight(row);
 }
 
-void marketWatch::appendRows(const QList<Record>& records, NewRows kind)
+void marketWatch::appendRows(const QVector<const Figures*>& rows, NewRows kind)
 {
-    if (records.isEmpty())
+    if (rows.isEmpty())
         return;
     const int first = m_tableWidget->rowCount();
-    m_tableWidget->setRowCount(first + records.size());
-    for (int i = 0; i < records.size(); ++i) {
-        fillRow(first + i, records.at(i), kind);
+    m_tableWidget->setRowCount(first + rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        fillRow(first + i, *rows.at(i), kind);
         if (m_rowsValid) {
-            const QString contract = records.at(i).value(contractKey());
+            const QString& contract = rows.at(i)->contract;
             if (!m_rows.contains(contract))
                 m_rows.insert(contract, first + i);
         }
@@ -369,28 +373,26 @@ void marketWatch::alignFiguresRight(int row)
 
 void marketWatch::updateRow(const Record& record)
 {
-    onMarketDataReady({record});
+    showRows({QuoteColumns::figures(record)});
 }
 
-void marketWatch::refreshRow(int row, const Record& record)
+void marketWatch::refreshRow(int row, const Figures& figures)
 {
     // With sorting on, the cell of the sorted column goes in last: putting it
     // back may move the row, and nothing is written by row number after that.
     const int sortColumn = activeSortColumn();
-    const QVector<QuoteColumns::Column>& columns = QuoteColumns::columns();
     auto* contractCell = dynamic_cast<ContractCell*>(m_tableWidget->item(row, QuoteColumns::contractColumn));
     if (contractCell && !contractCell->figuresRight)
         alignFiguresRight(row);
     QString sortText;
     PriceTone sortTone = PriceTone::Normal;
-    const QVector<PriceTone> tones = QuoteColumns::rowTones(record, m_stale);
     // Cells changed without a notification, repainted together once the row is written.
     quint32 changedColumns = 0;
     for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::tradeTimeColumn; ++c) {
         if (!QuoteColumns::isFigure(c))
             continue;
-        const QString text = record.value(columns.at(c).key);
-        const PriceTone tone = tones.at(c);
+        const QString& text = figures.texts.at(c);
+        const PriceTone tone = toneOf(figures, c);
         if (c == sortColumn) {
             sortText = text;
             sortTone = tone;
@@ -420,17 +422,16 @@ bool marketWatch::putMissingCell(int row, int column, const QString& text, Price
     return true;
 }
 
-int marketWatch::changedSortCells(const QList<Record>& records, const QVector<bool>& skip, int sortColumn) const
+int marketWatch::changedSortCells(const QVector<Figures>& rows, const QVector<bool>& skip, int sortColumn) const
 {
-    const QString& key = QuoteColumns::columns().at(sortColumn).key;
     int changed = 0;
-    for (int i = 0; i < records.size(); ++i) {
-        const QString contract = records.at(i).value(contractKey());
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString& contract = rows.at(i).contract;
         if (skip.at(i) || ignoredContracts.contains(contract))
             continue;
         const int row = rowOf(contract);
         const QTableWidgetItem* current = row >= 0 ? m_tableWidget->item(row, sortColumn) : nullptr;
-        if (current && current->text() != records.at(i).value(key))
+        if (current && current->text() != rows.at(i).texts.at(sortColumn))
             ++changed;
     }
     return changed;
@@ -472,18 +473,30 @@ void marketWatch::recolourAll()
         m_tableWidget->viewport()->update();
 }
 
-void marketWatch::onMarketDataReady(const QList<Record>& records)
+void marketWatch::onMarketDataReady(const MarketQuoteBatch& quotes)
+{
+    QVector<Figures> rows;
+    rows.reserve(quotes.size());
+    for (const MarketQuotePtr& quote : quotes) {
+        if (quote)
+            rows.append(QuoteColumns::figures(*quote));
+    }
+    showRows(rows);
+    BoardTrace::rowsChanged(quotes);
+}
+
+void marketWatch::showRows(const QVector<Figures>& records)
 {
     if (records.isEmpty())
         return;
     // Rows to add: contracts neither shown nor ignored, each once, with its
     // first record; the rest of the batch updates rows in place.
-    QList<Record> added;
+    QVector<const Figures*> added;
     QSet<QString> addedContracts;
     QVector<bool> usedForAdding(records.size(), false);
     bool namesMayChange = false;
     for (int i = 0; i < records.size(); ++i) {
-        const QString contract = records.at(i).value(contractKey());
+        const QString& contract = records.at(i).contract;
         if (ignoredContracts.contains(contract) || addedContracts.contains(contract))
             continue;
         const int row = rowOf(contract);
@@ -495,7 +508,7 @@ void marketWatch::onMarketDataReady(const QList<Record>& records)
         }
         addedContracts.insert(contract);
         usedForAdding[i] = true;
-        added << records.at(i);
+        added << &records.at(i);
     }
 
     const int sortColumn = m_tableWidget->horizontalHeader()->sortIndicatorSection();
@@ -516,7 +529,7 @@ void marketWatch::onMarketDataReady(const QList<Record>& records)
     // the index after every move.
     QVector<QTableWidgetItem*> cells(records.size(), nullptr);
     for (int i = 0; i < records.size(); ++i) {
-        const QString contract = records.at(i).value(contractKey());
+        const QString& contract = records.at(i).contract;
         if (usedForAdding.at(i) || ignoredContracts.contains(contract))
             continue;
         const int row = rowOf(contract);
@@ -536,7 +549,7 @@ void marketWatch::onMarketDataReady(const QList<Record>& records)
     runPass(mayReorder, [&] {
         appendRows(added, NewRows::FromTicks);
         for (int i = 0; i < records.size(); ++i) {
-            const QString contract = records.at(i).value(contractKey());
+            const QString& contract = records.at(i).contract;
             int row = -1;
             if (cells.at(i))
                 row = m_rowsValid ? rowOf(contract) : m_tableWidget->row(cells.at(i));
@@ -553,7 +566,6 @@ void marketWatch::onMarketDataReady(const QList<Record>& records)
         m_tableWidget->endCallerRepaintedMoves();
         repaintChangedPlaces(before, viewLook());
     }
-    BoardTrace::rowsChanged(records);
     if (wasStale)
         emit quotesStaleChanged(false);
 }
@@ -584,7 +596,7 @@ void marketWatch::onCataloguePublished()
 
 void marketWatch::addRowQuick(const QList<Record>& records)
 {
-    QList<Record> added;
+    QVector<Figures> rows;
     QSet<QString> addedContracts;
     for (const Record& record : records) {
         const QString contract = record.value(contractKey());
@@ -593,8 +605,11 @@ void marketWatch::addRowQuick(const QList<Record>& records)
         if (addedContracts.contains(contract) || findRow(contract) >= 0)
             continue;
         addedContracts.insert(contract);
-        added << record;
+        rows << QuoteColumns::figures(record);
     }
+    QVector<const Figures*> added;
+    for (const Figures& row : qAsConst(rows))
+        added << &row;
     runPass(!added.isEmpty(), [&] { appendRows(added, NewRows::Quick); });
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "base/PriceTone.h"
+#include "catalogue/MarketQuote.h"
+#include "market/QuoteColumns.h"
 #include "market/QuoteTable.h"
 #include "widgets/baseWidget.h"
 
@@ -51,9 +53,9 @@ public:
     bool isStale() const { return m_stale; }
 
 public slots:
-    // One batch of records: texts set on the rows' cells, new rows appended,
+    // One batch of quotes: texts set on the rows' cells, new rows appended,
     // the board sorted once at the end.
-    void onMarketDataReady(const QList<QMap<QString, QString>>& data);
+    void onMarketDataReady(const MarketQuoteBatch& quotes);
     // A lost connection greys every figure; the first fresh tick undoes it.
     void onConnectionStatusChanged(bool isConnected);
     // Rows that took the fallback (code as name, no exchange) take their
@@ -74,17 +76,23 @@ signals:
 
 private:
     using Record = QMap<QString, QString>;
+    using Figures = QuoteColumns::RowFigures;
     enum class NewRows { FromTicks, Quick };
+
+    // A batch's rows, whichever way they came (quotes, records).
+    void showRows(const QVector<Figures>& rows);
+    // The tone a cell shows now: stale figures while the quotes are old.
+    PriceTone toneOf(const Figures& figures, int column) const;
 
     void setupTable();
     // Runs one pass of changes. Sorting is held off while the pass runs when
     // rows are added or may move, and the board is sorted once at its end.
     void runPass(bool mayReorder, const std::function<void()>& work);
     // Appends rows for the records in one step and fills them.
-    void appendRows(const QList<Record>& records, NewRows kind);
-    void fillRow(int row, const Record& record, NewRows kind);
+    void appendRows(const QVector<const Figures*>& rows, NewRows kind);
+    void fillRow(int row, const Figures& figures, NewRows kind);
     // Fresh figures of the contract's row, each cell's text set in place.
-    void refreshRow(int row, const Record& record);
+    void refreshRow(int row, const Figures& figures);
     // Puts in a cell that is missing; false when the cell is there.
     bool putMissingCell(int row, int column, const QString& text, PriceTone tone);
     // Sets a cell's text and colour where they differ. A board cell outside
@@ -128,7 +136,7 @@ private:
     void recolourAll();
     Record rowRecord(int row) const;
     // How many cells of the sorted column the batch changes.
-    int changedSortCells(const QList<Record>& data, const QVector<bool>& skip, int sortColumn) const;
+    int changedSortCells(const QVector<Figures>& rows, const QVector<bool>& skip, int sortColumn) const;
     // Row of a contract through the board's own index, rebuilt in one pass
     // after rows moved (a sort, a removed row); -1 when none.
     int rowOf(const QString& contract) const;

@@ -28,14 +28,17 @@
 
 #include <memory>
 
-using Record = QMap<QString, QString>;
-using RecordList = QList<Record>;
+// Quotes as the worker hands them to the board; the ticket's quick rows are records.
+using Record = MarketQuotePtr;
+using RecordList = MarketQuoteBatch;
+using TextRecord = QMap<QString, QString>;
 
 namespace {
 Record recordOf(const MarketTick& tick)
 {
     MarketRecordBuilder::VolumeCache cache;
-    return MarketRecordBuilder::build(tick, cache, *InstrumentConfig::instance()).value_or(Record());
+    std::optional<MarketQuote> quote = MarketRecordBuilder::buildQuote(tick, cache, *InstrumentConfig::instance());
+    return quote ? std::make_shared<const MarketQuote>(std::move(*quote)) : Record();
 }
 
 Record recordOf(const QByteArray& contract, double last, double preSettle = -1)
@@ -241,7 +244,7 @@ void BoardTest::recordAddsAFilledRow()
         "upperLimit", "lowerLimit", "openPrice",     "preClose",  "preSettle",    "highPrice",
         "lowPrice",   "nowVolume",  "changePercent", "turnover"};
     for (int c = 1; c <= 21; ++c)
-        QCOMPARE(text(board, 0, c), record.value(QString::fromLatin1(keys[c])));
+        QCOMPARE(text(board, 0, c), record->value(QString::fromLatin1(keys[c])));
     QCOMPARE(text(board, 0, 2), QStringLiteral("螺纹钢2510"));
     QCOMPARE(text(board, 0, 22), QStringLiteral("上期所"));
     QCOMPARE(text(board, 0, 23), QStringLiteral("09:30:01.005"));
@@ -328,7 +331,7 @@ void BoardTest::ignoredContractUntilSubscribedAgain()
     QVERIFY(!board.isIgnored("au2512"));
 
     board.onMarketDataReady({recordOf("rb2510", 3510)});
-    board.updateRow(recordOf("rb2510", 3511));
+    board.updateRow(recordOf("rb2510", 3511)->toRecord());
     QCOMPARE(board.table()->rowCount(), 1);
     QCOMPARE(board.findRow("rb2510"), -1);
 
@@ -365,7 +368,7 @@ void BoardTest::sortedBoardKeepsItsOrderAsFiguresChange()
         TestTicks::setText(tick.updateTime, sizeof tick.updateTime, time);
         return recordOf(tick);
     };
-    QList<Record> first;
+    RecordList first;
     for (int i = 0; i < 6; ++i)
         first << tickOf(contracts[i], 1000 + 10 * i, qPrintable(QStringLiteral("09:00:0%1").arg(i)));
     board.onMarketDataReady(first);
@@ -375,12 +378,12 @@ void BoardTest::sortedBoardKeepsItsOrderAsFiguresChange()
     // board must read as a fresh sort of the same rows would.
     QMap<QString, QString> latest; // contract -> last price text, time
     for (const Record& record : qAsConst(first))
-        latest.insert(record.value("contract"), record.value("lastPrice") + ' ' + record.value("tradeTime"));
+        latest.insert(record->value("contract"), record->value("lastPrice") + ' ' + record->value("tradeTime"));
     const double prices[] = {1200, 900, 1000.5, 1111, 950, 1300, 1000};
     for (int step = 0; step < 7; ++step) {
         const QByteArray& contract = contracts[(step * 5) % 6];
         const Record record = tickOf(contract, prices[step], qPrintable(QStringLiteral("09:01:0%1").arg(step)));
-        latest.insert(record.value("contract"), record.value("lastPrice") + ' ' + record.value("tradeTime"));
+        latest.insert(record->value("contract"), record->value("lastPrice") + ' ' + record->value("tradeTime"));
         board.onMarketDataReady({record});
         QCOMPARE(board.table()->rowCount(), 6);
         // Every row holds one record's cells: price, the day's range and time agree.
@@ -458,7 +461,8 @@ void BoardTest::addRowQuickAddsOnlyNewContracts()
     board.onCellClicked(board.findRow("rb2510"), 0); // ignored now
     board.onMarketDataReady({recordOf("au2512", 780)});
 
-    board.addRowQuick({recordOf("au2512", 1), recordOf("IF2509", 3900), recordOf("rb2510", 3501)});
+    board.addRowQuick({recordOf("au2512", 1)->toRecord(), recordOf("IF2509", 3900)->toRecord(),
+                       recordOf("rb2510", 3501)->toRecord()});
     QVERIFY(board.table()->isSortingEnabled());
     QCOMPARE(board.table()->rowCount(), 3);
     QCOMPARE(text(board, board.findRow("au2512"), 3), QStringLiteral("780.00")); // kept as it was
@@ -478,10 +482,11 @@ void BoardTest::addRowQuickAddsOnlyNewContracts()
 void BoardTest::addRowQuickStopsAtEmptyContract()
 {
     marketWatch board;
-    board.addRowQuick({recordOf("rb2510", 3500), Record{{"lastPrice", "1"}}, recordOf("au2512", 780)});
+    board.addRowQuick(
+        {recordOf("rb2510", 3500)->toRecord(), TextRecord{{"lastPrice", "1"}}, recordOf("au2512", 780)->toRecord()});
     QCOMPARE(column(board, 1), QStringList{"rb2510"});
     QVERIFY(board.table()->isSortingEnabled());
-    board.addRowQuick({recordOf("IF2509", 3900), recordOf("au2512", 780)});
+    board.addRowQuick({recordOf("IF2509", 3900)->toRecord(), recordOf("au2512", 780)->toRecord()});
     QCOMPARE(column(board, 1), (QStringList{"IF2509", "au2512", "rb2510"}));
 }
 
@@ -809,7 +814,7 @@ void BoardTest::rowsUpdateInPlaceAndSortOncePerBatch()
     QSignalSpy sorts(table->model(), &QAbstractItemModel::layoutChanged);
 
     // 1,000 new contracts in one batch: appended in one step, sorted once.
-    QList<Record> first;
+    RecordList first;
     for (int c = 0; c < 1000; ++c)
         first << recordOf("zz" + QByteArray::number(1000 + (c * 7919) % 1000), 1000 + (c * 37) % 500);
     board.onMarketDataReady(first);
@@ -828,7 +833,7 @@ void BoardTest::rowsUpdateInPlaceAndSortOncePerBatch()
     QHash<QString, QTableWidgetItem*> cells;
     for (int row = 0; row < 1000; ++row)
         cells.insert(text(board, row, 1), table->item(row, 3));
-    QList<Record> update;
+    RecordList update;
     for (int c = 0; c < 1000; c += every)
         update << recordOf("zz" + QByteArray::number(1000 + c), 2000 - c);
     board.onMarketDataReady(update);
@@ -840,7 +845,7 @@ void BoardTest::rowsUpdateInPlaceAndSortOncePerBatch()
     QCOMPARE(text(board, board.findRow("zz1000"), 3), QStringLiteral("2000.00"));
     // Every row shows its own record.
     for (const Record& record : qAsConst(update))
-        QCOMPARE(text(board, board.findRow(record.value("contract")), 3), record.value("lastPrice"));
+        QCOMPARE(text(board, board.findRow(record->value("contract")), 3), record->value("lastPrice"));
     shown = column(board, sortColumn);
     table->sortItems(sortColumn, Qt::SortOrder(order));
     QCOMPARE(column(board, sortColumn), shown);
@@ -868,7 +873,7 @@ void BoardTest::changedCellsAreRepainted()
     board.resize(1600, 400);
     board.show();
     QVERIFY(QTest::qWaitForWindowExposed(&board));
-    QList<Record> rows;
+    RecordList rows;
     for (int c = 0; c < 60; ++c)
         rows << recordOf("zz" + QByteArray::number(1000 + c), 3500, 3480);
     board.onMarketDataReady(rows);
@@ -957,7 +962,7 @@ void BoardTest::sortedBoardRepaintsOnlyPlacesThatChanged()
     board.resize(1600, 400);
     board.show();
     QVERIFY(QTest::qWaitForWindowExposed(&board));
-    QList<Record> rows;
+    RecordList rows;
     for (int c = 0; c < 30; ++c)
         rows << recordOf("zz" + QByteArray::number(1000 + c), 3600 - 10 * c, 3480);
     board.onMarketDataReady(rows);
@@ -974,7 +979,7 @@ void BoardTest::sortedBoardRepaintsOnlyPlacesThatChanged()
     const QStringList before = shownLooks(table);
 
     painted.region = QRegion();
-    QList<Record> batch;
+    RecordList batch;
     for (int i = 0; i < contracts.size(); ++i)
         batch << recordOf(contracts.at(i).toLatin1(), prices.at(i), 3480);
     board.onMarketDataReady(batch);

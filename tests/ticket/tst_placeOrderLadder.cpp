@@ -61,7 +61,7 @@ private:
     QString text(const char* labelName) const { return child<QLabel>(labelName)->text(); }
     void enter(const QString& code) { child<QLineEdit>("m_symbolEdit")->setText(code); }
     double price() const { return child<QDoubleSpinBox>("m_priceSpin")->value(); }
-    void feed(const QMap<QString, QString>& record) { m_ticket->onMarketDataReady({record}); }
+    void feed(const QMap<QString, QString>& record) { m_ticket->showMarketRecords({record}); }
     QString ladderText() const;
     // The colour the label paints its text in.
     QColor colourOf(const QString& labelName) const
@@ -149,7 +149,7 @@ void PlaceOrderLadderTest::batchWithoutTheContractChangesNothing()
     const QString before = ladderText();
     QVERIFY(before.contains(QLatin1String("3500")));
 
-    m_ticket->onMarketDataReady({quote(QStringLiteral("rb2601"), QStringLiteral("3600"), QStringLiteral("3599"),
+    m_ticket->showMarketRecords({quote(QStringLiteral("rb2601"), QStringLiteral("3600"), QStringLiteral("3599"),
                                        QStringLiteral("3601"), QStringLiteral("3900"), QStringLiteral("3300")),
                                  quote(QStringLiteral("RB2510"), QStringLiteral("3700"), QStringLiteral("3699"),
                                        QStringLiteral("3701"), QStringLiteral("3900"), QStringLiteral("3300"))});
@@ -590,11 +590,11 @@ void PlaceOrderLadderTest::staleWhileFeedDownUntilFreshTick()
     m_ticket->onMarketDataConnectionChanged(true);
     QCOMPARE(colourOf(QStringLiteral("m_lastPriceLabel")), grey);
     // A batch of other contracts leaves the ladder old.
-    m_ticket->onMarketDataReady({record(QStringLiteral("rb2601"), QStringLiteral("3400")),
+    m_ticket->showMarketRecords({record(QStringLiteral("rb2601"), QStringLiteral("3400")),
                                  record(QStringLiteral("au2512"), QStringLiteral("3400"))});
     QCOMPARE(colourOf(QStringLiteral("m_lastPriceLabel")), grey);
     // The first fresh record of the contract, in a batch of several.
-    m_ticket->onMarketDataReady({record(QStringLiteral("rb2601"), QStringLiteral("3400")),
+    m_ticket->showMarketRecords({record(QStringLiteral("rb2601"), QStringLiteral("3400")),
                                  record(QStringLiteral("rb2510"), QStringLiteral("3400"))});
     QCOMPARE(colourOf(QStringLiteral("m_lastPriceLabel")), QColor(0, 128, 0));
     QCOMPARE(colourOf(QStringLiteral("m_buyPrice_0")), QColor(0, 128, 0));
@@ -604,7 +604,7 @@ void PlaceOrderLadderTest::staleWhileFeedDownUntilFreshTick()
     InstrumentConfig::instance()->storeTick(record(QStringLiteral("rb2601"), QStringLiteral("3400")));
     InstrumentConfig::instance()->storeTick(record(QStringLiteral("au2512"), QStringLiteral("3400")));
     m_ticket->onMarketDataConnectionChanged(false);
-    m_ticket->onMarketDataReady({record(QStringLiteral("rb2601"), QStringLiteral("3400"))});
+    m_ticket->showMarketRecords({record(QStringLiteral("rb2601"), QStringLiteral("3400"))});
     enter(QStringLiteral("rb2601"));
     QCOMPARE(colourOf(QStringLiteral("m_buyPrice_0")), QColor(0, 128, 0));
     enter(QStringLiteral("au2512"));
