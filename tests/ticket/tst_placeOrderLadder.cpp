@@ -30,6 +30,8 @@ private slots:
     void tabHoldsTheTicket();
     void ladderRowsCarryNamesAndProperties();
     void batchWithoutTheContractChangesNothing();
+    void quotesShowAsTheirRecords_data();
+    void quotesShowAsTheirRecords();
     void farLevelsHideHugeValues();
     void checkedTypeRulesFromTheFirstTick();
     void limitTakesFirstLastPriceThenKeepsUsers();
@@ -90,6 +92,57 @@ void PlaceOrderLadderTest::cleanup()
     m_ticket.reset();
     m_dir.reset();
     InstrumentConfig::instance()->resetForTesting();
+}
+
+void PlaceOrderLadderTest::quotesShowAsTheirRecords_data()
+{
+    QTest::addColumn<QString>("contract");
+    QTest::addColumn<double>("last");
+    QTest::addColumn<double>("preSettle");
+    QTest::newRow("whole prices, rise") << QStringLiteral("rb2510") << 3512.0 << 3500.0;
+    QTest::newRow("two decimals, fall") << QStringLiteral("au2512") << 780.48 << 781.0;
+    QTest::newRow("one decimal, unchanged") << QStringLiteral("IF2509") << 3820.4 << 3820.4;
+}
+
+void PlaceOrderLadderTest::quotesShowAsTheirRecords()
+{
+    // The worker hands the ticket quotes; the ladder, the price box and the
+    // colours are those of the quote's record, level by level.
+    QFETCH(QString, contract);
+    QFETCH(double, last);
+    QFETCH(double, preSettle);
+    auto quote = std::make_shared<MarketQuote>();
+    quote->contract = contract;
+    quote->decimals = InstrumentConfig::instance()->priceDecimals(contract);
+    quote->lastPrice = last;
+    quote->preSettlement = preSettle;
+    quote->upperLimit = preSettle * 1.1;
+    quote->lowerLimit = preSettle * 0.9;
+    for (size_t k = 0; k < quote->levels.size(); ++k)
+        quote->levels[k] = {last - 0.2 * double(k + 1), double(10 + k), last + 0.2 * double(k + 1), double(20 + k)};
+    quote->levels[4].askPrice = DBL_MAX; // a level the exchange leaves empty
+
+    placeOrder byRecord;
+    byRecord.show();
+    byRecord.findChild<QLineEdit*>(QStringLiteral("m_symbolEdit"))->setText(contract);
+    byRecord.showMarketRecords({quote->toRecord()});
+    enter(contract);
+    m_ticket->onMarketDataReady({quote});
+
+    QVERIFY(!text("m_lastPriceLabel").isEmpty());
+    for (const char* side : {"sell", "buy"}) {
+        for (int i = 0; i < 6; ++i) {
+            for (const char* what : {"Price", "Volume"}) {
+                const QString name = QStringLiteral("m_%1%2_%3").arg(QLatin1String(side), QLatin1String(what)).arg(i);
+                auto* shown = m_ticket->findChild<QLabel*>(name);
+                auto* expected = byRecord.findChild<QLabel*>(name);
+                QCOMPARE(shown->text(), expected->text());
+                QCOMPARE(colourOf(name), expected->palette().color(expected->foregroundRole()));
+            }
+        }
+    }
+    QCOMPARE(text("m_lastPriceLabel"), byRecord.findChild<QLabel*>(QStringLiteral("m_lastPriceLabel"))->text());
+    QCOMPARE(price(), byRecord.findChild<QDoubleSpinBox*>(QStringLiteral("m_priceSpin"))->value());
 }
 
 QString PlaceOrderLadderTest::ladderText() const
