@@ -218,6 +218,34 @@ public:
     double area = 0;
 };
 
+// One iteration of BM_BoardShownPerTick: 100 ticks handed to the board, then
+// the events (painting); returns the nanoseconds spent in the event loop. A
+// function of its own so that an instruction count covers the iterations alone:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*boardIteration*' ...
+__attribute__((noinline)) qint64 boardIteration(marketWatch& board, const MarketQuoteBatch& records, bool batched,
+                                                std::mt19937& random, std::uniform_int_distribution<int>& pick,
+                                                QHash<QString, int>& latest, MarketQuoteBatch& batch)
+{
+    for (int n = 0; n < 100; ++n) {
+        const int i = pick(random);
+        if (batched)
+            latest.insert(records.at(i)->contract, i);
+        else
+            board.onMarketDataReady({records.at(i)});
+    }
+    if (batched) {
+        batch.clear();
+        for (int i : qAsConst(latest))
+            batch << records.at(i);
+        latest.clear();
+        board.onMarketDataReady(batch);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QApplication::processEvents();
+    return clock.nsecsElapsed();
+}
+
 void BM_BoardShownPerTick(benchmark::State& state)
 {
     const int contracts = static_cast<int>(state.range(0));
@@ -244,27 +272,9 @@ void BM_BoardShownPerTick(benchmark::State& state)
     MarketQuoteBatch batch;
     PaintCounter counter;
     board.table()->viewport()->installEventFilter(&counter);
-    QElapsedTimer clock;
     qint64 eventsNs = 0;
-    for (auto _ : state) {
-        for (int n = 0; n < 100; ++n) {
-            const int i = pick(random);
-            if (batched)
-                latest.insert(records.at(i)->contract, i);
-            else
-                board.onMarketDataReady({records.at(i)});
-        }
-        if (batched) {
-            batch.clear();
-            for (int i : qAsConst(latest))
-                batch << records.at(i);
-            latest.clear();
-            board.onMarketDataReady(batch);
-        }
-        clock.start();
-        QApplication::processEvents();
-        eventsNs += clock.nsecsElapsed();
-    }
+    for (auto _ : state)
+        eventsNs += boardIteration(board, records, batched, random, pick, latest, batch);
     state.SetItemsProcessed(state.iterations() * 100);
     state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
     state.counters["kpixels"] = benchmark::Counter(counter.area / 1000, benchmark::Counter::kAvgIterations);
