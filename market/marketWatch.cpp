@@ -221,20 +221,24 @@ void marketWatch::paintCellRuns(int row, quint32 columns)
     QWidget* viewport = m_tableWidget->viewport();
     if (top + height <= 0 || top >= viewport->height())
         return;
-    // Each run of neighbouring changed cells as one rectangle: cells that did
-    // not change are not painted again.
-    for (int c = 0; c < QuoteColumns::count;) {
-        if (!(columns & (1u << c))) {
-            ++c;
+    // Each run of changed cells that sit side by side on screen as one
+    // rectangle: cells that did not change are not painted again. Neighbours
+    // on screen, not by column number: the trader may have moved columns.
+    const QHeaderView* header = m_tableWidget->horizontalHeader();
+    const auto changed = [&](int visual) { return (columns >> header->logicalIndex(visual)) & 1u; };
+    for (int v = 0; v < QuoteColumns::count;) {
+        if (!changed(v)) {
+            ++v;
             continue;
         }
-        int last = c;
-        while (last + 1 < QuoteColumns::count && (columns & (1u << (last + 1))))
+        int last = v;
+        while (last + 1 < QuoteColumns::count && changed(last + 1))
             ++last;
-        const int left = m_tableWidget->columnViewportPosition(c);
-        const int right = m_tableWidget->columnViewportPosition(last) + m_tableWidget->columnWidth(last);
+        const int left = header->sectionViewportPosition(header->logicalIndex(v));
+        const int lastColumn = header->logicalIndex(last);
+        const int right = header->sectionViewportPosition(lastColumn) + header->sectionSize(lastColumn);
         viewport->update(QRect(left, top, right - left, height));
-        c = last + 1;
+        v = last + 1;
     }
 }
 

@@ -116,6 +116,8 @@ private slots:
     void rowsUpdateInPlaceAndSortOncePerBatch_data();
     void rowsUpdateInPlaceAndSortOncePerBatch();
     void changedCellsAreRepainted();
+    void changedCellsAreRepaintedWhereTheirColumnsWereMoved_data();
+    void changedCellsAreRepaintedWhereTheirColumnsWereMoved();
     void sortedBoardRepaintsOnlyPlacesThatChanged_data();
     void sortedBoardRepaintsOnlyPlacesThatChanged();
 
@@ -908,6 +910,49 @@ void BoardTest::changedCellsAreRepainted()
     board.onConnectionStatusChanged(false);
     QTRY_VERIFY(painted.region.contains(cellRect(firstRow, 16).center()));
     QCOMPARE(foreground(board, firstRow, 16), toneColour(PriceTone::Stale));
+}
+
+void BoardTest::changedCellsAreRepaintedWhereTheirColumnsWereMoved_data()
+{
+    QTest::addColumn<int>("sortColumn");
+    QTest::newRow("sorted by contract") << int(QuoteColumns::contractColumn);
+    QTest::newRow("sorted by last price") << int(QuoteColumns::lastPriceColumn);
+}
+
+void BoardTest::changedCellsAreRepaintedWhereTheirColumnsWereMoved()
+{
+    // The trader dragged 涨跌 to the front: last price and change are
+    // neighbours by number but far apart on screen, and both are painted.
+    QFETCH(int, sortColumn);
+    marketWatch board;
+    board.resize(1600, 400);
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    RecordList rows;
+    for (int c = 0; c < 20; ++c)
+        rows << recordOf("zz" + QByteArray::number(1000 + c), 3600 - 10 * c, 3480);
+    board.onMarketDataReady(rows);
+    QTableWidget* table = board.table();
+    table->sortItems(sortColumn, sortColumn == QuoteColumns::contractColumn ? Qt::AscendingOrder : Qt::DescendingOrder);
+    QHeaderView* header = table->horizontalHeader();
+    header->moveSection(header->visualIndex(QuoteColumns::changeColumn), 0);
+    PaintedRegion painted;
+    table->viewport()->installEventFilter(&painted);
+    QTRY_VERIFY(!painted.region.isEmpty());
+    QCoreApplication::processEvents();
+    painted.region = QRegion();
+
+    // A tick that changes the figures of zz1005 but keeps its place.
+    board.onMarketDataReady({recordOf("zz1005", 3551, 3480)});
+    QTRY_VERIFY(!painted.region.isEmpty());
+    QCoreApplication::processEvents();
+    const int row = board.findRow("zz1005");
+    const auto centre = [&](int column) { return table->visualRect(table->model()->index(row, column)).center(); };
+    QVERIFY(painted.region.contains(centre(QuoteColumns::changeColumn)));
+    QVERIFY(painted.region.contains(centre(QuoteColumns::lastPriceColumn)));
+    // The unchanged columns between them on screen are not painted again.
+    QVERIFY(!painted.region.contains(centre(QuoteColumns::contractColumn)));
+    QVERIFY(!painted.region.contains(centre(QuoteColumns::nameColumn)));
 }
 
 namespace {
