@@ -13,6 +13,8 @@
 //                          the board one record per tick, mode 1 hands it what
 //                          the worker hands it: the 100 ticks coalesced into one
 //                          batch, the latest record per contract.
+//   BM_BoardBatchShown     one hand-over of 512 quotes into a shown board of
+//                          867 or 3,000 contracts, painting included
 //   BM_BoardFill           a saved list of 1,000 or 5,000 contracts getting its
 //                          first ticks: one record per call (mode 0) or one
 //                          batch (mode 1, as the worker delivers them)
@@ -40,6 +42,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <random>
@@ -292,6 +295,38 @@ BENCHMARK(BM_BoardShownPerTick)
     ->Iterations(50)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
+
+// One hand-over of the worker into a shown board of the whole market (867)
+// or 3,000 contracts, sorted by contract: 512 quotes (the most one poll takes)
+// with new figures, then the events (painting). Time per batch; the largest
+// batch of the run is the counter maxBatchUs.
+void BM_BoardBatchShown(benchmark::State& state)
+{
+    const int contracts = static_cast<int>(state.range(0));
+    constexpr int perBatch = MarketWorker::maxTicksPerPoll;
+    marketWatch board;
+    board.resize(1600, 900);
+    board.show();
+    const MarketQuoteBatch first = recordsFor(contracts, 1);
+    board.onMarketDataReady(first);
+    QApplication::processEvents();
+    const MarketQuoteBatch later = recordsFor(contracts, 8);
+    int next = 0;
+    double maxUs = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        MarketQuoteBatch batch;
+        for (int n = 0; n < perBatch; ++n, ++next)
+            batch << later.at((next * 7919) % later.size());
+        clock.start();
+        board.onMarketDataReady(batch);
+        QApplication::processEvents();
+        maxUs = std::max(maxUs, clock.nsecsElapsed() / 1000.0);
+    }
+    state.SetItemsProcessed(state.iterations() * perBatch);
+    state.counters["maxBatchUs"] = maxUs;
+}
+BENCHMARK(BM_BoardBatchShown)->Arg(867)->Arg(3000)->Unit(benchmark::kMillisecond);
 
 void BM_BoardFill(benchmark::State& state)
 {
