@@ -3,12 +3,22 @@
 QuoteTable::QuoteTable(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent)
 {
     QAbstractItemModel* itemModel = model();
-    connect(itemModel, &QAbstractItemModel::layoutChanged, this, &QuoteTable::onLayoutChanged);
-    connect(itemModel, &QAbstractItemModel::rowsInserted, this, &QuoteTable::onStructureChanged);
-    connect(itemModel, &QAbstractItemModel::rowsRemoved, this, &QuoteTable::onStructureChanged);
-    connect(itemModel, &QAbstractItemModel::columnsInserted, this, &QuoteTable::onStructureChanged);
-    connect(itemModel, &QAbstractItemModel::columnsRemoved, this, &QuoteTable::onStructureChanged);
-    connect(itemModel, &QAbstractItemModel::modelReset, this, &QuoteTable::onStructureChanged);
+    m_connections = {
+        connect(itemModel, &QAbstractItemModel::layoutChanged, this, &QuoteTable::onLayoutChanged),
+        connect(itemModel, &QAbstractItemModel::rowsInserted, this, &QuoteTable::onStructureChanged),
+        connect(itemModel, &QAbstractItemModel::rowsRemoved, this, &QuoteTable::onStructureChanged),
+        connect(itemModel, &QAbstractItemModel::columnsInserted, this, &QuoteTable::onStructureChanged),
+        connect(itemModel, &QAbstractItemModel::columnsRemoved, this, &QuoteTable::onStructureChanged),
+        connect(itemModel, &QAbstractItemModel::modelReset, this, &QuoteTable::onStructureChanged),
+    };
+}
+
+QuoteTable::~QuoteTable()
+{
+    // The model goes with the base, after this object is no longer a
+    // QuoteTable: its last signals must not reach the handlers here.
+    for (const QMetaObject::Connection& connection : m_connections)
+        disconnect(connection);
 }
 
 void QuoteTable::beginCallerRepaintedMoves()

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QTableWidget>
+#include <QVector>
 
 // The quote board's table. When rows move, the model announces a new layout
 // and the view answers with a repaint of its whole viewport; sorted by a
@@ -13,6 +15,7 @@ class QuoteTable : public QTableWidget {
     Q_OBJECT
 public:
     QuoteTable(int rows, int columns, QWidget* parent = nullptr);
+    ~QuoteTable() override;
 
     // Between these two, rows the model moves are repainted by the caller.
     void beginCallerRepaintedMoves();
@@ -30,4 +33,5 @@ private:
     bool m_inCallerMoves = false;
     bool m_movedInCallerMoves = false;
     bool m_quietLayout = false;
+    QVector<QMetaObject::Connection> m_connections;
 };
