@@ -13,6 +13,8 @@
 //                          the board one record per tick, mode 1 hands it what
 //                          the worker hands it: the 100 ticks coalesced into one
 //                          batch, the latest record per contract.
+//   BM_BoardBatchShown     one hand-over of 512 quotes into a shown board of
+//                          867 or 3,000 contracts, painting included
 //   BM_BoardFill           a saved list of 1,000 or 5,000 contracts getting its
 //                          first ticks: one record per call (mode 0) or one
 //                          batch (mode 1, as the worker delivers them)
@@ -40,6 +42,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cstring>
 #include <random>
@@ -71,12 +74,18 @@ MarketTick makeTick(int contractIndex, double lastPrice, int volume)
     return tick;
 }
 
+// The quote the worker hands on for a tick.
+MarketQuotePtr quoteOf(const MarketTick& tick, MarketRecordBuilder::VolumeCache& cache)
+{
+    return std::make_shared<const MarketQuote>(
+        *MarketRecordBuilder::buildQuote(tick, cache, *InstrumentConfig::instance()));
+}
+
 void fillBoard(marketWatch& board, int contracts)
 {
     MarketRecordBuilder::VolumeCache cache;
     for (int c = 0; c < contracts; ++c)
-        board.onMarketDataReady(
-            {*MarketRecordBuilder::build(makeTick(c, 3500, 100), cache, *InstrumentConfig::instance())});
+        board.onMarketDataReady({quoteOf(makeTick(c, 3500, 100), cache)});
 }
 
 void BM_DecodeTick(benchmark::State& state)
@@ -92,6 +101,38 @@ void BM_DecodeTick(benchmark::State& state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DecodeTick);
+
+// What the worker builds per tick now: the quote, shared by the batch and the catalogue.
+void BM_DecodeQuote(benchmark::State& state)
+{
+    MarketRecordBuilder::VolumeCache cache;
+    const InstrumentConfig& catalogue = *InstrumentConfig::instance();
+    int i = 0;
+    for (auto _ : state) {
+        const MarketTick tick = makeTick(i % 200, 3500 + (i % 7), 100 + i);
+        auto quote = std::make_shared<const MarketQuote>(*MarketRecordBuilder::buildQuote(tick, cache, catalogue));
+        benchmark::DoNotOptimize(quote);
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_DecodeQuote);
+
+// A quote stored as the contract's latest in the catalogue, replacing the one before.
+void BM_StoreQuote(benchmark::State& state)
+{
+    MarketRecordBuilder::VolumeCache cache;
+    InstrumentConfig& catalogue = *InstrumentConfig::instance();
+    int i = 0;
+    for (auto _ : state) {
+        const MarketTick tick = makeTick(i % 200, 3500 + (i % 7), 100 + i);
+        catalogue.storeQuote(
+            std::make_shared<const MarketQuote>(*MarketRecordBuilder::buildQuote(tick, cache, catalogue)));
+        ++i;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_StoreQuote);
 
 // The same where the library marks the prices it does not have with DBL_MAX:
 // depth levels 2 to 5 (the exchanges that publish only the best level) and,
@@ -120,11 +161,10 @@ void BM_TickToBoardRow(benchmark::State& state)
     marketWatch board;
     fillBoard(board, contracts);
     MarketRecordBuilder::VolumeCache cache;
-    const InstrumentConfig& catalogue = *InstrumentConfig::instance();
     int i = 0;
     for (auto _ : state) {
         const MarketTick tick = makeTick(i % contracts, 3500 + (i % 7), 100 + i);
-        board.onMarketDataReady({*MarketRecordBuilder::build(tick, cache, catalogue)});
+        board.onMarketDataReady({quoteOf(tick, cache)});
         ++i;
     }
     state.SetItemsProcessed(state.iterations());
@@ -139,25 +179,23 @@ void BM_TickToBoardRowSortedByPrice(benchmark::State& state)
     fillBoard(board, contracts);
     board.table()->sortItems(3, Qt::DescendingOrder);
     MarketRecordBuilder::VolumeCache cache;
-    const InstrumentConfig& catalogue = *InstrumentConfig::instance();
     int i = 0;
     for (auto _ : state) {
         const MarketTick tick = makeTick(i % contracts, 3400 + (i * 37) % 200, 100 + i);
-        board.onMarketDataReady({*MarketRecordBuilder::build(tick, cache, catalogue)});
+        board.onMarketDataReady({quoteOf(tick, cache)});
         ++i;
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_TickToBoardRowSortedByPrice)->Arg(10)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
-QList<QMap<QString, QString>> recordsFor(int contracts, int variants)
+MarketQuoteBatch recordsFor(int contracts, int variants)
 {
     MarketRecordBuilder::VolumeCache cache;
-    QList<QMap<QString, QString>> records;
+    MarketQuoteBatch records;
     for (int v = 0; v < variants; ++v) {
         for (int c = 0; c < contracts; ++c)
-            records << *MarketRecordBuilder::build(makeTick(c, 3500 + (v * 7 + c) % 50, 100 + v), cache,
-                                                   *InstrumentConfig::instance());
+            records << quoteOf(makeTick(c, 3500 + (v * 7 + c) % 50, 100 + v), cache);
     }
     return records;
 }
@@ -183,6 +221,34 @@ public:
     double area = 0;
 };
 
+// One iteration of BM_BoardShownPerTick: 100 ticks handed to the board, then
+// the events (painting); returns the nanoseconds spent in the event loop. A
+// function of its own so that an instruction count covers the iterations alone:
+//   valgrind --tool=callgrind --collect-atstart=no --toggle-collect='*boardIteration*' ...
+__attribute__((noinline)) qint64 boardIteration(marketWatch& board, const MarketQuoteBatch& records, bool batched,
+                                                std::mt19937& random, std::uniform_int_distribution<int>& pick,
+                                                QHash<QString, int>& latest, MarketQuoteBatch& batch)
+{
+    for (int n = 0; n < 100; ++n) {
+        const int i = pick(random);
+        if (batched)
+            latest.insert(records.at(i)->contract, i);
+        else
+            board.onMarketDataReady({records.at(i)});
+    }
+    if (batched) {
+        batch.clear();
+        for (int i : qAsConst(latest))
+            batch << records.at(i);
+        latest.clear();
+        board.onMarketDataReady(batch);
+    }
+    QElapsedTimer clock;
+    clock.start();
+    QApplication::processEvents();
+    return clock.nsecsElapsed();
+}
+
 void BM_BoardShownPerTick(benchmark::State& state)
 {
     const int contracts = static_cast<int>(state.range(0));
@@ -202,34 +268,16 @@ void BM_BoardShownPerTick(benchmark::State& state)
     if (byPrice)
         board.table()->sortItems(3, Qt::DescendingOrder);
     QApplication::processEvents();
-    const QList<QMap<QString, QString>> records = recordsFor(contracts, 8);
+    const MarketQuoteBatch records = recordsFor(contracts, 8);
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> pick(0, records.size() - 1);
     QHash<QString, int> latest; // contract -> index into records, as the worker keeps it
-    QList<QMap<QString, QString>> batch;
+    MarketQuoteBatch batch;
     PaintCounter counter;
     board.table()->viewport()->installEventFilter(&counter);
-    QElapsedTimer clock;
     qint64 eventsNs = 0;
-    for (auto _ : state) {
-        for (int n = 0; n < 100; ++n) {
-            const int i = pick(random);
-            if (batched)
-                latest.insert(records.at(i).value(QStringLiteral("contract")), i);
-            else
-                board.onMarketDataReady({records.at(i)});
-        }
-        if (batched) {
-            batch.clear();
-            for (int i : qAsConst(latest))
-                batch << records.at(i);
-            latest.clear();
-            board.onMarketDataReady(batch);
-        }
-        clock.start();
-        QApplication::processEvents();
-        eventsNs += clock.nsecsElapsed();
-    }
+    for (auto _ : state)
+        eventsNs += boardIteration(board, records, batched, random, pick, latest, batch);
     state.SetItemsProcessed(state.iterations() * 100);
     state.counters["paints"] = benchmark::Counter(counter.paints, benchmark::Counter::kAvgIterations);
     state.counters["kpixels"] = benchmark::Counter(counter.area / 1000, benchmark::Counter::kAvgIterations);
@@ -248,11 +296,43 @@ BENCHMARK(BM_BoardShownPerTick)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// One hand-over of the worker into a shown board of the whole market (867)
+// or 3,000 contracts, sorted by contract: 512 quotes (the most one poll takes)
+// with new figures, then the events (painting). Time per batch; the largest
+// batch of the run is the counter maxBatchUs.
+void BM_BoardBatchShown(benchmark::State& state)
+{
+    const int contracts = static_cast<int>(state.range(0));
+    constexpr int perBatch = MarketWorker::maxTicksPerPoll;
+    marketWatch board;
+    board.resize(1600, 900);
+    board.show();
+    const MarketQuoteBatch first = recordsFor(contracts, 1);
+    board.onMarketDataReady(first);
+    QApplication::processEvents();
+    const MarketQuoteBatch later = recordsFor(contracts, 8);
+    int next = 0;
+    double maxUs = 0;
+    QElapsedTimer clock;
+    for (auto _ : state) {
+        MarketQuoteBatch batch;
+        for (int n = 0; n < perBatch; ++n, ++next)
+            batch << later.at((next * 7919) % later.size());
+        clock.start();
+        board.onMarketDataReady(batch);
+        QApplication::processEvents();
+        maxUs = std::max(maxUs, clock.nsecsElapsed() / 1000.0);
+    }
+    state.SetItemsProcessed(state.iterations() * perBatch);
+    state.counters["maxBatchUs"] = maxUs;
+}
+BENCHMARK(BM_BoardBatchShown)->Arg(867)->Arg(3000)->Unit(benchmark::kMillisecond);
+
 void BM_BoardFill(benchmark::State& state)
 {
     const int contracts = static_cast<int>(state.range(0));
     const bool batched = state.range(1) != 0;
-    const QList<QMap<QString, QString>> records = recordsFor(contracts, 1);
+    const MarketQuoteBatch records = recordsFor(contracts, 1);
     for (auto _ : state) {
         marketWatch board;
         if (batched) {

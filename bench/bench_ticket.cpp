@@ -10,32 +10,27 @@
 
 namespace {
 
-QMap<QString, QString> record(const QString& contract, double last)
+// A quote as the worker hands it on, prices without decimals.
+MarketQuotePtr record(const QString& contract, double last)
 {
-    QMap<QString, QString> r;
-    r.insert(QStringLiteral("contract"), contract);
-    r.insert(QStringLiteral("lastPrice"), QString::number(last));
-    r.insert(QStringLiteral("preSettle"), QStringLiteral("3500"));
-    r.insert(QStringLiteral("bidPrice"), QString::number(last - 1));
-    r.insert(QStringLiteral("askPrice"), QString::number(last + 1));
-    r.insert(QStringLiteral("bidVolume"), QStringLiteral("12"));
-    r.insert(QStringLiteral("askVolume"), QStringLiteral("8"));
-    r.insert(QStringLiteral("upperLimit"), QStringLiteral("3850"));
-    r.insert(QStringLiteral("lowerLimit"), QStringLiteral("3150"));
-    for (int level = 2; level <= 5; ++level) {
-        r.insert(QStringLiteral("bidPrice%1").arg(level), QString::number(last - level));
-        r.insert(QStringLiteral("askPrice%1").arg(level), QString::number(last + level));
-        r.insert(QStringLiteral("bidVolume%1").arg(level), QStringLiteral("3"));
-        r.insert(QStringLiteral("askVolume%1").arg(level), QStringLiteral("4"));
-    }
-    return r;
+    auto q = std::make_shared<MarketQuote>();
+    q->contract = contract;
+    q->decimals = 0;
+    q->lastPrice = last;
+    q->preSettlement = 3500;
+    q->upperLimit = 3850;
+    q->lowerLimit = 3150;
+    q->levels[0] = {last - 1, 12, last + 1, 8};
+    for (size_t level = 1; level < q->levels.size(); ++level)
+        q->levels[level] = {last - 1 - double(level), 3, last + 1 + double(level), 4};
+    return q;
 }
 
 void batches(benchmark::State& state, bool flipColours)
 {
     placeOrder ticket;
     ticket.findChild<QLineEdit*>(QStringLiteral("m_symbolEdit"))->setText(QStringLiteral("rb2510"));
-    QList<QMap<QString, QString>> batch;
+    MarketQuoteBatch batch;
     for (int i = 0; i < 20; ++i)
         batch.append(record(QStringLiteral("x%1").arg(i), 3600));
     batch.append(record(QStringLiteral("rb2510"), 3600));

@@ -187,8 +187,13 @@ std::optional<int> InstrumentConfig::maxOrderVolume(const QString& contract, boo
 
 MarketRecord InstrumentConfig::latestTick(const QString& contract) const
 {
-    Lock lock(m_tickMutex);
-    return m_latestTicks.value(contract);
+    LatestTick latest;
+    {
+        Lock lock(m_tickMutex);
+        latest = m_latestTicks.value(contract);
+    }
+    // The quote's texts are made outside the lock.
+    return latest.quote ? latest.quote->toRecord() : latest.record;
 }
 
 void InstrumentConfig::storeTick(const MarketRecord& record)
@@ -197,7 +202,27 @@ void InstrumentConfig::storeTick(const MarketRecord& record)
     if (contract.isEmpty())
         return;
     Lock lock(m_tickMutex);
-    m_latestTicks.insert(contract, record);
+    m_latestTicks.insert(contract, LatestTick{nullptr, record});
+}
+
+void InstrumentConfig::storeQuote(const MarketQuotePtr& quote)
+{
+    if (!quote || quote->contract.isEmpty())
+        return;
+    LatestTick replaced;
+    {
+        Lock lock(m_tickMutex);
+        LatestTick& entry = m_latestTicks[quote->contract];
+        replaced = std::exchange(entry, LatestTick{quote, MarketRecord()});
+    }
+    // The quote replaced is freed here, after the lock, if nothing else holds it.
+}
+
+MarketQuotePtr InstrumentConfig::latestQuote(const QString& contract) const
+{
+    Lock lock(m_tickMutex);
+    const auto it = m_latestTicks.constFind(contract);
+    return it == m_latestTicks.constEnd() ? nullptr : it->quote;
 }
 
 bool InstrumentConfig::addMarginRate(const QString& contract, const MarginRate& rate)

@@ -1,10 +1,12 @@
 #pragma once
 
 #include "catalogue/CatalogueTables.h"
+#include "catalogue/MarketQuote.h"
 #include "catalogue/PositionSummary.h"
 #include "catalogue/RateRecords.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QMutex>
@@ -64,8 +66,15 @@ public:
     std::optional<int> maxOrderVolume(const QString& contract, bool market) const;
 
     // --- latest market-data records, under m_tickMutex ---
+    // The record of the contract's latest quote (made on request) or of its
+    // latest stored record, whichever came last; empty if none.
     MarketRecord latestTick(const QString& contract) const;
     void storeTick(const MarketRecord& record);
+    // The market worker's path: the quote is kept as it is (shared, never
+    // changed), so storing one frees at most the quote it replaces.
+    void storeQuote(const MarketQuotePtr& quote);
+    // The contract's latest quote; null when none, or when a record came last.
+    MarketQuotePtr latestQuote(const QString& contract) const;
 
     // --- rate caches (filled by the callback dispatch, emptied by clearCatalogue) ---
     // First answer kept; returns false when an entry already existed.
@@ -151,7 +160,12 @@ private:
     std::atomic<bool> m_isSimulation{false};
 
     mutable std::mutex m_tickMutex;
-    QMap<QString, MarketRecord> m_latestTicks;
+    // Per contract either the latest quote or the latest record.
+    struct LatestTick {
+        MarketQuotePtr quote;
+        MarketRecord record;
+    };
+    QHash<QString, LatestTick> m_latestTicks;
 
     mutable std::mutex m_snapshotMutex;
     PositionSummaryMap m_positionSnapshot;

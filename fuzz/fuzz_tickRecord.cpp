@@ -1,7 +1,9 @@
-// The market-data library's tick record into the market-data record.
+// The market-data library's tick record into the quote, its record, and the
+// board's texts and tones from the quote's numbers.
 #include "FuzzSupport.h"
 #include "catalogue/InstrumentConfig.h"
 #include "market/MarketRecordBuilder.h"
+#include "market/QuoteColumns.h"
 
 #include <cstring>
 
@@ -23,7 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         std::memset(&tick, 0, sizeof tick);
         if (offset < size)
             std::memcpy(&tick, data + offset, std::min(sizeof tick, size - offset));
-        MarketRecordBuilder::build(tick, cache, *InstrumentConfig::instance());
+        if (const auto quote = MarketRecordBuilder::buildQuote(tick, cache, *InstrumentConfig::instance())) {
+            (void)quote->toRecord();
+            (void)QuoteColumns::figures(*quote);
+        }
         if (size == 0)
             break;
     }

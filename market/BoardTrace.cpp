@@ -65,7 +65,7 @@ void BoardTrace::watch(QTableWidget* table)
     table->viewport()->installEventFilter(new PaintWatch(table));
 }
 
-void BoardTrace::rowsChanged(const QList<QMap<QString, QString>>& records)
+void BoardTrace::rowsChanged(const MarketQuoteBatch& quotes)
 {
     TraceFile& t = trace();
     std::lock_guard<std::mutex> lock(t.mutex);
@@ -73,9 +73,8 @@ void BoardTrace::rowsChanged(const QList<QMap<QString, QString>>& records)
         return;
     // One line per batch: the time the rows changed, then each tick's own stamp.
     std::fprintf(t.file, "rows %lld", static_cast<long long>(nowMs()));
-    static const QString key = QStringLiteral("tradeTime");
-    for (const auto& record : records)
-        std::fprintf(t.file, " %s", record.value(key).toLatin1().constData());
+    for (const MarketQuotePtr& quote : quotes)
+        std::fprintf(t.file, " %s", quote->tradeTime.toLatin1().constData());
     std::fputc('\n', t.file);
     std::fflush(t.file);
 }

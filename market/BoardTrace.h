@@ -1,8 +1,6 @@
 #pragma once
 
-#include <QList>
-#include <QMap>
-#include <QString>
+#include "catalogue/MarketQuote.h"
 
 class QTableWidget;
 
@@ -14,11 +12,11 @@ class QTableWidget;
 namespace BoardTrace {
 #ifdef KORVEL_TICK_TRACE
 void watch(QTableWidget* table);
-void rowsChanged(const QList<QMap<QString, QString>>& records);
+void rowsChanged(const MarketQuoteBatch& quotes);
 void note(const char* event);
 #else
 inline void watch(QTableWidget*) {}
-inline void rowsChanged(const QList<QMap<QString, QString>>&) {}
+inline void rowsChanged(const MarketQuoteBatch&) {}
 inline void note(const char*) {}
 #endif
 } // namespace BoardTrace

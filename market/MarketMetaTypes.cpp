@@ -1,5 +1,7 @@
 #include "market/MarketMetaTypes.h"
 
+#include "catalogue/MarketQuote.h"
+
 #include <QList>
 #include <QMap>
 #include <QMetaType>
@@ -9,4 +11,5 @@ void registerMarketMetaTypes()
 {
     qRegisterMetaType<QList<QMap<QString, QString>>>("QList<QMap<QString,QString>>");
     qRegisterMetaType<QMap<QString, double>>("QMap<QString,double>");
+    qRegisterMetaType<MarketQuoteBatch>("MarketQuoteBatch");
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-// Registers "QList<QMap<QString,QString>>" and "QMap<QString,double>" with
-// the meta-type system so that records and price maps travel in queued
-// signals between threads. Safe to call any number of times, from any thread.
+// Registers "QList<QMap<QString,QString>>", "QMap<QString,double>" and
+// "MarketQuoteBatch" with the meta-type system so that records, price maps and
+// quote batches travel in queued signals between threads. Safe to call any number of times, from any thread.
 void registerMarketMetaTypes();

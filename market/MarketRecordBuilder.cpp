@@ -2,7 +2,7 @@
 
 #include "catalogue/InstrumentConfig.h"
 
-#include "market/DecimalText.h"
+#include "base/DecimalText.h"
 
 #include <QDebug>
 #include <QTextCodec>
@@ -18,100 +18,6 @@ QTextCodec* gbkCodec()
 {
     static QTextCodec* const codec = QTextCodec::codecForName("GBK");
     return codec;
-}
-
-// The record's fields, in the order the builder fills them.
-enum Field {
-    Contract,
-    ContractName,
-    LastPrice,
-    Change,
-    ChangePercent,
-    BidPrice,
-    AskPrice,
-    BidVolume,
-    AskVolume,
-    // Depth levels 2 to 5, four fields each.
-    BidPrice2,
-    AskPrice2,
-    BidVolume2,
-    AskVolume2,
-    BidPrice3,
-    AskPrice3,
-    BidVolume3,
-    AskVolume3,
-    BidPrice4,
-    AskPrice4,
-    BidVolume4,
-    AskVolume4,
-    BidPrice5,
-    AskPrice5,
-    BidVolume5,
-    AskVolume5,
-    Volume,
-    NowVolume,
-    OpenInterest,
-    OpenInterestChange,
-    UpperLimit,
-    LowerLimit,
-    OpenPrice,
-    PreClose,
-    PreSettle,
-    HighPrice,
-    LowPrice,
-    Turnover,
-    Exchange,
-    TradeTime,
-    FieldCount
-};
-
-// The keys by field, the fields in the map's key order, and a record of every
-// key with empty values, whose copy the builder fills node by node.
-struct RecordLayout {
-    std::array<QString, FieldCount> keys;
-    std::array<int, FieldCount> keyOrder;
-    MarketRecordBuilder::Record empty; // every key, empty values
-};
-
-const RecordLayout& recordLayout()
-{
-    static const RecordLayout layout = [] {
-        RecordLayout l{{QStringLiteral("contract"),           QStringLiteral("contractName"),
-                        QStringLiteral("lastPrice"),          QStringLiteral("change"),
-                        QStringLiteral("changePercent"),      QStringLiteral("bidPrice"),
-                        QStringLiteral("askPrice"),           QStringLiteral("bidVolume"),
-                        QStringLiteral("askVolume"),          QStringLiteral("bidPrice2"),
-                        QStringLiteral("askPrice2"),          QStringLiteral("bidVolume2"),
-                        QStringLiteral("askVolume2"),         QStringLiteral("bidPrice3"),
-                        QStringLiteral("askPrice3"),          QStringLiteral("bidVolume3"),
-                        QStringLiteral("askVolume3"),         QStringLiteral("bidPrice4"),
-                        QStringLiteral("askPrice4"),          QStringLiteral("bidVolume4"),
-                        QStringLiteral("askVolume4"),         QStringLiteral("bidPrice5"),
-                        QStringLiteral("askPrice5"),          QStringLiteral("bidVolume5"),
-                        QStringLiteral("askVolume5"),         QStringLiteral("volume"),
-                        QStringLiteral("nowVolume"),          QStringLiteral("openInterest"),
-                        QStringLiteral("openInterestChange"), QStringLiteral("upperLimit"),
-                        QStringLiteral("lowerLimit"),         QStringLiteral("openPrice"),
-                        QStringLiteral("preClose"),           QStringLiteral("preSettle"),
-                        QStringLiteral("highPrice"),          QStringLiteral("lowPrice"),
-                        QStringLiteral("turnover"),           QStringLiteral("exchange"),
-                        QStringLiteral("tradeTime")},
-                       {},
-                       {}};
-        std::iota(l.keyOrder.begin(), l.keyOrder.end(), 0);
-        std::sort(l.keyOrder.begin(), l.keyOrder.end(),
-                  [&l](int a, int b) { return l.keys[static_cast<size_t>(a)] < l.keys[static_cast<size_t>(b)]; });
-        for (const QString& key : l.keys)
-            l.empty.insert(key, QString());
-        return l;
-    }();
-    return layout;
-}
-
-// "+" before a value that is not negative, as the board shows changes.
-QString signedText(double value, int decimals, QLatin1String suffix = QLatin1String())
-{
-    return DecimalText::fixed(value, decimals, value >= 0 ? QLatin1String("+") : QLatin1String(), suffix);
 }
 
 // "hh:mm:ss.mmm": the time field and the milliseconds in three digits.
@@ -145,34 +51,22 @@ QString tradeTimeText(const char* field, int width, int milliseconds)
 
 QString MarketRecordBuilder::priceText(double value, int decimals)
 {
-    // The library marks a price it does not have with a huge value (DBL_MAX);
-    // the board shows those as 0. From 1e11 on the text has 12 digits or more
-    // whatever the decimals, so it is not written at all.
-    if (std::isfinite(value) && std::fabs(value) >= 1e11)
-        return QStringLiteral("0");
-    QString text = DecimalText::fixed(value, decimals);
-    if (text.size() >= 12)
-        return QStringLiteral("0");
-    return text; // moved, not copied (no reference count traffic)
+    return MarketQuote::priceText(value, decimals);
 }
 
 QString MarketRecordBuilder::fullPriceText(double value, int decimals)
 {
-    return DecimalText::fixed(value, decimals);
+    return MarketQuote::fullPriceText(value, decimals);
 }
 
 QString MarketRecordBuilder::groupedText(double value)
 {
-    return DecimalText::grouped(value);
+    return MarketQuote::groupedText(value);
 }
 
 QString MarketRecordBuilder::integerText(double value)
 {
-    constexpr double limit = 9.2e18; // inside the range of qint64
-    if (std::isfinite(value) && std::fabs(value) < limit)
-        return DecimalText::integer(static_cast<qint64>(value));
-    // Out of range: the cast would be undefined, the text still truncates.
-    return DecimalText::fixed(std::trunc(value), 0);
+    return MarketQuote::integerText(value);
 }
 
 QString MarketRecordBuilder::fieldText(const char* field, int width)
@@ -187,83 +81,55 @@ QString MarketRecordBuilder::fieldText(const char* field, int width)
     return gbkCodec()->toUnicode(field, length);
 }
 
-std::optional<MarketRecordBuilder::Record> MarketRecordBuilder::build(const MarketTick& tick, VolumeCache& volumeCache,
-                                                                      const InstrumentConfig& catalogue)
+std::optional<MarketQuote> MarketRecordBuilder::buildQuote(const MarketTick& tick, VolumeCache& volumeCache,
+                                                           const InstrumentConfig& catalogue)
 {
     if (!(tick.lastPrice > 0) && !(tick.volume > 0))
         return std::nullopt;
 
-    const QString contract = fieldText(tick.instrumentId, sizeof(tick.instrumentId));
-    if (contract.isEmpty()) {
+    MarketQuote q;
+    q.contract = fieldText(tick.instrumentId, sizeof(tick.instrumentId));
+    if (q.contract.isEmpty()) {
         // Nothing could file such a record: no row, no latest tick, no price.
         qDebug() << "[MarketWorker] tick without contract code dropped";
         return std::nullopt;
     }
-
-    const int d = catalogue.priceDecimals(contract);
-    // A copy of the record with every key and no values; its values are then
-    // set in place (copying the nodes needs no key comparisons and no rebalancing).
-    const RecordLayout& layout = recordLayout();
-    Record r = layout.empty;
-    std::array<QString*, FieldCount> v;
-    auto node = r.begin();
-    for (const int field : layout.keyOrder) {
-        v[static_cast<size_t>(field)] = &node.value();
-        ++node;
-    }
-    *v[Contract] = contract;
-    *v[ContractName] = catalogue.displayName(contract);
-    *v[LastPrice] = priceText(tick.lastPrice, d);
-
-    const double change = tick.lastPrice - tick.preSettlementPrice;
-    *v[Change] = fullPriceText(change, d);
-    // The percentage is taken against the pre-close price, the change against
-    // the pre-settlement price; that is how the board has always shown it.
-    if (tick.preClosePrice == 0) {
-        *v[ChangePercent] = QStringLiteral("0%");
-    } else {
-        *v[ChangePercent] = signedText(change / tick.preClosePrice * 100.0, 2, QLatin1String("%"));
-    }
-
-    const MarketDepthLevel& best = tick.levels[0];
-    *v[BidPrice] = priceText(best.bidPrice, d);
-    *v[AskPrice] = priceText(best.askPrice, d);
-    *v[BidVolume] = integerText(best.bidVolume);
-    *v[AskVolume] = integerText(best.askVolume);
-    for (int k = 1; k < 5; ++k) {
+    q.decimals = catalogue.priceDecimals(q.contract);
+    q.contractName = catalogue.displayName(q.contract);
+    q.exchange = fieldText(tick.exchangeId, sizeof(tick.exchangeId));
+    q.tradeTime = tradeTimeText(tick.updateTime, sizeof(tick.updateTime), tick.updateMillisec);
+    q.lastPrice = tick.lastPrice;
+    q.preSettlement = tick.preSettlementPrice;
+    q.preClose = tick.preClosePrice;
+    q.preOpenInterest = tick.preOpenInterest;
+    q.openPrice = tick.openPrice;
+    q.highPrice = tick.highestPrice;
+    q.lowPrice = tick.lowestPrice;
+    q.volume = tick.volume;
+    q.turnover = tick.turnover;
+    q.openInterest = tick.openInterest;
+    q.upperLimit = tick.upperLimitPrice;
+    q.lowerLimit = tick.lowerLimitPrice;
+    for (size_t k = 0; k < q.levels.size(); ++k) {
         const MarketDepthLevel& level = tick.levels[k];
-        const int first = BidPrice2 + 4 * (k - 1);
-        *v[static_cast<size_t>(first)] = fullPriceText(level.bidPrice, d);
-        *v[static_cast<size_t>(first + 1)] = fullPriceText(level.askPrice, d);
-        *v[static_cast<size_t>(first + 2)] = integerText(level.bidVolume);
-        *v[static_cast<size_t>(first + 3)] = integerText(level.askVolume);
+        q.levels[k] = {level.bidPrice, level.bidVolume, level.askPrice, level.askVolume};
     }
-
-    *v[Volume] = groupedText(tick.volume);
-    const qint64 volume = tick.volume;
-    qint64 nowVolume = 0;
-    const auto cached = volumeCache.find(contract);
+    const auto cached = volumeCache.find(q.contract);
     if (cached == volumeCache.end()) {
-        volumeCache.insert(contract, volume);
+        volumeCache.insert(q.contract, q.volume);
     } else {
-        if (volume > *cached)
-            nowVolume = volume - *cached;
-        *cached = volume;
+        if (q.volume > *cached)
+            q.nowVolume = q.volume - *cached;
+        *cached = q.volume;
     }
-    *v[NowVolume] = DecimalText::integer(nowVolume);
+    return q;
+}
 
-    *v[OpenInterest] = groupedText(tick.openInterest);
-    *v[OpenInterestChange] = signedText(tick.openInterest - tick.preOpenInterest, 0);
-    *v[UpperLimit] = fullPriceText(tick.upperLimitPrice, d);
-    *v[LowerLimit] = fullPriceText(tick.lowerLimitPrice, d);
-    *v[OpenPrice] = priceText(tick.openPrice, d);
-    *v[PreClose] = priceText(tick.preClosePrice, d);
-    *v[PreSettle] = priceText(tick.preSettlementPrice, d);
-    *v[HighPrice] = priceText(tick.highestPrice, d);
-    *v[LowPrice] = priceText(tick.lowestPrice, d);
-    *v[Turnover] = groupedText(tick.turnover);
-    *v[Exchange] = fieldText(tick.exchangeId, sizeof(tick.exchangeId));
-    *v[TradeTime] = tradeTimeText(tick.updateTime, sizeof(tick.updateTime), tick.updateMillisec);
-
-    return r;
+std::optional<MarketRecordBuilder::Record> MarketRecordBuilder::build(const MarketTick& tick, VolumeCache& volumeCache,
+                                                                      const InstrumentConfig& catalogue)
+{
+    const std::optional<MarketQuote> quote = buildQuote(tick, volumeCache, catalogue);
+    if (!quote)
+        return std::nullopt;
+    return quote->toRecord();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/MarketQuote.h"
 #include "market/MarketTick.h"
 
 #include <QHash>
@@ -23,10 +24,13 @@ public:
     // nullopt when the tick carries neither a positive last price nor a
     // positive volume (the library's empty ticks), or names no contract.
     // Price decimals and display names come from the catalogue.
+    static std::optional<MarketQuote> buildQuote(const MarketTick& tick, VolumeCache& volumeCache,
+                                                 const InstrumentConfig& catalogue);
+    // The same as the record of text keys and values.
     static std::optional<Record> build(const MarketTick& tick, VolumeCache& volumeCache,
                                        const InstrumentConfig& catalogue);
 
-    // The four number formats of the record.
+    // The four number formats of the record (MarketQuote's).
     // P: fixed with `decimals`, "0" when that text runs to 12 characters or more.
     static QString priceText(double value, int decimals);
     // F: fixed with `decimals`, never shortened.

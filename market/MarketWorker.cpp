@@ -282,8 +282,8 @@ void MarketWorker::publishBatchIfDue()
 
 void MarketWorker::publishBatch(qint64 now)
 {
-    QList<MarketRecordBuilder::Record> records;
-    records.reserve(m_pendingOrder.size());
+    MarketQuoteBatch quotes;
+    quotes.reserve(m_pendingOrder.size());
     QMap<QString, double> changed;
     QList<QPair<QString, double>> settlements;
     // A contract handed over less than an interval ago waits for a later
@@ -301,23 +301,23 @@ void MarketWorker::publishBatch(qint64 now)
         MarketRecordBuilder::VolumeCache previous;
         if (entry.previousVolume)
             previous.insert(contract, *entry.previousVolume);
-        std::optional<MarketRecordBuilder::Record> record =
-            MarketRecordBuilder::build(entry.tick, previous, *catalogue);
-        if (!record)
+        std::optional<MarketQuote> built = MarketRecordBuilder::buildQuote(entry.tick, previous, *catalogue);
+        if (!built)
             continue;
-        catalogue->storeTick(*record);
-        m_lastTicks.insert(contract,
-                           {entry, catalogue->priceDecimals(contract), record->value(QStringLiteral("contractName"))});
+        // One quote, shared read-only by the batch and the catalogue.
+        auto quote = std::make_shared<const MarketQuote>(std::move(*built));
+        catalogue->storeQuote(quote);
+        m_lastTicks.insert(contract, {entry, quote->decimals, quote->contractName});
         const auto sent = m_sentPrices.constFind(contract);
         if (sent == m_sentPrices.constEnd() || *sent != entry.tick.lastPrice) {
             m_sentPrices.insert(contract, entry.tick.lastPrice);
             changed.insert(contract, entry.tick.lastPrice);
         }
         settlements.append({contract, entry.tick.preSettlementPrice});
-        records.append(std::move(*record));
+        quotes.append(std::move(quote));
     }
     m_pendingOrder = waiting;
-    if (records.isEmpty())
+    if (quotes.isEmpty())
         return;
     if (!changed.isEmpty()) {
         LatestPrices& map = latestPriceMap();
@@ -334,7 +334,7 @@ void MarketWorker::publishBatch(qint64 now)
     const bool queued = app && QThread::currentThread() != app->thread();
     if (queued)
         m_batchInFlight->store(true);
-    emit marketDataReady(records);
+    emit marketDataReady(quotes);
     if (!changed.isEmpty())
         emit latestPricesReady(changed);
     for (const auto& settlement : qAsConst(settlements))

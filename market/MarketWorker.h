@@ -20,14 +20,14 @@ class InstrumentConfig;
 class QTimer;
 
 // Binds the market-data library, connects it, hands it the contracts to
-// subscribe and polls it every 5 ms, turning ticks into market-data records.
+// subscribe and polls it every 5 ms, turning ticks into quotes (MarketQuote).
 // Lives on a thread of its own: every slot runs there, callers on other
 // threads reach it through queued connections.
 //
 // Ticks are coalesced here, not on the user-interface thread: per contract
-// only the latest tick since the last hand-over is kept (its record is built
+// only the latest tick since the last hand-over is kept (its quote is built
 // whole, nowVolume still against the tick just before it), and a contract's
-// record goes out at most once every batchIntervalMs, at once when the
+// quote goes out at most once every batchIntervalMs, at once when the
 // interface is idle. A new batch leaves only after the previous one has been
 // handled on the interface thread, so at most one batch is ever queued there
 // and a burst of ticks costs memory per contract, never per tick.
@@ -37,7 +37,7 @@ public:
     // Ticks taken per poll at most: enough to drain the whole listed market at
     // ten times the exchanges' rate without starving the worker's other slots.
     static constexpr int maxTicksPerPoll = 512;
-    // Shortest time between two records of one contract: one update per contract per frame.
+    // Shortest time between two quotes of one contract: one update per contract per frame.
     static constexpr int batchIntervalMs = 50;
     // Subscriptions go out in batches: one list handed to the library, then
     // this pause before the next batch, with ticks polled meanwhile.
@@ -68,8 +68,8 @@ public slots:
 signals:
     // Declared for the thread wiring; the panel never stops its workers.
     void finished();
-    // One batch: the latest record of each contract that ticked since the last batch.
-    void marketDataReady(const QList<QMap<QString, QString>>& data);
+    // One batch: the latest quote of each contract that ticked since the last batch.
+    void marketDataReady(const MarketQuoteBatch& data);
     // The contracts of the batch whose last price changed since the previous
     // batch, with their new price; receivers merge it into what they hold.
     void latestPricesReady(const QMap<QString, double>& prices);
@@ -127,7 +127,7 @@ private:
     QHash<QString, PendingTick> m_pending;
     QStringList m_pendingOrder;
     // Latest tick of every contract handed over, with the decimals and name its
-    // record was built with, to rebuild records that took the fallback
+    // quote was built with, to rebuild quotes that took the fallback
     // (code as name, two decimals) once the catalogue arrives.
     struct SentTick {
         PendingTick tick;
@@ -139,7 +139,7 @@ private:
     QHash<QString, double> m_sentPrices;
     // Set while a batch waits on the interface thread; cleared there once it has been handled.
     std::shared_ptr<std::atomic<bool>> m_batchInFlight = std::make_shared<std::atomic<bool>>(false);
-    // When each contract's latest record was handed over.
+    // When each contract's latest quote was handed over.
     QHash<QString, qint64> m_handedOverMs;
 
     // Contracts to hand to the library in the next subscription batch, in request order.

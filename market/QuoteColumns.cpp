@@ -1,34 +1,42 @@
 #include "market/QuoteColumns.h"
 
+#include <cmath>
+#include <optional>
+
 const QVector<QuoteColumns::Column>& QuoteColumns::columns()
 {
     using C = Content;
-    static const QVector<Column> table = {
-        {{QString(), 25, false}, C::DeleteMark, QString()},
-        {{QStringLiteral("合约"), 85, false}, C::RecordKey, QStringLiteral("contract")},
-        {{QStringLiteral("名称"), 140, false}, C::RecordKey, QStringLiteral("contractName")},
-        {{QStringLiteral("最新价"), 90, true}, C::RecordKey, QStringLiteral("lastPrice")},
-        {{QStringLiteral("涨跌"), 90, true}, C::RecordKey, QStringLiteral("change")},
-        {{QStringLiteral("买价"), 90, true}, C::RecordKey, QStringLiteral("bidPrice")},
-        {{QStringLiteral("买量"), 65, true}, C::RecordKey, QStringLiteral("bidVolume")},
-        {{QStringLiteral("卖价"), 90, true}, C::RecordKey, QStringLiteral("askPrice")},
-        {{QStringLiteral("卖量"), 65, true}, C::RecordKey, QStringLiteral("askVolume")},
-        {{QStringLiteral("成交量"), 100, true}, C::RecordKey, QStringLiteral("volume")},
-        {{QStringLiteral("持仓量"), 90, true}, C::RecordKey, QStringLiteral("openInterest")},
-        {{QStringLiteral("持仓增减"), 100, true}, C::RecordKey, QStringLiteral("openInterestChange")},
-        {{QStringLiteral("涨停价"), 80, true}, C::RecordKey, QStringLiteral("upperLimit")},
-        {{QStringLiteral("跌停价"), 80, true}, C::RecordKey, QStringLiteral("lowerLimit")},
-        {{QStringLiteral("开盘价"), 80, true}, C::RecordKey, QStringLiteral("openPrice")},
-        {{QStringLiteral("昨收盘"), 80, true}, C::RecordKey, QStringLiteral("preClose")},
-        {{QStringLiteral("昨结算"), 80, true}, C::RecordKey, QStringLiteral("preSettle")},
-        {{QStringLiteral("最高价"), 80, true}, C::RecordKey, QStringLiteral("highPrice")},
-        {{QStringLiteral("最低价"), 80, true}, C::RecordKey, QStringLiteral("lowPrice")},
-        {{QStringLiteral("现量"), 65, true}, C::RecordKey, QStringLiteral("nowVolume")},
-        {{QStringLiteral("涨跌幅"), 80, true}, C::RecordKey, QStringLiteral("changePercent")},
-        {{QStringLiteral("成交额"), 130, true}, C::RecordKey, QStringLiteral("turnover")},
-        {{QStringLiteral("交易所"), 80, false}, C::ExchangeName, QString()},
-        {{QStringLiteral("行情更新时间"), 120, false}, C::RecordKey, QStringLiteral("tradeTime")},
-    };
+    static const QVector<Column> table = [] {
+        QVector<Column> t = {
+            {{QString(), 25, false}, C::DeleteMark, QString(), -1},
+            {{QStringLiteral("合约"), 85, false}, C::RecordKey, QStringLiteral("contract"), -1},
+            {{QStringLiteral("名称"), 140, false}, C::RecordKey, QStringLiteral("contractName"), -1},
+            {{QStringLiteral("最新价"), 90, true}, C::RecordKey, QStringLiteral("lastPrice"), -1},
+            {{QStringLiteral("涨跌"), 90, true}, C::RecordKey, QStringLiteral("change"), -1},
+            {{QStringLiteral("买价"), 90, true}, C::RecordKey, QStringLiteral("bidPrice"), -1},
+            {{QStringLiteral("买量"), 65, true}, C::RecordKey, QStringLiteral("bidVolume"), -1},
+            {{QStringLiteral("卖价"), 90, true}, C::RecordKey, QStringLiteral("askPrice"), -1},
+            {{QStringLiteral("卖量"), 65, true}, C::RecordKey, QStringLiteral("askVolume"), -1},
+            {{QStringLiteral("成交量"), 100, true}, C::RecordKey, QStringLiteral("volume"), -1},
+            {{QStringLiteral("持仓量"), 90, true}, C::RecordKey, QStringLiteral("openInterest"), -1},
+            {{QStringLiteral("持仓增减"), 100, true}, C::RecordKey, QStringLiteral("openInterestChange"), -1},
+            {{QStringLiteral("涨停价"), 80, true}, C::RecordKey, QStringLiteral("upperLimit"), -1},
+            {{QStringLiteral("跌停价"), 80, true}, C::RecordKey, QStringLiteral("lowerLimit"), -1},
+            {{QStringLiteral("开盘价"), 80, true}, C::RecordKey, QStringLiteral("openPrice"), -1},
+            {{QStringLiteral("昨收盘"), 80, true}, C::RecordKey, QStringLiteral("preClose"), -1},
+            {{QStringLiteral("昨结算"), 80, true}, C::RecordKey, QStringLiteral("preSettle"), -1},
+            {{QStringLiteral("最高价"), 80, true}, C::RecordKey, QStringLiteral("highPrice"), -1},
+            {{QStringLiteral("最低价"), 80, true}, C::RecordKey, QStringLiteral("lowPrice"), -1},
+            {{QStringLiteral("现量"), 65, true}, C::RecordKey, QStringLiteral("nowVolume"), -1},
+            {{QStringLiteral("涨跌幅"), 80, true}, C::RecordKey, QStringLiteral("changePercent"), -1},
+            {{QStringLiteral("成交额"), 130, true}, C::RecordKey, QStringLiteral("turnover"), -1},
+            {{QStringLiteral("交易所"), 80, false}, C::ExchangeName, QString(), -1},
+            {{QStringLiteral("行情更新时间"), 120, false}, C::RecordKey, QStringLiteral("tradeTime"), -1},
+        };
+        for (Column& column : t)
+            column.field = column.content == C::RecordKey ? MarketQuote::fieldOf(column.key) : -1;
+        return t;
+    }();
     return table;
 }
 
@@ -106,4 +114,126 @@ QVector<PriceTone> QuoteColumns::rowTones(const QMap<QString, QString>& record, 
             tones[c] = priceTone(record.value(columns().at(c).key).toDouble(), reference);
     }
     return tones;
+}
+
+namespace {
+constexpr double kPowersOfTen[] = {1, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9};
+
+// A price as its text reads, from the number: rounded to `decimals`, and 0
+// where the record shortens a text of 12 characters or more to "0"
+// (`shortened`). nullopt where only the text can tell.
+std::optional<double> shownPrice(double value, int decimals, bool shortened)
+{
+    if (!std::isfinite(value) || decimals < 0 || decimals > 9)
+        return std::nullopt;
+    if (shortened && std::fabs(value) >= 1e11)
+        return 0.0;
+    const double scale = kPowersOfTen[decimals];
+    const double scaled = value * scale;
+    if (std::fabs(scaled) >= 1e15)
+        return std::nullopt;
+    const double fraction = std::fabs(scaled - std::trunc(scaled));
+    if (std::fabs(fraction - 0.5) < 1e-6)
+        return std::nullopt; // a half: the exact binary value decides the rounding
+    const qint64 units = std::llround(scaled);
+    if (units == 0 && std::signbit(value))
+        return std::nullopt; // "-0.00" or "0.00" is Qt's to say; either reads 0, but keep to the text
+    if (shortened) {
+        // Characters of the fixed text: sign, integer digits, point and decimals.
+        qint64 whole = (units < 0 ? -units : units) / static_cast<qint64>(scale);
+        int length = (units < 0 ? 1 : 0) + 1 + (decimals > 0 ? decimals + 1 : 0);
+        while (whole >= 10) {
+            whole /= 10;
+            ++length;
+        }
+        if (length == 11 || length == 12)
+            return std::nullopt; // at the edge of the shortening
+        if (length > 12)
+            return 0.0;
+    }
+    return static_cast<double>(units) / scale;
+}
+
+double priceAsShown(const MarketQuote& quote, double value, bool shortened)
+{
+    if (const std::optional<double> shown = shownPrice(value, quote.decimals, shortened))
+        return *shown;
+    const QString text =
+        shortened ? MarketQuote::priceText(value, quote.decimals) : MarketQuote::fullPriceText(value, quote.decimals);
+    return text.toDouble();
+}
+
+PriceTone changeToneOf(const MarketQuote& quote)
+{
+    const double change = quote.change();
+    if (const std::optional<double> shown = shownPrice(change, quote.decimals, false))
+        return signTone(*shown);
+    return QuoteColumns::changeTone(quote.text(MarketQuote::Change));
+}
+
+PriceTone percentToneOf(const MarketQuote& quote)
+{
+    if (quote.preClose == 0)
+        return PriceTone::Normal; // "0%"
+    const double percent = quote.change() / quote.preClose * 100.0;
+    if (percent >= 0)
+        return PriceTone::Up; // "+" before a value that is not negative
+    // A negative value whose text could round to a zero without its sign goes by the text.
+    if (percent < -0.01 || std::isinf(percent))
+        return PriceTone::Down;
+    if (std::isnan(percent))
+        return PriceTone::Normal;
+    return QuoteColumns::percentTone(quote.text(MarketQuote::ChangePercent));
+}
+} // namespace
+
+QVector<PriceTone> QuoteColumns::rowTones(const MarketQuote& quote, bool stale)
+{
+    QVector<PriceTone> tones(count, PriceTone::Normal);
+    if (stale) {
+        for (int c = 0; c < count; ++c) {
+            if (isFigure(c))
+                tones[c] = PriceTone::Stale;
+        }
+        return tones;
+    }
+    tones[changeColumn] = changeToneOf(quote);
+    tones[changePercentColumn] = percentToneOf(quote);
+    const double reference = priceAsShown(quote, quote.preSettlement, true);
+    const auto tone = [&](double price, bool shortened) {
+        return priceTone(priceAsShown(quote, price, shortened), reference);
+    };
+    tones[lastPriceColumn] = tone(quote.lastPrice, true);
+    tones[bidPriceColumn] = tone(quote.levels[0].bidPrice, true);
+    tones[askPriceColumn] = tone(quote.levels[0].askPrice, true);
+    tones[upperLimitColumn] = tone(quote.upperLimit, false);
+    tones[lowerLimitColumn] = tone(quote.lowerLimit, false);
+    tones[openPriceColumn] = tone(quote.openPrice, true);
+    tones[highPriceColumn] = tone(quote.highPrice, true);
+    tones[lowPriceColumn] = tone(quote.lowPrice, true);
+    return tones;
+}
+
+QuoteColumns::RowFigures QuoteColumns::figures(const MarketQuote& quote)
+{
+    RowFigures row{quote.contract, QVector<QString>(count), rowTones(quote, false)};
+    const QVector<Column>& table = columns();
+    for (int c = 0; c < count; ++c) {
+        const int field = table.at(c).field;
+        if (field >= 0)
+            row.texts[c] = quote.text(static_cast<MarketQuote::Field>(field));
+    }
+    return row;
+}
+
+QuoteColumns::RowFigures QuoteColumns::figures(const QMap<QString, QString>& record)
+{
+    static const QString contractKey = QStringLiteral("contract");
+    RowFigures row{record.value(contractKey), QVector<QString>(count), rowTones(record, false)};
+    const QVector<Column>& table = columns();
+    for (int c = 0; c < count; ++c) {
+        if (table.at(c).content == Content::RecordKey)
+            row.texts[c] = record.value(table.at(c).key);
+    }
+    return row;
 }

@@ -2,6 +2,7 @@
 
 #include "base/GridColumn.h"
 #include "base/PriceTone.h"
+#include "catalogue/MarketQuote.h"
 
 #include <QMap>
 #include <QString>
@@ -16,6 +17,7 @@ public:
     struct Column : GridColumn {
         Content content;
         QString key; // record key for Content::RecordKey
+        int field;   // the quote's field of that key, -1 for the other contents
     };
 
     static constexpr int deleteColumn = 0;
@@ -56,6 +58,22 @@ public:
     static PriceTone cellTone(int column, const QMap<QString, QString>& record, bool stale);
     // cellTone of every column at once, each key read once (a tick's whole row).
     static QVector<PriceTone> rowTones(const QMap<QString, QString>& record, bool stale);
+    // The same from a quote's numbers: prices compare as their texts read
+    // (rounded to the contract's decimals, the shortened ones as 0), signs
+    // are those of the texts; only where the numbers cannot say for sure (a
+    // half at the last decimal, the edge of a shortened text, values out of
+    // range) is the text made and read.
+    static QVector<PriceTone> rowTones(const MarketQuote& quote, bool stale);
+    // What one record or quote puts into a row: the contract, the text of
+    // every column that shows a record key (empty elsewhere) and the tones
+    // of fresh quotes. A quote's texts are made here, where they are shown.
+    struct RowFigures {
+        QString contract;
+        QVector<QString> texts;
+        QVector<PriceTone> tones;
+    };
+    static RowFigures figures(const MarketQuote& quote);
+    static RowFigures figures(const QMap<QString, QString>& record);
     // Whether a cell of `column` shows a record's figure that goes stale.
     static bool isFigure(int column);
 };

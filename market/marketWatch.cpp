@@ -10,6 +10,7 @@
 
 #include <QDebug>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -70,7 +71,7 @@ void marketWatch::setupTable()
     layout->setContentsMargins(0, 0, 0, 0);
 
     const QVector<QuoteColumns::Column>& columns = QuoteColumns::columns();
-    m_tableWidget = new QTableWidget(0, columns.size(), this);
+    m_tableWidget = new QuoteTable(0, columns.size(), this);
     // The style's minimum would widen the 25-pixel delete column.
     m_tableWidget->horizontalHeader()->setMinimumSectionSize(columns.at(QuoteColumns::deleteColumn).width);
     GridKit::setupGridTable(m_tableWidget, QVector<GridColumn>(columns.begin(), columns.end()),
@@ -206,36 +207,114 @@ void marketWatch::repaintCells(int row, quint32 columns)
 {
     // Rows that moved since the index was built mean a layout is pending, and
     // it repaints the whole view; asking for a cell's place now would make
-    // the header lay out its sections again for every row.
-    if (columns == 0 || !m_rowsValid)
+    // the header lay out its sections again for every row. A pass that
+    // compares the looks of the places in view repaints at its end.
+    if (columns == 0 || !m_rowsValid || m_repaintByLook)
         return;
+    paintCellRuns(row, columns);
+}
+
+void marketWatch::paintCellRuns(int row, quint32 columns)
+{
     const int top = m_tableWidget->rowViewportPosition(row);
     const int height = m_tableWidget->rowHeight(row);
     QWidget* viewport = m_tableWidget->viewport();
     if (top + height <= 0 || top >= viewport->height())
         return;
-    // Each run of neighbouring changed cells as one rectangle: cells that did
-    // not change are not painted again.
-    for (int c = 0; c < QuoteColumns::count;) {
-        if (!(columns & (1u << c))) {
-            ++c;
+    // Each run of changed cells that sit side by side on screen as one
+    // rectangle: cells that did not change are not painted again. Neighbours
+    // on screen, not by column number: the trader may have moved columns.
+    const QHeaderView* header = m_tableWidget->horizontalHeader();
+    const auto changed = [&](int visual) { return (columns >> header->logicalIndex(visual)) & 1u; };
+    for (int v = 0; v < QuoteColumns::count;) {
+        if (!changed(v)) {
+            ++v;
             continue;
         }
-        int last = c;
-        while (last + 1 < QuoteColumns::count && (columns & (1u << (last + 1))))
+        int last = v;
+        while (last + 1 < QuoteColumns::count && changed(last + 1))
             ++last;
-        const int left = m_tableWidget->columnViewportPosition(c);
-        const int right = m_tableWidget->columnViewportPosition(last) + m_tableWidget->columnWidth(last);
+        const int left = header->sectionViewportPosition(header->logicalIndex(v));
+        const int lastColumn = header->logicalIndex(last);
+        const int right = header->sectionViewportPosition(lastColumn) + header->sectionSize(lastColumn);
         viewport->update(QRect(left, top, right - left, height));
-        c = last + 1;
+        v = last + 1;
     }
 }
 
-void marketWatch::fillRow(int row, const Record& record, NewRows kind)
+marketWatch::ViewLook marketWatch::viewLook() const
 {
-    const QString contract = record.value(contractKey());
+    ViewLook look;
+    const int rows = m_tableWidget->rowCount();
+    if (rows == 0)
+        return look;
+    const QWidget* port = m_tableWidget->viewport();
+    look.first = m_tableWidget->rowAt(0);
+    look.last = m_tableWidget->rowAt(port->height() - 1);
+    if (look.first < 0)
+        return ViewLook();
+    if (look.last < 0)
+        look.last = rows - 1;
+    const int places = look.last - look.first + 1;
+    look.cells.resize(places * QuoteColumns::count);
+    look.rowState.resize(places);
+    const QItemSelectionModel* selection = m_tableWidget->selectionModel();
+    const int currentRow = m_tableWidget->currentIndex().row();
+    for (int p = 0; p < places; ++p) {
+        const int row = look.first + p;
+        for (int c = 0; c < QuoteColumns::count; ++c) {
+            const QTableWidgetItem* item = m_tableWidget->item(row, c);
+            if (!item)
+                continue;
+            CellLook& cell = look.cells[p * QuoteColumns::count + c];
+            cell.present = true;
+            if (const QuoteCell* quote = QuoteCell::of(const_cast<QTableWidgetItem*>(item))) {
+                cell.text = quote->cellText();
+                cell.foreground = quote->foregroundData();
+            } else {
+                cell.text = item->text();
+                cell.foreground = item->data(Qt::ForegroundRole);
+            }
+            cell.alignment = item->textAlignment();
+        }
+        look.rowState[p] =
+            quint8((selection && selection->isRowSelected(row, QModelIndex()) ? 1 : 0) | (row == currentRow ? 2 : 0));
+    }
+    return look;
+}
+
+void marketWatch::repaintChangedPlaces(const ViewLook& before, const ViewLook& after)
+{
+    if (before.first != after.first || before.last != after.last) {
+        m_tableWidget->viewport()->update();
+        return;
+    }
+    const quint32 wholeRow = (quint32(1) << QuoteColumns::count) - 1;
+    for (int p = 0; p <= after.last - after.first; ++p) {
+        quint32 changed = 0;
+        if (before.rowState.at(p) != after.rowState.at(p)) {
+            changed = wholeRow;
+        } else {
+            for (int c = 0; c < QuoteColumns::count; ++c) {
+                const int at = p * QuoteColumns::count + c;
+                if (!(before.cells.at(at) == after.cells.at(at)))
+                    changed |= quint32(1) << c;
+            }
+        }
+        if (changed)
+            paintCellRuns(after.first + p, changed);
+    }
+}
+
+PriceTone marketWatch::toneOf(const Figures& figures, int column) const
+{
+    return m_stale && QuoteColumns::isFigure(column) ? PriceTone::Stale : figures.tones.at(column);
+}
+
+void marketWatch::fillRow(int row, const Figures& figures, NewRows kind)
+{
+    const QString& contract = figures.contract;
     const QVector<QuoteColumns::Column>& columns = QuoteColumns::columns();
-    const QVector<PriceTone> tones = QuoteColumns::rowTones(record, m_stale);
     for (int c = 0; c < columns.size(); ++c) {
         QTableWidgetItem* item = nullptr;
         const QuoteColumns::Column& column = columns.at(c);
@@ -255,11 +334,11 @@ void marketWatch::fillRow(int row, const Record& record, NewRows kind)
                 cell->fallback = !m_config->contractTick(contract).has_value();
                 item = cell;
             } else {
-                item = new QuoteCell(record.value(column.key), column.numeric);
+                item = new QuoteCell(figures.texts.at(c), column.numeric);
             }
             break;
         }
-        const PriceTone tone = tones.at(c);
+        const PriceTone tone = toneOf(figures, c);
         if (tone != PriceTone::Normal)
             item->setForeground(toneColour(tone));
         if (c >= QuoteColumns::contractColumn)
@@ -270,16 +349,16 @@ void marketWatch::fillRow(int row, const Record& record, NewRows kind)
         alignFiguresRight(row);
 }
 
-void marketWatch::appendRows(const QList<Record>& records, NewRows kind)
+void marketWatch::appendRows(const QVector<const Figures*>& rows, NewRows kind)
 {
-    if (records.isEmpty())
+    if (rows.isEmpty())
         return;
     const int first = m_tableWidget->rowCount();
-    m_tableWidget->setRowCount(first + records.size());
-    for (int i = 0; i < records.size(); ++i) {
-        fillRow(first + i, records.at(i), kind);
+    m_tableWidget->setRowCount(first + rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        fillRow(first + i, *rows.at(i), kind);
         if (m_rowsValid) {
-            const QString contract = records.at(i).value(contractKey());
+            const QString& contract = rows.at(i)->contract;
             if (!m_rows.contains(contract))
                 m_rows.insert(contract, first + i);
         }
@@ -298,28 +377,26 @@ void marketWatch::alignFiguresRight(int row)
 
 void marketWatch::updateRow(const Record& record)
 {
-    onMarketDataReady({record});
+    showRows({QuoteColumns::figures(record)});
 }
 
-void marketWatch::refreshRow(int row, const Record& record)
+void marketWatch::refreshRow(int row, const Figures& figures)
 {
     // With sorting on, the cell of the sorted column goes in last: putting it
     // back may move the row, and nothing is written by row number after that.
     const int sortColumn = activeSortColumn();
-    const QVector<QuoteColumns::Column>& columns = QuoteColumns::columns();
     auto* contractCell = dynamic_cast<ContractCell*>(m_tableWidget->item(row, QuoteColumns::contractColumn));
     if (contractCell && !contractCell->figuresRight)
         alignFiguresRight(row);
     QString sortText;
     PriceTone sortTone = PriceTone::Normal;
-    const QVector<PriceTone> tones = QuoteColumns::rowTones(record, m_stale);
     // Cells changed without a notification, repainted together once the row is written.
     quint32 changedColumns = 0;
     for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::tradeTimeColumn; ++c) {
         if (!QuoteColumns::isFigure(c))
             continue;
-        const QString text = record.value(columns.at(c).key);
-        const PriceTone tone = tones.at(c);
+        const QString& text = figures.texts.at(c);
+        const PriceTone tone = toneOf(figures, c);
         if (c == sortColumn) {
             sortText = text;
             sortTone = tone;
@@ -349,17 +426,16 @@ bool marketWatch::putMissingCell(int row, int column, const QString& text, Price
     return true;
 }
 
-int marketWatch::changedSortCells(const QList<Record>& records, const QVector<bool>& skip, int sortColumn) const
+int marketWatch::changedSortCells(const QVector<Figures>& rows, const QVector<bool>& skip, int sortColumn) const
 {
-    const QString& key = QuoteColumns::columns().at(sortColumn).key;
     int changed = 0;
-    for (int i = 0; i < records.size(); ++i) {
-        const QString contract = records.at(i).value(contractKey());
+    for (int i = 0; i < rows.size(); ++i) {
+        const QString& contract = rows.at(i).contract;
         if (skip.at(i) || ignoredContracts.contains(contract))
             continue;
         const int row = rowOf(contract);
         const QTableWidgetItem* current = row >= 0 ? m_tableWidget->item(row, sortColumn) : nullptr;
-        if (current && current->text() != records.at(i).value(key))
+        if (current && current->text() != rows.at(i).texts.at(sortColumn))
             ++changed;
     }
     return changed;
@@ -401,18 +477,30 @@ void marketWatch::recolourAll()
         m_tableWidget->viewport()->update();
 }
 
-void marketWatch::onMarketDataReady(const QList<Record>& records)
+void marketWatch::onMarketDataReady(const MarketQuoteBatch& quotes)
+{
+    QVector<Figures> rows;
+    rows.reserve(quotes.size());
+    for (const MarketQuotePtr& quote : quotes) {
+        if (quote)
+            rows.append(QuoteColumns::figures(*quote));
+    }
+    showRows(rows);
+    BoardTrace::rowsChanged(quotes);
+}
+
+void marketWatch::showRows(const QVector<Figures>& records)
 {
     if (records.isEmpty())
         return;
     // Rows to add: contracts neither shown nor ignored, each once, with its
     // first record; the rest of the batch updates rows in place.
-    QList<Record> added;
+    QVector<const Figures*> added;
     QSet<QString> addedContracts;
     QVector<bool> usedForAdding(records.size(), false);
     bool namesMayChange = false;
     for (int i = 0; i < records.size(); ++i) {
-        const QString contract = records.at(i).value(contractKey());
+        const QString& contract = records.at(i).contract;
         if (ignoredContracts.contains(contract) || addedContracts.contains(contract))
             continue;
         const int row = rowOf(contract);
@@ -424,7 +512,7 @@ void marketWatch::onMarketDataReady(const QList<Record>& records)
         }
         addedContracts.insert(contract);
         usedForAdding[i] = true;
-        added << records.at(i);
+        added << &records.at(i);
     }
 
     const int sortColumn = m_tableWidget->horizontalHeader()->sortIndicatorSection();
@@ -445,17 +533,27 @@ void marketWatch::onMarketDataReady(const QList<Record>& records)
     // the index after every move.
     QVector<QTableWidgetItem*> cells(records.size(), nullptr);
     for (int i = 0; i < records.size(); ++i) {
-        const QString contract = records.at(i).value(contractKey());
+        const QString& contract = records.at(i).contract;
         if (usedForAdding.at(i) || ignoredContracts.contains(contract))
             continue;
         const int row = rowOf(contract);
         if (row >= 0)
             cells[i] = m_tableWidget->item(row, QuoteColumns::contractColumn);
     }
+    // Sorted by a figure with rows in view, the rows that move are repainted
+    // where they look different, not the whole view per moved row.
+    const bool byLook = added.isEmpty() && !wasStale && QuoteColumns::isFigure(sortColumn) &&
+                        m_tableWidget->isSortingEnabled() && m_tableWidget->isVisible();
+    ViewLook before;
+    if (byLook) {
+        before = viewLook();
+        m_repaintByLook = true;
+        m_tableWidget->beginCallerRepaintedMoves();
+    }
     runPass(mayReorder, [&] {
         appendRows(added, NewRows::FromTicks);
         for (int i = 0; i < records.size(); ++i) {
-            const QString contract = records.at(i).value(contractKey());
+            const QString& contract = records.at(i).contract;
             int row = -1;
             if (cells.at(i))
                 row = m_rowsValid ? rowOf(contract) : m_tableWidget->row(cells.at(i));
@@ -467,7 +565,11 @@ void marketWatch::onMarketDataReady(const QList<Record>& records)
         if (wasStale)
             recolourAll();
     });
-    BoardTrace::rowsChanged(records);
+    if (byLook) {
+        m_repaintByLook = false;
+        m_tableWidget->endCallerRepaintedMoves();
+        repaintChangedPlaces(before, viewLook());
+    }
     if (wasStale)
         emit quotesStaleChanged(false);
 }
@@ -498,7 +600,7 @@ void marketWatch::onCataloguePublished()
 
 void marketWatch::addRowQuick(const QList<Record>& records)
 {
-    QList<Record> added;
+    QVector<Figures> rows;
     QSet<QString> addedContracts;
     for (const Record& record : records) {
         const QString contract = record.value(contractKey());
@@ -507,8 +609,11 @@ void marketWatch::addRowQuick(const QList<Record>& records)
         if (addedContracts.contains(contract) || findRow(contract) >= 0)
             continue;
         addedContracts.insert(contract);
-        added << record;
+        rows << QuoteColumns::figures(record);
     }
+    QVector<const Figures*> added;
+    for (const Figures& row : qAsConst(rows))
+        added << &row;
     runPass(!added.isEmpty(), [&] { appendRows(added, NewRows::Quick); });
 }
 

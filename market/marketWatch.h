@@ -1,6 +1,9 @@
 #pragma once
 
 #include "base/PriceTone.h"
+#include "catalogue/MarketQuote.h"
+#include "market/QuoteColumns.h"
+#include "market/QuoteTable.h"
 #include "widgets/baseWidget.h"
 
 #include <QHash>
@@ -10,6 +13,7 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 
 #include <functional>
@@ -49,9 +53,9 @@ public:
     bool isStale() const { return m_stale; }
 
 public slots:
-    // One batch of records: texts set on the rows' cells, new rows appended,
+    // One batch of quotes: texts set on the rows' cells, new rows appended,
     // the board sorted once at the end.
-    void onMarketDataReady(const QList<QMap<QString, QString>>& data);
+    void onMarketDataReady(const MarketQuoteBatch& quotes);
     // A lost connection greys every figure; the first fresh tick undoes it.
     void onConnectionStatusChanged(bool isConnected);
     // Rows that took the fallback (code as name, no exchange) take their
@@ -72,17 +76,23 @@ signals:
 
 private:
     using Record = QMap<QString, QString>;
+    using Figures = QuoteColumns::RowFigures;
     enum class NewRows { FromTicks, Quick };
+
+    // A batch's rows, whichever way they came (quotes, records).
+    void showRows(const QVector<Figures>& rows);
+    // The tone a cell shows now: stale figures while the quotes are old.
+    PriceTone toneOf(const Figures& figures, int column) const;
 
     void setupTable();
     // Runs one pass of changes. Sorting is held off while the pass runs when
     // rows are added or may move, and the board is sorted once at its end.
     void runPass(bool mayReorder, const std::function<void()>& work);
     // Appends rows for the records in one step and fills them.
-    void appendRows(const QList<Record>& records, NewRows kind);
-    void fillRow(int row, const Record& record, NewRows kind);
+    void appendRows(const QVector<const Figures*>& rows, NewRows kind);
+    void fillRow(int row, const Figures& figures, NewRows kind);
     // Fresh figures of the contract's row, each cell's text set in place.
-    void refreshRow(int row, const Record& record);
+    void refreshRow(int row, const Figures& figures);
     // Puts in a cell that is missing; false when the cell is there.
     bool putMissingCell(int row, int column, const QString& text, PriceTone tone);
     // Sets a cell's text and colour where they differ. A board cell outside
@@ -95,6 +105,29 @@ private:
     bool setCell(int row, int column, const QString& text, PriceTone tone);
     // Repaints the cells of a row whose column bits are set, if the row is in view.
     void repaintCells(int row, quint32 columns);
+    void paintCellRuns(int row, quint32 columns);
+    // How each place in view looks (cell texts, colours, alignment, selection),
+    // taken before and after a pass that may move rows: only the places whose
+    // look differs are repainted, whichever rows moved through them.
+    struct CellLook {
+        QString text;
+        QVariant foreground;
+        int alignment = 0;
+        bool present = false;
+        bool operator==(const CellLook& other) const
+        {
+            return present == other.present && alignment == other.alignment && text == other.text &&
+                   foreground == other.foreground;
+        }
+    };
+    struct ViewLook {
+        int first = 0;
+        int last = -1;
+        QVector<CellLook> cells;  // (place - first) * columns + column
+        QVector<quint8> rowState; // selected, current
+    };
+    ViewLook viewLook() const;
+    void repaintChangedPlaces(const ViewLook& before, const ViewLook& after);
     // The column the table keeps sorted now, or -1 while sorting is off.
     int activeSortColumn() const;
     // Name and exchange from the catalogue once it knows a fallback row's
@@ -103,14 +136,16 @@ private:
     void recolourAll();
     Record rowRecord(int row) const;
     // How many cells of the sorted column the batch changes.
-    int changedSortCells(const QList<Record>& data, const QVector<bool>& skip, int sortColumn) const;
+    int changedSortCells(const QVector<Figures>& rows, const QVector<bool>& skip, int sortColumn) const;
     // Row of a contract through the board's own index, rebuilt in one pass
     // after rows moved (a sort, a removed row); -1 when none.
     int rowOf(const QString& contract) const;
     void alignFiguresRight(int row);
     QString cellText(int row, int column) const;
 
-    QTableWidget* m_tableWidget = nullptr;
+    QuoteTable* m_tableWidget = nullptr;
+    // While set, quietly changed cells are repainted from the looks of the places in view.
+    bool m_repaintByLook = false;
     QSet<QString> ignoredContracts;
     // Asked for through subscribeContract, in order; a row may not exist yet.
     QStringList m_requestedContracts;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/MarketQuote.h"
 #include "trading/OrderRefusal.h"
 #include "widgets/baseWidget.h"
 
@@ -65,7 +66,10 @@ signals:
                         char hedge);
 
 public slots:
-    void onMarketDataReady(const QList<QMap<QString, QString>>& data);
+    void onMarketDataReady(const MarketQuoteBatch& data);
+    // The same for records of text keys and values, as a quote reads
+    // (MarketQuote::toRecord); what the ladder shows comes from these texts.
+    void showMarketRecords(const QList<QMap<QString, QString>>& records);
     void updateMarginAndFeeDisplay(const QString& symbol, const QString& lastPrice);
     void onPriceTypeChanged(int id);
     void updateQueuePrice();

@@ -89,7 +89,23 @@ void placeOrder::applyMarketRecord(const QMap<QString, QString>& record, bool fr
         updateMarginAndFeeDisplay(symbol, lastPrice);
 }
 
-void placeOrder::onMarketDataReady(const QList<QMap<QString, QString>>& records)
+void placeOrder::onMarketDataReady(const MarketQuoteBatch& quotes)
+{
+    const QString symbol = m_symbolEdit->text();
+    if (m_hadFeedDrop) {
+        for (const MarketQuotePtr& quote : quotes)
+            m_freshSinceDrop.insert(quote->contract);
+    }
+    // Only the ticket's own contract is made into texts.
+    for (const MarketQuotePtr& quote : quotes) {
+        if (quote->contract == symbol) {
+            applyMarketRecord(quote->toRecord(), true);
+            return;
+        }
+    }
+}
+
+void placeOrder::showMarketRecords(const QList<QMap<QString, QString>>& records)
 {
     const QString symbol = m_symbolEdit->text();
     if (m_hadFeedDrop) {

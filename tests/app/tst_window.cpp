@@ -54,6 +54,23 @@
 using TestDatagrams::datagram;
 
 namespace {
+// A quote of the contract as the market worker hands it on, its prices shown
+// with the contract's decimals from the catalogue.
+MarketQuoteBatch quoteOf(const QString& contract, double last, double bid = 0, double ask = 0, double preSettle = 0)
+{
+    auto quote = std::make_shared<MarketQuote>();
+    quote->contract = contract;
+    quote->contractName = InstrumentConfig::instance()->displayName(contract);
+    quote->exchange = QStringLiteral("SHFE");
+    quote->tradeTime = QStringLiteral("09:30:01.000");
+    quote->decimals = InstrumentConfig::instance()->priceDecimals(contract);
+    quote->lastPrice = last;
+    quote->preSettlement = preSettle;
+    quote->levels[0] = {bid, 5, ask, 7};
+    quote->upperLimit = 3800;
+    quote->lowerLimit = 3200;
+    return {quote};
+}
 bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
@@ -210,17 +227,14 @@ void WindowTest::quoteReachesBoardAndTicketOnce()
     code->setText(QStringLiteral("rb2610")); // the ticket now shows this contract
     window->quoteBoard()->subscribeContract(QStringLiteral("rb2610"));
 
-    QMap<QString, QString> record{{"contract", "rb2610"}, {"contractName", "螺纹钢2610"}, {"lastPrice", "3521"},
-                                  {"bidPrice", "3520"},   {"askPrice", "3522"},           {"bidVolume", "5"},
-                                  {"askVolume", "7"},     {"upperLimit", "3800"},         {"lowerLimit", "3200"},
-                                  {"exchange", "SHFE"},   {"changePercent", "+0.57%"},    {"change", "20"}};
+    const MarketQuoteBatch quotes = quoteOf(QStringLiteral("rb2610"), 3521, 3520, 3522, 3501);
     auto ticketShows = [ticket](const QString& text) {
         const QList<QLabel*> labels = ticket->findChildren<QLabel*>();
         return std::any_of(labels.begin(), labels.end(), [&](const QLabel* l) { return l->text() == text; });
     };
     QVERIFY(!ticketShows(QStringLiteral("3522")));
     // The worker lives on its own thread: its ticks to the board and the ticket are queued to this one.
-    emit window->marketWorker()->marketDataReady({record});
+    emit window->marketWorker()->marketDataReady(quotes);
     QTRY_VERIFY(!window->quoteBoard()->table()->findItems(QStringLiteral("3521"), Qt::MatchExactly).isEmpty());
     QTRY_VERIFY(ticketShows(QStringLiteral("3522")));
     // Connected once each: one row on the board, and the placeholder the ticket
@@ -236,7 +250,7 @@ void WindowTest::accountAnswerReachesTheTicket()
     InstrumentConfig::instance()->setCommissionRate(QStringLiteral("rb2610"), {0.0001, 0.0, 0.0001, 0.0, 0.0001, 0.0});
     placeOrder* ticket = window->ticketTabs()->placeOrderWidget();
     ticket->findChild<QLineEdit*>(QStringLiteral("m_symbolEdit"))->setText(QStringLiteral("rb2610"));
-    ticket->onMarketDataReady(
+    ticket->showMarketRecords(
         {{{"contract", "rb2610"}, {"lastPrice", "3521"}, {"bidPrice", "3520"}, {"askPrice", "3522"}}});
     auto* available = ticket->findChild<QLabel*>(QStringLiteral("m_availableValue"));
     QVERIFY(available);
@@ -256,12 +270,8 @@ void WindowTest::lostMarketDataShowsOldQuotes()
     window->show();
     QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     MarketWorker* worker = window->marketWorker();
-    const QMap<QString, QString> record{{"contract", "rb2610"},
-                                        {"lastPrice", "3521"},
-                                        {"preSettle", "3500"},
-                                        {"change", "21"},
-                                        {"tradeTime", "09:30:01.000"}};
-    emit worker->marketDataReady({record});
+    const MarketQuoteBatch quotes = quoteOf(QStringLiteral("rb2610"), 3521, 0, 0, 3500);
+    emit worker->marketDataReady(quotes);
     QTRY_COMPARE(window->quoteBoard()->table()->rowCount(), 1);
     QLabel* note = window->staleQuotesLabel();
     QVERIFY(note->isHidden());
@@ -280,7 +290,7 @@ void WindowTest::lostMarketDataShowsOldQuotes()
     emit worker->connectionStatusChanged(true);
     QTRY_COMPARE(window->marketStatusLabel()->text(), QStringLiteral("🔵行情已连接"));
     QVERIFY(note->isVisible());
-    emit worker->marketDataReady({record});
+    emit worker->marketDataReady(quotes);
     QTRY_VERIFY(!window->quoteBoard()->isStale());
     QVERIFY(note->isHidden());
     QCOMPARE(last->foreground().color(), QColor(255, 0, 0));
@@ -385,8 +395,7 @@ void WindowTest::unusableCallbackPortIsShown()
 
     // Quotes still reach the board.
     window->quoteBoard()->subscribeContract(QStringLiteral("rb2610"));
-    QMap<QString, QString> record{{"contract", "rb2610"}, {"lastPrice", "3521"}, {"exchange", "SHFE"}};
-    emit window->marketWorker()->marketDataReady({record});
+    emit window->marketWorker()->marketDataReady(quoteOf(QStringLiteral("rb2610"), 3521));
     QTRY_VERIFY(!window->quoteBoard()->table()->findItems(QStringLiteral("3521"), Qt::MatchExactly).isEmpty());
 }
 

@@ -221,11 +221,20 @@ private slots:
                     cfg()->addMarginRate(kShared.at(round % kShared.size()), MarginRate{0.1, 0, 0.1, 0});
                     cfg()->setCommissionRate(kShared.at(round % kShared.size()), CommissionRate{});
                     (void)cfg()->marginRate(kShared.first());
-                    cfg()->storeTick({{QStringLiteral("contract"), QStringLiteral("sh2601")},
-                                      {QStringLiteral("lastPrice"), QString::number(round)}});
+                    if (round % 2 == 0) {
+                        cfg()->storeTick({{QStringLiteral("contract"), QStringLiteral("sh2601")},
+                                          {QStringLiteral("lastPrice"), QString::number(round)}});
+                    } else {
+                        auto quote = std::make_shared<MarketQuote>();
+                        quote->contract = QStringLiteral("sh2601");
+                        quote->lastPrice = round;
+                        cfg()->storeQuote(quote);
+                    }
                     (void)cfg()->positionSnapshot();
                 } else {
                     (void)cfg()->latestTick(QStringLiteral("sh2601"));
+                    if (const MarketQuotePtr quote = cfg()->latestQuote(QStringLiteral("sh2601")))
+                        (void)quote->text(MarketQuote::LastPrice);
                     (void)cfg()->commissionRate(kShared.first());
                     (void)cfg()->isOrderCounted(QStringLiteral("1"));
                     (void)cfg()->cancelCount();

@@ -521,7 +521,10 @@ private slots:
                              QStringLiteral("10"), tick)}));
         QCOMPARE(cfg()->priceDecimals(QStringLiteral("ab2601")), decimals);
     }
-    void priceDecimalsOfUnknownContract() { QCOMPARE(cfg()->priceDecimals(QStringLiteral("zz9999")), 2); }
+    void priceDecimalsOfUnknownContract()
+    {
+        QCOMPARE(cfg()->priceDecimals(QStringLiteral("zz9999")), 2);
+    }
 
     void latestTicks()
     {
@@ -538,6 +541,38 @@ private slots:
         QCOMPARE(latest.size(), 2);
         QCOMPARE(latest.value(QStringLiteral("lastPrice")), QStringLiteral("3501"));
         QVERIFY(cfg()->latestTick(QStringLiteral("rb2601")).isEmpty());
+    }
+
+    void latestQuotes()
+    {
+        // The worker's quotes are kept as they are; their record is made on request.
+        auto quote = std::make_shared<MarketQuote>();
+        quote->contract = QStringLiteral("rb2510");
+        quote->decimals = 0;
+        quote->lastPrice = 3502;
+        quote->tradeTime = QStringLiteral("09:30:01.005");
+        const MarketQuotePtr stored = quote;
+        cfg()->storeQuote(stored);
+        QCOMPARE(cfg()->latestQuote(QStringLiteral("rb2510")), stored);
+        const MarketRecord latest = cfg()->latestTick(QStringLiteral("rb2510"));
+        QCOMPARE(latest, stored->toRecord());
+        QCOMPARE(latest.value(QStringLiteral("lastPrice")), QStringLiteral("3502"));
+        QCOMPARE(latest.value(QStringLiteral("tradeTime")), QStringLiteral("09:30:01.005"));
+        QCOMPARE(latest.size(), int(MarketQuote::FieldCount));
+        // A quote without a contract files nothing.
+        cfg()->storeQuote(std::make_shared<MarketQuote>());
+        cfg()->storeQuote(nullptr);
+        QVERIFY(cfg()->latestTick(QString()).isEmpty());
+        QVERIFY(!cfg()->latestQuote(QString()));
+        // Whichever came last is the latest: a record replaces the quote and a quote the record.
+        cfg()->storeTick({{QStringLiteral("contract"), QStringLiteral("rb2510")},
+                          {QStringLiteral("lastPrice"), QStringLiteral("3503")}});
+        QVERIFY(!cfg()->latestQuote(QStringLiteral("rb2510")));
+        QCOMPARE(cfg()->latestTick(QStringLiteral("rb2510")).size(), 2);
+        cfg()->storeQuote(stored);
+        QCOMPARE(cfg()->latestTick(QStringLiteral("rb2510")).value(QStringLiteral("lastPrice")),
+                 QStringLiteral("3502"));
+        QVERIFY(!cfg()->latestQuote(QStringLiteral("rb2601")));
     }
 
     void rateCaches()

@@ -12,6 +12,8 @@
 #include "catalogue/InstrumentConfig.h"
 #include "market/MarketRecordBuilder.h"
 #include "market/MarketWorker.h"
+#include "market/QuoteColumns.h"
+#include "market/QuoteTable.h"
 #include "market/marketWatch.h"
 #include "widgets/NumericTableWidgetItem.h"
 #include "widgets/ToneColour.h"
@@ -27,14 +29,17 @@
 
 #include <memory>
 
-using Record = QMap<QString, QString>;
-using RecordList = QList<Record>;
+// Quotes as the worker hands them to the board; the ticket's quick rows are records.
+using Record = MarketQuotePtr;
+using RecordList = MarketQuoteBatch;
+using TextRecord = QMap<QString, QString>;
 
 namespace {
 Record recordOf(const MarketTick& tick)
 {
     MarketRecordBuilder::VolumeCache cache;
-    return MarketRecordBuilder::build(tick, cache, *InstrumentConfig::instance()).value_or(Record());
+    std::optional<MarketQuote> quote = MarketRecordBuilder::buildQuote(tick, cache, *InstrumentConfig::instance());
+    return quote ? std::make_shared<const MarketQuote>(std::move(*quote)) : Record();
 }
 
 Record recordOf(const QByteArray& contract, double last, double preSettle = -1)
@@ -108,6 +113,10 @@ private slots:
     void rowsUpdateInPlaceAndSortOncePerBatch_data();
     void rowsUpdateInPlaceAndSortOncePerBatch();
     void changedCellsAreRepainted();
+    void changedCellsAreRepaintedWhereTheirColumnsWereMoved_data();
+    void changedCellsAreRepaintedWhereTheirColumnsWereMoved();
+    void sortedBoardRepaintsOnlyPlacesThatChanged_data();
+    void sortedBoardRepaintsOnlyPlacesThatChanged();
 
 private:
     QTemporaryDir m_catalogueDir;
@@ -234,7 +243,7 @@ void BoardTest::recordAddsAFilledRow()
         "upperLimit", "lowerLimit", "openPrice",     "preClose",  "preSettle",    "highPrice",
         "lowPrice",   "nowVolume",  "changePercent", "turnover"};
     for (int c = 1; c <= 21; ++c)
-        QCOMPARE(text(board, 0, c), record.value(QString::fromLatin1(keys[c])));
+        QCOMPARE(text(board, 0, c), record->value(QString::fromLatin1(keys[c])));
     QCOMPARE(text(board, 0, 2), QStringLiteral("螺纹钢2510"));
     QCOMPARE(text(board, 0, 22), QStringLiteral("上期所"));
     QCOMPARE(text(board, 0, 23), QStringLiteral("09:30:01.005"));
@@ -321,7 +330,7 @@ void BoardTest::ignoredContractUntilSubscribedAgain()
     QVERIFY(!board.isIgnored("au2512"));
 
     board.onMarketDataReady({recordOf("rb2510", 3510)});
-    board.updateRow(recordOf("rb2510", 3511));
+    board.updateRow(recordOf("rb2510", 3511)->toRecord());
     QCOMPARE(board.table()->rowCount(), 1);
     QCOMPARE(board.findRow("rb2510"), -1);
 
@@ -358,7 +367,7 @@ void BoardTest::sortedBoardKeepsItsOrderAsFiguresChange()
         TestTicks::setText(tick.updateTime, sizeof tick.updateTime, time);
         return recordOf(tick);
     };
-    QList<Record> first;
+    RecordList first;
     for (int i = 0; i < 6; ++i)
         first << tickOf(contracts[i], 1000 + 10 * i, qPrintable(QStringLiteral("09:00:0%1").arg(i)));
     board.onMarketDataReady(first);
@@ -368,12 +377,12 @@ void BoardTest::sortedBoardKeepsItsOrderAsFiguresChange()
     // board must read as a fresh sort of the same rows would.
     QMap<QString, QString> latest; // contract -> last price text, time
     for (const Record& record : qAsConst(first))
-        latest.insert(record.value("contract"), record.value("lastPrice") + ' ' + record.value("tradeTime"));
+        latest.insert(record->value("contract"), record->value("lastPrice") + ' ' + record->value("tradeTime"));
     const double prices[] = {1200, 900, 1000.5, 1111, 950, 1300, 1000};
     for (int step = 0; step < 7; ++step) {
         const QByteArray& contract = contracts[(step * 5) % 6];
         const Record record = tickOf(contract, prices[step], qPrintable(QStringLiteral("09:01:0%1").arg(step)));
-        latest.insert(record.value("contract"), record.value("lastPrice") + ' ' + record.value("tradeTime"));
+        latest.insert(record->value("contract"), record->value("lastPrice") + ' ' + record->value("tradeTime"));
         board.onMarketDataReady({record});
         QCOMPARE(board.table()->rowCount(), 6);
         // Every row holds one record's cells: price, the day's range and time agree.
@@ -451,7 +460,8 @@ void BoardTest::addRowQuickAddsOnlyNewContracts()
     board.onCellClicked(board.findRow("rb2510"), 0); // ignored now
     board.onMarketDataReady({recordOf("au2512", 780)});
 
-    board.addRowQuick({recordOf("au2512", 1), recordOf("IF2509", 3900), recordOf("rb2510", 3501)});
+    board.addRowQuick({recordOf("au2512", 1)->toRecord(), recordOf("IF2509", 3900)->toRecord(),
+                       recordOf("rb2510", 3501)->toRecord()});
     QVERIFY(board.table()->isSortingEnabled());
     QCOMPARE(board.table()->rowCount(), 3);
     QCOMPARE(text(board, board.findRow("au2512"), 3), QStringLiteral("780.00")); // kept as it was
@@ -471,10 +481,11 @@ void BoardTest::addRowQuickAddsOnlyNewContracts()
 void BoardTest::addRowQuickStopsAtEmptyContract()
 {
     marketWatch board;
-    board.addRowQuick({recordOf("rb2510", 3500), Record{{"lastPrice", "1"}}, recordOf("au2512", 780)});
+    board.addRowQuick(
+        {recordOf("rb2510", 3500)->toRecord(), TextRecord{{"lastPrice", "1"}}, recordOf("au2512", 780)->toRecord()});
     QCOMPARE(column(board, 1), QStringList{"rb2510"});
     QVERIFY(board.table()->isSortingEnabled());
-    board.addRowQuick({recordOf("IF2509", 3900), recordOf("au2512", 780)});
+    board.addRowQuick({recordOf("IF2509", 3900)->toRecord(), recordOf("au2512", 780)->toRecord()});
     QCOMPARE(column(board, 1), (QStringList{"IF2509", "au2512", "rb2510"}));
 }
 
@@ -802,7 +813,7 @@ void BoardTest::rowsUpdateInPlaceAndSortOncePerBatch()
     QSignalSpy sorts(table->model(), &QAbstractItemModel::layoutChanged);
 
     // 1,000 new contracts in one batch: appended in one step, sorted once.
-    QList<Record> first;
+    RecordList first;
     for (int c = 0; c < 1000; ++c)
         first << recordOf("zz" + QByteArray::number(1000 + (c * 7919) % 1000), 1000 + (c * 37) % 500);
     board.onMarketDataReady(first);
@@ -821,7 +832,7 @@ void BoardTest::rowsUpdateInPlaceAndSortOncePerBatch()
     QHash<QString, QTableWidgetItem*> cells;
     for (int row = 0; row < 1000; ++row)
         cells.insert(text(board, row, 1), table->item(row, 3));
-    QList<Record> update;
+    RecordList update;
     for (int c = 0; c < 1000; c += every)
         update << recordOf("zz" + QByteArray::number(1000 + c), 2000 - c);
     board.onMarketDataReady(update);
@@ -833,7 +844,7 @@ void BoardTest::rowsUpdateInPlaceAndSortOncePerBatch()
     QCOMPARE(text(board, board.findRow("zz1000"), 3), QStringLiteral("2000.00"));
     // Every row shows its own record.
     for (const Record& record : qAsConst(update))
-        QCOMPARE(text(board, board.findRow(record.value("contract")), 3), record.value("lastPrice"));
+        QCOMPARE(text(board, board.findRow(record->value("contract")), 3), record->value("lastPrice"));
     shown = column(board, sortColumn);
     table->sortItems(sortColumn, Qt::SortOrder(order));
     QCOMPARE(column(board, sortColumn), shown);
@@ -861,7 +872,7 @@ void BoardTest::changedCellsAreRepainted()
     board.resize(1600, 400);
     board.show();
     QVERIFY(QTest::qWaitForWindowExposed(&board));
-    QList<Record> rows;
+    RecordList rows;
     for (int c = 0; c < 60; ++c)
         rows << recordOf("zz" + QByteArray::number(1000 + c), 3500, 3480);
     board.onMarketDataReady(rows);
@@ -896,6 +907,159 @@ void BoardTest::changedCellsAreRepainted()
     board.onConnectionStatusChanged(false);
     QTRY_VERIFY(painted.region.contains(cellRect(firstRow, 16).center()));
     QCOMPARE(foreground(board, firstRow, 16), toneColour(PriceTone::Stale));
+}
+
+void BoardTest::changedCellsAreRepaintedWhereTheirColumnsWereMoved_data()
+{
+    QTest::addColumn<int>("sortColumn");
+    QTest::newRow("sorted by contract") << int(QuoteColumns::contractColumn);
+    QTest::newRow("sorted by last price") << int(QuoteColumns::lastPriceColumn);
+}
+
+void BoardTest::changedCellsAreRepaintedWhereTheirColumnsWereMoved()
+{
+    // The trader dragged 涨跌 to the front: last price and change are
+    // neighbours by number but far apart on screen, and both are painted.
+    QFETCH(int, sortColumn);
+    marketWatch board;
+    board.resize(1600, 400);
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    RecordList rows;
+    for (int c = 0; c < 20; ++c)
+        rows << recordOf("zz" + QByteArray::number(1000 + c), 3600 - 10 * c, 3480);
+    board.onMarketDataReady(rows);
+    QTableWidget* table = board.table();
+    table->sortItems(sortColumn, sortColumn == QuoteColumns::contractColumn ? Qt::AscendingOrder : Qt::DescendingOrder);
+    QHeaderView* header = table->horizontalHeader();
+    header->moveSection(header->visualIndex(QuoteColumns::changeColumn), 0);
+    PaintedRegion painted;
+    table->viewport()->installEventFilter(&painted);
+    QTRY_VERIFY(!painted.region.isEmpty());
+    QCoreApplication::processEvents();
+    painted.region = QRegion();
+
+    // A tick that changes the figures of zz1005 but keeps its place.
+    board.onMarketDataReady({recordOf("zz1005", 3551, 3480)});
+    QTRY_VERIFY(!painted.region.isEmpty());
+    QCoreApplication::processEvents();
+    const int row = board.findRow("zz1005");
+    const auto centre = [&](int column) { return table->visualRect(table->model()->index(row, column)).center(); };
+    QVERIFY(painted.region.contains(centre(QuoteColumns::changeColumn)));
+    QVERIFY(painted.region.contains(centre(QuoteColumns::lastPriceColumn)));
+    // The unchanged columns between them on screen are not painted again.
+    QVERIFY(!painted.region.contains(centre(QuoteColumns::contractColumn)));
+    QVERIFY(!painted.region.contains(centre(QuoteColumns::nameColumn)));
+}
+
+namespace {
+// What each cell in view shows: text and colour, by place (row in view) and column.
+QStringList shownLooks(const QTableWidget* table)
+{
+    QStringList looks;
+    for (int row = 0; row < table->rowCount(); ++row) {
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const QTableWidgetItem* item = table->item(row, c);
+            const bool selected = table->selectionModel()->isRowSelected(row, QModelIndex());
+            looks << (item ? item->text() + '|' + item->foreground().color().name() : QStringLiteral("<none>")) +
+                         (selected ? QStringLiteral("|selected") : QString());
+        }
+    }
+    return looks;
+}
+} // namespace
+
+void BoardTest::sortedBoardRepaintsOnlyPlacesThatChanged_data()
+{
+    // Thirty contracts zz1000.. at 3600, 3590, ... (highest first), the board
+    // sorted by last price; each case is one batch of (contract, new price).
+    QTest::addColumn<QStringList>("contracts");
+    QTest::addColumn<QList<double>>("prices");
+    QTest::addColumn<int>("selectRow"); // -1: nothing selected
+    QTest::newRow("a tick that keeps its place: its changed cells only")
+        << QStringList{"zz1005"} << QList<double>{3551} << -1;
+    QTest::newRow("a row that climbs: the places it passed") << QStringList{"zz1008"} << QList<double>{3575} << -1;
+    QTest::newRow("a row that falls out of view: every place below it")
+        << QStringList{"zz1002"} << QList<double>{3000} << -1;
+    QTest::newRow("a row that ties with a neighbour") << QStringList{"zz1006"} << QList<double>{3570} << -1;
+    QTest::newRow("the selected row moves: its old and new places")
+        << QStringList{"zz1004"} << QList<double>{3595} << 4;
+    QTest::newRow("two rows swap places") << QStringList{"zz1001", "zz1002"} << QList<double>{3580, 3590} << -1;
+    QTest::newRow("many rows move: sorted once at the end")
+        << QStringList{"zz1000", "zz1001", "zz1002", "zz1003", "zz1004", "zz1005",
+                       "zz1006", "zz1007", "zz1008", "zz1009", "zz1010"}
+        << QList<double>{3000, 3001, 3002, 3003, 3004, 3005, 3006, 3007, 3008, 3009, 3010} << -1;
+    QTest::newRow("a row from below the view climbs to the top") << QStringList{"zz1029"} << QList<double>{3700} << -1;
+}
+
+void BoardTest::sortedBoardRepaintsOnlyPlacesThatChanged()
+{
+    // Sorted by a moving figure, a batch that moves rows repaints only the
+    // places in view that look different afterwards, and the screen then
+    // shows what a full repaint would.
+    QFETCH(QStringList, contracts);
+    QFETCH(QList<double>, prices);
+    QFETCH(int, selectRow);
+    marketWatch board;
+    board.resize(1600, 400);
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    RecordList rows;
+    for (int c = 0; c < 30; ++c)
+        rows << recordOf("zz" + QByteArray::number(1000 + c), 3600 - 10 * c, 3480);
+    board.onMarketDataReady(rows);
+    auto* table = static_cast<QuoteTable*>(board.table());
+    table->sortItems(QuoteColumns::lastPriceColumn, Qt::DescendingOrder);
+    if (selectRow >= 0)
+        table->selectRow(selectRow);
+    PaintedRegion painted;
+    table->viewport()->installEventFilter(&painted);
+    QTRY_VERIFY(painted.region.contains(table->viewport()->rect()));
+    QCoreApplication::processEvents();
+    const int lastInView = table->rowAt(table->viewport()->height() - 1);
+    QVERIFY(lastInView > 5 && lastInView < 29);
+    const QStringList before = shownLooks(table);
+
+    painted.region = QRegion();
+    RecordList batch;
+    for (int i = 0; i < contracts.size(); ++i)
+        batch << recordOf(contracts.at(i).toLatin1(), prices.at(i), 3480);
+    board.onMarketDataReady(batch);
+    QTRY_VERIFY(!painted.region.isEmpty());
+    QCoreApplication::processEvents();
+    QVERIFY(!table->nextLayoutQuiet());
+
+    // The order is the one a fresh sort of the same rows gives.
+    const QStringList order = column(board, QuoteColumns::contractColumn);
+    table->setSortingEnabled(false);
+    table->setSortingEnabled(true);
+    QCOMPARE(column(board, QuoteColumns::contractColumn), order);
+    const QStringList after = shownLooks(table);
+    int changedPlaces = 0;
+    for (int row = 0; row <= lastInView; ++row) {
+        bool placeChanged = false;
+        for (int c = 0; c < table->columnCount(); ++c) {
+            const int at = row * table->columnCount() + c;
+            const bool changed = before.at(at) != after.at(at);
+            placeChanged = placeChanged || changed;
+            const QPoint centre = table->visualRect(table->model()->index(row, c)).center();
+            if (!table->viewport()->rect().contains(centre))
+                continue; // scrolled out sideways
+            // The sorted column's cells go through the model, which repaints
+            // a cell it changes where the cell is at that moment.
+            const bool wasPainted = painted.region.contains(centre);
+            QVERIFY2(wasPainted == changed || (wasPainted && c == QuoteColumns::lastPriceColumn),
+                     qPrintable(QStringLiteral("row %1 column %2: %3 -> %4, painted %5")
+                                    .arg(row)
+                                    .arg(c)
+                                    .arg(before.at(at), after.at(at))
+                                    .arg(wasPainted)));
+        }
+        changedPlaces += placeChanged ? 1 : 0;
+    }
+    // Never the whole view for a batch that leaves places as they were.
+    if (changedPlaces <= lastInView)
+        QVERIFY(!(QRegion(table->viewport()->rect()) - painted.region).isEmpty());
 }
 
 QTEST_MAIN(BoardTest)

@@ -4,8 +4,8 @@
 #include "TestCatalogue.h"
 #include "TestTicks.h"
 
+#include "base/DecimalText.h"
 #include "catalogue/InstrumentConfig.h"
-#include "market/DecimalText.h"
 #include "market/MarketRecordBuilder.h"
 
 #include <QLocale>

@@ -13,7 +13,10 @@
 #include <QtTest>
 
 #include <cfloat>
+#include <cmath>
 #include <cstring>
+#include <limits>
+#include <random>
 
 Q_DECLARE_METATYPE(MarketTick)
 Q_DECLARE_METATYPE(PriceTone)
@@ -61,6 +64,9 @@ private slots:
     void percentColour();
     void rowTonesAgreeWithCellTones_data();
     void rowTonesAgreeWithCellTones();
+    void quoteTonesAreThoseOfItsTexts_data();
+    void quoteTonesAreThoseOfItsTexts();
+    void quoteTonesAreThoseOfItsTextsNearEveryRounding();
 
 private:
     QTemporaryDir m_dir;
@@ -329,6 +335,114 @@ void RecordsTest::rowTonesAgreeWithCellTones()
         QCOMPARE(tones.at(c), QuoteColumns::cellTone(c, *record, stale));
     // And what the rule says for the last price itself.
     QCOMPARE(tones.at(QuoteColumns::lastPriceColumn), priceTone(last, preSettle, stale));
+}
+
+namespace {
+// Which columns' tones of the quote differ from those of its record's texts.
+QString toneMismatches(const MarketQuote& quote)
+{
+    QStringList out;
+    const Record record = quote.toRecord();
+    for (const bool stale : {false, true}) {
+        const QVector<PriceTone> byNumbers = QuoteColumns::rowTones(quote, stale);
+        const QVector<PriceTone> byTexts = QuoteColumns::rowTones(record, stale);
+        for (int c = 0; c < QuoteColumns::count; ++c) {
+            if (byNumbers.at(c) != byTexts.at(c)) {
+                const QString& key = QuoteColumns::columns().at(c).key;
+                out << QStringLiteral("column %1 (%2 \"%3\", preSettle \"%4\"%5): %6 against %7")
+                           .arg(c)
+                           .arg(key, record.value(key), record.value(QStringLiteral("preSettle")),
+                                stale ? QStringLiteral(", stale") : QString())
+                           .arg(int(byNumbers.at(c)))
+                           .arg(int(byTexts.at(c)));
+            }
+        }
+    }
+    return out.join(QStringLiteral("; "));
+}
+} // namespace
+
+void RecordsTest::quoteTonesAreThoseOfItsTexts_data()
+{
+    // Every compared price of the row is set to `price`; `decimals` as the catalogue would give.
+    QTest::addColumn<int>("decimals");
+    QTest::addColumn<double>("price");
+    QTest::addColumn<double>("preSettle");
+    QTest::addColumn<double>("preClose");
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("rise") << 2 << 3500.0 << 3480.0 << 3490.0;
+    QTest::newRow("fall") << 2 << 3470.0 << 3480.0 << 3490.0;
+    QTest::newRow("unchanged") << 2 << 3480.0 << 3480.0 << 3490.0;
+    QTest::newRow("no pre-settlement") << 2 << 3480.0 << 0.0 << 3490.0;
+    QTest::newRow("no pre-close: 0%") << 2 << 3500.0 << 3480.0 << 0.0;
+    QTest::newRow("a rise that rounds away") << 2 << 3480.004 << 3480.0 << 3490.0;
+    QTest::newRow("a fall that rounds away") << 2 << 3479.996 << 3480.0 << 3490.0;
+    QTest::newRow("a rise of half the last decimal") << 2 << 3480.005 << 3480.0 << 3490.0;
+    QTest::newRow("a fall of half the last decimal") << 2 << 3479.995 << 3480.0 << 3490.0;
+    QTest::newRow("a half at the last decimal, whole numbers") << 0 << 3480.5 << 3480.0 << 3490.0;
+    QTest::newRow("three decimals") << 3 << 100.0005 << 100.0 << 100.0;
+    QTest::newRow("a percentage that rounds to a negative zero") << 2 << 3479.999 << 3480.0 << 1e9;
+    QTest::newRow("a percentage just below a hundredth") << 2 << 3479.99 << 3480.0 << 3490.0;
+    QTest::newRow("eleven characters stay") << 2 << 12345678.25 << 3480.0 << 3490.0;
+    QTest::newRow("twelve characters read 0") << 2 << 123456789.5 << 3480.0 << 3490.0;
+    QTest::newRow("twelve characters after rounding") << 2 << 99999999.996 << 3480.0 << 3490.0;
+    QTest::newRow("a reference of twelve characters") << 2 << 3500.0 << 123456789.5 << 3490.0;
+    QTest::newRow("the library's no value") << 2 << DBL_MAX << 3480.0 << 3490.0;
+    QTest::newRow("1e11") << 0 << 1e11 << 3480.0 << 3490.0;
+    QTest::newRow("negative price") << 2 << -5.0 << 3480.0 << 3490.0;
+    QTest::newRow("not a number") << 2 << nan << 3480.0 << 3490.0;
+    QTest::newRow("infinity") << 2 << inf << 3480.0 << 3490.0;
+    QTest::newRow("minus infinity") << 2 << -inf << 3480.0 << 3490.0;
+    QTest::newRow("negative zero") << 2 << -0.0 << 0.0 << 3490.0;
+    QTest::newRow("nine decimals") << 9 << 1.0000000005 << 1.0 << 1.0;
+    QTest::newRow("ten decimals: the texts decide") << 10 << 1.00000000005 << 1.0 << 1.0;
+}
+
+void RecordsTest::quoteTonesAreThoseOfItsTexts()
+{
+    QFETCH(int, decimals);
+    QFETCH(double, price);
+    QFETCH(double, preSettle);
+    QFETCH(double, preClose);
+    MarketQuote quote;
+    quote.contract = QStringLiteral("xx2510");
+    quote.decimals = decimals;
+    quote.preSettlement = preSettle;
+    quote.preClose = preClose;
+    quote.lastPrice = quote.openPrice = quote.highPrice = quote.lowPrice = price;
+    quote.upperLimit = quote.lowerLimit = price;
+    quote.levels[0] = {price, 1, price, 1};
+    const QString mismatches = toneMismatches(quote);
+    QVERIFY2(mismatches.isEmpty(), qPrintable(mismatches));
+}
+
+void RecordsTest::quoteTonesAreThoseOfItsTextsNearEveryRounding()
+{
+    // Prices a few units of the last decimal, and fractions of one, around
+    // the reference, at every number of decimals the catalogue gives.
+    std::mt19937 random(20270102);
+    std::uniform_int_distribution<int> units(-40, 40);
+    std::uniform_int_distribution<int> fraction(-1000, 1000);
+    std::uniform_int_distribution<int> decimalsOf(0, 4);
+    for (int i = 0; i < 5000; ++i) {
+        MarketQuote quote;
+        quote.contract = QStringLiteral("xx2510");
+        quote.decimals = decimalsOf(random);
+        const double unit = std::pow(10.0, -quote.decimals);
+        quote.preSettlement = 3480 + units(random) * unit;
+        quote.preClose = 3480 + units(random) * unit;
+        const auto near = [&] { return quote.preSettlement + (units(random) + fraction(random) / 2000.0) * unit; };
+        quote.lastPrice = near();
+        quote.openPrice = near();
+        quote.highPrice = near();
+        quote.lowPrice = near();
+        quote.upperLimit = near();
+        quote.lowerLimit = near();
+        quote.levels[0] = {near(), 1, near(), 1};
+        const QString mismatches = toneMismatches(quote);
+        QVERIFY2(mismatches.isEmpty(), qPrintable(QStringLiteral("case %1: %2").arg(i).arg(mismatches)));
+    }
 }
 
 QTEST_GUILESS_MAIN(RecordsTest)

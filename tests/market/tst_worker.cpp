@@ -23,6 +23,19 @@ using RecordList = QList<Record>;
 using PriceMap = QMap<QString, double>;
 
 namespace {
+// A batch of the worker as the records its quotes read as.
+RecordList recordsOf(const MarketQuoteBatch& quotes)
+{
+    RecordList records;
+    for (const MarketQuotePtr& quote : quotes)
+        records << quote->toRecord();
+    return records;
+}
+
+RecordList recordsOf(const QVariant& signalArgument)
+{
+    return recordsOf(signalArgument.value<MarketQuoteBatch>());
+}
 QStringList debugLines;
 QtMessageHandler previousHandler = nullptr;
 
@@ -319,7 +332,7 @@ void WorkerTest::reconnectClearsTheVolumeCache()
         poll(*worker);
         if (data.count() != before + 1)
             return QStringLiteral("<no record>");
-        return data.last().at(0).value<RecordList>().first().value("nowVolume");
+        return recordsOf(data.last().at(0)).first().value("nowVolume");
     };
     worker->checkConnection();
     QCOMPARE(nowVolume(100), QStringLiteral("0"));
@@ -385,7 +398,7 @@ void WorkerTest::tickBecomesRecordAndSignals()
 
     // One batch, the contracts in the order they first ticked.
     QCOMPARE(data.count(), 1);
-    const RecordList batch = data.at(0).at(0).value<RecordList>();
+    const RecordList batch = recordsOf(data.at(0).at(0));
     QCOMPARE(batch.size(), 2);
     QCOMPARE(batch.at(0).value("contract"), QStringLiteral("zz2601"));
     QCOMPARE(batch.at(0).value("change"), QStringLiteral("20.00"));
@@ -404,7 +417,7 @@ void WorkerTest::tickBecomesRecordAndSignals()
     m_fake->pushTick(TestTicks::make("zz2602", 4101, 120));
     poll(*worker);
     QCOMPARE(data.count(), 2);
-    QCOMPARE(data.at(1).at(0).value<RecordList>().size(), 2);
+    QCOMPARE(recordsOf(data.at(1).at(0)).size(), 2);
     QCOMPARE(prices.count(), 2);
     const PriceMap moved{{"zz2602", 4101.0}};
     QCOMPARE(prices.at(1).at(0).value<PriceMap>(), moved);
@@ -438,7 +451,7 @@ void WorkerTest::latestTickPerContractPerBatch()
     m_fake->pushTick(last);
     poll(*worker);
     QCOMPARE(data.count(), 2);
-    const RecordList batch = data.at(1).at(0).value<RecordList>();
+    const RecordList batch = recordsOf(data.at(1).at(0));
     QCOMPARE(batch.size(), 2);
     const Record rb = batch.at(0);
     // The latest record whole: its price, depth and time, and the volume of
@@ -495,7 +508,7 @@ void WorkerTest::batchesAreSpacedAndIdleGoesAtOnce()
         worker->getTick();
         QCOMPARE(data.count(), 2);
     }
-    const RecordList last = data.last().at(0).value<RecordList>();
+    const RecordList last = recordsOf(data.last().at(0));
     QCOMPARE(last.size(), 1);
     QCOMPARE(last.first().value("contract"), contract);
     QCOMPARE(last.first().value("lastPrice"), QStringLiteral("3501.00"));
@@ -563,7 +576,7 @@ void WorkerTest::pollDrainsUpToTheBound()
     QMap<QString, Record> latest;
     for (const QList<QVariant>& signal : qAsConst(data)) {
         QSet<QString> inBatch;
-        for (const Record& record : signal.at(0).value<RecordList>()) {
+        for (const Record& record : recordsOf(signal.at(0))) {
             QVERIFY(!inBatch.contains(record.value("contract")));
             inBatch.insert(record.value("contract"));
             latest.insert(record.value("contract"), record);
@@ -591,7 +604,7 @@ void WorkerTest::droppedTickDoesNotEndTheDrain()
     m_fake->pushTick(TestTicks::make("au2512", 780));
     worker->getTick();
     QCOMPARE(data.count(), 1);
-    const RecordList batch = data.at(0).at(0).value<RecordList>();
+    const RecordList batch = recordsOf(data.at(0).at(0));
     QCOMPARE(batch.size(), 2);
     QCOMPARE(batch.at(0).value("lastPrice"), QStringLiteral("3500.00"));
     QCOMPARE(batch.at(1).value("contract"), QStringLiteral("au2512"));
@@ -605,7 +618,7 @@ void WorkerTest::lateCatalogueRebuildsFallbackRecords()
     m_fake->pushTick(tick);
     m_fake->pushTick(TestTicks::make("zz2601", 12.5, 100));
     worker->getTick();
-    const RecordList before = data.at(0).at(0).value<RecordList>();
+    const RecordList before = recordsOf(data.at(0).at(0));
     QCOMPARE(before.at(0).value("contractName"), QStringLiteral("rb2510"));
     QCOMPARE(before.at(0).value("lastPrice"), QStringLiteral("3500.00"));
 
@@ -614,7 +627,7 @@ void WorkerTest::lateCatalogueRebuildsFallbackRecords()
     QCoreApplication::processEvents(); // the queued notice reaches the worker
     poll(*worker);
     QCOMPARE(data.count(), 2);
-    const RecordList after = data.at(1).at(0).value<RecordList>();
+    const RecordList after = recordsOf(data.at(1).at(0));
     QCOMPARE(after.size(), 1);
     Record expected = before.at(0);
     expected.insert("contractName", QStringLiteral("螺纹钢2510"));
@@ -646,9 +659,9 @@ void WorkerTest::busyInterfaceHoldsOneBatchAtMost()
     QObject receiver; // on this thread, as the board is
     int batches = 0;
     QMap<QString, QString> shown;
-    connect(worker, &MarketWorker::marketDataReady, &receiver, [&](const RecordList& records) {
+    connect(worker, &MarketWorker::marketDataReady, &receiver, [&](const MarketQuoteBatch& quotes) {
         ++batches;
-        for (const Record& record : records)
+        for (const Record& record : recordsOf(quotes))
             shown.insert(record.value("contract"), record.value("lastPrice"));
     });
     QList<bool> statuses;

@@ -175,7 +175,7 @@ void PlaceOrderEntryTest::deletingTheCodeClears()
     InstrumentConfig::instance()->addMarginRate(QStringLiteral("rb2510"), margin);
     InstrumentConfig::instance()->setCommissionRate(QStringLiteral("rb2510"), CommissionRate());
     edit()->setText(QStringLiteral("rb2510"));
-    m_ticket->onMarketDataReady({quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"),
+    m_ticket->showMarketRecords({quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"),
                                        QStringLiteral("3501"), QStringLiteral("3800"), QStringLiteral("3200"))});
     QCOMPARE(child<QLabel>("m_marginValue")->text(), QStringLiteral("3501")); // at the ask, the 对手价 of a buy
     QCOMPARE(child<QLabel>("m_buyPrice_0")->text(), QStringLiteral("3499"));

@@ -30,6 +30,8 @@ private slots:
     void tabHoldsTheTicket();
     void ladderRowsCarryNamesAndProperties();
     void batchWithoutTheContractChangesNothing();
+    void quotesShowAsTheirRecords_data();
+    void quotesShowAsTheirRecords();
     void farLevelsHideHugeValues();
     void checkedTypeRulesFromTheFirstTick();
     void limitTakesFirstLastPriceThenKeepsUsers();
@@ -61,7 +63,7 @@ private:
     QString text(const char* labelName) const { return child<QLabel>(labelName)->text(); }
     void enter(const QString& code) { child<QLineEdit>("m_symbolEdit")->setText(code); }
     double price() const { return child<QDoubleSpinBox>("m_priceSpin")->value(); }
-    void feed(const QMap<QString, QString>& record) { m_ticket->onMarketDataReady({record}); }
+    void feed(const QMap<QString, QString>& record) { m_ticket->showMarketRecords({record}); }
     QString ladderText() const;
     // The colour the label paints its text in.
     QColor colourOf(const QString& labelName) const
@@ -90,6 +92,57 @@ void PlaceOrderLadderTest::cleanup()
     m_ticket.reset();
     m_dir.reset();
     InstrumentConfig::instance()->resetForTesting();
+}
+
+void PlaceOrderLadderTest::quotesShowAsTheirRecords_data()
+{
+    QTest::addColumn<QString>("contract");
+    QTest::addColumn<double>("last");
+    QTest::addColumn<double>("preSettle");
+    QTest::newRow("whole prices, rise") << QStringLiteral("rb2510") << 3512.0 << 3500.0;
+    QTest::newRow("two decimals, fall") << QStringLiteral("au2512") << 780.48 << 781.0;
+    QTest::newRow("one decimal, unchanged") << QStringLiteral("IF2509") << 3820.4 << 3820.4;
+}
+
+void PlaceOrderLadderTest::quotesShowAsTheirRecords()
+{
+    // The worker hands the ticket quotes; the ladder, the price box and the
+    // colours are those of the quote's record, level by level.
+    QFETCH(QString, contract);
+    QFETCH(double, last);
+    QFETCH(double, preSettle);
+    auto quote = std::make_shared<MarketQuote>();
+    quote->contract = contract;
+    quote->decimals = InstrumentConfig::instance()->priceDecimals(contract);
+    quote->lastPrice = last;
+    quote->preSettlement = preSettle;
+    quote->upperLimit = preSettle * 1.1;
+    quote->lowerLimit = preSettle * 0.9;
+    for (size_t k = 0; k < quote->levels.size(); ++k)
+        quote->levels[k] = {last - 0.2 * double(k + 1), double(10 + k), last + 0.2 * double(k + 1), double(20 + k)};
+    quote->levels[4].askPrice = DBL_MAX; // a level the exchange leaves empty
+
+    placeOrder byRecord;
+    byRecord.show();
+    byRecord.findChild<QLineEdit*>(QStringLiteral("m_symbolEdit"))->setText(contract);
+    byRecord.showMarketRecords({quote->toRecord()});
+    enter(contract);
+    m_ticket->onMarketDataReady({quote});
+
+    QVERIFY(!text("m_lastPriceLabel").isEmpty());
+    for (const char* side : {"sell", "buy"}) {
+        for (int i = 0; i < 6; ++i) {
+            for (const char* what : {"Price", "Volume"}) {
+                const QString name = QStringLiteral("m_%1%2_%3").arg(QLatin1String(side), QLatin1String(what)).arg(i);
+                auto* shown = m_ticket->findChild<QLabel*>(name);
+                auto* expected = byRecord.findChild<QLabel*>(name);
+                QCOMPARE(shown->text(), expected->text());
+                QCOMPARE(colourOf(name), expected->palette().color(expected->foregroundRole()));
+            }
+        }
+    }
+    QCOMPARE(text("m_lastPriceLabel"), byRecord.findChild<QLabel*>(QStringLiteral("m_lastPriceLabel"))->text());
+    QCOMPARE(price(), byRecord.findChild<QDoubleSpinBox*>(QStringLiteral("m_priceSpin"))->value());
 }
 
 QString PlaceOrderLadderTest::ladderText() const
@@ -149,7 +202,7 @@ void PlaceOrderLadderTest::batchWithoutTheContractChangesNothing()
     const QString before = ladderText();
     QVERIFY(before.contains(QLatin1String("3500")));
 
-    m_ticket->onMarketDataReady({quote(QStringLiteral("rb2601"), QStringLiteral("3600"), QStringLiteral("3599"),
+    m_ticket->showMarketRecords({quote(QStringLiteral("rb2601"), QStringLiteral("3600"), QStringLiteral("3599"),
                                        QStringLiteral("3601"), QStringLiteral("3900"), QStringLiteral("3300")),
                                  quote(QStringLiteral("RB2510"), QStringLiteral("3700"), QStringLiteral("3699"),
                                        QStringLiteral("3701"), QStringLiteral("3900"), QStringLiteral("3300"))});
@@ -590,11 +643,11 @@ void PlaceOrderLadderTest::staleWhileFeedDownUntilFreshTick()
     m_ticket->onMarketDataConnectionChanged(true);
     QCOMPARE(colourOf(QStringLiteral("m_lastPriceLabel")), grey);
     // A batch of other contracts leaves the ladder old.
-    m_ticket->onMarketDataReady({record(QStringLiteral("rb2601"), QStringLiteral("3400")),
+    m_ticket->showMarketRecords({record(QStringLiteral("rb2601"), QStringLiteral("3400")),
                                  record(QStringLiteral("au2512"), QStringLiteral("3400"))});
     QCOMPARE(colourOf(QStringLiteral("m_lastPriceLabel")), grey);
     // The first fresh record of the contract, in a batch of several.
-    m_ticket->onMarketDataReady({record(QStringLiteral("rb2601"), QStringLiteral("3400")),
+    m_ticket->showMarketRecords({record(QStringLiteral("rb2601"), QStringLiteral("3400")),
                                  record(QStringLiteral("rb2510"), QStringLiteral("3400"))});
     QCOMPARE(colourOf(QStringLiteral("m_lastPriceLabel")), QColor(0, 128, 0));
     QCOMPARE(colourOf(QStringLiteral("m_buyPrice_0")), QColor(0, 128, 0));
@@ -604,7 +657,7 @@ void PlaceOrderLadderTest::staleWhileFeedDownUntilFreshTick()
     InstrumentConfig::instance()->storeTick(record(QStringLiteral("rb2601"), QStringLiteral("3400")));
     InstrumentConfig::instance()->storeTick(record(QStringLiteral("au2512"), QStringLiteral("3400")));
     m_ticket->onMarketDataConnectionChanged(false);
-    m_ticket->onMarketDataReady({record(QStringLiteral("rb2601"), QStringLiteral("3400"))});
+    m_ticket->showMarketRecords({record(QStringLiteral("rb2601"), QStringLiteral("3400"))});
     enter(QStringLiteral("rb2601"));
     QCOMPARE(colourOf(QStringLiteral("m_buyPrice_0")), QColor(0, 128, 0));
     enter(QStringLiteral("au2512"));

@@ -231,7 +231,7 @@ void PlaceOrderSubmitTest::routing()
     QFETCH(double, price);
 
     enter(contract);
-    m_ticket->onMarketDataReady({quote(contract, QStringLiteral("3820.4"), QStringLiteral("3820.2"),
+    m_ticket->showMarketRecords({quote(contract, QStringLiteral("3820.4"), QStringLiteral("3820.2"),
                                        QStringLiteral("3820.6"), QStringLiteral("4202.4"), QStringLiteral("3438.4"))});
     if (market) {
         child<QRadioButton>("m_marketRadio")->click();

@@ -1,4 +1,4 @@
-#include "market/DecimalText.h"
+#include "base/DecimalText.h"
 
 #include <QLocale>
 
