@@ -20,8 +20,11 @@ CallbackReceiver::~CallbackReceiver()
 {
     if (!m_thread.joinable())
         return;
+    // By name, not by member pointer: a functor's slot object would be freed by
+    // whichever thread drops it last, through a count inside Qt that the thread
+    // sanitizer cannot see.
     if (m_loop)
-        QMetaObject::invokeMethod(m_loop, &QEventLoop::quit, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(m_loop, "quit", Qt::QueuedConnection);
     m_thread.join();
 }
 
