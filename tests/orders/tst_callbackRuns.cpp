@@ -200,6 +200,41 @@ private slots:
         }
     }
 
+    void firstHandOverIntoNewGridsSortsOnce()
+    {
+        // A new working grid is not sorted yet when the first hand-over begins:
+        // its first record sorts it, and the rest of the hand-over sorts once.
+        const std::vector<QByteArray> day = callbackDay(300, 7u, 120);
+        OrderViews one(false);
+        OrderViews batched(true);
+        for (const QByteArray& d : day)
+            one.dispatcher.processDatagram(d);
+        // What the first record alone costs a new grid in sorts.
+        int firstRecordSorts = 0;
+        {
+            OrderViews single(false);
+            connect(single.working.table()->model(), &QAbstractItemModel::layoutChanged, this,
+                    [&firstRecordSorts] { ++firstRecordSorts; });
+            single.dispatcher.processDatagram(day.front());
+        }
+        int historySorts = 0;
+        int workingSorts = 0;
+        connect(batched.history.table()->model(), &QAbstractItemModel::layoutChanged, this,
+                [&historySorts] { ++historySorts; });
+        connect(batched.working.table()->model(), &QAbstractItemModel::layoutChanged, this,
+                [&workingSorts] { ++workingSorts; });
+        batched.dispatcher.dispatchAll(decoded(day));
+
+        QVERIFY(one.working.table()->rowCount() > 10);
+        QVERIFY2(historySorts <= 1, qPrintable(QString::number(historySorts)));
+        QVERIFY2(workingSorts <= firstRecordSorts + 1,
+                 qPrintable(QStringLiteral("%1 sorts, the first record %2").arg(workingSorts).arg(firstRecordSorts)));
+        QCOMPARE(rows(batched.history.table()), rows(one.history.table()));
+        QCOMPARE(viewState(batched.history.table()), viewState(one.history.table()));
+        QCOMPARE(rows(batched.working.table()), rows(one.working.table()));
+        QCOMPARE(viewState(batched.working.table()), viewState(one.working.table()));
+    }
+
     void rowsAreFoundAfterSortsAndRemovals()
     {
         OrderViews views(true);
