@@ -21,6 +21,7 @@ class QSplitter;
 class QThread;
 class QTimer;
 class TradeWorker;
+class CallbackPump;
 class CallbackReceiver;
 class accountCalculator;
 class accountInfo;
@@ -141,6 +142,7 @@ private:
 
     // Reads and decodes the callbacks on a thread of its own.
     CallbackReceiver* m_callbackReceiver = nullptr;
+    CallbackPump* m_callbackPump = nullptr;
     QTimer* m_requeryTimer = nullptr;
     // Decodes and dispatches the callbacks; it keeps the two requery marks.
     CallbackDispatcher m_dispatcher;

@@ -1,7 +1,7 @@
 // A storm of order callbacks through the real dispatcher, the two order grids,
 // the fills grid and the log grid, handed over as the callback receiver hands
 // them over (at most 2,000 at a time): the time until the whole storm is in
-// the grids, the longest hand-over (the longest time the event loop waits),
+// the grids, the longest slice of dispatch (the longest time the event loop waits),
 // and the memory a day of orders adds per order.
 //
 //   cmake --build build-release -j4 --target bench_orders
@@ -105,18 +105,23 @@ std::vector<CallbackDatagram> orderDay(int n, int firstId, bool fills)
     return out;
 }
 
-// Returns the longest hand-over in ms.
+// As the window dispatches them: each hand-over queued, then dispatched in
+// slices with the event loop free between two. Returns the longest slice in ms
+// (the longest time the event loop waits).
 double dispatchInHandOvers(Views& views, const std::vector<CallbackDatagram>& all)
 {
     double longest = 0;
     for (std::size_t first = 0; first < all.size(); first += kHandOver) {
         const auto last = std::min(all.size(), first + kHandOver);
-        std::vector<CallbackDatagram> batch(all.begin() + static_cast<long>(first),
-                                            all.begin() + static_cast<long>(last));
-        QElapsedTimer timer;
-        timer.start();
-        views.dispatcher.dispatchAll(batch);
-        longest = std::max(longest, timer.nsecsElapsed() / 1e6);
+        views.dispatcher.enqueue(std::vector<CallbackDatagram>(all.begin() + static_cast<long>(first),
+                                                               all.begin() + static_cast<long>(last)));
+        bool more = true;
+        while (more) {
+            QElapsedTimer timer;
+            timer.start();
+            more = views.dispatcher.dispatchSlice();
+            longest = std::max(longest, timer.nsecsElapsed() / 1e6);
+        }
     }
     return longest;
 }
@@ -159,7 +164,7 @@ void BM_CallbackBurst(benchmark::State& state)
         views.reset();
         state.ResumeTiming();
     }
-    state.counters["longestHandOverMs"] = longest;
+    state.counters["longestSliceMs"] = longest;
     state.counters["callbacks"] = static_cast<double>(storm.size());
 }
 BENCHMARK(BM_CallbackBurst)->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
