@@ -21,19 +21,19 @@ void CallbackPump::runSlice()
     m_posted = false;
     if (!m_dispatcher->hasQueued() && m_source)
         m_dispatcher->enqueue(m_source());
-    if (!m_dispatcher->hasQueued())
-        return;
-    const qint64 start = CallbackTrace::nowMs();
-    const std::size_t before = m_dispatcher->queuedCount();
-    const bool more = m_dispatcher->dispatchSlice();
-    CallbackTrace::slice(start, CallbackTrace::nowMs(), before - m_dispatcher->queuedCount(),
-                         m_dispatcher->queuedCount());
-    if (more) {
-        // Queued behind what is waiting already: events posted meanwhile, and
-        // the paints and input the loop collects before it runs them.
-        m_posted = true;
-        QMetaObject::invokeMethod(this, &CallbackPump::runSlice, Qt::QueuedConnection);
+    if (!m_dispatcher->hasQueued()) {
+        emit drained();
         return;
     }
-    emit drained();
+    const qint64 start = CallbackTrace::nowMs();
+    const std::size_t before = m_dispatcher->queuedCount();
+    m_dispatcher->dispatchSlice();
+    CallbackTrace::slice(start, CallbackTrace::nowMs(), before - m_dispatcher->queuedCount(),
+                         m_dispatcher->queuedCount());
+    // Also when this hand-over is through: the receiver's word that it holds
+    // more may have come while this slice was posted, so the next slice asks it.
+    // Queued behind what is waiting already: events posted meanwhile, and the
+    // paints and input the loop collects before it runs them.
+    m_posted = true;
+    QMetaObject::invokeMethod(this, &CallbackPump::runSlice, Qt::QueuedConnection);
 }

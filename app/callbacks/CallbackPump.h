@@ -13,7 +13,9 @@ class CallbackDispatcher;
 // loop run between two slices, so that quotes, paints and clicks keep flowing
 // while a storm of callbacks is dispatched. The next hand-over is taken only
 // once the previous one is dispatched: until then the records wait in the
-// receiver, in order. User-interface thread only.
+// receiver, in order; after each hand-over the pump asks the source again
+// itself, so a notice of the receiver that came meanwhile is never needed.
+// User-interface thread only.
 class CallbackPump : public QObject {
     Q_OBJECT
 public:
@@ -29,7 +31,7 @@ public slots:
     void onDatagramsReady();
 
 signals:
-    // The queue ran empty after a slice.
+    // Everything is dispatched and the source had no more.
     void drained();
 
 private:

@@ -350,21 +350,25 @@ private slots:
         });
         QEventLoop loop;
         int drained = 0;
+        // The receiver says once that it has records; the pump asks it for
+        // each further hand-over itself.
         connect(&pump, &CallbackPump::drained, &loop, [&] {
             ++drained;
-            // The receiver would say again that it has more.
-            if (taken < storm.size())
-                QMetaObject::invokeMethod(&pump, &CallbackPump::onDatagramsReady, Qt::QueuedConnection);
-            else
-                loop.quit();
+            loop.quit();
         });
+        // A storm that never ends would fail here instead of hanging.
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
         pump.onDatagramsReady();
         QVERIFY(pump.isPosted());
+        QCOMPARE(seen.size(), 100);
+        // A notice while a slice is posted starts no second chain of slices.
+        pump.onDatagramsReady();
         QCOMPARE(seen.size(), 100);
         loop.exec();
 
         QCOMPARE(seen.size(), int(storm.size()));
-        QCOMPARE(drained, 2);
+        QCOMPARE(drained, 1);
+        QVERIFY(!pump.isPosted());
         QCOMPARE(postedAt, 250);
         // Handled at the end of the slice it was posted in, long before the storm ended.
         QCOMPARE(handledAt, 300);
