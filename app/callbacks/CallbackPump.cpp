@@ -12,12 +12,16 @@ CallbackPump::CallbackPump(CallbackDispatcher* dispatcher, Source source, QObjec
 
 void CallbackPump::onDatagramsReady()
 {
-    if (!m_posted)
+    if (!m_posted && !m_inSlice)
         runSlice();
 }
 
 void CallbackPump::runSlice()
 {
+    // Never inside a slice (a nested event loop of a target): the slice under
+    // way posts the next one when it is through.
+    if (m_inSlice)
+        return;
     m_posted = false;
     if (!m_dispatcher->hasQueued() && m_source)
         m_dispatcher->enqueue(m_source());
@@ -27,7 +31,9 @@ void CallbackPump::runSlice()
     }
     const qint64 start = CallbackTrace::nowMs();
     const std::size_t before = m_dispatcher->queuedCount();
+    m_inSlice = true;
     m_dispatcher->dispatchSlice();
+    m_inSlice = false;
     CallbackTrace::slice(start, CallbackTrace::nowMs(), before - m_dispatcher->queuedCount(),
                          m_dispatcher->queuedCount());
     // Also when this hand-over is through: the receiver's word that it holds

@@ -40,4 +40,5 @@ private:
     CallbackDispatcher* m_dispatcher;
     Source m_source;
     bool m_posted = false;
+    bool m_inSlice = false;
 };

@@ -329,9 +329,18 @@ private slots:
         int handledAt = -1;
         CallbackDispatcher::Targets t = views.dispatcher.targets();
         const auto updateOrder = t.updateOrder;
+        int depth = 0;
+        int deepest = 0;
+        CallbackPump* pumpSeen = nullptr;
         t.updateOrder = [&](const CallbackDispatcher::Record& r) {
+            deepest = std::max(deepest, ++depth);
             updateOrder(r);
             seen.append(r.value(QStringLiteral("OrderSysID")) + r.value(QStringLiteral("OrderStatus")));
+            // The receiver's notice reaching the pump inside a slice (a nested
+            // event loop of a target) must not dispatch inside the slice.
+            if (seen.size() == 150 && pumpSeen)
+                pumpSeen->onDatagramsReady();
+            --depth;
             // As a click or a quote arriving in the middle of the storm.
             if (seen.size() == 250) {
                 postedAt = seen.size();
@@ -348,6 +357,7 @@ private slots:
             taken = last;
             return batch;
         });
+        pumpSeen = &pump;
         QEventLoop loop;
         int drained = 0;
         // The receiver says once that it has records; the pump asks it for
@@ -369,6 +379,7 @@ private slots:
         QCOMPARE(seen.size(), int(storm.size()));
         QCOMPARE(drained, 1);
         QVERIFY(!pump.isPosted());
+        QCOMPARE(deepest, 1);
         QCOMPARE(postedAt, 250);
         // Handled at the end of the slice it was posted in, long before the storm ended.
         QCOMPARE(handledAt, 300);
