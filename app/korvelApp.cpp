@@ -2,6 +2,7 @@
 
 #include "app/PanelConfigFile.h"
 #include "app/ProcessExit.h"
+#include "app/callbacks/CallbackPump.h"
 #include "app/callbacks/CallbackReceiver.h"
 #include "app/status/ConnectionProbe.h"
 #include "app/status/ServerAddress.h"
@@ -539,6 +540,8 @@ void korvelApp::setupDispatcher()
 void korvelApp::setupCallbackReceiver()
 {
     m_callbackReceiver = new CallbackReceiver(this);
+    m_callbackPump = new CallbackPump(
+        &m_dispatcher, [this] { return m_callbackReceiver->takePending(); }, this);
     connect(m_callbackReceiver, &CallbackReceiver::datagramsReady, this, &korvelApp::onReadyRead);
     // Only this process's trading library is believed, unless the settings say otherwise.
     m_callbackReceiver->setAcceptOtherSenders(PanelSettings::acceptOtherSenders());
@@ -614,8 +617,9 @@ void korvelApp::repairLostCallbacks()
 
 void korvelApp::onReadyRead()
 {
-    // A batch decoded on the receiver's thread, in order of arrival.
-    m_dispatcher.dispatchAll(m_callbackReceiver->takePending());
+    // Batches decoded on the receiver's thread, in order of arrival, dispatched
+    // in slices with the event loop running between them.
+    m_callbackPump->onDatagramsReady();
 }
 
 void korvelApp::processUdpData(QByteArray datagram)

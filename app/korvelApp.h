@@ -25,6 +25,7 @@ class QSplitter;
 class QThread;
 class QTimer;
 class TradeWorker;
+class CallbackPump;
 class CallbackReceiver;
 class accountCalculator;
 class accountInfo;
@@ -163,6 +164,7 @@ private:
 
     // Reads and decodes the callbacks on a thread of its own.
     CallbackReceiver* m_callbackReceiver = nullptr;
+    CallbackPump* m_callbackPump = nullptr;
     QTimer* m_requeryTimer = nullptr;
     // Decodes and dispatches the callbacks; it keeps the two requery marks.
     CallbackDispatcher m_dispatcher;

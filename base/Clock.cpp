@@ -35,7 +35,13 @@ QDateTime Clock::now()
 
 qint64 Clock::currentMSecsSinceEpoch()
 {
-    return now().toMSecsSinceEpoch();
+    std::shared_ptr<const NowFunction> fn;
+    {
+        std::lock_guard<std::mutex> lock(seamMutex());
+        fn = nowSlot();
+    }
+    // The system's instant needs no local time, whose zone the system looks up on every call.
+    return fn ? (*fn)().toMSecsSinceEpoch() : QDateTime::currentMSecsSinceEpoch();
 }
 
 void Clock::sleepMs(int milliseconds)

@@ -1,7 +1,7 @@
 // A storm of order callbacks through the real dispatcher, the two order grids,
 // the fills grid and the log grid, handed over as the callback receiver hands
 // them over (at most 2,000 at a time): the time until the whole storm is in
-// the grids, the longest hand-over (the longest time the event loop waits),
+// the grids, the longest slice of dispatch (the longest time the event loop waits),
 // and the memory a day of orders adds per order.
 //
 //   cmake --build build-release -j4 --target bench_orders
@@ -30,6 +30,15 @@
 namespace {
 
 constexpr std::size_t kHandOver = 2000;
+// KORVEL_BENCH_SLICE_MS=0 makes each hand-over one slice (by count only): under
+// callgrind, where the clock runs fifty times slower, that keeps the work the
+// same as at full speed.
+int sliceMs()
+{
+    bool ok = false;
+    const int ms = qEnvironmentVariableIntValue("KORVEL_BENCH_SLICE_MS", &ok);
+    return ok ? ms : CallbackDispatcher::SliceLimits{}.maxMs;
+}
 
 struct Views {
     orderGrid history;
@@ -62,11 +71,13 @@ struct Views {
             log.appendLogRow(QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd hh:mm:ss.zzz")), m, e);
         };
         dispatcher.setTargets(std::move(t));
+        dispatcher.setSliceLimits({static_cast<int>(kHandOver), sliceMs()});
     }
 };
 
 // n orders: each placed ("3"), then filled ("0") with its trade, or cancelled ("5").
-std::vector<CallbackDatagram> orderDay(int n, int firstId, bool fills)
+// perSecond > 0: that many orders share each insert time (ties in the time column).
+std::vector<CallbackDatagram> orderDay(int n, int firstId, bool fills, int perSecond = 0)
 {
     std::vector<CallbackDatagram> out;
     const QStringList contracts = {QStringLiteral("IF2509"), QStringLiteral("jm2601"), QStringLiteral("zn2510"),
@@ -77,10 +88,11 @@ std::vector<CallbackDatagram> orderDay(int n, int firstId, bool fills)
         order.contract = contracts.at(i % contracts.size());
         order.direction = QString::number(i % 2);
         order.price = QString::number(3500 + i % 50);
+        const int second = perSecond > 0 ? (firstId + i) / perSecond : i;
         order.insertTime = QStringLiteral("%1:%2:%3")
-                               .arg(9 + i / 3600 % 6, 2, 10, QLatin1Char('0'))
-                               .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
-                               .arg(i % 60, 2, 10, QLatin1Char('0'));
+                               .arg(9 + second / 3600 % 6, 2, 10, QLatin1Char('0'))
+                               .arg(second / 60 % 60, 2, 10, QLatin1Char('0'))
+                               .arg(second % 60, 2, 10, QLatin1Char('0'));
         order.updateTime = order.insertTime;
         out.push_back(decodeCallbackDatagram(order.bytes(), true));
     }
@@ -105,18 +117,23 @@ std::vector<CallbackDatagram> orderDay(int n, int firstId, bool fills)
     return out;
 }
 
-// Returns the longest hand-over in ms.
+// As the window dispatches them: each hand-over queued, then dispatched in
+// slices with the event loop free between two. Returns the longest slice in ms
+// (the longest time the event loop waits).
 double dispatchInHandOvers(Views& views, const std::vector<CallbackDatagram>& all)
 {
     double longest = 0;
     for (std::size_t first = 0; first < all.size(); first += kHandOver) {
         const auto last = std::min(all.size(), first + kHandOver);
-        std::vector<CallbackDatagram> batch(all.begin() + static_cast<long>(first),
-                                            all.begin() + static_cast<long>(last));
-        QElapsedTimer timer;
-        timer.start();
-        views.dispatcher.dispatchAll(batch);
-        longest = std::max(longest, timer.nsecsElapsed() / 1e6);
+        views.dispatcher.enqueue(std::vector<CallbackDatagram>(all.begin() + static_cast<long>(first),
+                                                               all.begin() + static_cast<long>(last)));
+        bool more = true;
+        while (more) {
+            QElapsedTimer timer;
+            timer.start();
+            more = views.dispatcher.dispatchSlice();
+            longest = std::max(longest, timer.nsecsElapsed() / 1e6);
+        }
     }
     return longest;
 }
@@ -159,10 +176,34 @@ void BM_CallbackBurst(benchmark::State& state)
         views.reset();
         state.ResumeTiming();
     }
-    state.counters["longestHandOverMs"] = longest;
+    state.counters["longestSliceMs"] = longest;
     state.counters["callbacks"] = static_cast<double>(storm.size());
 }
 BENCHMARK(BM_CallbackBurst)->Args({20000, 0})->Args({20000, 1})->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// A cancel storm and then a fill storm into the same grids, a hundred orders
+// to each insert time (as a storm of a broker's callbacks carries them).
+void BM_StormsInTurn(benchmark::State& state)
+{
+    prepare();
+    const std::vector<CallbackDatagram> cancels = orderDay(10000, 1000, false, 100);
+    const std::vector<CallbackDatagram> fills = orderDay(6666, 20000, true, 100);
+    double longestCancel = 0;
+    double longestFill = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto views = std::make_unique<Views>();
+        state.ResumeTiming();
+        longestCancel = std::max(longestCancel, dispatchInHandOvers(*views, cancels));
+        longestFill = std::max(longestFill, dispatchInHandOvers(*views, fills));
+        state.PauseTiming();
+        views.reset();
+        state.ResumeTiming();
+    }
+    state.counters["longestCancelSliceMs"] = longestCancel;
+    state.counters["longestFillSliceMs"] = longestFill;
+}
+BENCHMARK(BM_StormsInTurn)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // A day of orders, each placed, filled and its trade: what the panel's
 // memory grows by per order once it is all in the grids.

@@ -26,6 +26,9 @@ double priceNumber(const QString& text);
 // 23:59:58 seen after midnight sorts before one of 00:00:01, and a session
 // that runs from the day into the night keeps the day's fills older.
 qint64 timeSortKey(const QString& date, const QString& time, const QDateTime& now);
+// The same, reading the clock only for a time without a date (reading the
+// local time costs a look at the system's zone on every call).
+qint64 timeSortKey(const QString& date, const QString& time);
 // A time cell that sorts by that key whatever text it shows.
 void setTimeCell(QTableWidget* table, int row, int column, const QString& text, qint64 sortKey);
 // The key of a time cell (0 when it has none).

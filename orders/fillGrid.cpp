@@ -102,9 +102,16 @@ void fillGrid::updateFillRecord(const QMap<QString, QString>& tradeRecord)
         m_tableWidget->removeRow(oldestRow());
 
     if (sorting) {
+        QHeaderView* header = m_tableWidget->horizontalHeader();
+        const bool byTradeTime =
+            header->sortIndicatorSection() == TradeTime && header->sortIndicatorOrder() == Qt::DescendingOrder;
+        // Turning sorting on sorts by the indicator; sorted by trade time
+        // already, a second stable sort would change nothing.
         m_tableWidget->setSortingEnabled(true);
-        m_tableWidget->sortItems(TradeTime, Qt::DescendingOrder);
-        m_tableWidget->horizontalHeader()->setSortIndicator(TradeTime, Qt::DescendingOrder);
+        if (!byTradeTime) {
+            m_tableWidget->sortItems(TradeTime, Qt::DescendingOrder);
+            header->setSortIndicator(TradeTime, Qt::DescendingOrder);
+        }
     }
 }
 

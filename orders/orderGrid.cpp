@@ -1,6 +1,5 @@
 #include "orders/orderGrid.h"
 
-#include "base/Clock.h"
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
@@ -200,7 +199,7 @@ void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
     const QString date = r.value(QStringLiteral("InsertDate"));
     const QString time = r.value(QStringLiteral("InsertTime"));
     OrderCells::setTimeCell(m_tableWidget, row, InsertTime, date + QLatin1Char(' ') + time,
-                            OrderCells::timeSortKey(date, time, Clock::now()));
+                            OrderCells::timeSortKey(date, time));
     GridKit::putCell(m_tableWidget, row, TradeTime, cols, QString());
     GridKit::putCell(m_tableWidget, row, Exchange, cols, m_config->exchangeDisplayName(contract));
     m_tableWidget->setColumnHidden(AveragePrice, true);

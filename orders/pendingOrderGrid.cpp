@@ -1,6 +1,5 @@
 #include "orders/pendingOrderGrid.h"
 
-#include "base/Clock.h"
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
@@ -268,7 +267,7 @@ void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
             t.insertTime = orderData.value(QStringLiteral("InsertDate")) + QLatin1Char(' ') +
                            orderData.value(QStringLiteral("InsertTime"));
             t.insertTimeKey = OrderCells::timeSortKey(orderData.value(QStringLiteral("InsertDate")),
-                                                      orderData.value(QStringLiteral("InsertTime")), Clock::now());
+                                                      orderData.value(QStringLiteral("InsertTime")));
             t.status = status;
             t.statusMsg = orderData.value(QStringLiteral("StatusMsg"));
             fillRow(row, t);
@@ -286,8 +285,14 @@ void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
     }
     m_tableWidget->setSortingEnabled(true);
     sortNewestFirst();
-    if (restartRun)
+    if (restartRun) {
         beginCallbackRun();
+    } else if (m_run && !m_run->active()) {
+        // The run of this hand-over could not start on rows that were not
+        // sorted yet (a new grid); now they are, so the rest of it sorts once.
+        m_run.reset();
+        beginCallbackRun();
+    }
 }
 
 void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>& orderData)
@@ -346,7 +351,7 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
                 date = time.left(blank);
             time = time.mid(blank + 1);
         }
-        t.insertTimeKey = OrderCells::timeSortKey(date, time, Clock::now());
+        t.insertTimeKey = OrderCells::timeSortKey(date, time);
     }
     t.status = status;
     t.statusMsg = orderData.value(QStringLiteral("StatusMsg"));

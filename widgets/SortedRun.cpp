@@ -135,6 +135,21 @@ void SortedRun::endStep()
         }
         return;
     }
+    if (positions.size() == 1 && added.empty()) {
+        // One row changed (the usual step: a callback rewrote its row): the
+        // same as below, moved in place instead of building the order anew,
+        // which at ten thousand rows was most of a step's cost.
+        const std::size_t from = positions.front();
+        QTableWidgetItem* item = m_order[from];
+        m_order.erase(m_order.begin() + static_cast<std::ptrdiff_t>(from));
+        const std::size_t first =
+            static_cast<std::size_t>(std::lower_bound(m_order.begin(), m_order.end(), item, byValue) - m_order.begin());
+        const std::size_t last =
+            static_cast<std::size_t>(std::upper_bound(m_order.begin(), m_order.end(), item, byValue) - m_order.begin());
+        const std::size_t slot = std::min(std::max(from, first), last);
+        m_order.insert(m_order.begin() + static_cast<std::ptrdiff_t>(slot), item);
+        return;
+    }
     std::sort(positions.begin(), positions.end());
 
     std::vector<QTableWidgetItem*> kept;

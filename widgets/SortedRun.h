@@ -35,6 +35,8 @@ public:
     static SortedRun* of(const QTableWidget* table);
 
     int sortColumn() const { return m_column; }
+    // False when the table was not sorted as the run began: its steps sort as they go.
+    bool active() const { return m_column >= 0; }
     // Before a row is appended or a cell of the sort column changes: from then
     // on the table does not sort until the run ends.
     void suspendSorting();

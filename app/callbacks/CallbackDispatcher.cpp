@@ -2,6 +2,7 @@
 
 #include "app/callbacks/CallbackLog.h"
 #include "app/callbacks/CallbackTexts.h"
+#include "app/callbacks/CallbackTrace.h"
 #include "base/Clock.h"
 #include "catalogue/InstrumentConfig.h"
 
@@ -10,6 +11,8 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <iterator>
+#include <limits>
 
 namespace {
 
@@ -102,28 +105,74 @@ void CallbackDispatcher::dispatch(const CallbackDatagram& d)
 
 void CallbackDispatcher::dispatchAll(const std::vector<CallbackDatagram>& batch)
 {
-    // Anything else in between ends the run first: it sees the grids, the
+    dispatchRun(batch.begin(), batch.end(), batch.size(), std::numeric_limits<qint64>::max());
+}
+
+template <typename It> It CallbackDispatcher::dispatchRun(It first, It last, std::size_t maxRecords, qint64 untilMs)
+{
+    // Anything else in between ends a detail run first: it sees the grids, the
     // snapshot and the totals as they are after the details before it.
-    // Nothing else in a hand-over reads the order grids, so one run covers it all.
-    const bool orderRun = m_targets.beginOrderRun && m_targets.endOrderRun &&
-                          std::any_of(batch.begin(), batch.end(),
-                                      [](const CallbackDatagram& d) { return d.type == CallbackMessageType::Order; });
-    if (orderRun)
-        m_targets.beginOrderRun();
+    // Nothing else reads the order grids, so one order run covers the rest.
+    const bool orderRuns = m_targets.beginOrderRun && m_targets.endOrderRun;
+    bool inOrderRun = false;
     bool inRun = false;
-    for (const CallbackDatagram& d : batch) {
+    std::size_t done = 0;
+    It at = first;
+    while (at != last) {
+        const CallbackDatagram& d = *at;
         const bool detail = d.type == CallbackMessageType::PositionDetail;
         if (detail && !inRun && m_targets.beginPositionDetailRun)
             m_targets.beginPositionDetailRun();
         else if (!detail && inRun && m_targets.endPositionDetailRun)
             m_targets.endPositionDetailRun();
         inRun = detail;
+        if (orderRuns && !inOrderRun && d.type == CallbackMessageType::Order) {
+            m_targets.beginOrderRun();
+            inOrderRun = true;
+        }
         dispatch(d);
+        ++at;
+        if (++done >= maxRecords ||
+            (untilMs != std::numeric_limits<qint64>::max() && Clock::currentMSecsSinceEpoch() >= untilMs))
+            break;
     }
     if (inRun && m_targets.endPositionDetailRun)
         m_targets.endPositionDetailRun();
-    if (orderRun)
+    if (inOrderRun)
         m_targets.endOrderRun();
+    return at;
+}
+
+void CallbackDispatcher::enqueue(std::vector<CallbackDatagram> batch)
+{
+    if (batch.empty())
+        return;
+    if (!hasQueued()) {
+        m_queue = std::move(batch);
+        m_next = 0;
+        return;
+    }
+    m_queue.erase(m_queue.begin(), m_queue.begin() + static_cast<std::ptrdiff_t>(m_next));
+    m_next = 0;
+    m_queue.insert(m_queue.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+}
+
+bool CallbackDispatcher::dispatchSlice()
+{
+    if (!hasQueued())
+        return false;
+    const std::size_t maxRecords = m_slice.maxRecords > 0 ? std::size_t(m_slice.maxRecords) : m_queue.size();
+    // A clock set back ends no slice early; one set forward ends it after a record.
+    const qint64 untilMs =
+        m_slice.maxMs > 0 ? Clock::currentMSecsSinceEpoch() + m_slice.maxMs : std::numeric_limits<qint64>::max();
+    const auto first = m_queue.begin() + static_cast<std::ptrdiff_t>(m_next);
+    const auto stopped = dispatchRun(first, m_queue.end(), maxRecords, untilMs);
+    m_next = static_cast<std::size_t>(stopped - m_queue.begin());
+    if (hasQueued())
+        return true;
+    m_queue.clear();
+    m_next = 0;
+    return false;
 }
 
 void CallbackDispatcher::handlePositionDetail(const CallbackDatagram& d)
@@ -195,8 +244,10 @@ void CallbackDispatcher::handleTrade(const CallbackDatagram& d, const QString& q
 {
     qCDebug(callbackData).noquote() << QStringLiteral("OnRtnTrade - 原始数据:") << d.text;
     qCDebug(callbackData).noquote() << CallbackTexts::tradeDiagnosticLine(d.record);
-    if (m_targets.updateFillRecord)
+    if (m_targets.updateFillRecord) {
         m_targets.updateFillRecord(d.record);
+        CallbackTrace::fillShown(d.record.value(QStringLiteral("TradeID")));
+    }
     if (!queryTime.isEmpty()) {
         const qint64 now = Clock::currentMSecsSinceEpoch();
         markAccountRequery(now);

@@ -87,6 +87,22 @@ public:
     // consecutive position details in it is marked as one, and so is the
     // whole hand-over for the order grids when it holds an order callback.
     void dispatchAll(const std::vector<CallbackDatagram>& batch);
+
+    // The same in slices, so that the event loop runs between them while a
+    // storm of callbacks is dispatched: hand-overs wait in a queue, and each
+    // slice dispatches the next records, in order, until it has spent
+    // maxMs (by the Clock) or dispatched maxRecords, with its own runs for
+    // the grids (one sort of each per slice).
+    struct SliceLimits {
+        int maxRecords = 2000;
+        int maxMs = 50;
+    };
+    void setSliceLimits(SliceLimits limits) { m_slice = limits; }
+    void enqueue(std::vector<CallbackDatagram> batch);
+    bool hasQueued() const { return m_next < m_queue.size(); }
+    std::size_t queuedCount() const { return m_queue.size() - m_next; }
+    // Dispatches one slice; true when records are still queued.
+    bool dispatchSlice();
     // One tick of the window's 1000 ms follow-up timer: each mark set since
     // the previous tick asks for its query once, however late the tick is.
     void onRequestQueryAccountPositionDetail();
@@ -95,6 +111,11 @@ public:
     qint64 positionRequeryMarkMs() const { return m_positionRequeryMarkMs; }
 
 private:
+    // Dispatches [first, last) with one order run (opened at its first order
+    // callback) and a run per sequence of position details; stops early,
+    // after a whole record, once the budget is spent. Returns where it stopped.
+    template <typename It> It dispatchRun(It first, It last, std::size_t maxRecords, qint64 untilMs);
+
     void handlePositionDetail(const CallbackDatagram& d);
     void handleTradingAccount(const CallbackDatagram& d);
     void handleMarginRate(const CallbackDatagram& d);
@@ -117,4 +138,8 @@ private:
     // Set with a mark, cleared by the tick that acts on it.
     bool m_accountRequeryDue = false;
     bool m_positionRequeryDue = false;
+
+    std::vector<CallbackDatagram> m_queue;
+    std::size_t m_next = 0;
+    SliceLimits m_slice;
 };

@@ -7,6 +7,8 @@
 #include "TestCatalogue.h"
 #include "app/callbacks/CallbackDatagram.h"
 #include "app/callbacks/CallbackDispatcher.h"
+#include "app/callbacks/CallbackPump.h"
+#include "base/Clock.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/orderGrid.h"
 #include "orders/pendingOrderGrid.h"
@@ -198,6 +200,196 @@ private slots:
                 QCOMPARE(grid->findRowByOrderSysId(cellText(grid->table(), row, 0)), row);
             QCOMPARE(grid->findRowByOrderSysId(QStringLiteral("99999")), -1);
         }
+    }
+
+    void firstHandOverIntoNewGridsSortsOnce()
+    {
+        // A new working grid is not sorted yet when the first hand-over begins:
+        // its first record sorts it, and the rest of the hand-over sorts once.
+        const std::vector<QByteArray> day = callbackDay(300, 7u, 120);
+        OrderViews one(false);
+        OrderViews batched(true);
+        for (const QByteArray& d : day)
+            one.dispatcher.processDatagram(d);
+        // What the first record alone costs a new grid in sorts.
+        int firstRecordSorts = 0;
+        {
+            OrderViews single(false);
+            connect(single.working.table()->model(), &QAbstractItemModel::layoutChanged, this,
+                    [&firstRecordSorts] { ++firstRecordSorts; });
+            single.dispatcher.processDatagram(day.front());
+        }
+        int historySorts = 0;
+        int workingSorts = 0;
+        connect(batched.history.table()->model(), &QAbstractItemModel::layoutChanged, this,
+                [&historySorts] { ++historySorts; });
+        connect(batched.working.table()->model(), &QAbstractItemModel::layoutChanged, this,
+                [&workingSorts] { ++workingSorts; });
+        batched.dispatcher.dispatchAll(decoded(day));
+
+        QVERIFY(one.working.table()->rowCount() > 10);
+        QVERIFY2(historySorts <= 1, qPrintable(QString::number(historySorts)));
+        QVERIFY2(workingSorts <= firstRecordSorts + 1,
+                 qPrintable(QStringLiteral("%1 sorts, the first record %2").arg(workingSorts).arg(firstRecordSorts)));
+        QCOMPARE(rows(batched.history.table()), rows(one.history.table()));
+        QCOMPARE(viewState(batched.history.table()), viewState(one.history.table()));
+        QCOMPARE(rows(batched.working.table()), rows(one.working.table()));
+        QCOMPARE(viewState(batched.working.table()), viewState(one.working.table()));
+    }
+
+    void slicedDispatchAsRecordByRecord_data()
+    {
+        QTest::addColumn<int>("handOver");
+        QTest::addColumn<int>("slice");
+
+        QTest::newRow("one record a slice") << 300 << 1;
+        QTest::newRow("slices of 7 across hand-overs of 50") << 50 << 7;
+        QTest::newRow("slices of 64, a hand-over ends inside one") << 90 << 64;
+        QTest::newRow("a slice larger than the hand-over") << 40 << 2000;
+    }
+
+    void slicedDispatchAsRecordByRecord()
+    {
+        QFETCH(int, handOver);
+        QFETCH(int, slice);
+        // A fixed clock: the requery marks must be the same, and slices end by count only.
+        Clock::setNowFunction([] { return QDateTime(QDate(2024, 1, 2), QTime(10, 0, 5)); });
+        const std::vector<QByteArray> start = callbackDay(40, 11u, 24);
+        const std::vector<QByteArray> day = callbackDay(300, 12u, 120);
+        OrderViews one(false);
+        OrderViews sliced(true);
+        QStringList oneMessages;
+        QStringList slicedMessages;
+        for (auto [views, messages] : {std::pair{&one, &oneMessages}, std::pair{&sliced, &slicedMessages}}) {
+            CallbackDispatcher::Targets t = views->dispatcher.targets();
+            t.showStatusMessage = [messages = messages](const QString& m, bool) { messages->append(m); };
+            views->dispatcher.setTargets(std::move(t));
+            for (const QByteArray& d : start)
+                views->dispatcher.processDatagram(d);
+        }
+        sliced.dispatcher.setSliceLimits({slice, 0});
+
+        for (const QByteArray& d : day)
+            one.dispatcher.processDatagram(d);
+        const std::vector<CallbackDatagram> all = decoded(day);
+        int slices = 0;
+        for (std::size_t first = 0; first < all.size(); first += static_cast<std::size_t>(handOver)) {
+            const auto last = std::min(all.size(), first + static_cast<std::size_t>(handOver));
+            sliced.dispatcher.enqueue(std::vector<CallbackDatagram>(all.begin() + static_cast<long>(first),
+                                                                    all.begin() + static_cast<long>(last)));
+            do {
+                ++slices;
+            } while (sliced.dispatcher.dispatchSlice());
+        }
+        Clock::reset();
+
+        QVERIFY(!sliced.dispatcher.hasQueued());
+        QVERIFY(slices >= int(all.size()) / std::min(slice, handOver));
+        QCOMPARE(slicedMessages, oneMessages);
+        QCOMPARE(rows(sliced.history.table()), rows(one.history.table()));
+        QCOMPARE(viewState(sliced.history.table()), viewState(one.history.table()));
+        QCOMPARE(rows(sliced.working.table()), rows(one.working.table()));
+        QCOMPARE(viewState(sliced.working.table()), viewState(one.working.table()));
+        QCOMPARE(sliced.dispatcher.accountRequeryMarkMs(), one.dispatcher.accountRequeryMarkMs());
+        QVERIFY(one.dispatcher.accountRequeryMarkMs() != 0);
+        // Each mark asks for its query once, sliced or not.
+        for (OrderViews* views : {&one, &sliced}) {
+            int scheduled = 0;
+            CallbackDispatcher::Targets t = views->dispatcher.targets();
+            t.tradeContext = this;
+            t.queryAccount = [] {};
+            views->dispatcher.setTargets(std::move(t));
+            views->dispatcher.setScheduler([&scheduled](int, QObject*, std::function<void()>) { ++scheduled; });
+            views->dispatcher.onRequestQueryAccountPositionDetail();
+            views->dispatcher.onRequestQueryAccountPositionDetail();
+            QCOMPARE(scheduled, 1);
+        }
+    }
+
+    void eventPostedDuringStormIsHandledBeforeItEnds()
+    {
+        // A storm as the receiver hands it over: 2,000 at a time, each taken
+        // once the one before it is dispatched; slices of 100 records.
+        std::vector<CallbackDatagram> storm;
+        for (int phase = 0; phase < 2; ++phase) {
+            for (int i = 0; i < 2000; ++i) {
+                Order order;
+                order.orderSysId = QString::number(10000 + i);
+                order.status = phase == 0 ? QStringLiteral("3") : QStringLiteral("5");
+                order.insertTime = QStringLiteral("10:%1:%2")
+                                       .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                                       .arg(i % 60, 2, 10, QLatin1Char('0'));
+                storm.push_back(decodeCallbackDatagram(order.bytes(), true));
+            }
+        }
+        OrderViews views(true);
+        views.dispatcher.setSliceLimits({100, 0});
+        QStringList seen;
+        int postedAt = -1;
+        int handledAt = -1;
+        CallbackDispatcher::Targets t = views.dispatcher.targets();
+        const auto updateOrder = t.updateOrder;
+        int depth = 0;
+        int deepest = 0;
+        CallbackPump* pumpSeen = nullptr;
+        t.updateOrder = [&](const CallbackDispatcher::Record& r) {
+            deepest = std::max(deepest, ++depth);
+            updateOrder(r);
+            seen.append(r.value(QStringLiteral("OrderSysID")) + r.value(QStringLiteral("OrderStatus")));
+            // The receiver's notice reaching the pump inside a slice (a nested
+            // event loop of a target) must not dispatch inside the slice.
+            if (seen.size() == 150 && pumpSeen)
+                pumpSeen->onDatagramsReady();
+            --depth;
+            // As a click or a quote arriving in the middle of the storm.
+            if (seen.size() == 250) {
+                postedAt = seen.size();
+                QMetaObject::invokeMethod(
+                    this, [&] { handledAt = seen.size(); }, Qt::QueuedConnection);
+            }
+        };
+        views.dispatcher.setTargets(std::move(t));
+        std::size_t taken = 0;
+        CallbackPump pump(&views.dispatcher, [&] {
+            const std::size_t last = std::min(storm.size(), taken + 2000);
+            std::vector<CallbackDatagram> batch(storm.begin() + static_cast<long>(taken),
+                                                storm.begin() + static_cast<long>(last));
+            taken = last;
+            return batch;
+        });
+        pumpSeen = &pump;
+        QEventLoop loop;
+        int drained = 0;
+        // The receiver says once that it has records; the pump asks it for
+        // each further hand-over itself.
+        connect(&pump, &CallbackPump::drained, &loop, [&] {
+            ++drained;
+            loop.quit();
+        });
+        // A storm that never ends would fail here instead of hanging.
+        QTimer::singleShot(20000, &loop, &QEventLoop::quit);
+        pump.onDatagramsReady();
+        QVERIFY(pump.isPosted());
+        QCOMPARE(seen.size(), 100);
+        // A notice while a slice is posted starts no second chain of slices.
+        pump.onDatagramsReady();
+        QCOMPARE(seen.size(), 100);
+        loop.exec();
+
+        QCOMPARE(seen.size(), int(storm.size()));
+        QCOMPARE(drained, 1);
+        QVERIFY(!pump.isPosted());
+        QCOMPARE(deepest, 1);
+        QCOMPARE(postedAt, 250);
+        // Handled at the end of the slice it was posted in, long before the storm ended.
+        QCOMPARE(handledAt, 300);
+        QStringList expected;
+        for (const CallbackDatagram& d : storm)
+            expected.append(d.record.value(QStringLiteral("OrderSysID")) +
+                            d.record.value(QStringLiteral("OrderStatus")));
+        QCOMPARE(seen, expected);
+        QCOMPARE(views.working.table()->rowCount(), 0);
+        QCOMPARE(views.history.table()->rowCount(), 2000);
     }
 
     void rowsAreFoundAfterSortsAndRemovals()
