@@ -7,7 +7,7 @@
 # from Debian's own source packages into a cache outside the tree and reused:
 #   KORVEL_WINDOWS_CACHE  (default: $HOME/.cache/korvel-windows)
 # Other knobs:
-#   KORVEL_WINDOWS_JOBS   parallel jobs for the Qt build (default 6)
+#   KORVEL_WINDOWS_JOBS   parallel jobs for the Qt build (default: every core)
 #   KORVEL_WINDOWS_BUILD  build folder (default: build-windows in the tree)
 #   KORVEL_WINDOWS_STEPS  steps to run (default: "deps qt zlib build test package";
 #                         "demo" also runs the panel under Wine on a virtual X
@@ -19,10 +19,9 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${KORVEL_WINDOWS_CACHE:-$HOME/.cache/korvel-windows}"
-jobs="${KORVEL_WINDOWS_JOBS:-6}"
+jobs="${KORVEL_WINDOWS_JOBS:-$(nproc)}"
 build="${KORVEL_WINDOWS_BUILD:-$here/build-windows}"
 steps="${KORVEL_WINDOWS_STEPS:-deps qt zlib build test package}"
-src_mingw_dlls=(/usr/lib/gcc/x86_64-w64-mingw32/*-posix/libstdc++-6.dll /usr/lib/gcc/x86_64-w64-mingw32/*-posix/libgcc_s_seh-1.dll /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll)
 triple=x86_64-w64-mingw32
 qt_prefix="$cache/qt5"
 zlib_prefix="$cache/zlib"
@@ -127,12 +126,15 @@ build_qt() {
   rm -rf "$obj" "$qt_prefix"
   mkdir -p "$obj"
   say "configuring Qt (qtbase) for Windows in $obj"
-  # The Debian source carries no SQLite of its own (and the panel uses no SQL).
+  # Only the modules the panel and its tests link (Core, Gui, Widgets, Network,
+  # Test) and the plugins it ships: no SQL, XML, Concurrent or printing. The
+  # Debian source carries no SQLite of its own anyway.
   (cd "$obj" && "$src/configure" -prefix "$qt_prefix" -opensource -confirm-license \
     -xplatform win32-g++ -device-option CROSS_COMPILE=$triple- \
     -release -shared -nomake examples -nomake tests -no-opengl -no-dbus -no-icu \
     -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -no-openssl \
-    -no-feature-tabletevent -no-sql-sqlite) >"$cache/qt-configure.log" 2>&1 ||
+    -no-feature-tabletevent -no-sql-sqlite \
+    -no-feature-sql -no-feature-xml -no-feature-concurrent -no-feature-printer) >"$cache/qt-configure.log" 2>&1 ||
     { tail -n 40 "$cache/qt-configure.log" >&2; exit 1; }
   say "building Qt with make -j$jobs (log: $cache/qt-build.log)"
   local t0=$SECONDS
@@ -211,18 +213,39 @@ windows_tests=(
   tst_sim_records tst_sim_broker tst_sim_tickEvents tst_sim_frontTicks
   tst_widgets_tableBase tst_widgets_logging
   tst_updater_basics tst_updater_unpack tst_updater_processesWin
+  tst_app_windowsFaceWin
 )
+# Under Wine on a virtual X display with the windows platform: the panel's real
+# window is closed with a window message.
+windows_gui_tests=(tst_app_closeRestartWin)
 programs=(korvelApp korvelUpgrade korvel korvelmd korvelSimFront tst_updater_winHttp)
 
-# Qt's DLLs, the mingw runtime and the plugins the panel needs, beside a program.
+# The mingw runtime DLLs that Qt's DLLs need, looked up once the compiler's
+# packages are installed (a glob before that finds nothing on a new machine).
+mingw_runtime_dlls=()
+find_mingw_runtime() {
+  [ ${#mingw_runtime_dlls[@]} -eq 0 ] || return 0
+  local name found
+  for name in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+    found="$(find /usr/lib/gcc/$triple /usr/$triple/lib -name "$name" -path '*posix*' 2>/dev/null | sort -V | tail -n1)"
+    [ -n "$found" ] || found="$(find /usr/lib/gcc/$triple /usr/$triple/lib -name "$name" 2>/dev/null | sort -V | tail -n1)"
+    [ -n "$found" ] || { echo "the mingw runtime $name was not found (package g++-mingw-w64-x86-64-posix)" >&2; exit 1; }
+    mingw_runtime_dlls+=("$found")
+  done
+}
+
+# Qt's DLLs, the mingw runtime and the plugins the panel needs, beside a program:
+# the platforms, the style and the JPEG reader of the panel's icon.
 deploy_runtime() { # folder [with-test]
   local to="$1"
-  mkdir -p "$to/platforms" "$to/styles"
+  find_mingw_runtime
+  mkdir -p "$to/platforms" "$to/styles" "$to/imageformats"
   cp -u "$qt_prefix"/bin/Qt5{Core,Gui,Widgets,Network}.dll "$to/"
   if [ "${2:-}" = with-test ]; then cp -u "$qt_prefix/bin/Qt5Test.dll" "$to/"; fi
-  cp -u "${src_mingw_dlls[@]}" "$to/"
+  cp -u "${mingw_runtime_dlls[@]}" "$to/"
   cp -u "$qt_prefix/plugins/platforms/qwindows.dll" "$qt_prefix/plugins/platforms/qoffscreen.dll" "$to/platforms/"
   cp -u "$qt_prefix/plugins/styles/qwindowsvistastyle.dll" "$to/styles/"
+  cp -u "$qt_prefix/plugins/imageformats/qjpeg.dll" "$to/imageformats/"
 }
 
 build_windows() {
@@ -233,7 +256,8 @@ build_windows() {
     { tail -n 40 "$build/configure.log" >&2; exit 1; }
   local t0=$SECONDS
   say "building ${programs[*]} and ${#windows_tests[@]} tests"
-  cmake --build "$build" -j"${KORVEL_WINDOWS_BUILD_JOBS:-4}" --target "${programs[@]}" "${windows_tests[@]}"
+  cmake --build "$build" -j"${KORVEL_WINDOWS_BUILD_JOBS:-4}" --target "${programs[@]}" "${windows_tests[@]}" \
+    "${windows_gui_tests[@]}"
   say "Windows build took $((SECONDS - t0)) s"
   deploy_runtime "$build/bin"
   deploy_runtime "$build/tests/bin" with-test
@@ -291,6 +315,21 @@ test_windows() {
       tail -n 5 "$logs/$name.out" | sed 's/^/      /'
     fi
   done <<<"$results"
+  local gui_results
+  gui_results="$(run_gui_tests "$logs")" || status=1
+  while read -r name rc; do
+    [ -n "$name" ] || continue
+    if [ "$rc" = 0 ]; then
+      passed=$((passed + 1))
+      printf '  %-32s passed  (%s)\n' "$name" "$(grep -h '^Totals:' "$logs/$name.txt" 2>/dev/null | head -n1)"
+    else
+      failed=$((failed + 1))
+      status=1
+      printf '  %-32s FAILED  (exit %s)\n' "$name" "$rc"
+      grep -h -E '^(FAIL!|   Actual|   Expected|.*failure location|Totals:)' "$logs/$name.txt" 2>/dev/null | sed 's/^/      /'
+      tail -n 5 "$logs/$name.out" | sed 's/^/      /'
+    fi
+  done <<<"$gui_results"
   if https_check; then
     passed=$((passed + 1))
     printf '  %-32s passed  (%s)\n' tst_updater_winHttp "$https_totals"
@@ -301,6 +340,51 @@ test_windows() {
   fi
   echo "Windows tests under Wine: $passed passed, $failed failed"
   return $status
+}
+
+# The tests that need real windows: a virtual X server of their own and a Wine
+# prefix of their own (the tests' prefix runs everything offscreen, and its
+# server, up without a display, would keep windows off X). One at a time.
+# Prints "<name> <status>" per test.
+run_gui_tests() { # logfolder
+  local logs="$1" gui_prefix="$cache/wineprefix-gui" work
+  [ ${#windows_gui_tests[@]} -gt 0 ] || return 0
+  work="$(mktemp -d "${TMPDIR:-/tmp}/korvel-wine-gui.XXXXXX")"
+  exec 8>"$work/display"
+  Xvfb -displayfd 8 -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  local xvfb_pid=$!
+  exec 8>&-
+  local display="" name
+  for _ in $(seq 1 100); do
+    display="$(cat "$work/display" 2>/dev/null || true)"
+    [ -n "$display" ] && break
+    sleep 0.1
+  done
+  if [ -z "$display" ]; then
+    echo "virtual display did not start" >&2
+    kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+    for name in "${windows_gui_tests[@]}"; do echo "$name 125"; done
+    return 0
+  fi
+  # A server of this prefix left from an interrupted run may be up without a display.
+  WINEPREFIX="$gui_prefix" wineserver -k >/dev/null 2>&1 || true
+  if [ ! -f "$gui_prefix/system.reg" ]; then
+    mkdir -p "$gui_prefix"
+    WINEPREFIX="$gui_prefix" WINEARCH=win64 DISPLAY=":$display" wineboot -i >/dev/null 2>&1 || true
+  fi
+  for name in "${windows_gui_tests[@]}"; do
+    local log rc=0
+    log="$(WINEPREFIX="$gui_prefix" DISPLAY=":$display" winepath -w "$logs/$name.txt" 2>/dev/null)"
+    (cd "$build/tests/bin" && WINEPREFIX="$gui_prefix" DISPLAY=":$display" KORVEL_BIN_DIR="$build/bin" timeout 300 \
+      wine "$name.exe" -o "$log,txt" >"$logs/$name.out" 2>&1) || rc=$?
+    echo "$name $rc"
+  done
+  # Only this prefix's server (ours) and our display.
+  WINEPREFIX="$gui_prefix" wineserver -k >/dev/null 2>&1 || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
 }
 
 # The updater's WinHTTP download against an HTTPS server on 127.0.0.1 whose
