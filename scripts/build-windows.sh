@@ -214,6 +214,18 @@ windows_tests=(
   tst_widgets_tableBase tst_widgets_logging
   tst_updater_basics tst_updater_unpack tst_updater_processesWin
   tst_app_windowsFaceWin
+  tst_callbacks_udp tst_callbacks_datagramLog
+  tst_trading_tradeWorker tst_market_worker
+  tst_sim_tradeLibrary tst_sim_marketData
+  tst_app_window
+)
+# Cases that measure the Linux host under Wine rather than the program: the
+# socket receive buffer is the host's (capped by net.core.rmem_max, where
+# Windows grants what the panel asks), and Wine does not deliver a datagram
+# sent from another of the machine's addresses to 127.0.0.1. "function" or
+# "function:data tag", separated by "|"; everything else of the test runs.
+declare -A windows_test_exclusions=(
+  [tst_callbacks_udp]="burstAllDispatchedInOrder:20,000 unpaced|otherHostsAreDropped"
 )
 # Under Wine on a virtual X display with the windows platform: the panel's real
 # window is closed with a window message.
@@ -284,10 +296,26 @@ wine_prefix() {
 # afterwards. Prints "<name> <status>" last.
 run_wine_test() { # name logfolder
   local name="$1" logs="$2" status=0
-  local log
+  local log selection=()
   log="$(winepath -w "$logs/$name.txt" 2>/dev/null)"
+  if [ -f "$logs/$name.exclude" ]; then
+    # Every function and data tag the test has, less the excluded ones.
+    local line fn tag excluded
+    excluded="|$(cat "$logs/$name.exclude")|"
+    while IFS= read -r line; do
+      line="${line%$'\r'}"
+      [ -n "$line" ] || continue
+      line="${line#* }"
+      fn="${line%% *}"
+      tag=""
+      [ "$fn" = "$line" ] || tag="${line#* }"
+      case "$excluded" in *"|$fn|"* | *"|$fn:$tag|"*) continue ;; esac
+      if [ -n "$tag" ]; then selection+=("$fn:$tag"); else selection+=("$fn"); fi
+    done < <(cd "$build/tests/bin" && timeout 60 wine "$name.exe" -datatags 2>/dev/null)
+    [ ${#selection[@]} -gt 0 ] || { echo "$name 126"; return; }
+  fi
   (cd "$build/tests/bin" && KORVEL_BIN_DIR="$build/bin" timeout 300 \
-    wine "$name.exe" -o "$log,txt" >"$logs/$name.out" 2>&1) || status=$?
+    wine "$name.exe" -o "$log,txt" "${selection[@]}" >"$logs/$name.out" 2>&1) || status=$?
   echo "$name $status"
 }
 export -f run_wine_test
@@ -297,7 +325,11 @@ test_windows() {
   local logs="$build/wine-tests"
   rm -rf "$logs"
   mkdir -p "$logs"
-  say "running ${#windows_tests[@]} tests under Wine (logs in $logs)"
+  local excluded
+  for excluded in "${!windows_test_exclusions[@]}"; do
+    printf '%s' "${windows_test_exclusions[$excluded]}" >"$logs/$excluded.exclude"
+  done
+  say "running ${#windows_tests[@]} tests under Wine, ${#windows_gui_tests[@]} on a virtual display (logs in $logs)"
   local results
   results="$(printf '%s\n' "${windows_tests[@]}" |
     build="$build" WINEPREFIX="$WINEPREFIX" xargs -P"${KORVEL_WINDOWS_TEST_JOBS:-4}" -I{} bash -c 'run_wine_test "$@"' _ {} "$logs")"
