@@ -230,7 +230,7 @@ declare -A windows_test_exclusions=(
 # Under Wine on a virtual X display with the windows platform: the panel's real
 # window is closed with a window message.
 windows_gui_tests=(tst_app_closeRestartWin)
-programs=(korvelApp korvelUpgrade korvel korvelmd korvelSimFront tst_updater_winHttp)
+programs=(korvelApp korvelUpgrade korvel korvelmd korvelSimFront tst_updater_winHttp tst_updater_flowWin)
 
 # The mingw runtime DLLs that Qt's DLLs need, looked up once the compiler's
 # packages are installed (a glob before that finds nothing on a new machine).
@@ -370,6 +370,14 @@ test_windows() {
     status=1
     printf '  %-32s FAILED\n' tst_updater_winHttp
   fi
+  if [ "$flow_failed" = 0 ] && [ -n "$flow_totals" ]; then
+    passed=$((passed + 1))
+    printf '  %-32s passed  (%s)\n' tst_updater_flowWin "$flow_totals"
+  else
+    failed=$((failed + 1))
+    status=1
+    printf '  %-32s FAILED\n' tst_updater_flowWin
+  fi
   echo "Windows tests under Wine: $passed passed, $failed failed"
   return $status
 }
@@ -423,6 +431,8 @@ run_gui_tests() { # logfolder
 # certificate comes from a test CA put into the Wine prefix's root store;
 # a second server's certificate comes from a CA the store does not hold.
 https_totals=""
+flow_totals=""
+flow_failed=0
 trusted_thumb=""
 https_check() {
   local work
@@ -443,19 +453,21 @@ https_check() {
     done
   ) || { echo "https check: cannot make the test certificates" >&2; rm -rf "$work"; return 1; }
   trust_in_wine "$work/trusted-ca.pem" || { echo "https check: cannot add the test CA to Wine's store" >&2; status=1; }
-  mkdir -p "$work/root"
+  mkdir -p "$work/root" "$work/flowroot"
   printf 'korvel package bytes\n' >"$work/root/korvelUpgrade.zip"
   head -c 50000 /dev/zero >"$work/root/slow.zip"
   local pids=() ports=() name
-  for name in trusted stranger slow; do
-    local ca="$name" rate=0
+  for name in trusted stranger slow flow; do
+    local ca="$name" rate=0 root="$work/root"
     if [ "$name" = slow ]; then ca=trusted rate=5000; fi
-    python3 "$here/tests/updater/httpsServer.py" --cert "$work/$ca.pem" --key "$work/$ca.key" --root "$work/root" \
+    # The updater's whole run: the test writes the package it serves.
+    if [ "$name" = flow ]; then ca=trusted root="$work/flowroot"; fi
+    python3 "$here/tests/updater/httpsServer.py" --cert "$work/$ca.pem" --key "$work/$ca.key" --root "$root" \
       --user korvel --password secret --requests "$work/$name.requests" --rate "$rate" \
       >"$work/$name.port" 2>"$work/$name.err" &
     pids+=($!)
   done
-  for ca in trusted stranger slow; do
+  for ca in trusted stranger slow flow; do
     for _ in $(seq 1 100); do
       [ -s "$work/$ca.port" ] && break
       sleep 0.1
@@ -469,6 +481,11 @@ https_check() {
   (cd "$build/tests/bin" && KORVEL_WINHTTP_TRUSTED="127.0.0.1:${ports[0]}" \
     KORVEL_WINHTTP_STRANGER="127.0.0.1:${ports[1]}" KORVEL_WINHTTP_SLOW="127.0.0.1:${ports[2]}" timeout 300 \
     wine tst_updater_winHttp.exe -o "$log,txt" >"$logs/tst_updater_winHttp.out" 2>&1) || status=1
+  local flow_status=0
+  log="$(winepath -w "$logs/tst_updater_flowWin.txt" 2>/dev/null)"
+  (cd "$build/tests/bin" && KORVEL_BIN_DIR="$build/bin" KORVEL_WINHTTP_FLOW="127.0.0.1:${ports[3]}" \
+    KORVEL_WINHTTP_FLOW_ROOT="$work/flowroot" timeout 300 \
+    wine tst_updater_flowWin.exe -o "$log,txt" >"$logs/tst_updater_flowWin.out" 2>&1) || flow_status=1
   kill "${pids[@]}" 2>/dev/null || true
   wait "${pids[@]}" 2>/dev/null || true
   rm -rf "$work"
@@ -477,6 +494,13 @@ https_check() {
     wine reg delete "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$trusted_thumb" /f >/dev/null 2>&1 || true
   fi
   https_totals="$(grep -h '^Totals:' "$logs/tst_updater_winHttp.txt" 2>/dev/null | head -n1)"
+  flow_totals="$(grep -h '^Totals:' "$logs/tst_updater_flowWin.txt" 2>/dev/null | head -n1)"
+  case "$flow_totals" in *" 0 failed, 0 skipped"*) ;; *) flow_status=1 ;; esac
+  if [ "$flow_status" != 0 ]; then
+    flow_failed=1
+    grep -h -E '^(FAIL!|SKIP|   Actual|   Expected|   Loc|.*failure location|Totals:)' \
+      "$logs/tst_updater_flowWin.txt" 2>/dev/null | sed 's/^/      /'
+  fi
   # A skip would mean the servers were not seen: that is a failure here.
   case "$https_totals" in *" 0 failed, 0 skipped"*) ;; *) status=1 ;; esac
   if [ "$status" != 0 ]; then

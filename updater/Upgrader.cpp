@@ -7,6 +7,7 @@
 #include "updater/Sha256.h"
 #include "updater/TemporaryName.h"
 #include "updater/UpgradeLock.h"
+#include "updater/Utf8Path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -28,7 +29,7 @@ std::string lowerCase(std::string text)
 // The first 64 characters of a published checksum file, when they are hex.
 std::optional<std::string> publishedDigest(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(Utf8Path::of(path), std::ios::binary);
     std::string text(64, '\0');
     if (!in.read(text.data(), 64))
         return std::nullopt;
@@ -61,7 +62,7 @@ Upgrader::Upgrader(UpgradeLog log, UpgradeSettings settings, std::string updater
       m_processGroups(defaultProcessGroups()), m_copier(&PathCopier::copy), m_downloader(&PackageDownloader::download),
       m_freeSpace([](const std::string& folder) {
           std::error_code error;
-          const fs::space_info space = fs::space(folder, error);
+          const fs::space_info space = fs::space(Utf8Path::of(folder), error);
           return error ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(space.available);
       }),
       m_clock(&std::chrono::system_clock::now)
@@ -90,13 +91,13 @@ bool Upgrader::fetch(DownloadRequest request, const std::string& target) const
     const DownloadResult result = m_downloader(request, m_log);
     std::error_code error;
     if (!result.complete) {
-        fs::remove(request.outputPath, error);
+        fs::remove(Utf8Path::of(request.outputPath), error);
         return false;
     }
-    fs::rename(request.outputPath, target, error);
+    fs::rename(Utf8Path::of(request.outputPath), Utf8Path::of(target), error);
     if (error) {
         m_log.write("Cannot rename " + request.outputPath + " to " + target + ": " + error.message());
-        fs::remove(request.outputPath, error);
+        fs::remove(Utf8Path::of(request.outputPath), error);
         return false;
     }
     return true;
@@ -117,7 +118,7 @@ void Upgrader::download(const ProductPlan& plan) const
     // A new package: a checksum kept from the old one no longer applies.
     const std::string checksum = plan.packagePath() + ".sha256";
     std::error_code error;
-    fs::remove(checksum, error);
+    fs::remove(Utf8Path::of(checksum), error);
     request.objectName = plan.packageName + ".sha256";
     fetch(request, checksum);
 }
@@ -130,13 +131,13 @@ bool Upgrader::packageAcceptable(const ProductPlan& plan) const
         return false;
     };
     std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(package, error))) {
+    if (!fs::is_regular_file(fs::symlink_status(Utf8Path::of(package), error))) {
         m_log.write("No package at " + package + "; nothing installed");
         return false;
     }
 
     const std::string checksumFile = package + ".sha256";
-    if (fs::symlink_status(checksumFile, error).type() != fs::file_type::not_found) {
+    if (fs::symlink_status(Utf8Path::of(checksumFile), error).type() != fs::file_type::not_found) {
         const std::optional<std::string> expected = publishedDigest(checksumFile);
         if (!expected)
             return reject("its checksum file does not start with a SHA-256");
@@ -149,7 +150,7 @@ bool Upgrader::packageAcceptable(const ProductPlan& plan) const
         m_log.write("Package " + package + " not verified: no SHA-256 is published beside it");
     }
 
-    const std::string top = fs::path(plan.unpackedTree).parent_path().filename().string();
+    const std::string top = Utf8Path::text(Utf8Path::of(plan.unpackedTree).parent_path().filename());
     const PackageCheck check = PackageChecker::check(package, top, m_settings.maxUnpackedBytes);
     if (!check.ok)
         return reject(check.reason);
@@ -157,8 +158,8 @@ bool Upgrader::packageAcceptable(const ProductPlan& plan) const
     // Unpacked once in the download folder, copied once into the installation,
     // and the configuration's backup beside it.
     std::uint64_t configSize = 0;
-    if (!plan.configFile.empty() && fs::is_regular_file(plan.configFile, error))
-        configSize = fs::file_size(plan.configFile, error);
+    if (!plan.configFile.empty() && fs::is_regular_file(Utf8Path::of(plan.configFile), error))
+        configSize = fs::file_size(Utf8Path::of(plan.configFile), error);
     const std::uint64_t needed = 2 * check.unpackedBytes + configSize + freeSpaceMargin;
     const std::uint64_t available = m_freeSpace(m_updaterFolder);
     if (needed > available)
@@ -169,10 +170,10 @@ bool Upgrader::packageAcceptable(const ProductPlan& plan) const
 bool Upgrader::treeInsideDownloadFolder(const ProductPlan& plan) const
 {
     std::error_code error;
-    const fs::path root = fs::canonical(plan.downloadFolder, error);
+    const fs::path root = fs::canonical(Utf8Path::of(plan.downloadFolder), error);
     if (error)
         return false;
-    const fs::path tree = fs::canonical(plan.unpackedTree, error);
+    const fs::path tree = fs::canonical(Utf8Path::of(plan.unpackedTree), error);
     return !error && isInside(tree, root);
 }
 
@@ -180,13 +181,13 @@ void Upgrader::dropPackageConfig(const ProductPlan& plan, bool userHasOne) const
 {
     // The tree lands in the updater folder's "MQL5": find where the
     // configuration and its backup would land from it.
-    const fs::path installed = fs::path(m_updaterFolder) / "MQL5";
-    const fs::path relative = fs::path(plan.configFile).lexically_relative(installed);
+    const fs::path installed = Utf8Path::of(m_updaterFolder) / "MQL5";
+    const fs::path relative = Utf8Path::of(plan.configFile).lexically_relative(installed);
     if (relative.empty() || *relative.begin() == "..")
         return;
-    const fs::path folder = (fs::path(plan.unpackedTree) / relative).parent_path();
-    const std::string configName = lowerCase(fs::path(plan.configFile).filename().string());
-    const std::string backupName = lowerCase(fs::path(plan.configBackup).filename().string());
+    const fs::path folder = (Utf8Path::of(plan.unpackedTree) / relative).parent_path();
+    const std::string configName = lowerCase(Utf8Path::text(Utf8Path::of(plan.configFile).filename()));
+    const std::string backupName = lowerCase(Utf8Path::text(Utf8Path::of(plan.configBackup).filename()));
 
     std::error_code error;
     fs::directory_iterator it(folder, error);
@@ -195,7 +196,7 @@ void Upgrader::dropPackageConfig(const ProductPlan& plan, bool userHasOne) const
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error)
             return;
-        const std::string name = it->path().filename().string();
+        const std::string name = Utf8Path::text(it->path().filename());
         const std::string lower = lowerCase(name);
         const bool isBackup = lower == backupName;
         if (!isBackup && !(userHasOne && lower == configName))
