@@ -39,7 +39,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 xvfb xauth x11-apps imagemagick
   g++ make perl cmake ninja-build python3 dpkg-dev zip unzip openssl ca-certificates
-  fonts-wqy-microhei
+  fonts-wqy-microhei nsis osslsigncode
 )
 
 install_packages() {
@@ -229,7 +229,7 @@ declare -A windows_test_exclusions=(
 )
 # Under Wine on a virtual X display with the windows platform: the panel's real
 # window is closed with a window message.
-windows_gui_tests=(tst_app_closeRestartWin)
+windows_gui_tests=(tst_app_closeRestartWin tst_app_installerWin)
 programs=(korvelApp korvelUpgrade korvel korvelmd korvelSimFront tst_updater_winHttp tst_updater_flowWin)
 
 # The mingw runtime DLLs that Qt's DLLs need, looked up once the compiler's
@@ -416,7 +416,8 @@ run_gui_tests() { # logfolder
   for name in "${windows_gui_tests[@]}"; do
     local log rc=0
     log="$(WINEPREFIX="$gui_prefix" DISPLAY=":$display" winepath -w "$logs/$name.txt" 2>/dev/null)"
-    (cd "$build/tests/bin" && WINEPREFIX="$gui_prefix" DISPLAY=":$display" KORVEL_BIN_DIR="$build/bin" timeout 300 \
+    (cd "$build/tests/bin" && WINEPREFIX="$gui_prefix" DISPLAY=":$display" KORVEL_BIN_DIR="$build/bin" \
+      KORVEL_SETUP="$here/dist/korvel-setup-x64.exe" timeout 300 \
       wine "$name.exe" -o "$log,txt" >"$logs/$name.out" 2>&1) || rc=$?
     echo "$name $rc"
   done
@@ -537,24 +538,77 @@ trust_in_wine() { # pem
   return $rc
 }
 
-package_windows() {
-  local dist="$here/dist" stage="$build/package/korvel"
-  rm -rf "$build/package"
-  mkdir -p "$stage" "$dist"
-  cp "$build/bin/"{korvelApp.exe,korvelUpgrade.exe,korvel.dll,korvelmd.dll} "$stage/"
-  cp "$build/bin/"{korvelApp.ini,korvelSim.ini,korvelUpgrade.ini,allContracts.csv} "$stage/"
-  [ -f "$build/bin/korvelSimFront.exe" ] && cp "$build/bin/korvelSimFront.exe" "$stage/"
-  deploy_runtime "$stage"
+# The installed layout of a MetaTrader 5 data folder, which the updater
+# maintains (docs/windows.md): the updater at its top with its settings and
+# download folder, the panel, its libraries and everything beside it in
+# MQL5\Libraries, where the updater copies a package's MQL5 tree and keeps the
+# user's korvel.json. The zip, the update package and the installer are made
+# from it.
+stage_windows() { # stage folder
+  local stage="$1" panel="$1/MQL5/Libraries"
+  rm -rf "$stage"
+  mkdir -p "$panel" "$stage/korvelDownload"
+  cp "$build/bin/korvelUpgrade.exe" "$build/bin/korvelUpgrade.ini" "$stage/"
+  find_mingw_runtime
+  cp "$(printf '%s\n' "${mingw_runtime_dlls[@]}" | grep winpthread)" "$stage/"
+  cp "$build/bin/"{korvelApp.exe,korvel.dll,korvelmd.dll} "$panel/"
+  cp "$build/bin/"{korvelApp.ini,korvelSim.ini,allContracts.csv} "$panel/"
+  [ -f "$build/bin/korvelSimFront.exe" ] && cp "$build/bin/korvelSimFront.exe" "$panel/"
+  deploy_runtime "$panel"
   # Debug information stays in the build folder.
   find "$stage" -name '*.exe' -o -name '*.dll' | xargs $triple-strip --strip-unneeded
-  rm -f "$dist/korvel-windows-x64.zip"
-  (cd "$build/package" && zip -qr "$dist/korvel-windows-x64.zip" korvel)
+}
+
+# The installer's uninstall list: every file it puts under MQL5\Libraries but
+# the settings, deepest folders last.
+uninstall_list() { # stage
+  local stage="$1" rel
+  (cd "$stage/MQL5/Libraries" && find . -type f ! -name '*.ini' | sort) | while read -r rel; do
+    rel="${rel#./}"
+    printf 'Delete "${PANEL_DIR}\\%s"\n' "${rel//\//\\}"
+  done
+  (cd "$stage/MQL5/Libraries" && find . -mindepth 1 -type d | sort -r) | while read -r rel; do
+    rel="${rel#./}"
+    printf 'RMDir "${PANEL_DIR}\\%s"\n' "${rel//\//\\}"
+  done
+}
+
+package_windows() {
+  local dist="$here/dist" pkg="$build/package"
+  local stage="$pkg/korvel"
+  rm -rf "$pkg"
+  mkdir -p "$pkg" "$dist"
+  stage_windows "$stage"
+  rm -f "$dist/korvel-windows-x64.zip" "$dist/korvelUpgrade.zip" "$dist/korvelUpgrade.zip.sha256"
+  (cd "$pkg" && zip -qr "$dist/korvel-windows-x64.zip" korvel)
   say "packaged $dist/korvel-windows-x64.zip ($(du -h "$dist/korvel-windows-x64.zip" | cut -f1))"
+  # The update package the server offers: the MQL5 tree under the product's
+  # folder, without the settings the user may have changed, with its SHA-256.
+  mkdir -p "$pkg/update/korvelUpgrade/MQL5"
+  cp -r "$stage/MQL5/Libraries" "$pkg/update/korvelUpgrade/MQL5/"
+  find "$pkg/update" -name '*.ini' -delete
+  (cd "$pkg/update" && zip -qr "$dist/korvelUpgrade.zip" korvelUpgrade)
+  (cd "$dist" && sha256sum korvelUpgrade.zip >korvelUpgrade.zip.sha256)
+  say "update package $dist/korvelUpgrade.zip ($(du -h "$dist/korvelUpgrade.zip" | cut -f1))"
+  installer_windows "$stage" "$dist/korvel-setup-x64.exe"
+}
+
+installer_windows() { # stage setup
+  local stage="$1" setup="$2" version
+  version="$(sed -n 's/^project(korvel VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
+  cp "$here/resources/korvel.ico" "$stage/../korvel.ico"
+  uninstall_list "$stage" >"$stage/../uninstall-files.nsh"
+  rm -f "$setup"
+  makensis -V2 -INPUTCHARSET UTF8 -DSTAGE="$stage" -DOUTFILE="$setup" -DVERSION="$version" \
+    "$here/scripts/windows/korvel-setup.nsi" >"$build/makensis.log" 2>&1 ||
+    { tail -n 30 "$build/makensis.log" >&2; exit 1; }
+  say "installer $setup ($(du -h "$setup" | cut -f1))"
 }
 
 if want build; then build_windows; fi
+# The package first: the installer's test installs it.
+if want package; then package_windows; fi
 test_status=0
 if want test; then test_windows || test_status=1; fi
-if want package; then package_windows; fi
 if want demo; then bash "$here/scripts/run-demo-windows.sh"; fi
 exit $test_status

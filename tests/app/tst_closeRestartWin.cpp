@@ -2,6 +2,8 @@
 // and a start right after shows its window again: the account's guard went
 // with the process. Windows only (run under Wine on a virtual display); the
 // panel's folder has Chinese characters and a blank in its path.
+#include "PanelWindowWin.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -16,44 +18,6 @@
 
 namespace {
 const QString kToken = QStringLiteral("tok-close-restart");
-const QString kTitle = QStringLiteral("Ostrel期货面板");
-
-struct WindowSearch {
-    DWORD processId = 0;
-    HWND found = nullptr;
-};
-
-BOOL CALLBACK matchWindow(HWND window, LPARAM parameter)
-{
-    auto* search = reinterpret_cast<WindowSearch*>(parameter);
-    DWORD owner = 0;
-    ::GetWindowThreadProcessId(window, &owner);
-    if (owner != search->processId || !::IsWindowVisible(window))
-        return TRUE;
-    wchar_t text[256] = {};
-    const int length = ::GetWindowTextW(window, text, 256);
-    if (QString::fromWCharArray(text, length).startsWith(kTitle)) {
-        search->found = window;
-        return FALSE;
-    }
-    return TRUE;
-}
-
-// The panel's visible main window, once it shows.
-HWND waitForMainWindow(QProcess& panel, int timeoutMs)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < timeoutMs && panel.state() == QProcess::Running) {
-        WindowSearch search;
-        search.processId = static_cast<DWORD>(panel.processId());
-        ::EnumWindows(matchWindow, reinterpret_cast<LPARAM>(&search));
-        if (search.found)
-            return search.found;
-        panel.waitForFinished(100);
-    }
-    return nullptr;
-}
 
 bool copyFile(const QString& from, const QString& to)
 {
@@ -147,7 +111,17 @@ void CloseRestartTest::closeThenStartAgain()
         QProcess panel;
         startPanel(panel, folder);
         QVERIFY2(panel.waitForStarted(10000), qPrintable(panel.errorString()));
-        const HWND window = waitForMainWindow(panel, 60000);
+        HWND window = PanelWindowWin::waitFor(panel, 60000);
+        // Wine on a busy machine now and then fails a new process's system
+        // DLLs before any of the panel's code runs (STATUS_DLL_INIT_FAILED);
+        // that start is tried once more. A refusal by the guard is status 0.
+        constexpr int dllInitFailed = static_cast<int>(0xC0000142u);
+        if (!window && panel.state() == QProcess::NotRunning && panel.exitCode() == dllInitFailed) {
+            qWarning("start %d: the system DLLs failed to initialise; trying once more", round);
+            startPanel(panel, folder);
+            QVERIFY2(panel.waitForStarted(10000), qPrintable(panel.errorString()));
+            window = PanelWindowWin::waitFor(panel, 60000);
+        }
         if (!window) {
             panel.kill();
             panel.waitForFinished(5000);
@@ -160,7 +134,7 @@ void CloseRestartTest::closeThenStartAgain()
         QThread::msleep(1500);
         QElapsedTimer closing;
         closing.start();
-        QVERIFY(::PostMessageW(window, WM_CLOSE, 0, 0));
+        QVERIFY(PanelWindowWin::close(window));
         const bool ended = panel.waitForFinished(10000);
         if (!ended) {
             panel.kill();
