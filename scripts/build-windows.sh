@@ -9,6 +9,10 @@
 # Other knobs:
 #   KORVEL_WINDOWS_JOBS   parallel jobs for the Qt build (default: every core)
 #   KORVEL_WINDOWS_BUILD  build folder (default: build-windows in the tree)
+#   KORVEL_SIGN_CERT, KORVEL_SIGN_KEY (and KORVEL_SIGN_PASS, KORVEL_SIGN_CA,
+#   KORVEL_SIGN_TIMESTAMP): a code-signing certificate; when given, every exe
+#                         and dll of the package and the installer are signed
+#                         with osslsigncode and verified (scripts/windows/sign.sh)
 #   KORVEL_WINDOWS_STEPS  steps to run (default: "deps qt zlib build test package";
 #                         "demo" also runs the panel under Wine on a virtual X
 #                         server against the Linux korvelSimFront and takes a
@@ -378,7 +382,52 @@ test_windows() {
     status=1
     printf '  %-32s FAILED\n' tst_updater_flowWin
   fi
+  if signing_check; then
+    passed=$((passed + 1))
+    printf '  %-32s passed  (program, library and installer signed and verified)\n' signing
+  else
+    failed=$((failed + 1))
+    status=1
+    printf '  %-32s FAILED\n' signing
+  fi
   echo "Windows tests under Wine: $passed passed, $failed failed"
+  return $status
+}
+
+# Signing, ready for a certificate: a throwaway code-signing certificate signs
+# copies of a program, a library and a whole installer (its uninstaller
+# inside); osslsigncode verify must accept each, and must refuse an unsigned
+# copy and a signed one changed afterwards.
+signing_check() {
+  local work status=0
+  work="$(mktemp -d "${TMPDIR:-/tmp}/korvel-signing.XXXXXX")"
+  (
+    set -e
+    cd "$work"
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Korvel throwaway code signing" \
+      -addext keyUsage=critical,digitalSignature -addext extendedKeyUsage=codeSigning \
+      -keyout key.pem -out cert.pem 2>/dev/null
+    cp "$build/bin/korvelApp.exe" "$build/bin/korvel.dll" .
+    cp korvel.dll unsigned.dll
+    export KORVEL_SIGN_CERT="$work/cert.pem" KORVEL_SIGN_KEY="$work/key.pem" KORVEL_SIGN_CA="$work/cert.pem"
+    bash "$here/scripts/windows/sign.sh" korvelApp.exe korvel.dll
+    stage_windows "$work/package/korvel"
+    installer_windows "$work/package/korvel" "$work/korvel-setup-x64.exe" >/dev/null
+    for f in korvelApp.exe korvel.dll korvel-setup-x64.exe; do
+      osslsigncode verify -CAfile cert.pem -in "$f" >"$f.verify" 2>&1 || { echo "  $f: not accepted" >&2; exit 1; }
+    done
+    if osslsigncode verify -CAfile cert.pem -in unsigned.dll >/dev/null 2>&1; then
+      echo "  an unsigned library was accepted" >&2
+      exit 1
+    fi
+    cp korvel.dll changed.dll
+    printf 'X' | dd of=changed.dll bs=1 seek=4096 conv=notrunc 2>/dev/null
+    if osslsigncode verify -CAfile cert.pem -in changed.dll >/dev/null 2>&1; then
+      echo "  a library changed after signing was accepted" >&2
+      exit 1
+    fi
+  ) || status=1
+  rm -rf "$work"
   return $status
 }
 
@@ -579,6 +628,10 @@ package_windows() {
   rm -rf "$pkg"
   mkdir -p "$pkg" "$dist"
   stage_windows "$stage"
+  if [ -n "${KORVEL_SIGN_CERT:-}" ]; then
+    say "signing every exe and dll of the package"
+    find "$stage" \( -name '*.exe' -o -name '*.dll' \) -print0 | xargs -0 bash "$here/scripts/windows/sign.sh"
+  fi
   rm -f "$dist/korvel-windows-x64.zip" "$dist/korvelUpgrade.zip" "$dist/korvelUpgrade.zip.sha256"
   (cd "$pkg" && zip -qr "$dist/korvel-windows-x64.zip" korvel)
   say "packaged $dist/korvel-windows-x64.zip ($(du -h "$dist/korvel-windows-x64.zip" | cut -f1))"
@@ -599,7 +652,9 @@ installer_windows() { # stage setup
   cp "$here/resources/korvel.ico" "$stage/../korvel.ico"
   uninstall_list "$stage" >"$stage/../uninstall-files.nsh"
   rm -f "$setup"
-  makensis -V2 -INPUTCHARSET UTF8 -DSTAGE="$stage" -DOUTFILE="$setup" -DVERSION="$version" \
+  local sign=()
+  [ -z "${KORVEL_SIGN_CERT:-}" ] || sign=(-DSIGN="$here/scripts/windows/sign.sh")
+  makensis -V2 -INPUTCHARSET UTF8 -DSTAGE="$stage" -DOUTFILE="$setup" -DVERSION="$version" "${sign[@]}" \
     "$here/scripts/windows/korvel-setup.nsi" >"$build/makensis.log" 2>&1 ||
     { tail -n 30 "$build/makensis.log" >&2; exit 1; }
   say "installer $setup ($(du -h "$setup" | cut -f1))"

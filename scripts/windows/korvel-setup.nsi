@@ -12,6 +12,14 @@ RequestExecutionLevel user
 ManifestDPIAware true
 ManifestSupportedOS all
 
+; With a code-signing certificate (scripts/windows/sign.sh as SIGN) the
+; uninstaller is signed before it goes into the installer, and the installer
+; once it is written.
+!ifdef SIGN
+!uninstfinalize '"${SIGN}" "%1"'
+!finalize '"${SIGN}" "%1"'
+!endif
+
 !include "MUI2.nsh"
 !include "x64.nsh"
 
