@@ -7,8 +7,12 @@
 # from Debian's own source packages into a cache outside the tree and reused:
 #   KORVEL_WINDOWS_CACHE  (default: $HOME/.cache/korvel-windows)
 # Other knobs:
-#   KORVEL_WINDOWS_JOBS   parallel jobs for the Qt build (default 6)
+#   KORVEL_WINDOWS_JOBS   parallel jobs for the Qt build (default: every core)
 #   KORVEL_WINDOWS_BUILD  build folder (default: build-windows in the tree)
+#   KORVEL_SIGN_CERT, KORVEL_SIGN_KEY (and KORVEL_SIGN_PASS, KORVEL_SIGN_CA,
+#   KORVEL_SIGN_TIMESTAMP): a code-signing certificate; when given, every exe
+#                         and dll of the package and the installer are signed
+#                         with osslsigncode and verified (scripts/windows/sign.sh)
 #   KORVEL_WINDOWS_STEPS  steps to run (default: "deps qt zlib sodium build test package";
 #                         "demo" also runs the panel under Wine on a virtual X
 #                         server against the Linux korvelSimFront and takes a
@@ -19,10 +23,9 @@ set -euo pipefail
 
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cache="${KORVEL_WINDOWS_CACHE:-$HOME/.cache/korvel-windows}"
-jobs="${KORVEL_WINDOWS_JOBS:-6}"
+jobs="${KORVEL_WINDOWS_JOBS:-$(nproc)}"
 build="${KORVEL_WINDOWS_BUILD:-$here/build-windows}"
 steps="${KORVEL_WINDOWS_STEPS:-deps qt zlib sodium build test package}"
-src_mingw_dlls=(/usr/lib/gcc/x86_64-w64-mingw32/*-posix/libstdc++-6.dll /usr/lib/gcc/x86_64-w64-mingw32/*-posix/libgcc_s_seh-1.dll /usr/x86_64-w64-mingw32/lib/libwinpthread-1.dll)
 triple=x86_64-w64-mingw32
 qt_prefix="$cache/qt5"
 zlib_prefix="$cache/zlib"
@@ -41,7 +44,7 @@ packages=(
   g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix mingw-w64-tools
   wine wine64 xvfb xauth x11-apps imagemagick
   g++ make perl cmake ninja-build python3 dpkg-dev zip unzip openssl ca-certificates
-  fonts-wqy-microhei
+  fonts-wqy-microhei nsis osslsigncode
   # libsodium's Debian source carries no generated configure script.
   autoconf automake libtool
 )
@@ -130,12 +133,15 @@ build_qt() {
   rm -rf "$obj" "$qt_prefix"
   mkdir -p "$obj"
   say "configuring Qt (qtbase) for Windows in $obj"
-  # The Debian source carries no SQLite of its own (and the panel uses no SQL).
+  # Only the modules the panel and its tests link (Core, Gui, Widgets, Network,
+  # Test) and the plugins it ships: no SQL, XML, Concurrent or printing. The
+  # Debian source carries no SQLite of its own anyway.
   (cd "$obj" && "$src/configure" -prefix "$qt_prefix" -opensource -confirm-license \
     -xplatform win32-g++ -device-option CROSS_COMPILE=$triple- \
     -release -shared -nomake examples -nomake tests -no-opengl -no-dbus -no-icu \
     -qt-zlib -qt-pcre -qt-libpng -qt-libjpeg -qt-freetype -no-openssl \
-    -no-feature-tabletevent -no-sql-sqlite) >"$cache/qt-configure.log" 2>&1 ||
+    -no-feature-tabletevent -no-sql-sqlite \
+    -no-feature-sql -no-feature-xml -no-feature-concurrent -no-feature-printer) >"$cache/qt-configure.log" 2>&1 ||
     { tail -n 40 "$cache/qt-configure.log" >&2; exit 1; }
   say "building Qt with make -j$jobs (log: $cache/qt-build.log)"
   local t0=$SECONDS
@@ -242,18 +248,51 @@ windows_tests=(
   tst_sim_records tst_sim_broker tst_sim_tickEvents tst_sim_frontTicks
   tst_widgets_tableBase tst_widgets_logging
   tst_updater_basics tst_updater_unpack tst_updater_processesWin tst_updater_signature
+  tst_app_windowsFaceWin
+  tst_callbacks_udp tst_callbacks_datagramLog
+  tst_trading_tradeWorker tst_market_worker
+  tst_sim_tradeLibrary tst_sim_marketData
+  tst_app_window
 )
-programs=(korvelApp korvelUpgrade korvel korvelmd korvelSimFront tst_updater_winHttp)
+# Cases that measure the Linux host under Wine rather than the program: the
+# socket receive buffer is the host's (capped by net.core.rmem_max, where
+# Windows grants what the panel asks), and Wine does not deliver a datagram
+# sent from another of the machine's addresses to 127.0.0.1. "function" or
+# "function:data tag", separated by "|"; everything else of the test runs.
+declare -A windows_test_exclusions=(
+  [tst_callbacks_udp]="burstAllDispatchedInOrder:20,000 unpaced|otherHostsAreDropped"
+)
+# Under Wine on a virtual X display with the windows platform: the panel's real
+# window is closed with a window message.
+windows_gui_tests=(tst_app_closeRestartWin tst_app_installerWin)
+programs=(korvelApp korvelUpgrade korvel korvelmd korvelSimFront tst_updater_winHttp tst_updater_flowWin)
 
-# Qt's DLLs, the mingw runtime and the plugins the panel needs, beside a program.
+# The mingw runtime DLLs that Qt's DLLs need, looked up once the compiler's
+# packages are installed (a glob before that finds nothing on a new machine).
+mingw_runtime_dlls=()
+find_mingw_runtime() {
+  [ ${#mingw_runtime_dlls[@]} -eq 0 ] || return 0
+  local name found
+  for name in libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll; do
+    found="$(find /usr/lib/gcc/$triple /usr/$triple/lib -name "$name" -path '*posix*' 2>/dev/null | sort -V | tail -n1)"
+    [ -n "$found" ] || found="$(find /usr/lib/gcc/$triple /usr/$triple/lib -name "$name" 2>/dev/null | sort -V | tail -n1)"
+    [ -n "$found" ] || { echo "the mingw runtime $name was not found (package g++-mingw-w64-x86-64-posix)" >&2; exit 1; }
+    mingw_runtime_dlls+=("$found")
+  done
+}
+
+# Qt's DLLs, the mingw runtime and the plugins the panel needs, beside a program:
+# the platforms, the style and the JPEG reader of the panel's icon.
 deploy_runtime() { # folder [with-test]
   local to="$1"
-  mkdir -p "$to/platforms" "$to/styles"
+  find_mingw_runtime
+  mkdir -p "$to/platforms" "$to/styles" "$to/imageformats"
   cp -u "$qt_prefix"/bin/Qt5{Core,Gui,Widgets,Network}.dll "$to/"
   if [ "${2:-}" = with-test ]; then cp -u "$qt_prefix/bin/Qt5Test.dll" "$to/"; fi
-  cp -u "${src_mingw_dlls[@]}" "$to/"
+  cp -u "${mingw_runtime_dlls[@]}" "$to/"
   cp -u "$qt_prefix/plugins/platforms/qwindows.dll" "$qt_prefix/plugins/platforms/qoffscreen.dll" "$to/platforms/"
   cp -u "$qt_prefix/plugins/styles/qwindowsvistastyle.dll" "$to/styles/"
+  cp -u "$qt_prefix/plugins/imageformats/qjpeg.dll" "$to/imageformats/"
 }
 
 build_windows() {
@@ -264,7 +303,8 @@ build_windows() {
     { tail -n 40 "$build/configure.log" >&2; exit 1; }
   local t0=$SECONDS
   say "building ${programs[*]} and ${#windows_tests[@]} tests"
-  cmake --build "$build" -j"${KORVEL_WINDOWS_BUILD_JOBS:-4}" --target "${programs[@]}" "${windows_tests[@]}"
+  cmake --build "$build" -j"${KORVEL_WINDOWS_BUILD_JOBS:-4}" --target "${programs[@]}" "${windows_tests[@]}" \
+    "${windows_gui_tests[@]}"
   say "Windows build took $((SECONDS - t0)) s"
   deploy_runtime "$build/bin"
   deploy_runtime "$build/tests/bin" with-test
@@ -291,10 +331,26 @@ wine_prefix() {
 # afterwards. Prints "<name> <status>" last.
 run_wine_test() { # name logfolder
   local name="$1" logs="$2" status=0
-  local log
+  local log selection=()
   log="$(winepath -w "$logs/$name.txt" 2>/dev/null)"
+  if [ -f "$logs/$name.exclude" ]; then
+    # Every function and data tag the test has, less the excluded ones.
+    local line fn tag excluded
+    excluded="|$(cat "$logs/$name.exclude")|"
+    while IFS= read -r line; do
+      line="${line%$'\r'}"
+      [ -n "$line" ] || continue
+      line="${line#* }"
+      fn="${line%% *}"
+      tag=""
+      [ "$fn" = "$line" ] || tag="${line#* }"
+      case "$excluded" in *"|$fn|"* | *"|$fn:$tag|"*) continue ;; esac
+      if [ -n "$tag" ]; then selection+=("$fn:$tag"); else selection+=("$fn"); fi
+    done < <(cd "$build/tests/bin" && timeout 60 wine "$name.exe" -datatags 2>/dev/null)
+    [ ${#selection[@]} -gt 0 ] || { echo "$name 126"; return; }
+  fi
   (cd "$build/tests/bin" && KORVEL_BIN_DIR="$build/bin" timeout 300 \
-    wine "$name.exe" -o "$log,txt" >"$logs/$name.out" 2>&1) || status=$?
+    wine "$name.exe" -o "$log,txt" "${selection[@]}" >"$logs/$name.out" 2>&1) || status=$?
   echo "$name $status"
 }
 export -f run_wine_test
@@ -304,7 +360,11 @@ test_windows() {
   local logs="$build/wine-tests"
   rm -rf "$logs"
   mkdir -p "$logs"
-  say "running ${#windows_tests[@]} tests under Wine (logs in $logs)"
+  local excluded
+  for excluded in "${!windows_test_exclusions[@]}"; do
+    printf '%s' "${windows_test_exclusions[$excluded]}" >"$logs/$excluded.exclude"
+  done
+  say "running ${#windows_tests[@]} tests under Wine, ${#windows_gui_tests[@]} on a virtual display (logs in $logs)"
   local results
   results="$(printf '%s\n' "${windows_tests[@]}" |
     build="$build" WINEPREFIX="$WINEPREFIX" xargs -P"${KORVEL_WINDOWS_TEST_JOBS:-4}" -I{} bash -c 'run_wine_test "$@"' _ {} "$logs")"
@@ -322,6 +382,21 @@ test_windows() {
       tail -n 5 "$logs/$name.out" | sed 's/^/      /'
     fi
   done <<<"$results"
+  local gui_results
+  gui_results="$(run_gui_tests "$logs")" || status=1
+  while read -r name rc; do
+    [ -n "$name" ] || continue
+    if [ "$rc" = 0 ]; then
+      passed=$((passed + 1))
+      printf '  %-32s passed  (%s)\n' "$name" "$(grep -h '^Totals:' "$logs/$name.txt" 2>/dev/null | head -n1)"
+    else
+      failed=$((failed + 1))
+      status=1
+      printf '  %-32s FAILED  (exit %s)\n' "$name" "$rc"
+      grep -h -E '^(FAIL!|   Actual|   Expected|.*failure location|Totals:)' "$logs/$name.txt" 2>/dev/null | sed 's/^/      /'
+      tail -n 5 "$logs/$name.out" | sed 's/^/      /'
+    fi
+  done <<<"$gui_results"
   if https_check; then
     passed=$((passed + 1))
     printf '  %-32s passed  (%s)\n' tst_updater_winHttp "$https_totals"
@@ -330,14 +405,115 @@ test_windows() {
     status=1
     printf '  %-32s FAILED\n' tst_updater_winHttp
   fi
+  if [ "$flow_failed" = 0 ] && [ -n "$flow_totals" ]; then
+    passed=$((passed + 1))
+    printf '  %-32s passed  (%s)\n' tst_updater_flowWin "$flow_totals"
+  else
+    failed=$((failed + 1))
+    status=1
+    printf '  %-32s FAILED\n' tst_updater_flowWin
+  fi
+  if signing_check; then
+    passed=$((passed + 1))
+    printf '  %-32s passed  (program, library and installer signed and verified)\n' signing
+  else
+    failed=$((failed + 1))
+    status=1
+    printf '  %-32s FAILED\n' signing
+  fi
   echo "Windows tests under Wine: $passed passed, $failed failed"
   return $status
+}
+
+# Signing, ready for a certificate: a throwaway code-signing certificate signs
+# copies of a program, a library and a whole installer (its uninstaller
+# inside); osslsigncode verify must accept each, and must refuse an unsigned
+# copy and a signed one changed afterwards.
+signing_check() {
+  local work status=0
+  work="$(mktemp -d "${TMPDIR:-/tmp}/korvel-signing.XXXXXX")"
+  (
+    set -e
+    cd "$work"
+    openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj "/CN=Korvel throwaway code signing" \
+      -addext keyUsage=critical,digitalSignature -addext extendedKeyUsage=codeSigning \
+      -keyout key.pem -out cert.pem 2>/dev/null
+    cp "$build/bin/korvelApp.exe" "$build/bin/korvel.dll" .
+    cp korvel.dll unsigned.dll
+    export KORVEL_SIGN_CERT="$work/cert.pem" KORVEL_SIGN_KEY="$work/key.pem" KORVEL_SIGN_CA="$work/cert.pem"
+    bash "$here/scripts/windows/sign.sh" korvelApp.exe korvel.dll
+    stage_windows "$work/package/korvel"
+    installer_windows "$work/package/korvel" "$work/korvel-setup-x64.exe" >/dev/null
+    for f in korvelApp.exe korvel.dll korvel-setup-x64.exe; do
+      osslsigncode verify -CAfile cert.pem -in "$f" >"$f.verify" 2>&1 || { echo "  $f: not accepted" >&2; exit 1; }
+    done
+    if osslsigncode verify -CAfile cert.pem -in unsigned.dll >/dev/null 2>&1; then
+      echo "  an unsigned library was accepted" >&2
+      exit 1
+    fi
+    cp korvel.dll changed.dll
+    printf 'X' | dd of=changed.dll bs=1 seek=4096 conv=notrunc 2>/dev/null
+    if osslsigncode verify -CAfile cert.pem -in changed.dll >/dev/null 2>&1; then
+      echo "  a library changed after signing was accepted" >&2
+      exit 1
+    fi
+  ) || status=1
+  rm -rf "$work"
+  return $status
+}
+
+# The tests that need real windows: a virtual X server of their own and a Wine
+# prefix of their own (the tests' prefix runs everything offscreen, and its
+# server, up without a display, would keep windows off X). One at a time.
+# Prints "<name> <status>" per test.
+run_gui_tests() { # logfolder
+  local logs="$1" gui_prefix="$cache/wineprefix-gui" work
+  [ ${#windows_gui_tests[@]} -gt 0 ] || return 0
+  work="$(mktemp -d "${TMPDIR:-/tmp}/korvel-wine-gui.XXXXXX")"
+  exec 8>"$work/display"
+  Xvfb -displayfd 8 -screen 0 1600x900x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+  local xvfb_pid=$!
+  exec 8>&-
+  local display="" name
+  for _ in $(seq 1 100); do
+    display="$(cat "$work/display" 2>/dev/null || true)"
+    [ -n "$display" ] && break
+    sleep 0.1
+  done
+  if [ -z "$display" ]; then
+    echo "virtual display did not start" >&2
+    kill "$xvfb_pid" 2>/dev/null || true
+    rm -rf "$work"
+    for name in "${windows_gui_tests[@]}"; do echo "$name 125"; done
+    return 0
+  fi
+  # A server of this prefix left from an interrupted run may be up without a display.
+  WINEPREFIX="$gui_prefix" wineserver -k >/dev/null 2>&1 || true
+  if [ ! -f "$gui_prefix/system.reg" ]; then
+    mkdir -p "$gui_prefix"
+    WINEPREFIX="$gui_prefix" WINEARCH=win64 DISPLAY=":$display" wineboot -i >/dev/null 2>&1 || true
+  fi
+  for name in "${windows_gui_tests[@]}"; do
+    local log rc=0
+    log="$(WINEPREFIX="$gui_prefix" DISPLAY=":$display" winepath -w "$logs/$name.txt" 2>/dev/null)"
+    (cd "$build/tests/bin" && WINEPREFIX="$gui_prefix" DISPLAY=":$display" KORVEL_BIN_DIR="$build/bin" \
+      KORVEL_SETUP="$here/dist/korvel-setup-x64.exe" timeout 300 \
+      wine "$name.exe" -o "$log,txt" >"$logs/$name.out" 2>&1) || rc=$?
+    echo "$name $rc"
+  done
+  # Only this prefix's server (ours) and our display.
+  WINEPREFIX="$gui_prefix" wineserver -k >/dev/null 2>&1 || true
+  kill "$xvfb_pid" 2>/dev/null || true
+  wait "$xvfb_pid" 2>/dev/null || true
+  rm -rf "$work"
 }
 
 # The updater's WinHTTP download against an HTTPS server on 127.0.0.1 whose
 # certificate comes from a test CA put into the Wine prefix's root store;
 # a second server's certificate comes from a CA the store does not hold.
 https_totals=""
+flow_totals=""
+flow_failed=0
 trusted_thumb=""
 https_check() {
   local work
@@ -358,19 +534,21 @@ https_check() {
     done
   ) || { echo "https check: cannot make the test certificates" >&2; rm -rf "$work"; return 1; }
   trust_in_wine "$work/trusted-ca.pem" || { echo "https check: cannot add the test CA to Wine's store" >&2; status=1; }
-  mkdir -p "$work/root"
+  mkdir -p "$work/root" "$work/flowroot"
   printf 'korvel package bytes\n' >"$work/root/korvelUpgrade.zip"
   head -c 50000 /dev/zero >"$work/root/slow.zip"
   local pids=() ports=() name
-  for name in trusted stranger slow; do
-    local ca="$name" rate=0
+  for name in trusted stranger slow flow; do
+    local ca="$name" rate=0 root="$work/root"
     if [ "$name" = slow ]; then ca=trusted rate=5000; fi
-    python3 "$here/tests/updater/httpsServer.py" --cert "$work/$ca.pem" --key "$work/$ca.key" --root "$work/root" \
+    # The updater's whole run: the test writes the package it serves.
+    if [ "$name" = flow ]; then ca=trusted root="$work/flowroot"; fi
+    python3 "$here/tests/updater/httpsServer.py" --cert "$work/$ca.pem" --key "$work/$ca.key" --root "$root" \
       --user korvel --password secret --requests "$work/$name.requests" --rate "$rate" \
       >"$work/$name.port" 2>"$work/$name.err" &
     pids+=($!)
   done
-  for ca in trusted stranger slow; do
+  for ca in trusted stranger slow flow; do
     for _ in $(seq 1 100); do
       [ -s "$work/$ca.port" ] && break
       sleep 0.1
@@ -384,6 +562,11 @@ https_check() {
   (cd "$build/tests/bin" && KORVEL_WINHTTP_TRUSTED="127.0.0.1:${ports[0]}" \
     KORVEL_WINHTTP_STRANGER="127.0.0.1:${ports[1]}" KORVEL_WINHTTP_SLOW="127.0.0.1:${ports[2]}" timeout 300 \
     wine tst_updater_winHttp.exe -o "$log,txt" >"$logs/tst_updater_winHttp.out" 2>&1) || status=1
+  local flow_status=0
+  log="$(winepath -w "$logs/tst_updater_flowWin.txt" 2>/dev/null)"
+  (cd "$build/tests/bin" && KORVEL_BIN_DIR="$build/bin" KORVEL_WINHTTP_FLOW="127.0.0.1:${ports[3]}" \
+    KORVEL_WINHTTP_FLOW_ROOT="$work/flowroot" timeout 300 \
+    wine tst_updater_flowWin.exe -o "$log,txt" >"$logs/tst_updater_flowWin.out" 2>&1) || flow_status=1
   kill "${pids[@]}" 2>/dev/null || true
   wait "${pids[@]}" 2>/dev/null || true
   rm -rf "$work"
@@ -392,6 +575,13 @@ https_check() {
     wine reg delete "HKLM\\Software\\Microsoft\\SystemCertificates\\Root\\Certificates\\$trusted_thumb" /f >/dev/null 2>&1 || true
   fi
   https_totals="$(grep -h '^Totals:' "$logs/tst_updater_winHttp.txt" 2>/dev/null | head -n1)"
+  flow_totals="$(grep -h '^Totals:' "$logs/tst_updater_flowWin.txt" 2>/dev/null | head -n1)"
+  case "$flow_totals" in *" 0 failed, 0 skipped"*) ;; *) flow_status=1 ;; esac
+  if [ "$flow_status" != 0 ]; then
+    flow_failed=1
+    grep -h -E '^(FAIL!|SKIP|   Actual|   Expected|   Loc|.*failure location|Totals:)' \
+      "$logs/tst_updater_flowWin.txt" 2>/dev/null | sed 's/^/      /'
+  fi
   # A skip would mean the servers were not seen: that is a failure here.
   case "$https_totals" in *" 0 failed, 0 skipped"*) ;; *) status=1 ;; esac
   if [ "$status" != 0 ]; then
@@ -428,24 +618,83 @@ trust_in_wine() { # pem
   return $rc
 }
 
-package_windows() {
-  local dist="$here/dist" stage="$build/package/korvel"
-  rm -rf "$build/package"
-  mkdir -p "$stage" "$dist"
-  cp "$build/bin/"{korvelApp.exe,korvelUpgrade.exe,korvel.dll,korvelmd.dll} "$stage/"
-  cp "$build/bin/"{korvelApp.ini,korvelSim.ini,korvelUpgrade.ini,allContracts.csv} "$stage/"
-  [ -f "$build/bin/korvelSimFront.exe" ] && cp "$build/bin/korvelSimFront.exe" "$stage/"
-  deploy_runtime "$stage"
+# The installed layout of a MetaTrader 5 data folder, which the updater
+# maintains (docs/windows.md): the updater at its top with its settings and
+# download folder, the panel, its libraries and everything beside it in
+# MQL5\Libraries, where the updater copies a package's MQL5 tree and keeps the
+# user's korvel.json. The zip, the update package and the installer are made
+# from it.
+stage_windows() { # stage folder
+  local stage="$1" panel="$1/MQL5/Libraries"
+  rm -rf "$stage"
+  mkdir -p "$panel" "$stage/korvelDownload"
+  cp "$build/bin/korvelUpgrade.exe" "$build/bin/korvelUpgrade.ini" "$stage/"
+  find_mingw_runtime
+  cp "$(printf '%s\n' "${mingw_runtime_dlls[@]}" | grep winpthread)" "$stage/"
+  cp "$build/bin/"{korvelApp.exe,korvel.dll,korvelmd.dll} "$panel/"
+  cp "$build/bin/"{korvelApp.ini,korvelSim.ini,allContracts.csv} "$panel/"
+  [ -f "$build/bin/korvelSimFront.exe" ] && cp "$build/bin/korvelSimFront.exe" "$panel/"
+  deploy_runtime "$panel"
   # Debug information stays in the build folder.
   find "$stage" -name '*.exe' -o -name '*.dll' | xargs $triple-strip --strip-unneeded
-  rm -f "$dist/korvel-windows-x64.zip"
-  (cd "$build/package" && zip -qr "$dist/korvel-windows-x64.zip" korvel)
+}
+
+# The installer's uninstall list: every file it puts under MQL5\Libraries but
+# the settings, deepest folders last.
+uninstall_list() { # stage
+  local stage="$1" rel
+  (cd "$stage/MQL5/Libraries" && find . -type f ! -name '*.ini' | sort) | while read -r rel; do
+    rel="${rel#./}"
+    printf 'Delete "${PANEL_DIR}\\%s"\n' "${rel//\//\\}"
+  done
+  (cd "$stage/MQL5/Libraries" && find . -mindepth 1 -type d | sort -r) | while read -r rel; do
+    rel="${rel#./}"
+    printf 'RMDir "${PANEL_DIR}\\%s"\n' "${rel//\//\\}"
+  done
+}
+
+package_windows() {
+  local dist="$here/dist" pkg="$build/package"
+  local stage="$pkg/korvel"
+  rm -rf "$pkg"
+  mkdir -p "$pkg" "$dist"
+  stage_windows "$stage"
+  if [ -n "${KORVEL_SIGN_CERT:-}" ]; then
+    say "signing every exe and dll of the package"
+    find "$stage" \( -name '*.exe' -o -name '*.dll' \) -print0 | xargs -0 bash "$here/scripts/windows/sign.sh"
+  fi
+  rm -f "$dist/korvel-windows-x64.zip" "$dist/korvelUpgrade.zip" "$dist/korvelUpgrade.zip.sha256"
+  (cd "$pkg" && zip -qr "$dist/korvel-windows-x64.zip" korvel)
   say "packaged $dist/korvel-windows-x64.zip ($(du -h "$dist/korvel-windows-x64.zip" | cut -f1))"
+  # The update package the server offers: the MQL5 tree under the product's
+  # folder, without the settings the user may have changed, with its SHA-256.
+  mkdir -p "$pkg/update/korvelUpgrade/MQL5"
+  cp -r "$stage/MQL5/Libraries" "$pkg/update/korvelUpgrade/MQL5/"
+  find "$pkg/update" -name '*.ini' -delete
+  (cd "$pkg/update" && zip -qr "$dist/korvelUpgrade.zip" korvelUpgrade)
+  (cd "$dist" && sha256sum korvelUpgrade.zip >korvelUpgrade.zip.sha256)
+  say "update package $dist/korvelUpgrade.zip ($(du -h "$dist/korvelUpgrade.zip" | cut -f1))"
+  installer_windows "$stage" "$dist/korvel-setup-x64.exe"
+}
+
+installer_windows() { # stage setup
+  local stage="$1" setup="$2" version
+  version="$(sed -n 's/^project(korvel VERSION \([0-9.]*\).*/\1/p' "$here/CMakeLists.txt")"
+  cp "$here/resources/korvel.ico" "$stage/../korvel.ico"
+  uninstall_list "$stage" >"$stage/../uninstall-files.nsh"
+  rm -f "$setup"
+  local sign=()
+  [ -z "${KORVEL_SIGN_CERT:-}" ] || sign=(-DSIGN="$here/scripts/windows/sign.sh")
+  makensis -V2 -INPUTCHARSET UTF8 -DSTAGE="$stage" -DOUTFILE="$setup" -DVERSION="$version" "${sign[@]}" \
+    "$here/scripts/windows/korvel-setup.nsi" >"$build/makensis.log" 2>&1 ||
+    { tail -n 30 "$build/makensis.log" >&2; exit 1; }
+  say "installer $setup ($(du -h "$setup" | cut -f1))"
 }
 
 if want build; then build_windows; fi
+# The package first: the installer's test installs it.
+if want package; then package_windows; fi
 test_status=0
 if want test; then test_windows || test_status=1; fi
-if want package; then package_windows; fi
 if want demo; then bash "$here/scripts/run-demo-windows.sh"; fi
 exit $test_status

@@ -3,6 +3,7 @@
 #include "updater/DiskFlush.h"
 #include "updater/Sha256.h"
 #include "updater/TemporaryName.h"
+#include "updater/Utf8Path.h"
 
 #include <ctime>
 #include <filesystem>
@@ -27,22 +28,22 @@ bool ConfigKeeper::checkedCopy(const std::string& from, const std::string& to) c
     std::error_code ignored;
     if (!m_copier(from, temporary)) {
         m_log.write("Copy failed");
-        fs::remove(temporary, ignored);
+        fs::remove(Utf8Path::of(temporary), ignored);
         return false;
     }
     if (!DiskFlush::toDisk(temporary, false) || !sameContent(from, temporary)) {
         m_log.write("Copy of " + from + " does not match its original");
-        fs::remove(temporary, ignored);
+        fs::remove(Utf8Path::of(temporary), ignored);
         return false;
     }
     std::error_code error;
-    fs::rename(temporary, to, error);
+    fs::rename(Utf8Path::of(temporary), Utf8Path::of(to), error);
     if (error) {
         m_log.write("Cannot rename " + temporary + " to " + to + ": " + error.message());
-        fs::remove(temporary, ignored);
+        fs::remove(Utf8Path::of(temporary), ignored);
         return false;
     }
-    DiskFlush::toDisk(fs::path(to).parent_path().string(), true);
+    DiskFlush::toDisk(Utf8Path::text(Utf8Path::of(to).parent_path()), true);
     if (!sameContent(from, to)) {
         m_log.write("Copy of " + from + " does not match its original");
         return false;
@@ -58,7 +59,7 @@ std::string ConfigKeeper::datedName(const std::string& backup) const
         std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", local);
     std::string name = backup + "." + stamp;
     std::error_code error;
-    for (int n = 2; fs::symlink_status(name, error).type() != fs::file_type::not_found; ++n)
+    for (int n = 2; fs::symlink_status(Utf8Path::of(name), error).type() != fs::file_type::not_found; ++n)
         name = backup + "." + stamp + "-" + std::to_string(n);
     return name;
 }
@@ -66,17 +67,17 @@ std::string ConfigKeeper::datedName(const std::string& backup) const
 ConfigKeeper::Backup ConfigKeeper::backUp(const std::string& config, const std::string& backup) const
 {
     std::error_code error;
-    const fs::file_status configStatus = fs::status(config, error);
+    const fs::file_status configStatus = fs::status(Utf8Path::of(config), error);
     const bool configMissing = configStatus.type() == fs::file_type::not_found;
-    if (fs::symlink_status(backup, error).type() != fs::file_type::not_found) {
+    if (fs::symlink_status(Utf8Path::of(backup), error).type() != fs::file_type::not_found) {
         const bool configEmpty =
-            !configMissing && fs::is_regular_file(configStatus) && fs::file_size(config, error) == 0;
+            !configMissing && fs::is_regular_file(configStatus) && fs::file_size(Utf8Path::of(config), error) == 0;
         if (configMissing || configEmpty) {
             m_log.write("The backup " + backup + " of an earlier run is the only copy of " + config + "; restoring it");
             return Backup::Earlier;
         }
         const std::string dated = datedName(backup);
-        fs::rename(backup, dated, error);
+        fs::rename(Utf8Path::of(backup), Utf8Path::of(dated), error);
         if (error) {
             m_log.write("Cannot keep the earlier backup " + backup + ": " + error.message() + "; nothing installed");
             return Backup::Failed;
@@ -101,15 +102,15 @@ bool ConfigKeeper::restore(const std::string& backup, const std::string& config)
     // copy onto it would, so the rename does not put a file where the link was.
     std::string target = config;
     std::error_code error;
-    if (fs::is_symlink(fs::symlink_status(config, error))) {
-        const fs::path resolved = fs::weakly_canonical(config, error);
+    if (fs::is_symlink(fs::symlink_status(Utf8Path::of(config), error))) {
+        const fs::path resolved = fs::weakly_canonical(Utf8Path::of(config), error);
         if (!error)
-            target = resolved.string();
+            target = Utf8Path::text(resolved);
     }
     if (!checkedCopy(backup, target)) {
         m_log.write("Restore of " + config + " is not whole; the backup " + backup + " is kept");
         return false;
     }
-    fs::remove(backup, error);
+    fs::remove(Utf8Path::of(backup), error);
     return true;
 }

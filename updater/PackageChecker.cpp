@@ -74,7 +74,7 @@ PackageCheck refused(std::string reason)
 PackageCheck PackageChecker::check(const std::string& packagePath, const std::string& topFolder,
                                    std::uint64_t maxUnpackedBytes)
 {
-    std::unique_ptr<void, ArchiveClose> archive(unzOpen64(packagePath.c_str()));
+    std::unique_ptr<void, ArchiveClose> archive(PackageUnpacker::openArchive(packagePath));
     if (!archive)
         return refused("cannot be opened as a ZIP archive");
 

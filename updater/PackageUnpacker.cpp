@@ -4,6 +4,11 @@
 #include "updater/TemporaryName.h"
 
 #include <unzip.h>
+#ifdef _WIN32
+#include "updater/WideText.h"
+
+#include <iowin32.h>
+#endif
 
 #include <filesystem>
 #include <memory>
@@ -130,13 +135,25 @@ std::size_t PackageUnpacker::unpack(const std::string& packagePath)
     return unpackEntries(packagePath).written;
 }
 
+void* PackageUnpacker::openArchive(const std::string& packagePath)
+{
+#ifdef _WIN32
+    zlib_filefunc64_def functions;
+    fill_win32_filefunc64W(&functions);
+    const std::wstring wide = WideText::fromUtf8(packagePath);
+    return unzOpen2_64(wide.c_str(), &functions);
+#else
+    return unzOpen64(packagePath.c_str());
+#endif
+}
+
 UnpackResult PackageUnpacker::unpackEntries(const std::string& packagePath)
 {
     UnpackResult result;
     const auto slash = packagePath.find_last_of("/\\");
     const std::string destination = slash == std::string::npos ? std::string() : packagePath.substr(0, slash + 1);
 
-    std::unique_ptr<void, ArchiveClose> archive(unzOpen64(packagePath.c_str()));
+    std::unique_ptr<void, ArchiveClose> archive(openArchive(packagePath));
     if (!archive)
         return result;
 

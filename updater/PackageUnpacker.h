@@ -24,4 +24,7 @@ public:
     // Unsafe: a leading "\" or "/", a drive prefix ("C:\", "C:/"), any "..",
     // or an embedded NUL.
     static bool isSafeEntryName(const std::string& name);
+    // Opens the ZIP archive at a UTF-8 path (through minizip's wide entry
+    // points on Windows); null when it cannot be opened. unzClose ends it.
+    static void* openArchive(const std::string& packagePath);
 };

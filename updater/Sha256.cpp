@@ -1,4 +1,5 @@
 #include "updater/Sha256.h"
+#include "updater/Utf8Path.h"
 
 #include <algorithm>
 #include <cstring>
@@ -121,7 +122,7 @@ std::string Sha256::hex(const Digest& digest)
 
 std::optional<std::pair<Sha256::Digest, std::uint64_t>> Sha256::ofFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(Utf8Path::of(path), std::ios::binary);
     if (!in)
         return std::nullopt;
     Sha256 sha;

@@ -20,7 +20,7 @@ std::size_t TemporaryName::removeLeftovers(const std::string& folder)
 {
     std::size_t removed = 0;
     std::error_code error;
-    fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error);
+    fs::recursive_directory_iterator it(fs::u8path(folder), fs::directory_options::skip_permission_denied, error);
     if (error)
         return 0;
     const std::string mark = prefix;
@@ -28,7 +28,7 @@ std::size_t TemporaryName::removeLeftovers(const std::string& folder)
         if (error)
             break;
         const fs::path& path = it->path();
-        if (path.filename().string().compare(0, mark.size(), mark) != 0)
+        if (path.filename().u8string().compare(0, mark.size(), mark) != 0)
             continue;
         if (it->symlink_status(error).type() == fs::file_type::regular && fs::remove(path, error))
             ++removed;

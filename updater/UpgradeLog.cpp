@@ -2,14 +2,26 @@
 
 #include <cstdlib>
 #include <utility>
+#ifdef _WIN32
+#include "updater/WideText.h"
+
+#include <cwchar>
+#endif
 
 UpgradeLog::UpgradeLog(Sink sink) : m_sink(std::move(sink)) {}
 
 UpgradeLog UpgradeLog::fromEnvironment()
 {
+#ifdef _WIN32
+    // Read as UTF-16: a log folder outside the ANSI code page is found too.
+    const wchar_t* file = ::_wgetenv(L"KORVEL_UPGRADE_LOG");
+    if (file && *file)
+        return toFile(WideText::toUtf8(file, std::wcslen(file)));
+#else
     const char* file = std::getenv("KORVEL_UPGRADE_LOG");
     if (file && *file)
         return toFile(file);
+#endif
     return toSyslog();
 }
 

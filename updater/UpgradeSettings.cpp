@@ -1,4 +1,5 @@
 #include "updater/UpgradeSettings.h"
+#include "updater/Utf8Path.h"
 
 #include "base/BoundedFile.h"
 
@@ -99,7 +100,7 @@ UpgradeSettings UpgradeSettings::load(const std::string& path, std::vector<std::
             report("Unknown setting on line " + std::to_string(number));
     }
 
-    if (!settings.caBundle.empty() && std::filesystem::path(settings.caBundle).is_relative())
-        settings.caBundle = (std::filesystem::path(path).parent_path() / settings.caBundle).string();
+    if (!settings.caBundle.empty() && Utf8Path::of(settings.caBundle).is_relative())
+        settings.caBundle = Utf8Path::text(Utf8Path::of(path).parent_path() / Utf8Path::of(settings.caBundle));
     return settings;
 }

@@ -10,6 +10,7 @@
 #include "updater/TemporaryName.h"
 #include "updater/UpgradeLock.h"
 #include "updater/UpgradeSystem.h"
+#include "updater/Utf8Path.h"
 
 #include <algorithm>
 #include <cctype>
@@ -31,7 +32,7 @@ std::string lowerCase(std::string text)
 // The first 64 characters of a published checksum file, when they are hex.
 std::optional<std::string> publishedDigest(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(Utf8Path::of(path), std::ios::binary);
     std::string text(64, '\0');
     if (!in.read(text.data(), 64))
         return std::nullopt;
@@ -64,7 +65,7 @@ Upgrader::Upgrader(UpgradeLog log, UpgradeSettings settings, std::string updater
       m_processGroups(defaultProcessGroups()), m_copier(&PathCopier::copy), m_downloader(&PackageDownloader::download),
       m_freeSpace([](const std::string& folder) {
           std::error_code error;
-          const fs::space_info space = fs::space(folder, error);
+          const fs::space_info space = fs::space(Utf8Path::of(folder), error);
           return error ? std::numeric_limits<std::uint64_t>::max() : static_cast<std::uint64_t>(space.available);
       }),
       m_clock(&std::chrono::system_clock::now)
@@ -85,13 +86,13 @@ bool Upgrader::fetch(DownloadRequest request, const std::string& target) const
     const DownloadResult result = m_downloader(request, m_log);
     std::error_code error;
     if (!result.complete) {
-        fs::remove(request.outputPath, error);
+        fs::remove(Utf8Path::of(request.outputPath), error);
         return false;
     }
-    fs::rename(request.outputPath, target, error);
+    fs::rename(Utf8Path::of(request.outputPath), Utf8Path::of(target), error);
     if (error) {
         m_log.write("Cannot rename " + request.outputPath + " to " + target + ": " + error.message());
-        fs::remove(request.outputPath, error);
+        fs::remove(Utf8Path::of(request.outputPath), error);
         return false;
     }
     return true;
@@ -113,7 +114,7 @@ bool Upgrader::download(const ProductPlan& plan) const
     for (const char* suffix : {".sha256", ".minisig"}) {
         const std::string file = plan.packagePath() + suffix;
         std::error_code error;
-        fs::remove(file, error);
+        fs::remove(Utf8Path::of(file), error);
         request.objectName = plan.packageName + suffix;
         fetch(request, file);
     }
@@ -138,14 +139,14 @@ bool Upgrader::signatureAcceptable(const std::string& package) const
 
     const std::string signatureFile = package + ".minisig";
     std::error_code error;
-    if (fs::symlink_status(signatureFile, error).type() == fs::file_type::not_found) {
+    if (fs::symlink_status(Utf8Path::of(signatureFile), error).type() == fs::file_type::not_found) {
         if (m_settings.requireSignature)
             return reject("no signature is published beside it");
         m_log.write("Package " + package + " not signed: no signature is published beside it (requireSignature=0)");
         return true;
     }
     // A plain file only: a link or a pipe planted there is not read.
-    if (!fs::is_regular_file(fs::symlink_status(signatureFile, error)))
+    if (!fs::is_regular_file(fs::symlink_status(Utf8Path::of(signatureFile), error)))
         return reject("its signature file cannot be read");
     std::ifstream in(fs::u8path(signatureFile), std::ios::binary);
     std::string text(8193, '\0'); // one byte more than a signature file may hold
@@ -163,7 +164,7 @@ bool Upgrader::checksumAcceptable(const std::string& package) const
 {
     const std::string checksumFile = package + ".sha256";
     std::error_code error;
-    if (fs::symlink_status(checksumFile, error).type() != fs::file_type::not_found) {
+    if (fs::symlink_status(Utf8Path::of(checksumFile), error).type() != fs::file_type::not_found) {
         const std::optional<std::string> expected = publishedDigest(checksumFile);
         if (expected) {
             const auto actual = Sha256::ofFile(package);
@@ -197,10 +198,11 @@ bool Upgrader::roomFor(const ProductPlan& plan, std::uint64_t unpackedBytes, std
     // configuration's backup. Where both lie on one filesystem, both count there.
     std::uint64_t configSize = 0;
     std::error_code error;
-    if (!plan.configFile.empty() && fs::is_regular_file(plan.configFile, error))
-        configSize = fs::file_size(plan.configFile, error);
+    if (!plan.configFile.empty() && fs::is_regular_file(Utf8Path::of(plan.configFile), error))
+        configSize = fs::file_size(Utf8Path::of(plan.configFile), error);
     const std::string installation = m_updaterFolder + "MQL5";
-    const std::string installFolder = fs::is_directory(installation, error) ? installation : m_updaterFolder;
+    const std::string installFolder =
+        fs::is_directory(Utf8Path::of(installation), error) ? installation : m_updaterFolder;
     const bool shared = UpgradeSystem::sameFileSystem(plan.downloadFolder, installFolder);
     struct Need {
         std::string folder;
@@ -232,14 +234,14 @@ bool Upgrader::packageAcceptable(const ProductPlan& plan) const
         return false;
     };
     std::error_code error;
-    if (!fs::is_regular_file(fs::symlink_status(package, error))) {
+    if (!fs::is_regular_file(fs::symlink_status(Utf8Path::of(package), error))) {
         m_log.write("No package at " + package + "; nothing installed");
         return false;
     }
     if (!signatureAcceptable(package) || !checksumAcceptable(package))
         return false;
 
-    const std::string top = fs::path(plan.unpackedTree).parent_path().filename().string();
+    const std::string top = Utf8Path::text(Utf8Path::of(plan.unpackedTree).parent_path().filename());
     const PackageCheck check = PackageChecker::check(package, top, m_settings.maxUnpackedBytes);
     if (!check.ok)
         return reject(check.reason);
@@ -252,10 +254,10 @@ bool Upgrader::packageAcceptable(const ProductPlan& plan) const
 bool Upgrader::treeInsideDownloadFolder(const ProductPlan& plan) const
 {
     std::error_code error;
-    const fs::path root = fs::canonical(plan.downloadFolder, error);
+    const fs::path root = fs::canonical(Utf8Path::of(plan.downloadFolder), error);
     if (error)
         return false;
-    const fs::path tree = fs::canonical(plan.unpackedTree, error);
+    const fs::path tree = fs::canonical(Utf8Path::of(plan.unpackedTree), error);
     return !error && isInside(tree, root);
 }
 
@@ -263,13 +265,13 @@ void Upgrader::dropPackageConfig(const ProductPlan& plan, bool userHasOne) const
 {
     // The tree lands in the updater folder's "MQL5": find where the
     // configuration and its backup would land from it.
-    const fs::path installed = fs::path(m_updaterFolder) / "MQL5";
-    const fs::path relative = fs::path(plan.configFile).lexically_relative(installed);
+    const fs::path installed = Utf8Path::of(m_updaterFolder) / "MQL5";
+    const fs::path relative = Utf8Path::of(plan.configFile).lexically_relative(installed);
     if (relative.empty() || *relative.begin() == "..")
         return;
-    const fs::path folder = (fs::path(plan.unpackedTree) / relative).parent_path();
-    const std::string configName = lowerCase(fs::path(plan.configFile).filename().string());
-    const std::string backupName = lowerCase(fs::path(plan.configBackup).filename().string());
+    const fs::path folder = (Utf8Path::of(plan.unpackedTree) / relative).parent_path();
+    const std::string configName = lowerCase(Utf8Path::text(Utf8Path::of(plan.configFile).filename()));
+    const std::string backupName = lowerCase(Utf8Path::text(Utf8Path::of(plan.configBackup).filename()));
 
     std::error_code error;
     fs::directory_iterator it(folder, error);
@@ -278,7 +280,7 @@ void Upgrader::dropPackageConfig(const ProductPlan& plan, bool userHasOne) const
     for (; it != fs::directory_iterator(); it.increment(error)) {
         if (error)
             return;
-        const std::string name = it->path().filename().string();
+        const std::string name = Utf8Path::text(it->path().filename());
         const std::string lower = lowerCase(name);
         const bool isBackup = lower == backupName;
         if (!isBackup && !(userHasOne && lower == configName))
@@ -417,8 +419,9 @@ Upgrader::Outcome Upgrader::run(const std::optional<std::string>& argument,
     }
 
     // Planned before anything is stopped: a link in the way refuses the install.
-    const bool userHasConfig = fs::symlink_status(plan.configFile, error).type() != fs::file_type::not_found ||
-                               fs::symlink_status(plan.configBackup, error).type() != fs::file_type::not_found;
+    const bool userHasConfig =
+        fs::symlink_status(Utf8Path::of(plan.configFile), error).type() != fs::file_type::not_found ||
+        fs::symlink_status(Utf8Path::of(plan.configBackup), error).type() != fs::file_type::not_found;
     dropPackageConfig(plan, userHasConfig);
     std::string problem;
     std::optional<JournalPlan> journalPlan =
@@ -435,7 +438,7 @@ Upgrader::Outcome Upgrader::run(const std::optional<std::string>& argument,
         Outcome outcome = Outcome::NothingToDo;
         // A backup an earlier run could not restore is dealt with all the same.
         if (!plan.configBackup.empty() &&
-            fs::symlink_status(plan.configBackup, error).type() != fs::file_type::not_found) {
+            fs::symlink_status(Utf8Path::of(plan.configBackup), error).type() != fs::file_type::not_found) {
             endProcesses();
             outcome = installPlan(plan, nullptr);
         }

@@ -1,6 +1,7 @@
 // Draws the panel's icon and delete mark and synthesises its two sounds.
 // Run once to refresh the files in resources/ (they are committed):
 //   QT_QPA_PLATFORM=offscreen build/bin/korvelMakeResources resources
+#include <QBuffer>
 #include <QDataStream>
 #include <QDir>
 #include <QFile>
@@ -78,6 +79,42 @@ QImage drawIcon()
     return image;
 }
 
+// The Windows icon file: one PNG-compressed image per size (read by every
+// Windows since Vista), so the shell picks a sharp one at each scale.
+bool writeIco(const QString& path, const QImage& source)
+{
+    const int sizes[] = {16, 24, 32, 48, 64, 128, 256};
+    std::vector<QByteArray> images;
+    for (int size : sizes) {
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        const QImage scaled = source.scaled(size, size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                  .convertToFormat(QImage::Format_ARGB32);
+        if (!scaled.save(&buffer, "PNG"))
+            return false;
+        images.push_back(png);
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    QDataStream out(&file);
+    out.setByteOrder(QDataStream::LittleEndian);
+    const quint16 count = static_cast<quint16>(images.size());
+    out << quint16(0) << quint16(1) << count;
+    quint32 offset = 6 + 16 * count;
+    for (std::size_t i = 0; i < images.size(); ++i) {
+        // A width or height of 256 is written as 0.
+        const quint8 side = static_cast<quint8>(sizes[i] == 256 ? 0 : sizes[i]);
+        out << side << side << quint8(0) << quint8(0) << quint16(1) << quint16(32) << quint32(images[i].size())
+            << offset;
+        offset += static_cast<quint32>(images[i].size());
+    }
+    for (const QByteArray& png : images)
+        out.writeRawData(png.constData(), png.size());
+    return out.status() == QDataStream::Ok;
+}
+
 QImage drawDeleteMark()
 {
     QImage image(32, 32, QImage::Format_ARGB32);
@@ -100,6 +137,9 @@ int main(int argc, char** argv)
     // "--icon <file.png>": only the icon, as a PNG, for the desktop entry of an installation.
     if (argc == 3 && QByteArray(argv[1]) == "--icon")
         return drawIcon().save(QString::fromLocal8Bit(argv[2]), "PNG") ? 0 : 1;
+    // "--ico <file.ico>": the icon of the Windows programs.
+    if (argc == 3 && QByteArray(argv[1]) == "--ico")
+        return writeIco(QString::fromLocal8Bit(argv[2]), drawIcon()) ? 0 : 1;
     const QDir out(argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("."));
 
     std::vector<qint16> chime;
@@ -112,6 +152,7 @@ int main(int argc, char** argv)
     appendTone(stops, 262.0, 0.20, 0.7);
 
     bool ok = drawIcon().save(out.filePath(QStringLiteral("MT5 Future Icon.jpg")), "JPG", 92);
+    ok = writeIco(out.filePath(QStringLiteral("korvel.ico")), drawIcon()) && ok;
     ok = drawDeleteMark().save(out.filePath(QStringLiteral("delete.png")), "PNG") && ok;
     ok = writeWav(out.filePath(QStringLiteral("ok.wav")), chime) && ok;
     ok = writeWav(out.filePath(QStringLiteral("stops.wav")), stops) && ok;

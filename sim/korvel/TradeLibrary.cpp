@@ -33,8 +33,18 @@ TradeLibrary::Session::~Session()
 
 TradeLibrary& TradeLibrary::instance()
 {
+#ifdef _WIN32
+    // Never destroyed: Windows ends every thread of a process before the
+    // libraries' detach runs their static destructors, so a destructor that
+    // joins the library's threads would wait for ever. The module is pinned
+    // (LibrarySettings::folderOf), so an unload never takes the code from
+    // under the threads either.
+    static TradeLibrary* library = new TradeLibrary;
+    return *library;
+#else
     static TradeLibrary library;
     return library;
+#endif
 }
 
 TradeLibrary::TradeLibrary()

@@ -11,8 +11,14 @@
 
 MarketDataLibrary& MarketDataLibrary::instance()
 {
+#ifdef _WIN32
+    // Never destroyed, as the trading library (see TradeLibrary::instance).
+    static MarketDataLibrary* library = new MarketDataLibrary;
+    return *library;
+#else
     static MarketDataLibrary library;
     return library;
+#endif
 }
 
 MarketDataLibrary::MarketDataLibrary()

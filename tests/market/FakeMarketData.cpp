@@ -32,7 +32,11 @@ QString readText(int (*fn)(char*, int))
 
 QString FakeMarketData::install(const QString& folder, Variant variant)
 {
+#ifdef _WIN32
+    const QString target = folder + QStringLiteral("/korvelmd.dll");
+#else
     const QString target = folder + QStringLiteral("/libkorvelmd.so");
+#endif
     QFile::remove(target);
     if (!QFile::copy(builtLibrary(variant), target))
         return QStringLiteral("cannot copy %1 to %2").arg(builtLibrary(variant), target);

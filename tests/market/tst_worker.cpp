@@ -143,7 +143,7 @@ std::unique_ptr<MarketWorker> WorkerTest::startedWorker(FakeMarketData::Variant 
 
 void WorkerTest::startWalksTheStatesAndPassesTheToken()
 {
-    QVERIFY(m_fake->install(m_dir->path()).isEmpty());
+    QCOMPARE(m_fake->install(m_dir->path()), QString());
     MarketWorker worker;
     m_observed = &worker;
     QCOMPARE(worker.state(), 0);
@@ -179,7 +179,7 @@ void WorkerTest::startWalksTheStatesAndPassesTheToken()
 
 void WorkerTest::failedConnectIsReportedToo()
 {
-    QVERIFY(m_fake->install(m_dir->path()).isEmpty());
+    QCOMPARE(m_fake->install(m_dir->path()), QString());
     m_fake->setConnectResult(false);
     MarketWorker worker;
     QSignalSpy status(&worker, &MarketWorker::connectionStatusChanged);
@@ -222,7 +222,7 @@ void WorkerTest::withoutSubscribeExportRequestsKeepWaiting()
 
 void WorkerTest::requestsBeforeReadyGoOutOnceReady()
 {
-    QVERIFY(m_fake->install(m_dir->path()).isEmpty());
+    QCOMPARE(m_fake->install(m_dir->path()), QString());
     MarketWorker worker;
     m_observed = &worker;
     QSignalSpy commission(&worker, &MarketWorker::requestCommissionRate);
@@ -649,7 +649,7 @@ void WorkerTest::lateCatalogueRebuildsFallbackRecords()
 
 void WorkerTest::busyInterfaceHoldsOneBatchAtMost()
 {
-    QVERIFY(m_fake->install(m_dir->path()).isEmpty());
+    QCOMPARE(m_fake->install(m_dir->path()), QString());
     Clock::setNowFunction(nullptr); // real time: the worker's thread polls on its own
     QThread thread;
     auto* worker = new MarketWorker;

@@ -19,11 +19,10 @@ SimLibraryFolder::SimLibraryFolder()
 {
     if (!m_dir.isValid())
         return;
-    m_valid = QFile::copy(SimFrontProcess::binPath(QStringLiteral("libkorvel.so")),
-                          filePath(QStringLiteral("libkorvel.so"))) &&
-              QFile::copy(SimFrontProcess::binPath(QStringLiteral("libkorvelmd.so")),
-                          filePath(QStringLiteral("libkorvelmd.so"))) &&
-              writeIni({});
+    const QString trade = SimFrontProcess::libraryFile(QStringLiteral("korvel"));
+    const QString marketData = SimFrontProcess::libraryFile(QStringLiteral("korvelmd"));
+    m_valid = QFile::copy(SimFrontProcess::binPath(trade), filePath(trade)) &&
+              QFile::copy(SimFrontProcess::binPath(marketData), filePath(marketData)) && writeIni({});
 }
 
 bool SimLibraryFolder::writeIni(const QMap<QString, QString>& values, const QString& token)

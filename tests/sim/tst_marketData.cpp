@@ -60,7 +60,8 @@ void MarketDataTest::initTestCase()
                            m_folder.filePath(QStringLiteral("state.json"))),
              qPrintable(m_front.output()));
     QVERIFY(m_folder.writeConfig(QStringLiteral("md001"), m_front.tradePort(), m_front.marketDataPort(), 0));
-    QVERIFY2(m_api.load(m_folder.filePath(QStringLiteral("libkorvelmd.so"))), qPrintable(m_api.errorString()));
+    QVERIFY2(m_api.load(m_folder.filePath(SimFrontProcess::libraryFile(QStringLiteral("korvelmd")))),
+             qPrintable(m_api.errorString()));
 }
 
 void MarketDataTest::cleanupTestCase()

@@ -70,7 +70,8 @@ void TradeLibraryTest::initTestCase()
     QVERIFY2(m_front.start(m_folder.filePath(QStringLiteral("allContracts.csv")),
                            m_folder.filePath(QStringLiteral("state.json"))),
              qPrintable(m_front.output()));
-    QVERIFY2(m_api.load(m_folder.filePath(QStringLiteral("libkorvel.so"))), qPrintable(m_api.errorString()));
+    QVERIFY2(m_api.load(m_folder.filePath(SimFrontProcess::libraryFile(QStringLiteral("korvel")))),
+             qPrintable(m_api.errorString()));
 }
 
 void TradeLibraryTest::cleanupTestCase()

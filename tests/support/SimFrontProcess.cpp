@@ -12,6 +12,15 @@ QString SimFrontProcess::binPath(const QString& name)
     return QDir(qEnvironmentVariable("KORVEL_BIN_DIR")).filePath(name);
 }
 
+QString SimFrontProcess::libraryFile(const QString& baseName)
+{
+#ifdef _WIN32
+    return baseName + QStringLiteral(".dll");
+#else
+    return QStringLiteral("lib") + baseName + QStringLiteral(".so");
+#endif
+}
+
 SimFrontProcess::~SimFrontProcess()
 {
     kill();

@@ -27,6 +27,9 @@ public:
     QString output() const { return m_output; }
 
     static QString binPath(const QString& name);
+    // A stand-in library's file name on this platform: "korvel" gives
+    // "libkorvel.so" here and "korvel.dll" on Windows.
+    static QString libraryFile(const QString& baseName);
 
 private:
     QProcess m_process;

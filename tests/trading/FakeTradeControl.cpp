@@ -1,5 +1,7 @@
 #include "tests/trading/FakeTradeControl.h"
 
+#include "trading/TradeLibrary.h"
+
 #include <QFile>
 #include <QRegularExpression>
 #include <QVector>
@@ -21,7 +23,7 @@ QString editionFile(FakeTradeControl::Edition edition)
 
 bool FakeTradeControl::install(Edition edition, const QString& folder)
 {
-    const QString target = folder + QStringLiteral("/libkorvel.so");
+    const QString target = folder + QLatin1Char('/') + TradeLibrary::fileName();
     if (!QFile::copy(editionFile(edition), target))
         return false;
     m_library.setFileName(target);

@@ -12,7 +12,12 @@
 #include <deque>
 #include <mutex>
 
+// Exported beside the library's own functions (a DLL exports only what is marked).
+#ifdef _WIN32
+#define FAKEMD_CONTROL extern "C" __declspec(dllexport)
+#else
 #define FAKEMD_CONTROL extern "C" __attribute__((visibility("default")))
+#endif
 
 namespace {
 struct State {
