@@ -96,7 +96,8 @@ void FlowWinTest::wholeRun()
     updater.start(folder + QStringLiteral("korvelUpgrade.exe"), {QStringLiteral("-ctp")});
     QVERIFY2(updater.waitForFinished(60000), "the updater did not end within 60 s");
     QCOMPARE(updater.exitStatus(), QProcess::NormalExit);
-    QCOMPARE(updater.exitCode(), 0);
+    // A failed download still reinstalls nothing new and says so in its status.
+    QCOMPARE(updater.exitCode(), serverUp ? 0 : 5);
 
     // The user's configuration survives either way.
     QCOMPARE(readFile(folder + QStringLiteral("MQL5/Libraries/korvel.json")), userConfig);
@@ -106,8 +107,11 @@ void FlowWinTest::wholeRun()
         QCOMPARE(QString::fromUtf8(readFile(folder + QStringLiteral("MQL5/Libraries/说明.txt"))),
                  QStringLiteral("新版本"));
         QVERIFY(QFile::exists(folder + QStringLiteral("korvelDownload/korvelUpgrade.zip")));
-        // Nothing went wrong, so nothing was logged.
-        QVERIFY2(!QFile::exists(log), readFile(log).constData());
+        // Nothing went wrong: the only line says the package carries no signature to check.
+        const QByteArray lines = readFile(log).trimmed();
+        QVERIFY2(lines.startsWith("korvel.upgrade.Package ") && lines.endsWith("not signed: no publicKey is set") &&
+                     !lines.contains('\n'),
+                 lines.constData());
     } else {
         QVERIFY(!QFile::exists(folder + QStringLiteral("MQL5/Experts/panel.ex5")));
         const QByteArray lines = readFile(log);

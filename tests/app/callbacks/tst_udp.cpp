@@ -314,7 +314,10 @@ void UdpTest::sendersOfThisAndOtherProcesses()
 void UdpTest::lossesAreCountedAndSaid_data()
 {
     QTest::addColumn<bool>("kernel");
+#ifndef Q_OS_WIN
+    // Windows gives no count of what its socket buffer dropped; only the queue's is counted there.
     QTest::newRow("the system's buffer overflows while the reader is held") << true;
+#endif
     QTest::newRow("the queue is full while the window does not take") << false;
 }
 
