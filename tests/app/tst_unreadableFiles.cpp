@@ -102,7 +102,7 @@ bool refused(Reader reader, const QString& folder, const QString& path, QString*
 Q_DECLARE_METATYPE(Kind)
 Q_DECLARE_METATYPE(Reader)
 
-class SpecialFilesTest : public QObject {
+class UnreadableFilesTest : public QObject {
     Q_OBJECT
 private slots:
     void cleanup();
@@ -110,13 +110,13 @@ private slots:
     void refusedAndSaid();
 };
 
-void SpecialFilesTest::cleanup()
+void UnreadableFilesTest::cleanup()
 {
     AppPaths::setProgramFolder(QString());
     PanelSettings::reload();
 }
 
-void SpecialFilesTest::refusedAndSaid_data()
+void UnreadableFilesTest::refusedAndSaid_data()
 {
     QTest::addColumn<Reader>("reader");
     QTest::addColumn<Kind>("kind");
@@ -131,7 +131,7 @@ void SpecialFilesTest::refusedAndSaid_data()
     }
 }
 
-void SpecialFilesTest::refusedAndSaid()
+void UnreadableFilesTest::refusedAndSaid()
 {
     QFETCH(Reader, reader);
     QFETCH(Kind, kind);
@@ -169,5 +169,5 @@ void SpecialFilesTest::refusedAndSaid()
         QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
-QTEST_GUILESS_MAIN(SpecialFilesTest)
-#include "tst_specialFiles.moc"
+QTEST_GUILESS_MAIN(UnreadableFilesTest)
+#include "tst_unreadableFiles.moc"
