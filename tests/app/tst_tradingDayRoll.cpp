@@ -100,20 +100,10 @@ void TradingDayRollTest::initTestCase()
     registerTradeMetaTypes();
     registerMarketMetaTypes();
     QVERIFY(m_dir.isValid());
-    for (const char* name : {"libkorvel.so", "libkorvelmd.so", "korvelSim.ini", "allContracts.csv"})
-        QVERIFY2(QFile::copy(SimFrontProcess::binPath(QLatin1String(name)), m_dir.filePath(QLatin1String(name))), name);
-    QVERIFY(writeFile(m_dir.filePath("korvelApp.ini"),
-                      "[panel]\nlaunchToken=t\nlibraryAccessToken=K0rv3lLibAccess2026X\n"
-                      "simulationServer=127.0.0.1\n"));
-    AppPaths::setProgramFolder(m_dir.path());
-    PanelSettings::reload();
+    QVERIFY(SimFrontProcess::preparePanelFolder(m_dir.path()));
     // The panel's own clock stays in the day session, moving on with real time: the
     // roll reaches it only from the broker. The workers' pauses are shortened.
-    const QDateTime base(QDate(2026, 12, 16), QTime(10, 0));
-    auto elapsed = std::make_shared<QElapsedTimer>();
-    elapsed->start();
-    Clock::setNowFunction([base, elapsed] { return base.addMSecs(elapsed->elapsed()); });
-    Clock::setSleepFunction([](int ms) { QThread::msleep(static_cast<unsigned long>(qMax(ms / 5, 1))); });
+    SimFrontProcess::runClockFrom(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
     ProcessExit::setHandler([](int) {});
     SoundSeam::setHandler([](const QString&) {});
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {

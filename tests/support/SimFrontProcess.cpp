@@ -1,11 +1,20 @@
 #include "SimFrontProcess.h"
 
+#include "base/AppPaths.h"
+#include "base/Clock.h"
+#include "base/PanelSettings.h"
+
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QJsonDocument>
 #include <QRegularExpression>
 #include <QTcpSocket>
+#include <QThread>
+
+#include <memory>
 
 QString SimFrontProcess::binPath(const QString& name)
 {
@@ -113,4 +122,30 @@ QJsonObject SimFrontProcess::request(const QJsonObject& request, int timeoutMs) 
         }
     }
     return QJsonObject();
+}
+
+bool SimFrontProcess::preparePanelFolder(const QString& folder)
+{
+    const QDir dir(folder);
+    for (const QString& name : {libraryFile(QStringLiteral("korvel")), libraryFile(QStringLiteral("korvelmd")),
+                                QStringLiteral("korvelSim.ini"), QStringLiteral("allContracts.csv")}) {
+        if (!QFile::copy(binPath(name), dir.filePath(name)))
+            return false;
+    }
+    QFile ini(dir.filePath(QStringLiteral("korvelApp.ini")));
+    if (!ini.open(QIODevice::WriteOnly) ||
+        ini.write("[panel]\nlaunchToken=t\nlibraryAccessToken=K0rv3lLibAccess2026X\nsimulationServer=127.0.0.1\n") < 0)
+        return false;
+    ini.close();
+    AppPaths::setProgramFolder(folder);
+    PanelSettings::reload();
+    return true;
+}
+
+void SimFrontProcess::runClockFrom(const QDateTime& base)
+{
+    auto elapsed = std::make_shared<QElapsedTimer>();
+    elapsed->start();
+    Clock::setNowFunction([base, elapsed] { return base.addMSecs(elapsed->elapsed()); });
+    Clock::setSleepFunction([](int ms) { QThread::msleep(static_cast<unsigned long>(qMax(ms / 5, 1))); });
 }

@@ -30,6 +30,13 @@ public:
     // A stand-in library's file name on this platform: "korvel" gives
     // "libkorvel.so" here and "korvel.dll" on Windows.
     static QString libraryFile(const QString& baseName);
+    // A program folder for a panel on the simulated broker: the two stand-in
+    // libraries, the front's settings, the contract list and korvelApp.ini,
+    // made the panel's folder and its settings read again.
+    static bool preparePanelFolder(const QString& folder);
+    // The panel's clock from the given moment on, moving with real time; the
+    // workers' pauses a fifth of their length.
+    static void runClockFrom(const QDateTime& base);
 
 private:
     QProcess m_process;
