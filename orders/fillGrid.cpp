@@ -6,48 +6,38 @@
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
 #include "widgets/GridKit.h"
+#include "widgets/GridRowIndex.h"
+#include "widgets/SortingPause.h"
 
 #include <QDebug>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-using Column = GridColumn;
-
-const QVector<Column>& columns()
+const QVector<GridColumn>& fillGrid::columns()
 {
-    static const QVector<Column> table = {
-        {QStringLiteral("成交编号"), 160, true},     {QStringLiteral("合约"), 70, false},
-        {QStringLiteral("名称"), 140, false},        {QStringLiteral("买卖"), 65, false},
-        {QStringLiteral("开平"), 65, false},         {QStringLiteral("成交价格"), 100, true},
-        {QStringLiteral("成交手数"), 100, true},     {QStringLiteral("手续费"), 80, true},
-        {QStringLiteral("盯市平仓盈亏"), 120, true}, {QStringLiteral("逐笔盈亏"), 100, true},
-        {QStringLiteral("投保"), 65, false},         {QStringLiteral("成交时间"), 100, false},
-        {QStringLiteral("成交类型"), 100, false},    {QStringLiteral("交易所"), 100, false},
-    };
+    using K = GridColumn::Kind;
+    static const QVector<GridColumn> table = gridColumnTable(
+        {
+            {TradeId, QStringLiteral("成交编号"), 160, K::Number, QStringLiteral("TradeID")},
+            {Contract, QStringLiteral("合约"), 70, K::Text, QStringLiteral("InstrumentID")},
+            {Name, QStringLiteral("名称"), 140, K::Text},
+            {Direction, QStringLiteral("买卖"), 65, K::Text, QStringLiteral("Direction")},
+            {Offset, QStringLiteral("开平"), 65, K::Text, QStringLiteral("Offset")},
+            {Price, QStringLiteral("成交价格"), 100, K::Number, QStringLiteral("Price")},
+            {Volume, QStringLiteral("成交手数"), 100, K::Number, QStringLiteral("Volume")},
+            {Fee, QStringLiteral("手续费"), 80, K::Number},
+            {CloseProfit, QStringLiteral("盯市平仓盈亏"), 120, K::Number},
+            {TradeProfit, QStringLiteral("逐笔盈亏"), 100, K::Number},
+            {Hedge, QStringLiteral("投保"), 65, K::Text},
+            // Without a trade time the insert time stands in; both sort as the moment they are.
+            {TradeTime, QStringLiteral("成交时间"), 100, K::Time, QStringLiteral("TradeTime")},
+            {TradeKind, QStringLiteral("成交类型"), 100, K::Text},
+            {Exchange, QStringLiteral("交易所"), 100, K::Text, QStringLiteral("ExchangeID")},
+        },
+        ColumnCount);
     return table;
 }
-
-enum Col {
-    TradeId = 0,
-    Contract,
-    Name,
-    Direction,
-    Offset,
-    Price,
-    Volume,
-    Fee,
-    CloseProfit,
-    TradeProfit,
-    Hedge,
-    TradeTime,
-    TradeKind,
-    Exchange
-};
-
-} // namespace
 
 fillGrid::fillGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentConfig::instance())
 {
@@ -66,16 +56,7 @@ fillGrid::fillGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentCon
     installSelectionClearing(m_tableWidget);
     enableHeaderSort(m_tableWidget);
     installGridMenu(m_tableWidget, QStringLiteral("成交"));
-}
-
-int fillGrid::findRowByTradeId(const QString& tradeId) const
-{
-    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
-        const QTableWidgetItem* item = m_tableWidget->item(row, TradeId);
-        if (item && item->text() == tradeId)
-            return row;
-    }
-    return -1;
+    m_rows = new GridRowIndex(m_tableWidget, {TradeId}, this);
 }
 
 void fillGrid::updateFillRecord(const QMap<QString, QString>& tradeRecord)
@@ -88,26 +69,25 @@ void fillGrid::updateFillRecord(const QMap<QString, QString>& tradeRecord)
         return;
     }
 
-    const bool sorting = m_tableWidget->isSortingEnabled();
-    m_tableWidget->setSortingEnabled(false);
-
-    int row = findRowByTradeId(tradeId);
+    SortingPause pause(m_tableWidget);
+    int row = m_rows->rowOf(tradeId);
     if (row < 0) {
         m_tableWidget->insertRow(0);
         row = 0;
     }
     fillRow(row, tradeRecord);
+    m_rows->noteRow(tradeId, row);
     // By trade time, not by where the rows stand: the user may have sorted by another column.
     while (m_tableWidget->rowCount() > m_rowLimit)
         m_tableWidget->removeRow(oldestRow());
 
-    if (sorting) {
+    if (pause.paused()) {
         QHeaderView* header = m_tableWidget->horizontalHeader();
         const bool byTradeTime =
             header->sortIndicatorSection() == TradeTime && header->sortIndicatorOrder() == Qt::DescendingOrder;
-        // Turning sorting on sorts by the indicator; sorted by trade time
+        // The pause ends with a sort by the indicator; sorted by trade time
         // already, a second stable sort would change nothing.
-        m_tableWidget->setSortingEnabled(true);
+        pause.resume();
         if (!byTradeTime) {
             m_tableWidget->sortItems(TradeTime, Qt::DescendingOrder);
             header->setSortIndicator(TradeTime, Qt::DescendingOrder);
@@ -157,7 +137,6 @@ int fillGrid::oldestRow() const
 
 void fillGrid::refreshFallbackRows()
 {
-    runWithSortingSuspended(m_tableWidget, [this] {
-        OrderCells::refreshFallbackRows(m_tableWidget, columns(), m_config, {Contract, Name, Price});
-    });
+    const SortingPause pause(m_tableWidget);
+    OrderCells::refreshFallbackRows(m_tableWidget, columns(), m_config, {Contract, Name, Price});
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/GridColumn.h"
 #include "widgets/baseWidget.h"
 
 #include <QMap>
 #include <QString>
 
+class GridRowIndex;
 class InstrumentConfig;
 class QTableWidget;
 
@@ -15,6 +17,26 @@ class QTableWidget;
 class fillGrid : public baseWidget {
     Q_OBJECT
 public:
+    // The grid's columns, in their order.
+    enum Column {
+        TradeId,
+        Contract,
+        Name,
+        Direction,
+        Offset,
+        Price,
+        Volume,
+        Fee,
+        CloseProfit,
+        TradeProfit,
+        Hedge,
+        TradeTime,
+        TradeKind,
+        Exchange,
+        ColumnCount
+    };
+    static const QVector<GridColumn>& columns();
+
     explicit fillGrid(QWidget* parent = nullptr);
 
     void updateFillRecord(const QMap<QString, QString>& tradeRecord);
@@ -27,11 +49,11 @@ public slots:
     void refreshFallbackRows();
 
 private:
-    int findRowByTradeId(const QString& tradeId) const;
     int oldestRow() const;
     void fillRow(int row, const QMap<QString, QString>& tradeRecord);
 
     QTableWidget* m_tableWidget = nullptr;
     int m_rowLimit = 100;
     InstrumentConfig* m_config = nullptr;
+    GridRowIndex* m_rows = nullptr;
 };

@@ -7,6 +7,7 @@
 #include "widgets/GridKit.h"
 #include "widgets/GridRowIndex.h"
 #include "widgets/SortedRun.h"
+#include "widgets/SortingPause.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -14,42 +15,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-using Column = GridColumn;
-
-const QVector<Column>& columns()
-{
-    static const QVector<Column> table = {
-        {QStringLiteral("报单编号"), 140, true},   {QStringLiteral("合约"), 90, false},
-        {QStringLiteral("名称"), 140, false},      {QStringLiteral("买卖"), 65, false},
-        {QStringLiteral("开平"), 65, false},       {QStringLiteral("挂单状态"), 100, false},
-        {QStringLiteral("报单价格"), 110, true},   {QStringLiteral("报单手数"), 100, true},
-        {QStringLiteral("未成交手数"), 110, true}, {QStringLiteral("成交手数"), 100, true},
-        {QStringLiteral("成交均价"), 100, false},  {QStringLiteral("投保"), 65, false},
-        {QStringLiteral("详细状态"), 160, false},  {QStringLiteral("报单时间"), 95, false},
-        {QStringLiteral("成交时间"), 100, false},  {QStringLiteral("交易所"), 80, false},
-    };
-    return table;
-}
-
-enum Col {
-    OrderSysId = 0,
-    Contract,
-    Name,
-    Direction,
-    Offset,
-    Status,
-    Price,
-    Ordered,
-    Pending,
-    Traded,
-    AveragePrice,
-    Hedge,
-    StatusMsg,
-    InsertTime,
-    TradeTime,
-    Exchange
-};
 
 const QString kNotTraded = QStringLiteral("未成交");
 
@@ -74,6 +39,34 @@ StatusLook statusLook(const QString& code)
 }
 
 } // namespace
+
+const QVector<GridColumn>& orderGrid::columns()
+{
+    using K = GridColumn::Kind;
+    static const QVector<GridColumn> table = gridColumnTable(
+        {
+            {OrderSysId, QStringLiteral("报单编号"), 140, K::Number, QStringLiteral("OrderSysID")},
+            {Contract, QStringLiteral("合约"), 90, K::Text, QStringLiteral("InstrumentID")},
+            {Name, QStringLiteral("名称"), 140, K::Text},
+            {Direction, QStringLiteral("买卖"), 65, K::Text, QStringLiteral("Direction")},
+            {Offset, QStringLiteral("开平"), 65, K::Text, QStringLiteral("Offset")},
+            {Status, QStringLiteral("挂单状态"), 100, K::Text, QStringLiteral("OrderStatus")},
+            {Price, QStringLiteral("报单价格"), 110, K::Number, QStringLiteral("LimitPrice")},
+            {Ordered, QStringLiteral("报单手数"), 100, K::Number, QStringLiteral("VolumeTotalOriginal")},
+            {Pending, QStringLiteral("未成交手数"), 110, K::Number},
+            {Traded, QStringLiteral("成交手数"), 100, K::Number, QStringLiteral("VolumeTraded")},
+            {AveragePrice, QStringLiteral("成交均价"), 100, K::Text},
+            {Hedge, QStringLiteral("投保"), 65, K::Text},
+            {StatusMsg, QStringLiteral("详细状态"), 160, K::Text, QStringLiteral("StatusMsg")},
+            // Shows date and time, sorts as the moment they are.
+            {InsertTime, QStringLiteral("报单时间"), 95, K::Time, QStringLiteral("InsertTime"),
+             QStringLiteral("InsertDate")},
+            {TradeTime, QStringLiteral("成交时间"), 100, K::Text},
+            {Exchange, QStringLiteral("交易所"), 80, K::Text},
+        },
+        ColumnCount);
+    return table;
+}
 
 orderGrid::orderGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentConfig::instance())
 {
@@ -146,7 +139,8 @@ void orderGrid::addOrderRecord(const QMap<QString, QString>& orderData)
             run->replaceSortCell(before, m_tableWidget->item(row, run->sortColumn()));
     };
     if (!run) {
-        runWithSortingSuspended(m_tableWidget, update);
+        const SortingPause pause(m_tableWidget);
+        update();
         return;
     }
     run->suspendSorting();
@@ -282,7 +276,6 @@ QMap<QString, QString> orderGrid::workingOrderTexts(const QMap<QString, QString>
 
 void orderGrid::refreshFallbackRows()
 {
-    runWithSortingSuspended(m_tableWidget, [this] {
-        OrderCells::refreshFallbackRows(m_tableWidget, columns(), m_config, {Contract, Name, Price, Exchange});
-    });
+    const SortingPause pause(m_tableWidget);
+    OrderCells::refreshFallbackRows(m_tableWidget, columns(), m_config, {Contract, Name, Price, Exchange});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/GridColumn.h"
 #include "orders/OrderBook.h"
 #include "trading/mt5RtnOrder.h"
 #include "widgets/baseWidget.h"
@@ -23,6 +24,28 @@ class SortedRun;
 class orderGrid : public baseWidget {
     Q_OBJECT
 public:
+    // The grid's columns, in their order.
+    enum Column {
+        OrderSysId,
+        Contract,
+        Name,
+        Direction,
+        Offset,
+        Status,
+        Price,
+        Ordered,
+        Pending,
+        Traded,
+        AveragePrice,
+        Hedge,
+        StatusMsg,
+        InsertTime,
+        TradeTime,
+        Exchange,
+        ColumnCount
+    };
+    static const QVector<GridColumn>& columns();
+
     explicit orderGrid(QWidget* parent = nullptr);
     ~orderGrid() override;
 

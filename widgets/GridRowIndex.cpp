@@ -129,3 +129,8 @@ void GridRowIndex::noteRow(const QString& key, int row)
         m_rows.erase(slot->first);
     put(key, row);
 }
+
+bool GridRowIndex::isCurrent() const
+{
+    return !m_stale && m_unnoted == 0 && static_cast<int>(m_slots.size()) == m_table->rowCount();
+}

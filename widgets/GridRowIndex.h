@@ -24,6 +24,9 @@ public:
     int rowOf(const QString& key);
     // A row whose key cells are set.
     void noteRow(const QString& key, int row);
+    // Whether the index holds every row as it stands, with no rebuild due:
+    // false from a sort or move until the next look-up.
+    bool isCurrent() const;
 
 private:
     QString keyOfRow(int row) const;

@@ -107,17 +107,6 @@ void baseWidget::enableHeaderSort(QTableWidget* table)
     connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this, &baseWidget::onHeaderSortClicked);
 }
 
-void baseWidget::runWithSortingSuspended(QTableWidget* table, const std::function<void()>& work)
-{
-    if (table && table->isSortingEnabled()) {
-        table->setSortingEnabled(false);
-        work();
-        table->setSortingEnabled(true);
-        return;
-    }
-    work();
-}
-
 void baseWidget::onHeaderSortClicked(int logicalIndex)
 {
     QTableWidget* table = nullptr;

@@ -5,8 +5,6 @@
 #include <QSet>
 #include <QWidget>
 
-#include <functional>
-
 class QMenu;
 class QPoint;
 class QTableWidget;
@@ -23,8 +21,6 @@ public:
     void applyTableStyle(QTableWidget* table);
     void installSelectionClearing(QTableWidget* table);
     void enableHeaderSort(QTableWidget* table);
-    // Rows do not move while a bulk update fills them.
-    static void runWithSortingSuspended(QTableWidget* table, const std::function<void()>& work);
 
     static QString tableStyleSheet();
     // Height of a grid row: the shared font with a little air, so that a

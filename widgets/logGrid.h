@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/GridColumn.h"
 #include "widgets/baseWidget.h"
 
 #include <QHash>
@@ -14,6 +15,10 @@ class QTableWidgetItem;
 class logGrid : public baseWidget {
     Q_OBJECT
 public:
+    // The grid's columns, in their order.
+    enum Column { TimeColumn, TextColumn, ColumnCount };
+    static const QVector<GridColumn>& columns();
+
     explicit logGrid(QWidget* parent = nullptr);
 
     QTableWidget* table() const { return m_tableWidget; }

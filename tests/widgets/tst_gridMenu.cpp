@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "widgets/FileDialogSeam.h"
 #include "widgets/MessageBoxSeam.h"
+#include "widgets/SortingPause.h"
 #include "widgets/TimeOnlyDelegate.h"
 #include "widgets/baseWidget.h"
 
@@ -43,12 +44,13 @@ public:
     }
     void addRow(const QStringList& cells)
     {
-        runWithSortingSuspended(table, [&] {
+        const SortingPause pause(table);
+        {
             const int row = table->rowCount();
             table->insertRow(row);
             for (int c = 0; c < cells.size(); ++c)
                 table->setItem(row, c, new QTableWidgetItem(cells.at(c)));
-        });
+        }
     }
     QTableWidget* table = nullptr;
 };
