@@ -275,7 +275,7 @@ void WindowTest::lostMarketDataShowsOldQuotes()
     QTRY_COMPARE(window->quoteBoard()->table()->rowCount(), 1);
     QLabel* note = window->staleQuotesLabel();
     QVERIFY(note->isHidden());
-    QTableWidgetItem* last = window->quoteBoard()->table()->item(0, 3);
+    QTableWidgetItem* last = window->quoteBoard()->table()->item(0, QuoteColumns::lastPriceColumn);
     QCOMPARE(last->foreground().color(), QColor(255, 0, 0));
 
     // The worker reports the loss: board grey, a note in the status bar.
@@ -440,28 +440,28 @@ void WindowTest::positionAnswersPricesAndCatalogueReachThePositions()
     QCOMPARE(totals.count(), 1);
     // Long +200, short -900; SHFE keeps only the larger side's margin.
     QCOMPARE(totals.first(), QVariantList({-700.0, -700.0, 7000.0}));
-    QCOMPARE(account->item(0, 3)->text(), QStringLiteral("-700"));
+    QCOMPARE(account->item(0, accountInfo::PositionProfit)->text(), QStringLiteral("-700"));
 
     // The next answer lacks T2: its rows go.
     send(detail("T1", "rb2610", "0", "2", "7000", true));
     QTRY_COMPARE(details->rowCount(), 1);
     QTRY_COMPARE(summary->rowCount(), 1);
-    QCOMPARE(summary->item(0, 0)->text(), QStringLiteral("rb2610"));
+    QCOMPARE(summary->item(0, positionGrid::ContractColumn)->text(), QStringLiteral("rb2610"));
 
     // Nothing held any more: the answer is its end marker alone.
     send(datagram("OnRspQryInvestorPositionDetail", 31, {{30, "true"}}));
     QTRY_COMPARE(details->rowCount(), 0);
     QTRY_COMPARE(summary->rowCount(), 0);
-    QCOMPARE(account->item(0, 5)->text(), QStringLiteral("0.00"));
+    QCOMPARE(account->item(0, accountInfo::Margin)->text(), QStringLiteral("0.00"));
 
     // A contract the catalogue lacks, then a catalogue that has it.
     send(detail("T3", "rb2799", "0", "1", "3500", true));
     QTRY_COMPARE(details->rowCount(), 1);
-    QCOMPARE(details->item(0, 2)->text(), QStringLiteral("rb2799"));
+    QCOMPARE(details->item(0, positionGridDetail::NameColumn)->text(), QStringLiteral("rb2799"));
     QVERIFY(TestCatalogue::load(m_dir.path(), {"rb2799"}));
-    QTRY_COMPARE(details->item(0, 2)->text(), QStringLiteral("螺纹钢2799"));
-    QTRY_COMPARE(summary->item(0, 1)->text(), QStringLiteral("螺纹钢2799"));
-    QCOMPARE(details->item(0, 12)->text(), QStringLiteral("上期所"));
+    QTRY_COMPARE(details->item(0, positionGridDetail::NameColumn)->text(), QStringLiteral("螺纹钢2799"));
+    QTRY_COMPARE(summary->item(0, positionGrid::NameColumn)->text(), QStringLiteral("螺纹钢2799"));
+    QCOMPARE(details->item(0, positionGridDetail::ExchangeColumn)->text(), QStringLiteral("上期所"));
 }
 
 void WindowTest::pickerSelectionIsConnectedOnce()
@@ -517,16 +517,17 @@ void WindowTest::lateCatalogueRefreshesTheOrderViewsOnce()
         "OnRtnTrade", 23,
         {{3, "rb2610"}, {6, "SHFE"}, {7, "T1"}, {8, "0"}, {14, "0"}, {16, "3521"}, {17, "2"}, {19, "09:30:02"}}));
     QTableWidget* fills = window->orderTabs()->fills()->table();
-    QCOMPARE(fills->item(0, 2)->text() + "|" + fills->item(0, 5)->text(), QString("rb2610|3521.00"));
+    QCOMPARE(fills->item(0, fillGrid::Name)->text() + "|" + fills->item(0, fillGrid::Price)->text(),
+             QString("rb2610|3521.00"));
 
     QVERIFY(InstrumentConfig::instance()->loadFromCsv(m_dir.filePath("allContracts.csv")));
-    QTRY_COMPARE(fills->item(0, 2)->text(), QStringLiteral("螺纹钢2610"));
-    QCOMPARE(fills->item(0, 5)->text(), QString("3521"));
+    QTRY_COMPARE(fills->item(0, fillGrid::Name)->text(), QStringLiteral("螺纹钢2610"));
+    QCOMPARE(fills->item(0, fillGrid::Price)->text(), QString("3521"));
     // Refreshed rows are no longer marked: a second publication leaves the cell as it is.
-    QTableWidgetItem* refreshed = fills->item(0, 2);
+    QTableWidgetItem* refreshed = fills->item(0, fillGrid::Name);
     QVERIFY(InstrumentConfig::instance()->loadFromCsv(m_dir.filePath("allContracts.csv")));
     QCoreApplication::processEvents(); // the queued refresh
-    QCOMPARE(fills->item(0, 2), refreshed);
+    QCOMPARE(fills->item(0, fillGrid::Name), refreshed);
 }
 
 void WindowTest::refusedOrdersShowTheirReason_data()
@@ -582,8 +583,8 @@ void WindowTest::refusedOrdersShowTheirReason()
              qPrintable(window->messageLabel()->text()));
     QCOMPARE(window->messageLabel()->styleSheet(), StatusIndicators::statusMessageStyle(true));
     QCOMPARE(log->rowCount(), 1);
-    QCOMPARE(log->item(0, 1)->text(), shown);
-    QCOMPARE(log->item(0, 1)->foreground().color(), QColor(Qt::red));
+    QCOMPARE(log->item(0, logGrid::TextColumn)->text(), shown);
+    QCOMPARE(log->item(0, logGrid::TextColumn)->foreground().color(), QColor(Qt::red));
 }
 
 void WindowTest::ticketRefusalsReachTheStatusBarAndTheLogOnce_data()
@@ -624,7 +625,7 @@ void WindowTest::ticketRefusalsReachTheStatusBarAndTheLogOnce()
     QCOMPARE(window->messageLabel()->styleSheet(), StatusIndicators::statusMessageStyle(true));
     QTableWidget* log = window->orderTabs()->logPanel()->table();
     QCOMPARE(log->rowCount(), 1);
-    QCOMPARE(log->item(0, 1)->text(), line);
+    QCOMPARE(log->item(0, logGrid::TextColumn)->text(), line);
 }
 
 void WindowTest::connectionTextGoesWhenTheConnectionChanges_data()
@@ -819,10 +820,11 @@ void WindowTest::defaultSizesShowTheGrids()
                                 .arg(orders->columnViewportPosition(column) + orders->columnWidth(column))
                                 .arg(orders->viewport()->width())));
     // The time column draws the time; the row keeps its date.
-    QCOMPARE(orders->item(0, 8)->text(), QStringLiteral("20261221 09:30:01"));
-    auto* time = qobject_cast<TimeOnlyDelegate*>(orders->itemDelegateForColumn(8));
+    QCOMPARE(orders->item(0, pendingOrderGrid::InsertTime)->text(), QStringLiteral("20261221 09:30:01"));
+    auto* time = qobject_cast<TimeOnlyDelegate*>(orders->itemDelegateForColumn(pendingOrderGrid::InsertTime));
     QVERIFY(time);
-    QCOMPARE(time->displayText(orders->item(0, 8)->text(), QLocale()), QStringLiteral("09:30:01"));
+    QCOMPARE(time->displayText(orders->item(0, pendingOrderGrid::InsertTime)->text(), QLocale()),
+             QStringLiteral("09:30:01"));
     // Eight rows of each position grid.
     for (QTableWidget* positions : {window->positionSummary()->table(), window->positionDetails()->table()})
         QVERIFY2(positions->viewport()->height() >= 8 * positions->verticalHeader()->defaultSectionSize(),
@@ -847,11 +849,11 @@ void WindowTest::layoutSavedOnCloseAndRestored()
         window->splitterS1()->setSizes({300, window->splitterS1()->height() - 300});
         window->splitterS3()->setSizes({600, window->splitterS3()->width() - 600});
         QTableWidget* history = window->orderTabs()->orderHistory()->table();
-        history->setColumnWidth(2, 177);
-        history->horizontalHeader()->moveSection(13, 1); // the time beside the order number
+        history->setColumnWidth(orderGrid::Name, 177);
+        history->horizontalHeader()->moveSection(orderGrid::InsertTime, 1); // the time beside the order number
         QTableWidget* positions = window->positionSummary()->table();
-        emit positions->horizontalHeader()->sectionClicked(3);
-        emit positions->horizontalHeader()->sectionClicked(3); // 总持仓, descending
+        emit positions->horizontalHeader()->sectionClicked(positionGrid::TotalColumn);
+        emit positions->horizontalHeader()->sectionClicked(positionGrid::TotalColumn); // descending
         s1 = window->splitterS1()->sizes();
         s3 = window->splitterS3()->sizes();
         widths = widthsOf(history);
@@ -869,14 +871,14 @@ void WindowTest::layoutSavedOnCloseAndRestored()
     QCOMPARE(again->splitterS3()->sizes(), s3);
     QTableWidget* history = again->orderTabs()->orderHistory()->table();
     QCOMPARE(widthsOf(history), widths);
-    QCOMPARE(history->horizontalHeader()->visualIndex(13), 1);
+    QCOMPARE(history->horizontalHeader()->visualIndex(orderGrid::InsertTime), 1);
     QTableWidget* positions = again->positionSummary()->table();
-    QCOMPARE(positions->horizontalHeader()->sortIndicatorSection(), 3);
+    QCOMPARE(positions->horizontalHeader()->sortIndicatorSection(), int(positionGrid::TotalColumn));
     QCOMPARE(positions->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
-    QCOMPARE(positions->horizontalHeaderItem(3)->text(), QStringLiteral("总持仓 ▼"));
+    QCOMPARE(positions->horizontalHeaderItem(positionGrid::TotalColumn)->text(), QStringLiteral("总持仓 ▼"));
     // A grid the user did not sort keeps its built-in sort, without an arrow.
-    QCOMPARE(history->horizontalHeader()->sortIndicatorSection(), 13);
-    QCOMPARE(history->horizontalHeaderItem(13)->text(), QStringLiteral("报单时间"));
+    QCOMPARE(history->horizontalHeader()->sortIndicatorSection(), int(orderGrid::InsertTime));
+    QCOMPARE(history->horizontalHeaderItem(orderGrid::InsertTime)->text(), QStringLiteral("报单时间"));
 }
 
 void WindowTest::damagedLayoutIsIgnored_data()
@@ -909,7 +911,7 @@ void WindowTest::damagedLayoutIsIgnored()
     QVERIFY(window);
     QVERIFY(!window->layoutRestored());
     QCOMPARE(window->size(), QSize(1400, 900));
-    QCOMPARE(widthsOf(window->orderTabs()->fills()->table()).value(0), 160);
+    QCOMPARE(widthsOf(window->orderTabs()->fills()->table()).value(fillGrid::TradeId), 160);
     // Said to the trader too, with the reason.
     QVERIFY2(window->messageLabel()->text().contains(reason), qPrintable(window->messageLabel()->text()));
 }
@@ -929,10 +931,10 @@ void WindowTest::defaultLayoutRestoresTheBuiltInSizes()
     QTRY_COMPARE(window->size(), QSize(1200, 800));
     window->splitterS1()->setSizes({400, 300});
     QTableWidget* fills = window->orderTabs()->fills()->table();
-    fills->setColumnWidth(0, 33);
-    fills->horizontalHeader()->moveSection(11, 0);
-    emit fills->horizontalHeader()->sectionClicked(5);
-    QCOMPARE(fills->horizontalHeaderItem(5)->text(), QStringLiteral("成交价格 ▲"));
+    fills->setColumnWidth(fillGrid::TradeId, 33);
+    fills->horizontalHeader()->moveSection(fillGrid::TradeTime, 0);
+    emit fills->horizontalHeader()->sectionClicked(fillGrid::Price);
+    QCOMPARE(fills->horizontalHeaderItem(fillGrid::Price)->text(), QStringLiteral("成交价格 ▲"));
 
     QAction* reset = window->defaultLayoutAction();
     QVERIFY(reset);
@@ -945,11 +947,11 @@ void WindowTest::defaultLayoutRestoresTheBuiltInSizes()
     const QList<QTableWidget*> grids = gridsOf(window.get());
     for (int i = 0; i < grids.size(); ++i)
         QCOMPARE(widthsOf(grids.at(i)), widths.at(i));
-    QCOMPARE(fills->horizontalHeader()->visualIndex(11), 11);
-    QCOMPARE(fills->horizontalHeaderItem(5)->text(), QStringLiteral("成交价格"));
+    QCOMPARE(fills->horizontalHeader()->visualIndex(fillGrid::TradeTime), int(fillGrid::TradeTime));
+    QCOMPARE(fills->horizontalHeaderItem(fillGrid::Price)->text(), QStringLiteral("成交价格"));
     // The next header click starts afresh: column 0 first sorts descending.
-    emit fills->horizontalHeader()->sectionClicked(0);
-    QCOMPARE(fills->horizontalHeaderItem(0)->text(), QStringLiteral("成交编号 ▼"));
+    emit fills->horizontalHeader()->sectionClicked(fillGrid::TradeId);
+    QCOMPARE(fills->horizontalHeaderItem(fillGrid::TradeId)->text(), QStringLiteral("成交编号 ▼"));
 }
 
 void WindowTest::everyGridHasTheMenu()
