@@ -45,12 +45,10 @@ public:
     void addRow(const QStringList& cells)
     {
         const SortingPause pause(table);
-        {
-            const int row = table->rowCount();
-            table->insertRow(row);
-            for (int c = 0; c < cells.size(); ++c)
-                table->setItem(row, c, new QTableWidgetItem(cells.at(c)));
-        }
+        const int row = table->rowCount();
+        table->insertRow(row);
+        for (int c = 0; c < cells.size(); ++c)
+            table->setItem(row, c, new QTableWidgetItem(cells.at(c)));
     }
     QTableWidget* table = nullptr;
 };

@@ -29,12 +29,10 @@ public:
     void addRow(const QStringList& cells)
     {
         const SortingPause pause(table);
-        {
-            const int row = table->rowCount();
-            table->insertRow(row);
-            for (int c = 0; c < cells.size(); ++c)
-                table->setItem(row, c, new NumericTableWidgetItem(cells.at(c)));
-        }
+        const int row = table->rowCount();
+        table->insertRow(row);
+        for (int c = 0; c < cells.size(); ++c)
+            table->setItem(row, c, new NumericTableWidgetItem(cells.at(c)));
     }
     QStringList column(int c) const { return GridCells::columnTexts(table, c); }
     void clickHeader(int c) { emit table->horizontalHeader()->sectionClicked(c); }
