@@ -1,5 +1,6 @@
 #include "app/callbacks/CallbackDatagram.h"
 
+#include "base/CallbackMessageNames.h"
 #include "base/LotCount.h"
 #include "base/OrderRecordKeys.h"
 #include "base/PositionDetailKeys.h"
@@ -19,15 +20,15 @@ struct TypeEntry {
 
 // Least field counts, field 0 included.
 constexpr TypeEntry kTypes[] = {
-    {CallbackMessageType::PositionDetail, "OnRspQryInvestorPositionDetail", 31},
-    {CallbackMessageType::TradingAccount, "OnRspQryTradingAccount", 22},
-    {CallbackMessageType::MarginRate, "OnRspQryInstrumentMarginRate", 13},
-    {CallbackMessageType::CommissionRate, "OnRspQryInstrumentCommissionRate", 14},
-    {CallbackMessageType::Trade, "OnRtnTrade", 23},
-    {CallbackMessageType::Order, "OnRtnOrder", 52},
-    {CallbackMessageType::OrderInsertError, "OnErrRtnOrderInsert", 33},
-    {CallbackMessageType::OrderActionError, "OnErrRtnOrderAction", 32},
-    {CallbackMessageType::TradingDay, "OnRtnTradingDay", 2},
+    {CallbackMessageType::PositionDetail, CallbackMessageName::PositionDetail, 31},
+    {CallbackMessageType::TradingAccount, CallbackMessageName::TradingAccount, 22},
+    {CallbackMessageType::MarginRate, CallbackMessageName::MarginRate, 13},
+    {CallbackMessageType::CommissionRate, CallbackMessageName::CommissionRate, 14},
+    {CallbackMessageType::Trade, CallbackMessageName::Trade, 23},
+    {CallbackMessageType::Order, CallbackMessageName::Order, 52},
+    {CallbackMessageType::OrderInsertError, CallbackMessageName::OrderInsertError, 33},
+    {CallbackMessageType::OrderActionError, CallbackMessageName::OrderActionError, 32},
+    {CallbackMessageType::TradingDay, CallbackMessageName::TradingDay, 2},
 };
 
 constexpr int kOrderFieldsBeforeFirstQuery = 36;
