@@ -390,14 +390,11 @@ bool marketWatch::putMissingCell(int row, int column, const QString& text, Price
     return true;
 }
 
-int marketWatch::changedSortCells(const QVector<Figures>& rows, const QVector<bool>& skip, int sortColumn) const
+int marketWatch::changedSortCells(const QVector<Figures>& rows, const QVector<int>& shownRows, int sortColumn) const
 {
     int changed = 0;
     for (int i = 0; i < rows.size(); ++i) {
-        const QString& contract = rows.at(i).contract;
-        if (skip.at(i) || ignoredContracts.contains(contract))
-            continue;
-        const int row = rowOf(contract);
+        const int row = shownRows.at(i);
         const QTableWidgetItem* current = row >= 0 ? m_tableWidget->item(row, sortColumn) : nullptr;
         if (current && current->text() != rows.at(i).texts.at(sortColumn))
             ++changed;
@@ -462,12 +459,15 @@ void marketWatch::showRows(const QVector<Figures>& records)
     QVector<const Figures*> added;
     QSet<QString> addedContracts;
     QVector<bool> usedForAdding(records.size(), false);
+    // The row of each record's contract as the batch begins (-1: none, ignored or added).
+    QVector<int> shownRows(records.size(), -1);
     bool namesMayChange = false;
     for (int i = 0; i < records.size(); ++i) {
         const QString& contract = records.at(i).contract;
         if (ignoredContracts.contains(contract) || addedContracts.contains(contract))
             continue;
         const int row = rowOf(contract);
+        shownRows[i] = row;
         if (row >= 0) {
             const auto* cell =
                 dynamic_cast<const ContractCell*>(m_tableWidget->item(row, QuoteColumns::contractColumn));
@@ -488,7 +488,7 @@ void marketWatch::showRows(const QVector<Figures>& records)
     bool mayReorder =
         !added.isEmpty() || (namesMayChange && namesSorted) || (wasStale && QuoteColumns::isFigure(sortColumn));
     if (!mayReorder && QuoteColumns::isFigure(sortColumn) && m_tableWidget->isSortingEnabled()) {
-        const int changed = changedSortCells(records, usedForAdding, sortColumn);
+        const int changed = changedSortCells(records, shownRows, sortColumn);
         mayReorder = changed > std::max(8, m_tableWidget->rowCount() / 8);
     }
     m_stale = false;
@@ -497,12 +497,8 @@ void marketWatch::showRows(const QVector<Figures>& records)
     // the index after every move.
     QVector<QTableWidgetItem*> cells(records.size(), nullptr);
     for (int i = 0; i < records.size(); ++i) {
-        const QString& contract = records.at(i).contract;
-        if (usedForAdding.at(i) || ignoredContracts.contains(contract))
-            continue;
-        const int row = rowOf(contract);
-        if (row >= 0)
-            cells[i] = m_tableWidget->item(row, QuoteColumns::contractColumn);
+        if (shownRows.at(i) >= 0)
+            cells[i] = m_tableWidget->item(shownRows.at(i), QuoteColumns::contractColumn);
     }
     // Sorted by a figure with rows in view, the rows that move are repainted
     // where they look different, not the whole view per moved row.

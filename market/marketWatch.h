@@ -130,8 +130,8 @@ private:
     bool refreshFallbackRow(int row);
     void recolourAll();
     Record rowRecord(int row) const;
-    // How many cells of the sorted column the batch changes.
-    int changedSortCells(const QVector<Figures>& rows, const QVector<bool>& skip, int sortColumn) const;
+    // How many cells of the sorted column the batch changes (shownRows: the row of each record, -1 for none).
+    int changedSortCells(const QVector<Figures>& rows, const QVector<int>& shownRows, int sortColumn) const;
     // Row of a contract through the grid's keyed row index; -1 when none.
     int rowOf(const QString& contract) const;
     void alignFiguresRight(int row);

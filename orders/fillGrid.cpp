@@ -1,6 +1,7 @@
 #include "orders/fillGrid.h"
 
 #include "base/Clock.h"
+#include "base/TradeRecordKeys.h"
 #include "base/TradeWords.h"
 #include "catalogue/DisplayNames.h"
 #include "catalogue/InstrumentConfig.h"
@@ -19,21 +20,21 @@ const QVector<GridColumn>& fillGrid::columns()
     using K = GridColumn::Kind;
     static const QVector<GridColumn> table = gridColumnTable(
         {
-            {TradeId, QStringLiteral("成交编号"), 160, K::Number, QStringLiteral("TradeID")},
-            {Contract, QStringLiteral("合约"), 70, K::Text, QStringLiteral("InstrumentID")},
+            {TradeId, QStringLiteral("成交编号"), 160, K::Number, TradeKey::TradeID},
+            {Contract, QStringLiteral("合约"), 70, K::Text, TradeKey::InstrumentID},
             {Name, QStringLiteral("名称"), 140, K::Text},
-            {Direction, QStringLiteral("买卖"), 65, K::Text, QStringLiteral("Direction")},
-            {Offset, QStringLiteral("开平"), 65, K::Text, QStringLiteral("Offset")},
-            {Price, QStringLiteral("成交价格"), 100, K::Number, QStringLiteral("Price")},
-            {Volume, QStringLiteral("成交手数"), 100, K::Number, QStringLiteral("Volume")},
+            {Direction, QStringLiteral("买卖"), 65, K::Text, TradeKey::Direction},
+            {Offset, QStringLiteral("开平"), 65, K::Text, TradeKey::Offset},
+            {Price, QStringLiteral("成交价格"), 100, K::Number, TradeKey::Price},
+            {Volume, QStringLiteral("成交手数"), 100, K::Number, TradeKey::Volume},
             {Fee, QStringLiteral("手续费"), 80, K::Number},
             {CloseProfit, QStringLiteral("盯市平仓盈亏"), 120, K::Number},
             {TradeProfit, QStringLiteral("逐笔盈亏"), 100, K::Number},
             {Hedge, QStringLiteral("投保"), 65, K::Text},
             // Without a trade time the insert time stands in; both sort as the moment they are.
-            {TradeTime, QStringLiteral("成交时间"), 100, K::Time, QStringLiteral("TradeTime")},
+            {TradeTime, QStringLiteral("成交时间"), 100, K::Time, TradeKey::TradeTime},
             {TradeKind, QStringLiteral("成交类型"), 100, K::Text},
-            {Exchange, QStringLiteral("交易所"), 100, K::Text, QStringLiteral("ExchangeID")},
+            {Exchange, QStringLiteral("交易所"), 100, K::Text, TradeKey::ExchangeID},
         },
         ColumnCount);
     return table;
@@ -63,7 +64,7 @@ void fillGrid::updateFillRecord(const QMap<QString, QString>& tradeRecord)
 {
     if (tradeRecord.isEmpty())
         return;
-    const QString tradeId = tradeRecord.value(QStringLiteral("TradeID"));
+    const QString tradeId = tradeRecord.value(TradeKey::TradeID);
     if (tradeId.isEmpty()) {
         qDebug() << "fillGrid::updateFillRecord - TradeID为空，跳过";
         return;
@@ -97,23 +98,23 @@ void fillGrid::updateFillRecord(const QMap<QString, QString>& tradeRecord)
 
 void fillGrid::fillRow(int row, const QMap<QString, QString>& r)
 {
-    const QString contract = r.value(QStringLiteral("InstrumentID"));
-    const QString direction = TradeWords::directionOfCode(r.value(QStringLiteral("Direction")));
-    const QString offset = TradeWords::offsetOfCode(r.value(QStringLiteral("Offset")));
-    const double price = OrderCells::priceNumber(r.value(QStringLiteral("Price")));
-    QString tradeTime = r.value(QStringLiteral("TradeTime"));
+    const QString contract = r.value(TradeKey::InstrumentID);
+    const QString direction = TradeWords::directionOfCode(r.value(TradeKey::Direction));
+    const QString offset = TradeWords::offsetOfCode(r.value(TradeKey::Offset));
+    const double price = OrderCells::priceNumber(r.value(TradeKey::Price));
+    QString tradeTime = r.value(TradeKey::TradeTime);
     if (tradeTime.isEmpty())
-        tradeTime = r.value(QStringLiteral("InsertTime"));
+        tradeTime = r.value(TradeKey::InsertTime);
 
     const auto& cols = columns();
-    GridKit::putCell(m_tableWidget, row, TradeId, cols, r.value(QStringLiteral("TradeID")));
+    GridKit::putCell(m_tableWidget, row, TradeId, cols, r.value(TradeKey::TradeID));
     GridKit::putCell(m_tableWidget, row, Contract, cols, contract);
     GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
     OrderCells::setFallbackMark(m_tableWidget, row, Name, OrderCells::usesFallback(m_config, contract));
     GridKit::putCell(m_tableWidget, row, Direction, cols, direction, GridKit::directionColour(direction));
     GridKit::putCell(m_tableWidget, row, Offset, cols, offset, GridKit::offsetColour(offset));
     OrderCells::setPriceCell(m_tableWidget, row, Price, cols, price, m_config->priceDecimals(contract));
-    GridKit::putCell(m_tableWidget, row, Volume, cols, r.value(QStringLiteral("Volume")));
+    GridKit::putCell(m_tableWidget, row, Volume, cols, r.value(TradeKey::Volume));
     GridKit::putCell(m_tableWidget, row, Fee, cols, QStringLiteral("0.00"));
     GridKit::putCell(m_tableWidget, row, CloseProfit, cols, QStringLiteral("0"));
     GridKit::putCell(m_tableWidget, row, TradeProfit, cols, QStringLiteral("0.00"));
@@ -121,7 +122,7 @@ void fillGrid::fillRow(int row, const QMap<QString, QString>& r)
     OrderCells::setTimeCell(m_tableWidget, row, TradeTime, tradeTime,
                             OrderCells::timeSortKey(QString(), tradeTime, Clock::now()));
     GridKit::putCell(m_tableWidget, row, TradeKind, cols, QStringLiteral("普通成交"));
-    GridKit::putCell(m_tableWidget, row, Exchange, cols, exchangeNameOfCode(r.value(QStringLiteral("ExchangeID"))));
+    GridKit::putCell(m_tableWidget, row, Exchange, cols, exchangeNameOfCode(r.value(TradeKey::ExchangeID)));
 }
 
 int fillGrid::oldestRow() const

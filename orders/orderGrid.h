@@ -1,8 +1,8 @@
 #pragma once
 
 #include "base/GridColumn.h"
+#include "base/capi/mt5RtnOrder.h"
 #include "orders/OrderBook.h"
-#include "trading/mt5RtnOrder.h"
 #include "widgets/baseWidget.h"
 
 #include <QMap>

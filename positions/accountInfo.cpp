@@ -1,5 +1,6 @@
 #include "positions/accountInfo.h"
 
+#include "positions/AccountRecordKeys.h"
 #include "positions/accountCalculator.h"
 #include "widgets/GridKit.h"
 #include "widgets/ToneColour.h"
@@ -70,18 +71,18 @@ const QVector<GridColumn>& accountInfo::columns()
     using K = GridColumn::Kind;
     static const QVector<GridColumn> table = gridColumnTable(
         {
-            {StaticEquity, QStringLiteral("静态权益"), 0, K::Number, QStringLiteral("staticEquity")},
-            {DynamicEquity, QStringLiteral("权益"), 180, K::Number, QStringLiteral("dynamicEquity")},
-            {CloseProfitByTrade, QStringLiteral("逐笔平仓盈亏"), 0, K::Number, QStringLiteral("closeProfitByTrade")},
-            {PositionProfit, QStringLiteral("盯市浮盈"), 0, K::Number, QStringLiteral("positionProfit")},
-            {FloatProfit, QStringLiteral(" 逐笔浮盈"), 180, K::Number, QStringLiteral("floatProfit")},
-            {Margin, QStringLiteral("占用保证金"), 0, K::Number, QStringLiteral("margin")},
-            {FrozenMargin, QStringLiteral("下单冻结"), 0, K::Number, QStringLiteral("frozenMargin")},
+            {StaticEquity, QStringLiteral("静态权益"), 0, K::Number, AccountKey::staticEquity},
+            {DynamicEquity, QStringLiteral("权益"), 180, K::Number, AccountKey::dynamicEquity},
+            {CloseProfitByTrade, QStringLiteral("逐笔平仓盈亏"), 0, K::Number, AccountKey::closeProfitByTrade},
+            {PositionProfit, QStringLiteral("盯市浮盈"), 0, K::Number, AccountKey::positionProfit},
+            {FloatProfit, QStringLiteral(" 逐笔浮盈"), 180, K::Number, AccountKey::floatProfit},
+            {Margin, QStringLiteral("占用保证金"), 0, K::Number, AccountKey::margin},
+            {FrozenMargin, QStringLiteral("下单冻结"), 0, K::Number, AccountKey::frozenMargin},
             // Not fed from the record: always "0.00".
             {FrozenPremium, QStringLiteral("冻结权利金"), 0, K::Number},
-            {Commission, QStringLiteral("手续费"), 0, K::Number, QStringLiteral("commission")},
-            {Available, QStringLiteral("可用资金"), 180, K::Number, QStringLiteral("available")},
-            {RiskRate, QStringLiteral("参考风险度"), 0, K::Number, QStringLiteral("riskRate")},
+            {Commission, QStringLiteral("手续费"), 0, K::Number, AccountKey::commission},
+            {Available, QStringLiteral("可用资金"), 180, K::Number, AccountKey::available},
+            {RiskRate, QStringLiteral("参考风险度"), 0, K::Number, AccountKey::riskRate},
         },
         ColumnCount);
     return table;

@@ -5,9 +5,9 @@
 
 #include "CallbackDatagrams.h"
 #include "GridCells.h"
+#include "base/capi/mt5RtnOrder.h"
 #include "orders/orderGrid.h"
 #include "orders/pendingOrderGrid.h"
-#include "trading/mt5RtnOrder.h"
 
 #include <QTableWidget>
 
