@@ -9,7 +9,7 @@
 // One column of a grid, declared once: the grid's own column number (its
 // public enum), header, width, the kind of its cells, the record key whose
 // field the cell shows (empty where the grid works the text out) and the key
-// it sorts by where that differs. Plain, so that a column table can live in a
+// it sorts by where that differs, and whether it starts hidden. Plain, so that a column table can live in a
 // core library without widgets; widgets/GridKit sets a table up from it.
 struct GridColumn {
     enum class Kind {
@@ -24,6 +24,8 @@ struct GridColumn {
     Kind kind;
     QString recordKey = QString();
     QString sortKey = QString();
+    // Hidden until the trader shows it (the header's column menu).
+    bool hidden = false;
 
     bool numeric() const { return kind == Kind::Number; }
 };

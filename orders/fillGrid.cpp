@@ -27,14 +27,15 @@ const QVector<GridColumn>& fillGrid::columns()
             {Offset, QStringLiteral("开平"), 65, K::Text, TradeKey::Offset},
             {Price, QStringLiteral("成交价格"), 100, K::Number, TradeKey::Price},
             {Volume, QStringLiteral("成交手数"), 100, K::Number, TradeKey::Volume},
-            {Fee, QStringLiteral("手续费"), 80, K::Number},
-            {CloseProfit, QStringLiteral("盯市平仓盈亏"), 120, K::Number},
-            {TradeProfit, QStringLiteral("逐笔盈亏"), 100, K::Number},
+            {Fee, QStringLiteral("手续费"), 80, K::Number, QString(), QString(), true},
+            {CloseProfit, QStringLiteral("盯市平仓盈亏"), 120, K::Number, QString(), QString(), true},
+            {TradeProfit, QStringLiteral("逐笔盈亏"), 100, K::Number, QString(), QString(), true},
             {Hedge, QStringLiteral("投保"), 65, K::Text},
             // Without a trade time the insert time stands in; both sort as the moment they are.
             {TradeTime, QStringLiteral("成交时间"), 100, K::Time, TradeKey::TradeTime},
             {TradeKind, QStringLiteral("成交类型"), 100, K::Text},
             {Exchange, QStringLiteral("交易所"), 100, K::Text, TradeKey::ExchangeID},
+            {OrderSysId, QStringLiteral("报单编号"), 140, K::Number, TradeKey::OrderSysID, QString(), true},
         },
         ColumnCount);
     return table;
@@ -48,9 +49,6 @@ fillGrid::fillGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentCon
 
     m_tableWidget = new QTableWidget(this);
     GridKit::setupGridTable(m_tableWidget, columns(), QAbstractItemView::ExtendedSelection);
-    m_tableWidget->setColumnHidden(Fee, true);
-    m_tableWidget->setColumnHidden(CloseProfit, true);
-    m_tableWidget->setColumnHidden(TradeProfit, true);
     layout->addWidget(m_tableWidget);
 
     applyTableStyle(m_tableWidget);
@@ -123,6 +121,7 @@ void fillGrid::fillRow(int row, const QMap<QString, QString>& r)
                             OrderCells::timeSortKey(QString(), tradeTime, Clock::now()));
     GridKit::putCell(m_tableWidget, row, TradeKind, cols, QStringLiteral("普通成交"));
     GridKit::putCell(m_tableWidget, row, Exchange, cols, exchangeNameOfCode(r.value(TradeKey::ExchangeID)));
+    GridKit::putCell(m_tableWidget, row, OrderSysId, cols, r.value(TradeKey::OrderSysID));
 }
 
 int fillGrid::oldestRow() const

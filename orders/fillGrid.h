@@ -33,6 +33,8 @@ public:
         TradeTime,
         TradeKind,
         Exchange,
+        // Added after the first layouts were saved: at the end, hidden until shown.
+        OrderSysId,
         ColumnCount
     };
     static const QVector<GridColumn>& columns();

@@ -196,8 +196,21 @@ void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
                             OrderCells::timeSortKey(date, time));
     GridKit::putCell(m_tableWidget, row, TradeTime, cols, QString());
     GridKit::putCell(m_tableWidget, row, Exchange, cols, m_config->exchangeDisplayName(contract));
+    hideUnusedColumns();
+}
+
+void orderGrid::hideUnusedColumns()
+{
+    if (columnsChosen(m_tableWidget))
+        return;
     m_tableWidget->setColumnHidden(AveragePrice, true);
     m_tableWidget->setColumnHidden(TradeTime, true);
+}
+
+void orderGrid::columnChoiceForgotten(QTableWidget* table)
+{
+    if (table == m_tableWidget && m_tableWidget->rowCount() > 0)
+        hideUnusedColumns();
 }
 
 void orderGrid::onOrderQueryStarted(quint64 queryMarker)

@@ -76,7 +76,12 @@ public slots:
     // Rows shown before the catalogue knew their contract get its names and decimals.
     void refreshFallbackRows();
 
+protected:
+    void columnChoiceForgotten(QTableWidget* table) override;
+
 private:
+    // The average price and trade time stay hidden once orders are shown, unless the trader chose otherwise.
+    void hideUnusedColumns();
     int findRowByOrderSysId(const QString& orderSysId) const;
     QMap<QString, QString> workingOrderTexts(const QMap<QString, QString>& order) const;
 

@@ -33,8 +33,10 @@ void setupGridTable(QTableWidget* table, const QVector<GridColumn>& columns,
     for (const GridColumn& column : columns)
         headers.append(column.header);
     table->setHorizontalHeaderLabels(headers);
-    for (int i = 0; i < count; ++i)
+    for (int i = 0; i < count; ++i) {
         table->setColumnWidth(i, columns.at(i).width);
+        table->setColumnHidden(i, columns.at(i).hidden);
+    }
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(selectionMode);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);

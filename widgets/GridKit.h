@@ -16,7 +16,7 @@ class QTableWidgetItem;
 // a column's kind, and the colours of directions, offsets and signed figures.
 namespace GridKit {
 
-// Column count, headers and widths from the column table (gridColumnTable);
+// Column count, headers, widths and hidden columns from the column table (gridColumnTable);
 // whole-row selection in the given mode, no editing, no row numbers,
 // resizable sections, alternating rows.
 void setupGridTable(QTableWidget* table, const QVector<GridColumn>& columns,

@@ -34,6 +34,17 @@ public:
     void installGridMenu(QTableWidget* table, const QString& title);
     // The menu of a right-click at pos (viewport coordinates); owned by the table.
     QMenu* gridMenu(QTableWidget* table, const QPoint& pos);
+    // The header's menu (a right-click on the header): every named column in
+    // its shown order, checked while shown; unchecking hides it. The last
+    // shown column cannot be hidden. Owned by the table.
+    QMenu* columnMenu(QTableWidget* table);
+    // Shows or hides a column as the trader's choice (the menu, a saved layout).
+    void setColumnShown(QTableWidget* table, int column, bool shown);
+    // Whether the trader (or a saved layout) chose the shown columns; a grid
+    // then no longer hides its columns by itself.
+    bool columnsChosen(QTableWidget* table) const { return m_columnsChosen.contains(table); }
+    // The choice is forgotten (the default layout): the grid's own rule holds again.
+    void forgetColumnChoice(QTableWidget* table);
     // Draws the column's stamps as their time only, the date in the tooltip.
     void showTimeOnly(QTableWidget* table, int column);
 
@@ -63,6 +74,8 @@ protected:
     // Entries a grid puts at the top of its right-click menu; row is the row
     // under the mouse, -1 when there is none.
     virtual void addGridMenuEntries(QMenu* menu, QTableWidget* table, int row);
+    // After forgetColumnChoice: a grid that hides columns by itself does so again.
+    virtual void columnChoiceForgotten(QTableWidget* table);
 
     QSet<QTableWidget*> selectionClearTables;
     QSet<QTableWidget*> sortTables;
@@ -79,4 +92,5 @@ private:
     // which may be half-destroyed when its last events arrive.
     QHash<QObject*, QTableWidget*> m_filteredObjects;
     QHash<QTableWidget*, QString> m_gridTitles;
+    QSet<QTableWidget*> m_columnsChosen;
 };

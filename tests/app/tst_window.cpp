@@ -123,6 +123,8 @@ private slots:
     void damagedLayoutIsIgnored_data();
     void damagedLayoutIsIgnored();
     void defaultLayoutRestoresTheBuiltInSizes();
+    void columnChoiceSavedAndRestored();
+    void layoutOfFewerColumnsIsRestored();
     void everyGridHasTheMenu();
     void refreshAndRollSignsShareOneRequeryASecond();
 
@@ -952,6 +954,89 @@ void WindowTest::defaultLayoutRestoresTheBuiltInSizes()
     // The next header click starts afresh: column 0 first sorts descending.
     emit fills->horizontalHeader()->sectionClicked(fillGrid::TradeId);
     QCOMPARE(fills->horizontalHeaderItem(fillGrid::TradeId)->text(), QStringLiteral("成交编号 ▼"));
+}
+
+namespace {
+// Toggles the column's entry of the grid's header menu.
+void toggleColumn(baseWidget* panel, QTableWidget* table, const QString& header)
+{
+    std::unique_ptr<QMenu> menu(panel->columnMenu(table));
+    for (QAction* action : menu->actions()) {
+        if (action->text() == header) {
+            action->toggle();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no menu entry ") + header));
+}
+} // namespace
+
+void WindowTest::columnChoiceSavedAndRestored()
+{
+    {
+        auto window = showWindow();
+        QVERIFY(window);
+        fillGrid* fills = window->orderTabs()->fills();
+        QVERIFY(fills->table()->isColumnHidden(fillGrid::OrderSysId));
+        toggleColumn(fills, fills->table(), QStringLiteral("成交价格"));
+        toggleColumn(fills, fills->table(), QStringLiteral("报单编号"));
+        QVERIFY(fills->table()->isColumnHidden(fillGrid::Price));
+        window->close();
+        QCOMPARE(m_exits, QList<int>{0});
+    }
+    auto again = showWindow();
+    QVERIFY(again);
+    QVERIFY(again->layoutRestored());
+    QTableWidget* fills = again->orderTabs()->fills()->table();
+    QVERIFY(fills->isColumnHidden(fillGrid::Price));
+    QVERIFY(!fills->isColumnHidden(fillGrid::OrderSysId));
+    QVERIFY(fills->isColumnHidden(fillGrid::Fee));
+    // A grid whose columns were not chosen keeps its own rule.
+    QVERIFY(!again->orderTabs()->orderHistory()->columnsChosen(again->orderTabs()->orderHistory()->table()));
+
+    again->defaultLayoutAction()->trigger();
+    QVERIFY(!fills->isColumnHidden(fillGrid::Price));
+    QVERIFY(fills->isColumnHidden(fillGrid::OrderSysId));
+    QVERIFY(!again->orderTabs()->fills()->columnsChosen(fills));
+}
+
+void WindowTest::layoutOfFewerColumnsIsRestored()
+{
+    {
+        auto window = showWindow();
+        QVERIFY(window);
+        window->close();
+    }
+    // The layout as a panel wrote it before the fills grid had its last column.
+    QFile file(layoutPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonObject grids = root.value(QStringLiteral("grids")).toObject();
+    QJsonObject fills = grids.value(QStringLiteral("fills")).toObject();
+    QVERIFY(!fills.contains(QStringLiteral("hidden")));
+    QJsonArray widths;
+    QJsonArray order;
+    for (int column = 0; column < fillGrid::OrderSysId; ++column) {
+        widths.append(column == fillGrid::TradeId ? 211 : 90);
+        order.append(column == 0 ? int(fillGrid::TradeTime) : column == fillGrid::TradeTime ? 0 : column);
+    }
+    fills.insert(QStringLiteral("widths"), widths);
+    fills.insert(QStringLiteral("order"), order);
+    grids.insert(QStringLiteral("fills"), fills);
+    root.insert(QStringLiteral("grids"), grids);
+    QVERIFY(writeFile(layoutPath(), QJsonDocument(root).toJson()));
+
+    auto again = showWindow();
+    QVERIFY(again);
+    QVERIFY(again->layoutRestored());
+    QTableWidget* table = again->orderTabs()->fills()->table();
+    QCOMPARE(table->columnWidth(fillGrid::TradeId), 211);
+    QCOMPARE(table->horizontalHeader()->visualIndex(fillGrid::TradeTime), 0);
+    // The column the file does not know stays last and hidden.
+    QCOMPARE(table->horizontalHeader()->visualIndex(fillGrid::OrderSysId), int(fillGrid::OrderSysId));
+    QVERIFY(table->isColumnHidden(fillGrid::OrderSysId));
+    QVERIFY(table->isColumnHidden(fillGrid::Fee));
 }
 
 void WindowTest::everyGridHasTheMenu()

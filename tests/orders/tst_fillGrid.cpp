@@ -29,6 +29,7 @@ private slots:
     void cleanup();
 
     void rowContents();
+    void orderNumberIsHiddenAtTheEnd();
     void hundredAndFirstFillDropsOldest();
     void nightSessionSortsByRealTime_data();
     void nightSessionSortsByRealTime();
@@ -239,6 +240,21 @@ void FillGridTest::directionAndOffset_data()
                            << "1" << QStringLiteral("买|平仓");
     QTest::newRow("other codes unchanged") << "x"
                                            << "y" << QStringLiteral("x|y");
+}
+
+void FillGridTest::orderNumberIsHiddenAtTheEnd()
+{
+    fillGrid grid;
+    grid.updateFillRecord(fill("5001", "10:00:02"));
+    // Added after layouts were first saved: last, and hidden until the trader shows it.
+    QCOMPARE(int(fillGrid::OrderSysId), grid.table()->columnCount() - 1);
+    QVERIFY(grid.table()->isColumnHidden(fillGrid::OrderSysId));
+    QCOMPARE(grid.table()->horizontalHeaderItem(fillGrid::OrderSysId)->text(), QStringLiteral("报单编号"));
+    QCOMPARE(cellText(grid.table(), 0, fillGrid::OrderSysId), QStringLiteral("1001"));
+    // Copied and exported rows hold the shown columns only.
+    QVERIFY(!grid.shownHeaders(grid.table()).contains(QStringLiteral("报单编号")));
+    grid.setColumnShown(grid.table(), fillGrid::OrderSysId, true);
+    QCOMPARE(grid.shownHeaders(grid.table()).last(), QStringLiteral("报单编号"));
 }
 
 void FillGridTest::directionAndOffset()
