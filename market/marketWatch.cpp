@@ -510,6 +510,7 @@ void marketWatch::showRows(const QVector<Figures>& records)
         m_repaintByLook = true;
         m_tableWidget->beginCallerRepaintedMoves();
     }
+    const quint64 movesBefore = m_rows->moves();
     {
         // The one sort of the pass, at its end.
         const SortingPause pause(m_tableWidget, mayReorder);
@@ -517,7 +518,9 @@ void marketWatch::showRows(const QVector<Figures>& records)
         for (int i = 0; i < records.size(); ++i) {
             const QString& contract = records.at(i).contract;
             int row = -1;
-            if (cells.at(i))
+            if (cells.at(i) && m_rows->moves() == movesBefore)
+                row = shownRows.at(i); // no row has moved since the batch looked
+            else if (cells.at(i))
                 row = m_rows->isCurrent() ? rowOf(contract) : m_tableWidget->row(cells.at(i));
             else if (!usedForAdding.at(i) && addedContracts.contains(contract))
                 row = rowOf(contract); // a later record of a contract this batch added

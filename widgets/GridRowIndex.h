@@ -27,6 +27,9 @@ public:
     // Whether the index holds every row as it stands, with no rebuild due:
     // false from a sort or move until the next look-up.
     bool isCurrent() const;
+    // Grows whenever rows change places (a sort or move, a reset, rows inserted
+    // before others or removed); a row found while it stays the same is still there.
+    quint64 moves() const { return m_moves; }
 
 private:
     QString keyOfRow(int row) const;
@@ -48,4 +51,5 @@ private:
     Entry m_displaced{QString(), -1};
     int m_unnoted = 0; // inserted rows whose key is not noted yet
     bool m_stale = true;
+    quint64 m_moves = 0;
 };

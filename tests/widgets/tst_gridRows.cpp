@@ -78,6 +78,27 @@ private slots:
         QCOMPARE(index.rowOf("e"), GridCells::rowWith(&table, Id, "e"));
     }
 
+    void movesCountEveryChangeOfPlace()
+    {
+        QTableWidget table;
+        fill(table, {{"a", 3}, {"b", 1}});
+        GridRowIndex index(&table, {Id});
+        QCOMPARE(index.rowOf("a"), 1);
+        quint64 moves = index.moves();
+        // Appended rows move no other row; a row put before others moves them.
+        table.setSortingEnabled(false);
+        table.insertRow(table.rowCount());
+        QCOMPARE(index.moves(), moves);
+        table.insertRow(0);
+        QVERIFY(index.moves() > moves);
+        moves = index.moves();
+        table.removeRow(table.rowCount() - 1);
+        QVERIFY(index.moves() > moves);
+        moves = index.moves();
+        table.sortItems(Id, Qt::DescendingOrder);
+        QVERIFY(index.moves() > moves);
+    }
+
     void pauseSortsOnceAtItsEnd()
     {
         QTableWidget table;
