@@ -42,7 +42,7 @@ void PanelOptions::load()
             if (error.error != QJsonParseError::NoError || !document.isObject()) {
                 problems << QStringLiteral("%1 不是 JSON 对象（%2），全部取默认值")
                                 .arg(path, error.error != QJsonParseError::NoError ? error.errorString()
-                                                                                    : QStringLiteral("顶层不是对象"));
+                                                                                   : QStringLiteral("顶层不是对象"));
             } else {
                 sections = document.object();
                 for (auto it = sections.begin(); it != sections.end();) {
@@ -91,7 +91,8 @@ bool PanelOptions::setSection(const QString& name, const QJsonObject& contents, 
     }
     const bool written = AtomicFile::write(filePath(), QJsonDocument(all).toJson(QJsonDocument::Indented), error);
     if (!written)
-        logErrorMessage(QStringLiteral("选项文件写入失败: ") + filePath() + (error ? QStringLiteral(" ") + *error : QString()));
+        logErrorMessage(QStringLiteral("选项文件写入失败: ") + filePath() +
+                        (error ? QStringLiteral(" ") + *error : QString()));
     if (differs)
         emit changed(name);
     return written;

@@ -62,8 +62,8 @@ private:
     void apply(const OrderMark& mark, int sign);
 
     QString m_tradingDay;
-    QHash<QString, OrderMark> m_orders;          // by order number
+    QHash<QString, OrderMark> m_orders;         // by order number
     QHash<QString, QSet<QString>> m_tradeSides; // trade number -> directions seen
-    QHash<QString, Counts> m_counts;             // by contract
+    QHash<QString, Counts> m_counts;            // by contract
     std::function<QString(const QString&)> m_exchangeOf;
 };

@@ -104,12 +104,14 @@ GateFinding priceWithinLimits(const TicketOrder& order, const GateState& state)
     if (!state.options.priceLimits || !hasChosenPrice(order) || !state.tickKnown)
         return pass();
     if (state.upperLimit > 0.0 && order.price > state.upperLimit + kPriceEpsilon) {
-        return finding(GateVerdict::Refuse, "priceLimits", refusedTitle(),
-                       QStringLiteral("价格 %1 超出涨停 %2").arg(generalNumber(order.price), generalNumber(state.upperLimit)));
+        return finding(
+            GateVerdict::Refuse, "priceLimits", refusedTitle(),
+            QStringLiteral("价格 %1 超出涨停 %2").arg(generalNumber(order.price), generalNumber(state.upperLimit)));
     }
     if (state.lowerLimit > 0.0 && order.price < state.lowerLimit - kPriceEpsilon) {
-        return finding(GateVerdict::Refuse, "priceLimits", refusedTitle(),
-                       QStringLiteral("价格 %1 低于跌停 %2").arg(generalNumber(order.price), generalNumber(state.lowerLimit)));
+        return finding(
+            GateVerdict::Refuse, "priceLimits", refusedTitle(),
+            QStringLiteral("价格 %1 低于跌停 %2").arg(generalNumber(order.price), generalNumber(state.lowerLimit)));
     }
     return pass();
 }
@@ -180,11 +182,10 @@ GateFinding noSelfTrade(const TicketOrder& order, const GateState& state)
                                              : order.price <= working.price + kPriceEpsilon);
         if (!crosses)
             continue;
-        const QString text =
-            QStringLiteral("%1 %2 %3 会与本账户挂单 %4（%5 %6）成交，构成自成交")
-                .arg(order.contract, directionWord(order.buySell),
-                     priced ? generalNumber(order.price) : QStringLiteral("市价"), working.orderSysId,
-                     directionWord(working.buySell), generalNumber(working.price));
+        const QString text = QStringLiteral("%1 %2 %3 会与本账户挂单 %4（%5 %6）成交，构成自成交")
+                                 .arg(order.contract, directionWord(order.buySell),
+                                      priced ? generalNumber(order.price) : QStringLiteral("市价"), working.orderSysId,
+                                      directionWord(working.buySell), generalNumber(working.price));
         return finding(state.options.selfTradeRefuses ? GateVerdict::Refuse : GateVerdict::Warn, "selfTrade",
                        state.options.selfTradeRefuses ? refusedTitle() : guardTitle(), text);
     }
@@ -218,9 +219,9 @@ GateFinding marginWithinMoney(const TicketOrder& order, const GateState& state)
     const double needed = order.volume * marginPerLot(*state.marginRate, price, state.multiplier, order.buySell == '1');
     if (needed <= *state.available + 0.005)
         return pass();
-    return finding(GateVerdict::Warn, "margin", guardTitle(),
-                   QStringLiteral("%1 本单保证金 %2 超过可用资金 %3")
-                       .arg(order.contract, money(needed), money(*state.available)));
+    return finding(
+        GateVerdict::Warn, "margin", guardTitle(),
+        QStringLiteral("%1 本单保证金 %2 超过可用资金 %3").arg(order.contract, money(needed), money(*state.available)));
 }
 
 // "rb2705 今日撤单 499 次，达 500 次构成异常交易" once the count is within the
@@ -278,8 +279,9 @@ OrderSummary summaryOf(const TicketOrder& order)
     summary.contract = order.contract;
     summary.buySell = order.buySell;
     summary.openClose = order.openClose;
-    summary.priceWord =
-        order.priceTypeId >= 0 && order.priceTypeId <= 3 && !order.market ? priceTypeWord(order.priceTypeId) : QString();
+    summary.priceWord = order.priceTypeId >= 0 && order.priceTypeId <= 3 && !order.market
+                            ? priceTypeWord(order.priceTypeId)
+                            : QString();
     summary.price = order.price;
     summary.volume = order.volume;
     summary.hedge = order.hedge;
@@ -379,8 +381,7 @@ GateDecision decide(const TicketOrder& order, const GateState& state)
     return decision;
 }
 
-GateDecision decidePlan(const QVector<TicketOrder>& orders,
-                        const std::function<GateState(const TicketOrder&)>& stateOf)
+GateDecision decidePlan(const QVector<TicketOrder>& orders, const std::function<GateState(const TicketOrder&)>& stateOf)
 {
     GateDecision plan;
     for (const TicketOrder& order : orders) {
@@ -515,10 +516,9 @@ QJsonObject journalEntry(const GateCancel& cancel, const GateState& state, const
         {QStringLiteral("volume"), cancel.volume},
         {QStringLiteral("decision"), verdictName(decision.verdict)},
         {QStringLiteral("findings"), findingsJson(decision)},
-        {QStringLiteral("limits"),
-         QJsonObject{{QStringLiteral("cancelCount"), state.cancelCount},
-                     {QStringLiteral("cancelCountLimit"), state.cancelCountLimit},
-                     {QStringLiteral("counts"), countsJson(state, cancel.exchange)}}},
+        {QStringLiteral("limits"), QJsonObject{{QStringLiteral("cancelCount"), state.cancelCount},
+                                               {QStringLiteral("cancelCountLimit"), state.cancelCountLimit},
+                                               {QStringLiteral("counts"), countsJson(state, cancel.exchange)}}},
     };
 }
 

@@ -67,8 +67,8 @@ struct GateFinding {
 
 struct GateDecision {
     GateVerdict verdict = GateVerdict::Pass;
-    GateFinding refusal;            // the first refusal
-    QVector<GateFinding> warnings;  // every warning, in the list's order
+    GateFinding refusal;           // the first refusal
+    QVector<GateFinding> warnings; // every warning, in the list's order
     // All warnings as one box text, one per line.
     QString warningText() const;
 };

@@ -40,15 +40,33 @@ private slots:
         QTest::addColumn<QString>("cancelTime");
         QTest::addColumn<bool>("counts");
 
-        QTest::newRow("a day order the trader cancelled") << "5" << "3" << "10:01:02" << true;
-        QTest::newRow("a night-session cancel") << "5" << "3" << "22:30:00" << true;
-        QTest::newRow("a cancel in the small hours") << "5" << "3" << "01:10:00" << true;
-        QTest::newRow("treasury futures' last minutes") << "5" << "3" << "15:14:59" << true;
-        QTest::newRow("FAK/FOK/market remainder") << "5" << "1" << "10:01:02" << false;
-        QTest::newRow("expired after the day session") << "5" << "3" << "15:30:00" << false;
-        QTest::newRow("expired at the simulated roll") << "5" << "3" << "18:00:00" << false;
-        QTest::newRow("still working") << "3" << "3" << "" << false;
-        QTest::newRow("filled") << "0" << "3" << "" << false;
+        QTest::newRow("a day order the trader cancelled") << "5"
+                                                          << "3"
+                                                          << "10:01:02" << true;
+        QTest::newRow("a night-session cancel") << "5"
+                                                << "3"
+                                                << "22:30:00" << true;
+        QTest::newRow("a cancel in the small hours") << "5"
+                                                     << "3"
+                                                     << "01:10:00" << true;
+        QTest::newRow("treasury futures' last minutes") << "5"
+                                                        << "3"
+                                                        << "15:14:59" << true;
+        QTest::newRow("FAK/FOK/market remainder") << "5"
+                                                  << "1"
+                                                  << "10:01:02" << false;
+        QTest::newRow("expired after the day session") << "5"
+                                                       << "3"
+                                                       << "15:30:00" << false;
+        QTest::newRow("expired at the simulated roll") << "5"
+                                                       << "3"
+                                                       << "18:00:00" << false;
+        QTest::newRow("still working") << "3"
+                                       << "3"
+                                       << "" << false;
+        QTest::newRow("filled") << "0"
+                                << "3"
+                                << "" << false;
     }
     void whatCountsAsCancel()
     {

@@ -47,13 +47,16 @@ private slots:
 
         QTest::newRow("lots as text") << R"({"maxLots":"50"})"
                                       << "guard.maxLots: \"50\" 不是 1..1000000 的整数，取默认值 100";
-        QTest::newRow("lots 0") << R"({"maxLots":0})" << "guard.maxLots: 0 不是 1..1000000 的整数，取默认值 100";
+        QTest::newRow("lots 0") << R"({"maxLots":0})"
+                                << "guard.maxLots: 0 不是 1..1000000 的整数，取默认值 100";
         QTest::newRow("fractional ticks") << R"({"throughTicks":2.5})"
                                           << "guard.throughTicks: 2.5 不是 0..1000000 的整数，取默认值 20";
         QTest::newRow("percent over 100") << R"({"countWarnPercent":120})"
                                           << "guard.countWarnPercent: 120 不是 0..100 的整数，取默认值 80";
-        QTest::newRow("a switch as a number") << R"({"selfTrade":1})" << "guard.selfTrade: 1 不是 true/false，取默认值 true";
-        QTest::newRow("unknown key") << R"({"maxLot":5})" << "guard.maxLot: 未知选项，已忽略";
+        QTest::newRow("a switch as a number") << R"({"selfTrade":1})"
+                                              << "guard.selfTrade: 1 不是 true/false，取默认值 true";
+        QTest::newRow("unknown key") << R"({"maxLot":5})"
+                                     << "guard.maxLot: 未知选项，已忽略";
         QTest::newRow("a product's bad limit") << R"({"maxLotsByProduct":{"rb":-1}})"
                                                << "guard.maxLotsByProduct.rb: -1 不是 1..1000000 的整数，取默认值 100";
         QTest::newRow("products not an object") << R"({"maxLotsByProduct":[1]})"

@@ -102,8 +102,9 @@ private slots:
         QTest::newRow("limit price 0") << order('0', '0', 1, 0) << state() << Refuse << "价格无效：0";
         QTest::newRow("a market order needs no price") << marketOrder('0', '0', 1) << state() << Pass << "";
         QTest::newRow("order count at its threshold warns")
-            << order('0', '0', 1, 3250) << changed(state(), [](GateState& s) { s.orderCount = 5, s.orderCountLimit = 5; })
-            << Warn << "报单笔数已超过阈值5";
+            << order('0', '0', 1, 3250)
+            << changed(state(), [](GateState& s) { s.orderCount = 5, s.orderCountLimit = 5; }) << Warn
+            << "报单笔数已超过阈值5";
         QTest::newRow("threshold 0 warns every order")
             << order('0', '0', 1, 3250) << changed(state(), [](GateState& s) { s.orderCountLimit = 0; }) << Warn
             << "报单笔数已超过阈值0";
@@ -112,10 +113,9 @@ private slots:
         QTest::newRow("200 lots over the default 100")
             << order('0', '0', 200, 3250) << state() << Refuse << "rb2705 手数 200 超过单笔上限 100 手";
         QTest::newRow("100 lots is the limit itself") << order('0', '0', 100, 3250) << state() << Pass << "";
-        QTest::newRow("a product's own limit")
-            << order('0', '0', 20, 3250)
-            << changed(state(), [](GateState& s) { s.options.maxLotsByProduct.insert("rb", 10); }) << Refuse
-            << "rb2705 手数 20 超过单笔上限 10 手";
+        QTest::newRow("a product's own limit") << order('0', '0', 20, 3250) << changed(state(), [](GateState& s) {
+            s.options.maxLotsByProduct.insert("rb", 10);
+        }) << Refuse << "rb2705 手数 20 超过单笔上限 10 手";
         QTest::newRow("another product's limit does not apply")
             << order('0', '0', 20, 3250)
             << changed(state(), [](GateState& s) { s.options.maxLotsByProduct.insert("hc", 10); }) << Pass << "";
@@ -127,22 +127,17 @@ private slots:
             << order('1', '0', 1, 3000) << state() << Refuse << "价格 3000 低于跌停 3041";
         QTest::newRow("at limit-up exactly passes the band, warns through the last")
             << order('0', '0', 1, 3291) << state() << Warn << "rb2705 买入价 3291 高于最新价 3250 共 41 跳，超过 20 跳";
-        QTest::newRow("band off") << order('0', '0', 1, 3300)
-                                  << changed(state(), [](GateState& s) {
-                                         s.options.priceLimits = false;
-                                         s.options.throughTicks = 0;
-                                     })
-                                  << Pass << "";
-        QTest::newRow("no tick yet: nothing to compare") << order('0', '0', 1, 3300)
-                                                         << changed(state(), [](GateState& s) { s.tickKnown = false; })
-                                                         << Pass << "";
-        QTest::newRow("a CFFEX market order goes at limit-up and is exempt")
-            << [] {
-                   TicketOrder o = marketOrder('0', '0', 1, "CFFEX");
-                   o.price = 3291;
-                   return o;
-               }()
-            << state() << Pass << "";
+        QTest::newRow("band off") << order('0', '0', 1, 3300) << changed(state(), [](GateState& s) {
+            s.options.priceLimits = false;
+            s.options.throughTicks = 0;
+        }) << Pass << "";
+        QTest::newRow("no tick yet: nothing to compare")
+            << order('0', '0', 1, 3300) << changed(state(), [](GateState& s) { s.tickKnown = false; }) << Pass << "";
+        QTest::newRow("a CFFEX market order goes at limit-up and is exempt") << [] {
+            TicketOrder o = marketOrder('0', '0', 1, "CFFEX");
+            o.price = 3291;
+            return o;
+        }() << state() << Pass << "";
 
         // Ticks through the last price.
         QTest::newRow("buy 20 ticks above the last passes") << order('0', '0', 1, 3270) << state() << Pass << "";
@@ -150,7 +145,8 @@ private slots:
             << order('0', '0', 1, 3271) << state() << Warn << "rb2705 买入价 3271 高于最新价 3250 共 21 跳，超过 20 跳";
         QTest::newRow("sell 30 ticks below warns")
             << order('1', '0', 1, 3220) << state() << Warn << "rb2705 卖出价 3220 低于最新价 3250 共 30 跳，超过 20 跳";
-        QTest::newRow("a buy far below the last is not through it") << order('0', '0', 1, 3100) << state() << Pass << "";
+        QTest::newRow("a buy far below the last is not through it")
+            << order('0', '0', 1, 3100) << state() << Pass << "";
 
         // Closable lots by the exchange's rules.
         QTest::newRow("SHFE close takes older lots only")
@@ -159,8 +155,8 @@ private slots:
         QTest::newRow("SHFE close-today without today's lots")
             << order('1', '3', 1, 3250) << withPosition(state(), buy, 0, 1) << Refuse
             << "rb2705 平今 1 手超过可平仓位：可平今 0 手，可平昨 1 手";
-        QTest::newRow("SHFE close within older lots") << order('1', '1', 1, 3250) << withPosition(state(), buy, 3, 1)
-                                                     << Pass << "";
+        QTest::newRow("SHFE close within older lots")
+            << order('1', '1', 1, 3250) << withPosition(state(), buy, 3, 1) << Pass << "";
         QTest::newRow("a buy closes the short side")
             << order('0', '1', 1, 3250) << withPosition(state(), buy, 0, 5) << Refuse
             << "rb2705 平仓 1 手超过可平仓位：可平今 0 手，可平昨 0 手";
@@ -172,20 +168,19 @@ private slots:
         QTest::newRow("DCE close above all lots, a working close holding older ones first")
             << order('1', '1', 4, 3250, "DCE") << withWorking(withPosition(state(), buy, 3, 1), "9", '1', '1', 3260, 1)
             << Refuse << "rb2705 平仓 4 手超过可平仓位：可平今 3 手，可平昨 0 手";
-        QTest::newRow("closable check off") << order('1', '1', 5, 3250)
-                                            << changed(state(), [](GateState& s) { s.options.closableLots = false; })
-                                            << Pass << "";
+        QTest::newRow("closable check off")
+            << order('1', '1', 5, 3250) << changed(state(), [](GateState& s) { s.options.closableLots = false; })
+            << Pass << "";
 
         // Margin against the available money.
         QTest::newRow("margin above the money warns")
             << order('0', '0', 10, 3250) << changed(state(), [](GateState& s) { s.available = 30000; }) << Warn
             << "rb2705 本单保证金 32500.00 超过可用资金 30000.00";
         QTest::newRow("a close needs no margin")
-            << order('1', '1', 1, 3250) << changed(withPosition(state(), buy, 0, 1), [](GateState& s) { s.available = 0; })
-            << Pass << "";
-        QTest::newRow("money not known yet") << order('0', '0', 10, 3250)
-                                             << changed(state(), [](GateState& s) { s.available.reset(); }) << Pass
-                                             << "";
+            << order('1', '1', 1, 3250)
+            << changed(withPosition(state(), buy, 0, 1), [](GateState& s) { s.available = 0; }) << Pass << "";
+        QTest::newRow("money not known yet")
+            << order('0', '0', 10, 3250) << changed(state(), [](GateState& s) { s.available.reset(); }) << Pass << "";
 
         // Self-trade with the trader's own working orders.
         QTest::newRow("a buy at an own working sell")
@@ -213,24 +208,28 @@ private slots:
             << "rb2705 今日撤单 400 次，达 500 次构成异常交易";
         QTest::newRow("cancels below 80 % are quiet")
             << order('0', '0', 1, 3250) << changed(state(), [](GateState& s) { s.counts.cancels = 399; }) << Pass << "";
-        QTest::newRow("CFFEX index futures: 320 of 400")
-            << order('0', '0', 1, 3250, "CFFEX", "IF2703") << changed(state(), [](GateState& s) {
-                   s.product = "IF";
-                   s.counts.cancels = 320;
-               }) << Warn
-            << "IF2703 今日撤单 320 次，达 400 次构成异常交易";
-        QTest::newRow("CFFEX treasury bond futures keep 500")
-            << order('0', '0', 1, 3250, "CFFEX", "T2703") << changed(state(), [](GateState& s) {
-                   s.product = "T";
-                   s.counts.cancels = 320;
-               }) << Pass
-            << "";
+        QTest::newRow("CFFEX index futures: 320 of 400") << order('0', '0', 1, 3250, "CFFEX", "IF2703")
+                                                         << changed(state(),
+                                                                    [](GateState& s) {
+                                                                        s.product = "IF";
+                                                                        s.counts.cancels = 320;
+                                                                    })
+                                                         << Warn << "IF2703 今日撤单 320 次，达 400 次构成异常交易";
+        QTest::newRow("CFFEX treasury bond futures keep 500") << order('0', '0', 1, 3250, "CFFEX", "T2703")
+                                                              << changed(state(),
+                                                                         [](GateState& s) {
+                                                                             s.product = "T";
+                                                                             s.counts.cancels = 320;
+                                                                         })
+                                                              << Pass << "";
         QTest::newRow("the order before the fifth self-trade asks even without warnings")
-            << order('0', '0', 1, 3250) << changed(state(), [](GateState& s) {
-                   s.counts.selfTrades = 4;
-                   s.options.countWarnPercent = 0;
-               }) << Warn
-            << "rb2705 今日自成交 4 次，达 5 次构成异常交易";
+            << order('0', '0', 1, 3250)
+            << changed(state(),
+                       [](GateState& s) {
+                           s.counts.selfTrades = 4;
+                           s.options.countWarnPercent = 0;
+                       })
+            << Warn << "rb2705 今日自成交 4 次，达 5 次构成异常交易";
         QTest::newRow("large cancels on SHFE")
             << order('0', '0', 1, 3250) << changed(state(), [](GateState& s) { s.counts.largeCancels = 45; }) << Warn
             << "rb2705 今日大额撤单 45 次，达 50 次构成异常交易";
@@ -245,7 +244,8 @@ private slots:
             << order('0', '0', 200, 3300) << state() << Refuse << "rb2705 手数 200 超过单笔上限 100 手";
         QTest::newRow("two warnings in one box")
             << order('0', '0', 10, 3280) << changed(state(), [](GateState& s) { s.available = 1000; }) << Warn
-            << "rb2705 买入价 3280 高于最新价 3250 共 30 跳，超过 20 跳\nrb2705 本单保证金 32800.00 超过可用资金 1000.00";
+            << "rb2705 买入价 3280 高于最新价 3250 共 30 跳，超过 20 跳\nrb2705 本单保证金 32800.00 超过可用资金 "
+               "1000.00";
     }
     void orderChecks()
     {
@@ -271,16 +271,20 @@ private slots:
         QTest::addColumn<QString>("exchange");
         QTest::addColumn<QString>("text");
 
-        QTest::newRow("far from the line") << 10 << 0 << 1 << 80 << "SHFE" << "";
+        QTest::newRow("far from the line") << 10 << 0 << 1 << 80 << "SHFE"
+                                           << "";
         QTest::newRow("the cancel that reaches 80 %") << 399 << 0 << 1 << 80 << "SHFE"
-                                                     << "rb2705 今日撤单 399 次，达 500 次构成异常交易";
-        QTest::newRow("the last one before the line, warnings off")
-            << 499 << 0 << 1 << 0 << "SHFE" << "rb2705 今日撤单 499 次，达 500 次构成异常交易";
-        QTest::newRow("498 with warnings off is quiet") << 498 << 0 << 1 << 0 << "SHFE" << "";
-        QTest::newRow("a large cancel near its line")
-            << 0 << 49 << 300 << 0 << "SHFE" << "rb2705 今日大额撤单 49 次，达 50 次构成异常交易";
-        QTest::newRow("299 lots is no large cancel") << 0 << 49 << 299 << 0 << "SHFE" << "";
-        QTest::newRow("DCE draws no large-cancel line") << 0 << 49 << 300 << 0 << "DCE" << "";
+                                                      << "rb2705 今日撤单 399 次，达 500 次构成异常交易";
+        QTest::newRow("the last one before the line, warnings off") << 499 << 0 << 1 << 0 << "SHFE"
+                                                                    << "rb2705 今日撤单 499 次，达 500 次构成异常交易";
+        QTest::newRow("498 with warnings off is quiet") << 498 << 0 << 1 << 0 << "SHFE"
+                                                        << "";
+        QTest::newRow("a large cancel near its line") << 0 << 49 << 300 << 0 << "SHFE"
+                                                      << "rb2705 今日大额撤单 49 次，达 50 次构成异常交易";
+        QTest::newRow("299 lots is no large cancel") << 0 << 49 << 299 << 0 << "SHFE"
+                                                     << "";
+        QTest::newRow("DCE draws no large-cancel line") << 0 << 49 << 300 << 0 << "DCE"
+                                                        << "";
     }
     void cancelChecks()
     {
