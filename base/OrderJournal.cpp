@@ -1,6 +1,5 @@
 #include "base/OrderJournal.h"
 
-#include "base/AppPaths.h"
 #include "base/Clock.h"
 #include "base/logging.h"
 
@@ -37,9 +36,15 @@ QString OrderJournal::folder() const
     return folderLocked();
 }
 
+bool OrderJournal::isOpen() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return !m_folder.isEmpty();
+}
+
 QString OrderJournal::folderLocked() const
 {
-    return m_folder.isEmpty() ? AppPaths::filePath(QStringLiteral("journal")) : m_folder;
+    return m_folder;
 }
 
 void OrderJournal::setTradingDay(const QString& tradingDay)
@@ -70,10 +75,11 @@ QString OrderJournal::filePath(const QString& tradingDay) const
 int OrderJournal::removeOld(const QString& tradingDay)
 {
     const QDate day = QDate::fromString(tradingDay, QStringLiteral("yyyyMMdd"));
-    if (!day.isValid())
+    const QString journalFolder = folder();
+    if (!day.isValid() || journalFolder.isEmpty())
         return 0;
     const QString oldest = day.addDays(-kKeepDays).toString(QStringLiteral("yyyyMMdd"));
-    QDir dir(folder());
+    QDir dir(journalFolder);
     static const QRegularExpression name(QStringLiteral("^(\\d{8})\\.jsonl$"));
     int removed = 0;
     const QStringList files = dir.entryList(QStringList{QStringLiteral("*.jsonl")}, QDir::Files);
@@ -114,6 +120,8 @@ bool OrderJournal::write(QJsonObject entry)
     QString day;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_folder.isEmpty())
+            return false; // not opened by the panel: code under test writes none
         day = dayLocked();
         entry.insert(QStringLiteral("time"), Clock::now().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss.zzz")));
         entry.insert(QStringLiteral("tradingDay"), day);

@@ -20,9 +20,13 @@ public:
 
     static OrderJournal* instance();
 
-    // The folder of the journal files (AppPaths's "journal" by default).
+    // The folder of the journal files; the panel sets "journal" beside
+    // itself at its start. Until then nothing is written, so that code run
+    // without a panel (the tests of one part) leaves no files.
     void setFolder(const QString& folder);
     QString folder() const;
+    // A folder is set: lines are written.
+    bool isOpen() const;
     // The trading day the lines belong to ("yyyyMMdd"); before one is known,
     // the clock's date. A new day closes the old file.
     void setTradingDay(const QString& tradingDay);

@@ -1,0 +1,162 @@
+#include "ticket/GuardContext.h"
+
+#include "catalogue/InstrumentConfig.h"
+#include "trading/RtnOrderRecord.h"
+
+namespace {
+
+bool isWorking(const QString& status)
+{
+    return status == QLatin1String("a") || status == QLatin1String("1") || status == QLatin1String("3");
+}
+
+char codeOf(const QString& text, char fallback)
+{
+    return text.isEmpty() ? fallback : text.at(0).toLatin1();
+}
+
+} // namespace
+
+GuardContext::GuardContext(InstrumentConfig* config, QObject* parent) : QObject(parent), m_config(config)
+{
+    m_counts.setExchangeOf([config](const QString& contract) { return config->exchangeOf(contract); });
+}
+
+void GuardContext::onWorkingOrderRecord(const Record& order)
+{
+    const QString id = order.value(QStringLiteral("OrderSysID")).trimmed();
+    if (id.isEmpty())
+        return;
+    m_workingListStale = true;
+    if (!isWorking(order.value(QStringLiteral("OrderStatus")))) {
+        m_working.remove(id);
+        return;
+    }
+    GateWorkingOrder working;
+    working.orderSysId = id;
+    working.contract = order.value(QStringLiteral("InstrumentID")).trimmed();
+    working.buySell = codeOf(order.value(QStringLiteral("Direction")), '0');
+    working.openClose = codeOf(order.value(QStringLiteral("Offset")), '0');
+    working.price = order.value(QStringLiteral("LimitPrice")).toDouble();
+    working.pending = order.value(QStringLiteral("VolumeTotalOriginal")).toInt() -
+                      order.value(QStringLiteral("VolumeTraded")).toInt();
+    m_working.insert(id, working);
+}
+
+void GuardContext::retainWorkingOrders(const QStringList& orderSysIds)
+{
+    const QSet<QString> keep(orderSysIds.begin(), orderSysIds.end());
+    for (auto it = m_working.begin(); it != m_working.end();) {
+        if (keep.contains(it.key())) {
+            ++it;
+        } else {
+            it = m_working.erase(it);
+            m_workingListStale = true;
+        }
+    }
+}
+
+const QVector<GateWorkingOrder>& GuardContext::workingOrders() const
+{
+    if (m_workingListStale) {
+        m_workingList.clear();
+        m_workingList.reserve(m_working.size());
+        for (const GateWorkingOrder& working : m_working)
+            m_workingList.append(working);
+        m_workingListStale = false;
+    }
+    return m_workingList;
+}
+
+std::optional<GateWorkingOrder> GuardContext::workingOrder(const QString& orderSysId) const
+{
+    const auto it = m_working.constFind(orderSysId.trimmed());
+    if (it == m_working.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void GuardContext::countOrder(const Record& order)
+{
+    m_counts.addOrder(order);
+    emit countsChanged(order.value(QStringLiteral("InstrumentID")).trimmed());
+}
+
+void GuardContext::countTrade(const Record& trade)
+{
+    m_counts.addTrade(trade);
+    emit countsChanged(trade.value(QStringLiteral("InstrumentID")).trimmed());
+}
+
+GuardContext::Record GuardContext::queriedOrderRecord(const mt5RtnOrder& order)
+{
+    Record record = orderRecordFromRtnOrder(order);
+    if (order.TimeCondition != '\0')
+        record.insert(QStringLiteral("TimeCondition"), QString(QChar::fromLatin1(order.TimeCondition)));
+    return record;
+}
+
+void GuardContext::countQueriedOrders(const std::vector<mt5RtnOrder>& orders)
+{
+    QSet<QString> contracts;
+    for (const mt5RtnOrder& order : orders) {
+        const Record record = queriedOrderRecord(order);
+        m_counts.addOrder(record);
+        contracts.insert(record.value(QStringLiteral("InstrumentID")));
+    }
+    for (const QString& contract : qAsConst(contracts))
+        emit countsChanged(contract);
+}
+
+void GuardContext::setTradingDay(const QString& tradingDay)
+{
+    const QString before = m_counts.tradingDay();
+    m_counts.setTradingDay(tradingDay);
+    if (m_counts.tradingDay() != before && !before.isEmpty())
+        emit countsChanged(QString());
+}
+
+void GuardContext::setAvailable(std::optional<double> available)
+{
+    m_available = available;
+}
+
+void GuardContext::setOptions(const GuardOptions& options)
+{
+    if (options == m_options)
+        return;
+    m_options = options;
+    emit optionsChanged();
+}
+
+GateState GuardContext::stateFor(const QString& contract) const
+{
+    GateState state;
+    state.positions = m_config->positionSnapshot();
+    state.workingOrders = workingOrders();
+    if (const MarketQuotePtr quote = m_config->latestQuote(contract)) {
+        state.tickKnown = true;
+        state.lastPrice = quote->lastPrice;
+        state.upperLimit = quote->upperLimit;
+        state.lowerLimit = quote->lowerLimit;
+    } else {
+        const MarketRecord record = m_config->latestTick(contract);
+        bool last = false, upper = false, lower = false;
+        state.lastPrice = record.value(QStringLiteral("lastPrice")).toDouble(&last);
+        state.upperLimit = record.value(QStringLiteral("upperLimit")).toDouble(&upper);
+        state.lowerLimit = record.value(QStringLiteral("lowerLimit")).toDouble(&lower);
+        state.tickKnown = last && upper && lower;
+    }
+    state.tickSize = m_config->contractTick(contract).value_or(0.0);
+    state.product = m_config->productOf(contract);
+    state.marginRate = m_config->marginRate(contract);
+    state.multiplier = m_config->contractMultiplier(contract).value_or(0);
+    state.available = m_available;
+    state.orderCount = m_config->orderCount();
+    state.orderCountLimit = m_config->orderCountLimit();
+    state.cancelCount = m_config->cancelCount();
+    state.cancelCountLimit = m_config->cancelCountLimit();
+    state.counts = m_counts.of(contract);
+    state.options = m_options;
+    return state;
+}
