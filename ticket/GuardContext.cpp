@@ -133,6 +133,7 @@ GateState GuardContext::stateFor(const QString& contract) const
 {
     GateState state;
     state.positions = m_config->positionSnapshot();
+    state.positionsKnown = m_positionsKnown;
     state.workingOrders = workingOrders();
     if (const MarketQuotePtr quote = m_config->latestQuote(contract)) {
         state.tickKnown = true;

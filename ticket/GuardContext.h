@@ -42,6 +42,8 @@ public:
     void countQueriedOrders(const std::vector<mt5RtnOrder>& orders);
     void setTradingDay(const QString& tradingDay);
     void setAvailable(std::optional<double> available);
+    // A complete position-detail answer arrived (the closable check needs one).
+    void setPositionsKnown(bool known) { m_positionsKnown = known; }
     void setOptions(const GuardOptions& options);
 
     const GuardOptions& options() const { return m_options; }
@@ -68,4 +70,5 @@ private:
     mutable QVector<GateWorkingOrder> m_workingList;
     mutable bool m_workingListStale = false;
     std::optional<double> m_available;
+    bool m_positionsKnown = false;
 };

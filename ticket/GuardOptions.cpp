@@ -79,6 +79,21 @@ int GuardOptions::maxLotsOf(const QString& product) const
     return maxLotsByProduct.value(product, maxLots);
 }
 
+GuardOptions GuardOptions::ticketChecksOnly()
+{
+    GuardOptions options;
+    options.maxLots = int(kMostLots);
+    options.priceLimits = false;
+    options.throughTicks = 0;
+    options.closableLots = false;
+    options.marginWarning = false;
+    options.selfTrade = false;
+    options.countWarnPercent = 0;
+    options.confirmEveryOrder = false;
+    options.confirmCancelAll = false;
+    return options;
+}
+
 GuardOptions GuardOptions::fromJson(const QJsonObject& json, QStringList* problems)
 {
     GuardOptions options;

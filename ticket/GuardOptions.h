@@ -32,6 +32,10 @@ struct GuardOptions {
 
     int maxLotsOf(const QString& product) const;
 
+    // The ticket's own checks only (lots, price, the threshold): a submission
+    // used without the panel's guard, as the ticket's parts are tested alone.
+    static GuardOptions ticketChecksOnly();
+
     // Values that are missing take the default; a bad or unknown value is a
     // line in *problems and the default.
     static GuardOptions fromJson(const QJsonObject& json, QStringList* problems);

@@ -153,7 +153,7 @@ Closable closableOf(const TicketOrder& order, const GateState& state, bool tells
 
 GateFinding closeWithinPosition(const TicketOrder& order, const GateState& state)
 {
-    if (!state.options.closableLots || order.openClose == '0')
+    if (!state.options.closableLots || order.openClose == '0' || !state.positionsKnown)
         return pass();
     const ExchangeRules& rules = ExchangeRules::of(order.exchange);
     const Closable closable = closableOf(order, state, rules.tellsTodayApart);
@@ -273,28 +273,12 @@ GateFinding orderCountThreshold(const TicketOrder&, const GateState& state)
                    QStringLiteral("报单笔数已超过阈值") + QString::number(state.orderCountLimit));
 }
 
-OrderSummary summaryOf(const TicketOrder& order)
-{
-    OrderSummary summary;
-    summary.contract = order.contract;
-    summary.buySell = order.buySell;
-    summary.openClose = order.openClose;
-    summary.priceWord = order.priceTypeId >= 0 && order.priceTypeId <= 3 && !order.market
-                            ? priceTypeWord(order.priceTypeId)
-                            : QString();
-    summary.price = order.price;
-    summary.volume = order.volume;
-    summary.hedge = order.hedge;
-    summary.orderType = orderTypeOf(order.orderType);
-    return summary;
-}
-
 GateFinding confirmEveryOrder(const TicketOrder& order, const GateState& state)
 {
     if (!state.options.confirmEveryOrder)
         return pass();
     return finding(GateVerdict::Warn, "confirmEveryOrder", QStringLiteral("确认下单"),
-                   orderSummaryLine(summaryOf(order)).trimmed());
+                   orderSummaryLine(OrderGate::orderSummaryOf(order)).trimmed());
 }
 
 void gather(GateDecision* decision, const GateFinding& f)
@@ -302,8 +286,10 @@ void gather(GateDecision* decision, const GateFinding& f)
     if (f.verdict == GateVerdict::Pass || decision->verdict == GateVerdict::Refuse)
         return;
     if (f.verdict == GateVerdict::Refuse) {
+        // A refused order is not asked about.
         decision->verdict = GateVerdict::Refuse;
         decision->refusal = f;
+        decision->warnings.clear();
         return;
     }
     decision->verdict = GateVerdict::Warn;
@@ -351,6 +337,20 @@ QString GateDecision::warningText() const
 
 namespace OrderGate {
 
+OrderSummary orderSummaryOf(const TicketOrder& order)
+{
+    OrderSummary summary;
+    summary.contract = order.contract;
+    summary.buySell = order.buySell;
+    summary.openClose = order.openClose;
+    summary.priceWord = order.priceTypeId >= 0 && order.priceTypeId <= 3 ? priceTypeWord(order.priceTypeId) : QString();
+    summary.price = order.price;
+    summary.volume = order.volume;
+    summary.hedge = order.hedge;
+    summary.orderType = orderTypeOf(order.orderType);
+    return summary;
+}
+
 const QVector<OrderCheckRow>& orderChecks()
 {
     static const QVector<OrderCheckRow> rows{
@@ -384,12 +384,12 @@ GateDecision decide(const TicketOrder& order, const GateState& state)
 GateDecision decidePlan(const QVector<TicketOrder>& orders, const std::function<GateState(const TicketOrder&)>& stateOf)
 {
     GateDecision plan;
-    for (const TicketOrder& order : orders) {
-        const GateDecision one = decide(order, stateOf(order));
+    for (int index = 0; index < orders.size(); ++index) {
+        const GateDecision one = decide(orders.at(index), stateOf(orders.at(index)));
         if (one.verdict == GateVerdict::Refuse) {
             plan.verdict = GateVerdict::Refuse;
             plan.refusal = one.refusal;
-            plan.warnings.clear();
+            plan.refusedIndex = index;
             return plan;
         }
         for (const GateFinding& f : one.warnings) {

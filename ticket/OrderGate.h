@@ -5,6 +5,7 @@
 #include "ticket/AbnormalTradingCounts.h"
 #include "ticket/GuardOptions.h"
 #include "ticket/TicketOrder.h"
+#include "ticket/TicketRules.h"
 
 #include <QJsonObject>
 #include <QString>
@@ -27,6 +28,8 @@ struct GateWorkingOrder {
 // the catalogue, the grids and the account; the checks read nothing else.
 struct GateState {
     PositionSummaryMap positions; // the summary snapshot, "rb2510_买"
+    // A position answer has arrived: before it an empty snapshot says nothing.
+    bool positionsKnown = true;
     QVector<GateWorkingOrder> workingOrders;
     // The order's contract: its latest tick, tick size, margin rate, product.
     bool tickKnown = false;
@@ -69,6 +72,8 @@ struct GateDecision {
     GateVerdict verdict = GateVerdict::Pass;
     GateFinding refusal;           // the first refusal
     QVector<GateFinding> warnings; // every warning, in the list's order
+    // In a plan: the order the refusal is of; the orders before it go.
+    int refusedIndex = -1;
     // All warnings as one box text, one per line.
     QString warningText() const;
 };
@@ -86,7 +91,9 @@ struct OrderCheckRow {
 const QVector<OrderCheckRow>& orderChecks();
 
 GateDecision decide(const TicketOrder& order, const GateState& state);
-// Several orders of one plan: one decision, the first refusal refuses them all.
+// Several orders of one plan: one decision. The orders before the first
+// refused one go (their warnings, each said once, in one box); the refused
+// one and those after it do not.
 GateDecision decidePlan(const QVector<TicketOrder>& orders,
                         const std::function<GateState(const TicketOrder&)>& stateOf);
 
@@ -102,6 +109,9 @@ QString refusalLine(const TicketOrder& order, const GateDecision& decision);
 QString cancelCountText(const QString& exchange, const QString& product, const AbnormalTradingCounts::Counts& counts);
 bool cancelCountAlarming(const QString& exchange, const QString& product, const AbnormalTradingCounts::Counts& counts,
                          const GuardOptions& options);
+
+// The summary line's parts of an order (TicketRules::orderSummaryLine).
+TicketRules::OrderSummary orderSummaryOf(const TicketOrder& order);
 
 QString verdictName(GateVerdict verdict);
 // The journal's line of a decision: the order, the verdict, the findings and

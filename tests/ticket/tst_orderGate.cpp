@@ -168,6 +168,9 @@ private slots:
         QTest::newRow("DCE close above all lots, a working close holding older ones first")
             << order('1', '1', 4, 3250, "DCE") << withWorking(withPosition(state(), buy, 3, 1), "9", '1', '1', 3260, 1)
             << Refuse << "rb2705 平仓 4 手超过可平仓位：可平今 3 手，可平昨 0 手";
+        QTest::newRow("no position answer yet: the broker decides")
+            << order('1', '1', 5, 3250) << changed(state(), [](GateState& s) { s.positionsKnown = false; }) << Pass
+            << "";
         QTest::newRow("closable check off")
             << order('1', '1', 5, 3250) << changed(state(), [](GateState& s) { s.options.closableLots = false; })
             << Pass << "";
@@ -326,11 +329,13 @@ private slots:
         // The threshold is said once for the whole plan.
         QCOMPARE(decision.verdict, GateVerdict::Warn);
         QCOMPARE(decision.warningText(), QStringLiteral("报单笔数已超过阈值0"));
-        // One close the position cannot take refuses the plan.
+        // A close the position cannot take stops the plan at it; the orders
+        // before it go, asked about once.
         decision = OrderGate::decidePlan(plan, stateOf);
         QCOMPARE(decision.verdict, GateVerdict::Refuse);
+        QCOMPARE(decision.refusedIndex, 2);
         QCOMPARE(decision.refusal.text, QStringLiteral("ag2706 平仓 9 手超过可平仓位：可平今 0 手，可平昨 0 手"));
-        QVERIFY(decision.warnings.isEmpty());
+        QCOMPARE(decision.warningText(), QStringLiteral("报单笔数已超过阈值0"));
     }
 
     void cancelCountLabel()
