@@ -15,7 +15,11 @@ void AbnormalTradingCounts::setTradingDay(const QString& tradingDay)
 {
     if (tradingDay.isEmpty() || tradingDay == m_tradingDay)
         return;
+    const bool first = m_tradingDay.isEmpty();
     m_tradingDay = tradingDay;
+    // Orders counted before any day was known are that day's.
+    if (first)
+        return;
     m_orders.clear();
     m_tradeSides.clear();
     m_counts.clear();

@@ -32,7 +32,8 @@ public:
         int selfTrades = 0;
     };
 
-    // A new trading day empties the counts; the same day keeps them.
+    // A new trading day empties the counts; the same day keeps them, and so
+    // does the first day told (what was counted before it is that day's).
     void setTradingDay(const QString& tradingDay);
     QString tradingDay() const { return m_tradingDay; }
 

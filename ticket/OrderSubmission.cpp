@@ -253,6 +253,53 @@ PlanOutcome OrderSubmission::submitAll(const QVector<TicketOrder>& orders)
     return plan;
 }
 
+bool OrderSubmission::approveCancel(const QString& exchange, const QString& contract, const QString& orderSysId)
+{
+    GateCancel cancel;
+    cancel.contract = contract;
+    cancel.exchange = exchange.isEmpty() ? m_config->exchangeOf(contract) : exchange;
+    cancel.orderSysId = orderSysId;
+    if (const auto working = m_guard->workingOrder(orderSysId))
+        cancel.volume = working->pending;
+    const GateState state = m_guard->stateFor(contract);
+    const GateDecision decision = OrderGate::decideCancel(cancel, state);
+    OrderJournal::instance()->write(OrderGate::journalEntry(cancel, state, decision));
+    if (decision.verdict != GateVerdict::Warn)
+        return true;
+    const QString title =
+        decision.warnings.size() == 1 ? decision.warnings.first().title : QStringLiteral("撤单风控提示");
+    const QString text = decision.warningText();
+    const bool confirmed = MessageBoxSeam::confirm(m_boxParent, title, text);
+    OrderJournal::instance()->write(
+        QJsonObject{{QStringLiteral("kind"), QStringLiteral("confirm")},
+                    {QStringLiteral("contract"), contract},
+                    {QStringLiteral("orderSysId"), orderSysId},
+                    {QStringLiteral("title"), title},
+                    {QStringLiteral("text"), text},
+                    {QStringLiteral("answer"), confirmed ? QStringLiteral("ok") : QStringLiteral("cancel")}});
+    QString reasons = text;
+    reasons.replace(QLatin1Char('\n'), QStringLiteral("；"));
+    emit guardNotice(confirmed ? QStringLiteral("撤单风控提示已确认（%1）").arg(reasons)
+                               : QStringLiteral("撤单已取消（%1）").arg(reasons));
+    return confirmed;
+}
+
+bool OrderSubmission::approveCancelAll(int orders)
+{
+    const QString question = OrderGate::cancelAllQuestion(orders, m_guard->options());
+    if (question.isEmpty())
+        return true;
+    const bool confirmed = MessageBoxSeam::confirm(m_boxParent, QStringLiteral("全撤"), question);
+    OrderJournal::instance()->write(
+        QJsonObject{{QStringLiteral("kind"), QStringLiteral("confirm")},
+                    {QStringLiteral("title"), QStringLiteral("全撤")},
+                    {QStringLiteral("text"), question},
+                    {QStringLiteral("answer"), confirmed ? QStringLiteral("ok") : QStringLiteral("cancel")}});
+    if (!confirmed)
+        emit guardNotice(QStringLiteral("全撤已取消（%1 笔未撤）").arg(orders));
+    return confirmed;
+}
+
 void OrderSubmission::tellResult(int result, const QString& contract, double price, int volume)
 {
     if (result == 0) {

@@ -62,6 +62,12 @@ public:
     // then each order in turn; the first one not accepted ends the plan.
     PlanOutcome submitAll(const QVector<TicketOrder>& orders);
 
+    // The guard's word on a cancel the trader asked for: the exchanges' cancel
+    // lines and the session's threshold; true when it may go. Journalled.
+    bool approveCancel(const QString& exchange, const QString& contract, const QString& orderSysId);
+    // 全撤 of several orders asks with the count (an option); true when it may go.
+    bool approveCancelAll(int orders);
+
     // Sound, line and box of the worker's result for an order of the contract.
     void tellResult(int result, const QString& contract, double price, int volume);
 

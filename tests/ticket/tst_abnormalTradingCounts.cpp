@@ -146,8 +146,10 @@ private slots:
     void newTradingDayStartsAgain()
     {
         AbnormalTradingCounts counts;
-        counts.setTradingDay("20270104");
+        // An order query may answer before the day is known.
         counts.addOrder(orderRecord("1", "5"));
+        counts.setTradingDay("20270104");
+        QCOMPARE(counts.of("rb2705").cancels, 1);
         counts.setTradingDay("20270104");
         QCOMPARE(counts.of("rb2705").cancels, 1);
         counts.setTradingDay("20270105");
