@@ -44,7 +44,8 @@ GuardOptionsPage::GuardOptionsPage(QWidget* parent) : OptionsPage(parent)
     m_productLimits->setObjectName(QStringLiteral("maxLotsByProduct"));
     m_productLimits->setPlaceholderText(QStringLiteral("rb=10, hc=20"));
     form->addRow(QStringLiteral("品种单笔上限（默认无）"), m_productLimits);
-    m_priceLimits = checkBox(this, QStringLiteral("priceLimits"), QStringLiteral("价格超出涨跌停即拒绝"), d.priceLimits);
+    m_priceLimits =
+        checkBox(this, QStringLiteral("priceLimits"), QStringLiteral("价格超出涨跌停即拒绝"), d.priceLimits);
     form->addRow(m_priceLimits);
     m_throughTicks = spinBox(this, QStringLiteral("throughTicks"), 0, 1000000, QStringLiteral(" 跳"));
     form->addRow(QStringLiteral("价格偏离最新价提示（默认 %1 跳，0 关闭）").arg(d.throughTicks), m_throughTicks);
@@ -62,11 +63,11 @@ GuardOptionsPage::GuardOptionsPage(QWidget* parent) : OptionsPage(parent)
     m_countWarnPercent = spinBox(this, QStringLiteral("countWarnPercent"), 0, 100, QStringLiteral(" %"));
     form->addRow(QStringLiteral("异常交易计数提示起点（默认 %1%，0 仅在最后一次前询问）").arg(d.countWarnPercent),
                  m_countWarnPercent);
-    m_confirmEveryOrder = checkBox(this, QStringLiteral("confirmEveryOrder"), QStringLiteral("每笔下单前确认"),
-                                   d.confirmEveryOrder);
+    m_confirmEveryOrder =
+        checkBox(this, QStringLiteral("confirmEveryOrder"), QStringLiteral("每笔下单前确认"), d.confirmEveryOrder);
     form->addRow(m_confirmEveryOrder);
-    m_confirmCancelAll = checkBox(this, QStringLiteral("confirmCancelAll"),
-                                  QStringLiteral("全撤多笔前确认笔数"), d.confirmCancelAll);
+    m_confirmCancelAll =
+        checkBox(this, QStringLiteral("confirmCancelAll"), QStringLiteral("全撤多笔前确认笔数"), d.confirmCancelAll);
     form->addRow(m_confirmCancelAll);
 }
 

@@ -21,7 +21,8 @@ OptionsDialog::OptionsDialog(QWidget* parent) : QDialog(parent)
     m_problem->setWordWrap(true);
     m_problem->hide();
     layout->addWidget(m_problem);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel, this);
+    auto* buttons =
+        new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Apply | QDialogButtonBox::Cancel, this);
     buttons->button(QDialogButtonBox::Ok)->setText(QStringLiteral("确定"));
     buttons->button(QDialogButtonBox::Apply)->setText(QStringLiteral("应用"));
     buttons->button(QDialogButtonBox::Cancel)->setText(QStringLiteral("取消"));

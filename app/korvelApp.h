@@ -87,6 +87,8 @@ public:
     positionGridDetail* positionDetails() const { return m_positionGridDetail; }
     accountInfo* accountPanel() const { return m_accountInfo; }
     CallbackDispatcher& dispatcher() { return m_dispatcher; }
+    GuardContext* guard() const { return m_guard; }
+    QAction* optionsAction() const { return m_optionsAction; }
     TradeWorker* tradeWorker() const;
     MarketWorker* marketWorker() const;
 
