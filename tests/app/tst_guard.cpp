@@ -8,6 +8,7 @@
 #include "base/AppPaths.h"
 #include "base/Clock.h"
 #include "base/OrderJournal.h"
+#include "base/PanelOptions.h"
 #include "base/PanelSettings.h"
 #include "catalogue/InstrumentConfig.h"
 #include "market/MarketMetaTypes.h"
@@ -22,6 +23,7 @@
 #include "widgets/MessageBoxSeam.h"
 #include "widgets/SoundSeam.h"
 
+#include <QAction>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -104,11 +106,11 @@ void GuardTest::initTestCase()
     SimFrontProcess::runClockFrom(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
     ProcessExit::setHandler([](int) {});
     SoundSeam::setHandler([](const QString&) {});
-    MessageBoxSeam::setHandler([this](QWidget*, QMessageBox::Icon, const QString& title, const QString& text,
-                                      QMessageBox::StandardButtons) {
-        m_boxes.append(title + QLatin1Char('|') + text);
-        return QMessageBox::Ok;
-    });
+    MessageBoxSeam::setHandler(
+        [this](QWidget*, QMessageBox::Icon, const QString& title, const QString& text, QMessageBox::StandardButtons) {
+            m_boxes.append(title + QLatin1Char('|') + text);
+            return QMessageBox::Ok;
+        });
     qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
         if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
             fprintf(stderr, "%s\n", qPrintable(message));
@@ -121,6 +123,7 @@ void GuardTest::init()
     m_userId = QStringLiteral("guard%1-%2").arg(QCoreApplication::applicationPid()).arg(m_run);
     m_statePath = m_dir.filePath(QStringLiteral("state%1.json").arg(m_run));
     m_boxes.clear();
+    QFile::remove(PanelOptions::filePath());
     InstrumentConfig::instance()->resetForTesting();
     // Closed first: a journal file removed while open would take the lines with it.
     OrderJournal::instance()->resetForTesting();
@@ -293,7 +296,8 @@ void GuardTest::lotsOverTheLimitNeverReachTheBroker()
     QVERIFY(!outcome.sent);
     QCOMPARE(m_boxes, QStringList{QStringLiteral("报单失败|rb2701 手数 200 超过单笔上限 100 手")});
     QTRY_VERIFY_WITH_TIMEOUT(
-        window->messageLabel()->text().endsWith(QStringLiteral("下单失败（rb2701 手数 200 超过单笔上限 100 手）")), 5000);
+        window->messageLabel()->text().endsWith(QStringLiteral("下单失败（rb2701 手数 200 超过单笔上限 100 手）")),
+        5000);
     // 100 lots is the limit itself and goes.
     QVERIFY(!submitAndWaitListed(window.get(), limitOrder('0', base - 5, 100)).isEmpty());
     QCOMPARE(brokerOrderCount(), ordersBefore + 1);
@@ -314,6 +318,13 @@ void GuardTest::lotsOverTheLimitNeverReachTheBroker()
     QCOMPARE(calls[0].value(QStringLiteral("volume")).toInt(), 100);
     QCOMPARE(calls[0].value(QStringLiteral("result")).toInt(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(!journal(QStringLiteral("order")).isEmpty(), 5000);
+
+    // A changed option applies at once: the 选项 dialog writes the section, the guard follows.
+    QCOMPARE(window->optionsAction()->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+    QVERIFY(window->actions().contains(window->optionsAction()));
+    QVERIFY(PanelOptions::instance()->setSection(QStringLiteral("guard"), QJsonObject{{"maxLots", 300}}));
+    QCOMPARE(window->guard()->options().maxLots, 300);
+    QVERIFY(!submitAndWaitListed(window.get(), limitOrder('0', base - 6, 200)).isEmpty());
 }
 
 void GuardTest::cancelCountIsTheExchangesAndSurvivesARestart()
@@ -327,8 +338,8 @@ void GuardTest::cancelCountIsTheExchangesAndSurvivesARestart()
     const QString second = submitAndWaitListed(window.get(), limitOrder('0', base - 6, 1));
     QVERIFY(!first.isEmpty() && !second.isEmpty());
     // An FAK the book does not reach: the exchange cancels its remainder, no cancel of the trader's.
-    QVERIFY(window->ticketTabs()->placeOrderWidget()->submission()->submit(limitOrder('0', base - 7, 1, "FAK"))
-                .accepted());
+    QVERIFY(
+        window->ticketTabs()->placeOrderWidget()->submission()->submit(limitOrder('0', base - 7, 1, "FAK")).accepted());
 
     // Two cancels through the working-orders grid (a double-click cancels the row's order).
     pendingOrderGrid* working = window->orderTabs()->pendingOrders();
