@@ -1,12 +1,14 @@
 #include "ticket/AbnormalTradingCounts.h"
 
 #include "base/ExchangeRules.h"
+#include "base/OrderRecordKeys.h"
+#include "base/TradeRecordKeys.h"
 
 namespace {
 
-QString field(const AbnormalTradingCounts::Record& record, const char* key)
+QString field(const AbnormalTradingCounts::Record& record, const QString& key)
 {
-    return record.value(QLatin1String(key)).trimmed();
+    return record.value(key).trimmed();
 }
 
 } // namespace
@@ -34,16 +36,16 @@ bool AbnormalTradingCounts::isDayEndExpiry(const Record& order)
 {
     // Every exchange's day session has closed by 15:15 and its night auction
     // opens at 20:55: a cancel stamped between is the exchange's own.
-    const QString time = field(order, "CancelTime");
+    const QString time = field(order, OrderKey::CancelTime);
     return time > QLatin1String("15:15:00") && time < QLatin1String("20:55:00");
 }
 
 bool AbnormalTradingCounts::countsAsCancel(const Record& order)
 {
-    if (field(order, "OrderStatus") != QLatin1String("5"))
+    if (field(order, OrderKey::OrderStatus) != QLatin1String("5"))
         return false;
     // An immediate order's remainder goes by the exchange's hand, not the trader's.
-    if (field(order, "TimeCondition") == QLatin1String("1"))
+    if (field(order, OrderKey::TimeCondition) == QLatin1String("1"))
         return false;
     return !isDayEndExpiry(order);
 }
@@ -51,7 +53,7 @@ bool AbnormalTradingCounts::countsAsCancel(const Record& order)
 bool AbnormalTradingCounts::isLargeCancel(const Record& order, int largeOrderLots)
 {
     return largeOrderLots > 0 && countsAsCancel(order) &&
-           field(order, "VolumeTotalOriginal").toLongLong() >= largeOrderLots;
+           field(order, OrderKey::VolumeTotalOriginal).toLongLong() >= largeOrderLots;
 }
 
 void AbnormalTradingCounts::apply(const OrderMark& mark, int sign)
@@ -65,13 +67,13 @@ void AbnormalTradingCounts::apply(const OrderMark& mark, int sign)
 
 void AbnormalTradingCounts::addOrder(const Record& order)
 {
-    const QString id = field(order, "OrderSysID");
-    const QString contract = field(order, "InstrumentID");
+    const QString id = field(order, OrderKey::OrderSysID);
+    const QString contract = field(order, OrderKey::InstrumentID);
     if (id.isEmpty() || contract.isEmpty())
         return;
-    QString exchange = field(order, "ExchangeID");
+    QString exchange = field(order, OrderKey::ExchangeID);
     if (exchange.isEmpty())
-        exchange = field(order, "ExchangeId");
+        exchange = field(order, OrderKey::QueryExchangeId);
     if (exchange.isEmpty() && m_exchangeOf)
         exchange = m_exchangeOf(contract);
     OrderMark mark;
@@ -91,9 +93,9 @@ void AbnormalTradingCounts::addOrder(const Record& order)
 
 void AbnormalTradingCounts::addTrade(const Record& trade)
 {
-    const QString id = field(trade, "TradeID");
-    const QString contract = field(trade, "InstrumentID");
-    const QString direction = field(trade, "Direction");
+    const QString id = field(trade, TradeKey::TradeID);
+    const QString contract = field(trade, TradeKey::InstrumentID);
+    const QString direction = field(trade, TradeKey::Direction);
     if (id.isEmpty() || contract.isEmpty() || direction.isEmpty())
         return;
     // Trade numbers are the exchange's per contract.

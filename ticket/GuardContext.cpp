@@ -1,5 +1,7 @@
 #include "ticket/GuardContext.h"
 
+#include "base/OrderRecordKeys.h"
+#include "base/TradeRecordKeys.h"
 #include "catalogue/InstrumentConfig.h"
 #include "trading/RtnOrderRecord.h"
 
@@ -24,22 +26,21 @@ GuardContext::GuardContext(InstrumentConfig* config, QObject* parent) : QObject(
 
 void GuardContext::onWorkingOrderRecord(const Record& order)
 {
-    const QString id = order.value(QStringLiteral("OrderSysID")).trimmed();
+    const QString id = order.value(OrderKey::OrderSysID).trimmed();
     if (id.isEmpty())
         return;
     m_workingListStale = true;
-    if (!isWorking(order.value(QStringLiteral("OrderStatus")))) {
+    if (!isWorking(order.value(OrderKey::OrderStatus))) {
         m_working.remove(id);
         return;
     }
     GateWorkingOrder working;
     working.orderSysId = id;
-    working.contract = order.value(QStringLiteral("InstrumentID")).trimmed();
-    working.buySell = codeOf(order.value(QStringLiteral("Direction")), '0');
-    working.openClose = codeOf(order.value(QStringLiteral("Offset")), '0');
-    working.price = order.value(QStringLiteral("LimitPrice")).toDouble();
-    working.pending = order.value(QStringLiteral("VolumeTotalOriginal")).toInt() -
-                      order.value(QStringLiteral("VolumeTraded")).toInt();
+    working.contract = order.value(OrderKey::InstrumentID).trimmed();
+    working.buySell = codeOf(order.value(OrderKey::Direction), '0');
+    working.openClose = codeOf(order.value(OrderKey::Offset), '0');
+    working.price = order.value(OrderKey::LimitPrice).toDouble();
+    working.pending = order.value(OrderKey::VolumeTotalOriginal).toInt() - order.value(OrderKey::VolumeTraded).toInt();
     m_working.insert(id, working);
 }
 
@@ -79,20 +80,20 @@ std::optional<GateWorkingOrder> GuardContext::workingOrder(const QString& orderS
 void GuardContext::countOrder(const Record& order)
 {
     m_counts.addOrder(order);
-    emit countsChanged(order.value(QStringLiteral("InstrumentID")).trimmed());
+    emit countsChanged(order.value(OrderKey::InstrumentID).trimmed());
 }
 
 void GuardContext::countTrade(const Record& trade)
 {
     m_counts.addTrade(trade);
-    emit countsChanged(trade.value(QStringLiteral("InstrumentID")).trimmed());
+    emit countsChanged(trade.value(TradeKey::InstrumentID).trimmed());
 }
 
 GuardContext::Record GuardContext::queriedOrderRecord(const mt5RtnOrder& order)
 {
     Record record = orderRecordFromRtnOrder(order);
     if (order.TimeCondition != '\0')
-        record.insert(QStringLiteral("TimeCondition"), QString(QChar::fromLatin1(order.TimeCondition)));
+        record.insert(OrderKey::TimeCondition, QString(QChar::fromLatin1(order.TimeCondition)));
     return record;
 }
 
@@ -102,7 +103,7 @@ void GuardContext::countQueriedOrders(const std::vector<mt5RtnOrder>& orders)
     for (const mt5RtnOrder& order : orders) {
         const Record record = queriedOrderRecord(order);
         m_counts.addOrder(record);
-        contracts.insert(record.value(QStringLiteral("InstrumentID")));
+        contracts.insert(record.value(OrderKey::InstrumentID));
     }
     for (const QString& contract : qAsConst(contracts))
         emit countsChanged(contract);

@@ -285,7 +285,7 @@ void CallbackDispatcher::handleOrder(const CallbackDatagram& d, const QString& q
     InstrumentConfig* config = InstrumentConfig::instance();
     if (m_targets.orderSeen || OrderJournal::instance()->isOpen()) {
         Record seen = r;
-        seen.insert(QStringLiteral("TimeCondition"), d.fields.value(12));
+        seen.insert(OrderKey::TimeCondition, d.fields.value(12));
         journalCallback("order", seen);
         if (m_targets.orderSeen)
             m_targets.orderSeen(seen);
@@ -329,12 +329,12 @@ void CallbackDispatcher::handleOrderError(const CallbackDatagram& d, const QStri
     if (queryTime.isEmpty())
         return;
     journalCallback(d.type == CallbackMessageType::OrderInsertError ? "orderInsertError" : "orderActionError",
-                    Record{{QStringLiteral("InstrumentID"), d.error.contract},
-                           {QStringLiteral("Direction"), d.error.direction},
-                           {QStringLiteral("Offset"), d.error.offset},
+                    Record{{OrderKey::InstrumentID, d.error.contract},
+                           {OrderKey::Direction, d.error.direction},
+                           {OrderKey::Offset, d.error.offset},
                            {QStringLiteral("Price"), d.error.price},
                            {QStringLiteral("Volume"), d.error.volume},
-                           {QStringLiteral("OrderSysID"), d.error.orderSysId},
+                           {OrderKey::OrderSysID, d.error.orderSysId},
                            {QStringLiteral("ErrorText"), d.error.errorText}});
     const QString message = d.type == CallbackMessageType::OrderInsertError
                                 ? CallbackTexts::insertErrorMessage(d.error)

@@ -65,7 +65,8 @@ private slots:
         QCOMPARE(page->findChild<QSpinBox*>(QStringLiteral("maxLots"))->value(), 100);
         QCOMPARE(page->findChild<QSpinBox*>(QStringLiteral("throughTicks"))->value(), 5);
         page->findChild<QSpinBox*>(QStringLiteral("maxLots"))->setValue(40);
-        page->findChild<QLineEdit*>(QStringLiteral("maxLotsByProduct"))->setText(QStringLiteral("rb=10，hc = 20, x, au=0"));
+        page->findChild<QLineEdit*>(QStringLiteral("maxLotsByProduct"))
+            ->setText(QStringLiteral("rb=10，hc = 20, x, au=0"));
         page->findChild<QCheckBox*>(QStringLiteral("selfTradeRefuses"))->setChecked(false);
 
         QSignalSpy changed(PanelOptions::instance(), &PanelOptions::changed);

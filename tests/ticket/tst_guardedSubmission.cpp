@@ -29,7 +29,7 @@ TicketOrder limitOrder(const QString& contract, char buySell, double price, int 
 QMap<QString, QString> orderRecord(const QString& id, const QString& contract, const QString& direction,
                                    const QString& price, const QString& status, int volume = 1)
 {
-    return {{"OrderSysID", id},      {"InstrumentID", contract},
+    return {{"OrderSysID", id},       {"InstrumentID", contract},
             {"Direction", direction}, {"Offset", "0"},
             {"LimitPrice", price},    {"VolumeTotalOriginal", QString::number(volume)},
             {"VolumeTraded", "0"},    {"OrderStatus", status},
@@ -102,9 +102,9 @@ private slots:
         const SubmissionOutcome outcome = m_submission->submit(limitOrder("rb2705", '0', 3500, 2));
         const QString summary = QStringLiteral("合约:rb2705 买入 开仓 限价:3500 手数:2 保值:投机 订单类型:GFD");
         QCOMPARE(m_seams->events.first(), QStringLiteral("box:确认下单|") + summary);
-        QCOMPARE(m_seams->events.at(1), (confirm ? QStringLiteral("notice:风控提示已确认（%1）")
-                                                 : QStringLiteral("notice:下单已取消（%1）"))
-                                            .arg(summary));
+        QCOMPARE(m_seams->events.at(1),
+                 (confirm ? QStringLiteral("notice:风控提示已确认（%1）") : QStringLiteral("notice:下单已取消（%1）"))
+                     .arg(summary));
         QCOMPARE(outcome.sent, confirm);
         QCOMPARE(outcome.declined, !confirm);
         QCOMPARE(m_worker->calls().size(), confirm ? 1 : 0);
@@ -136,7 +136,8 @@ private slots:
         m_guard->onWorkingOrderRecord(orderRecord("77", "rb2705", "1", "3500", "3"));
         SubmissionOutcome outcome = m_submission->submit(limitOrder("rb2705", '0', 3500, 1));
         QVERIFY(outcome.guardRefused);
-        QCOMPARE(m_seams->boxes(), QStringList{"报单失败|rb2705 买入 3500 会与本账户挂单 77（卖出 3500）成交，构成自成交"});
+        QCOMPARE(m_seams->boxes(),
+                 QStringList{"报单失败|rb2705 买入 3500 会与本账户挂单 77（卖出 3500）成交，构成自成交"});
         // Filled, or no longer listed by a query: no longer in the way.
         m_guard->onWorkingOrderRecord(orderRecord("77", "rb2705", "1", "3500", "0"));
         QVERIFY(m_submission->submit(limitOrder("rb2705", '0', 3500, 1)).accepted());
@@ -153,7 +154,8 @@ private slots:
         m_answer = QMessageBox::Cancel;
         QVERIFY(!m_submission->approveCancel("SHFE", "rb2705", "1000"));
         QCOMPARE(m_seams->boxes(), QStringList{"下单风控提示|rb2705 今日撤单 399 次，达 500 次构成异常交易"});
-        QCOMPARE(m_seams->events.last(), QStringLiteral("notice:撤单已取消（rb2705 今日撤单 399 次，达 500 次构成异常交易）"));
+        QCOMPARE(m_seams->events.last(),
+                 QStringLiteral("notice:撤单已取消（rb2705 今日撤单 399 次，达 500 次构成异常交易）"));
         // Another contract is far from its line.
         QVERIFY(m_submission->approveCancel("SHFE", "hc2705", "1001"));
         QCOMPARE(m_seams->boxes().size(), 1);
