@@ -18,10 +18,17 @@ namespace {
 
 QMap<QString, QString> working(const QString& id, const QString& insertTime)
 {
-    return {{"OrderSysID", id},        {"OrderStatus", "3"},         {"InstrumentID", "IF2509"},
-            {"Direction", "0"},        {"Offset", "0"},              {"LimitPrice", "3521.4"},
-            {"VolumeTotalOriginal", "2"}, {"VolumeTraded", "0"},     {"InsertDate", "20240102"},
-            {"InsertTime", insertTime}, {"StatusMsg", QStringLiteral("未成交")}};
+    return {{"OrderSysID", id},
+            {"OrderStatus", "3"},
+            {"InstrumentID", "IF2509"},
+            {"Direction", "0"},
+            {"Offset", "0"},
+            {"LimitPrice", "3521.4"},
+            {"VolumeTotalOriginal", "2"},
+            {"VolumeTraded", "0"},
+            {"InsertDate", "20240102"},
+            {"InsertTime", insertTime},
+            {"StatusMsg", QStringLiteral("未成交")}};
 }
 
 QStringList sentIds(const QSignalSpy& spy)
@@ -47,11 +54,11 @@ private slots:
         // Every cancel over the grid's own threshold: only its box would say so.
         InstrumentConfig::instance()->setCancelCountLimit(0);
         m_boxes = 0;
-        MessageBoxSeam::setHandler([this](QWidget*, QMessageBox::Icon, const QString&, const QString&,
-                                          QMessageBox::StandardButtons) {
-            ++m_boxes;
-            return QMessageBox::Ok;
-        });
+        MessageBoxSeam::setHandler(
+            [this](QWidget*, QMessageBox::Icon, const QString&, const QString&, QMessageBox::StandardButtons) {
+                ++m_boxes;
+                return QMessageBox::Ok;
+            });
     }
     void cleanup()
     {
