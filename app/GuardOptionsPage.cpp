@@ -44,6 +44,9 @@ GuardOptionsPage::GuardOptionsPage(QWidget* parent) : OptionsPage(parent)
     m_productLimits->setObjectName(QStringLiteral("maxLotsByProduct"));
     m_productLimits->setPlaceholderText(QStringLiteral("rb=10, hc=20"));
     form->addRow(QStringLiteral("品种单笔上限（默认无）"), m_productLimits);
+    m_priceTick =
+        checkBox(this, QStringLiteral("priceTick"), QStringLiteral("价格不在最小变动价位上即拒绝"), d.priceTick);
+    form->addRow(m_priceTick);
     m_priceLimits =
         checkBox(this, QStringLiteral("priceLimits"), QStringLiteral("价格超出涨跌停即拒绝"), d.priceLimits);
     form->addRow(m_priceLimits);
@@ -77,6 +80,7 @@ void GuardOptionsPage::load(const QJsonObject& contents)
     const GuardOptions o = GuardOptions::fromJson(contents, &problems);
     m_maxLots->setValue(o.maxLots);
     m_productLimits->setText(productLimitsText(o.maxLotsByProduct));
+    m_priceTick->setChecked(o.priceTick);
     m_priceLimits->setChecked(o.priceLimits);
     m_throughTicks->setValue(o.throughTicks);
     m_closableLots->setChecked(o.closableLots);
@@ -93,6 +97,7 @@ QJsonObject GuardOptionsPage::save() const
     GuardOptions o;
     o.maxLots = m_maxLots->value();
     o.maxLotsByProduct = productLimitsOf(m_productLimits->text());
+    o.priceTick = m_priceTick->isChecked();
     o.priceLimits = m_priceLimits->isChecked();
     o.throughTicks = m_throughTicks->value();
     o.closableLots = m_closableLots->isChecked();

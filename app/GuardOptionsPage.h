@@ -24,6 +24,7 @@ public:
 private:
     QSpinBox* m_maxLots = nullptr;
     QLineEdit* m_productLimits = nullptr;
+    QCheckBox* m_priceTick = nullptr;
     QCheckBox* m_priceLimits = nullptr;
     QSpinBox* m_throughTicks = nullptr;
     QCheckBox* m_closableLots = nullptr;

@@ -64,10 +64,10 @@ void readWhole(const QJsonObject& json, const QString& key, qint64 lowest, qint6
 const QStringList& knownKeys()
 {
     static const QStringList keys{
-        QStringLiteral("maxLots"),           QStringLiteral("maxLotsByProduct"), QStringLiteral("priceLimits"),
-        QStringLiteral("throughTicks"),      QStringLiteral("closableLots"),     QStringLiteral("marginWarning"),
-        QStringLiteral("selfTrade"),         QStringLiteral("selfTradeRefuses"), QStringLiteral("countWarnPercent"),
-        QStringLiteral("confirmEveryOrder"), QStringLiteral("confirmCancelAll"),
+        QStringLiteral("maxLots"),          QStringLiteral("maxLotsByProduct"),  QStringLiteral("priceTick"),
+        QStringLiteral("priceLimits"),      QStringLiteral("throughTicks"),      QStringLiteral("closableLots"),
+        QStringLiteral("marginWarning"),    QStringLiteral("selfTrade"),         QStringLiteral("selfTradeRefuses"),
+        QStringLiteral("countWarnPercent"), QStringLiteral("confirmEveryOrder"), QStringLiteral("confirmCancelAll"),
     };
     return keys;
 }
@@ -83,6 +83,7 @@ GuardOptions GuardOptions::ticketChecksOnly()
 {
     GuardOptions options;
     options.maxLots = int(kMostLots);
+    options.priceTick = false;
     options.priceLimits = false;
     options.throughTicks = 0;
     options.closableLots = false;
@@ -119,6 +120,7 @@ GuardOptions GuardOptions::fromJson(const QJsonObject& json, QStringList* proble
     } else if (!byProduct.isUndefined()) {
         note(problems, QStringLiteral("guard.maxLotsByProduct: %1 不是对象，取默认值（无）").arg(valueText(byProduct)));
     }
+    readBool(json, QStringLiteral("priceTick"), &options.priceTick, problems);
     readBool(json, QStringLiteral("priceLimits"), &options.priceLimits, problems);
     readWhole(json, QStringLiteral("throughTicks"), 0, kMostLots, &options.throughTicks, problems);
     readBool(json, QStringLiteral("closableLots"), &options.closableLots, problems);
@@ -139,6 +141,7 @@ QJsonObject GuardOptions::toJson() const
     return QJsonObject{
         {QStringLiteral("maxLots"), maxLots},
         {QStringLiteral("maxLotsByProduct"), products},
+        {QStringLiteral("priceTick"), priceTick},
         {QStringLiteral("priceLimits"), priceLimits},
         {QStringLiteral("throughTicks"), throughTicks},
         {QStringLiteral("closableLots"), closableLots},

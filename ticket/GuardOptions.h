@@ -11,6 +11,8 @@ struct GuardOptions {
     // Most lots of one order; a product may have its own (keyed "rb").
     int maxLots = 100;
     QMap<QString, int> maxLotsByProduct;
+    // A price that is no whole number of the contract's ticks is refused.
+    bool priceTick = true;
     // A limit price outside the latest tick's limits is refused.
     bool priceLimits = true;
     // A limit price this many ticks through the last price warns; 0 turns it off.

@@ -99,6 +99,18 @@ GateFinding pricePositive(const TicketOrder& order, const GateState&)
                    OrderRefusal::checkBoxText(OrderRefusal::Check::BadPrice, order.contract, order.price));
 }
 
+GateFinding priceOnTick(const TicketOrder& order, const GateState& state)
+{
+    if (!state.options.priceTick || !sendsPrice(order) || order.price <= 0.0 || state.tickSize <= 0.0)
+        return pass();
+    const double ticks = order.price / state.tickSize;
+    if (std::fabs(ticks - std::round(ticks)) < 1e-6)
+        return pass();
+    return finding(GateVerdict::Refuse, "priceTick", refusedTitle(),
+                   QStringLiteral("价格 %1 不是最小变动价位 %2 的整数倍")
+                       .arg(generalNumber(order.price), generalNumber(state.tickSize)));
+}
+
 GateFinding priceWithinLimits(const TicketOrder& order, const GateState& state)
 {
     if (!state.options.priceLimits || !hasChosenPrice(order) || !state.tickKnown)
@@ -358,6 +370,7 @@ const QVector<OrderCheckRow>& orderChecks()
         {"volume", volumePositive},
         {"maxLots", lotsWithinLimit},
         {"price", pricePositive},
+        {"priceTick", priceOnTick},
         {"priceLimits", priceWithinLimits},
         {"closableLots", closeWithinPosition},
         {"selfTrade", noSelfTrade},

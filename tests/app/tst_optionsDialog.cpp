@@ -36,7 +36,7 @@ private slots:
         QVERIFY(page);
         QCOMPARE(page->title(), QStringLiteral("风控"));
         const QList<QCheckBox*> boxes = page->findChildren<QCheckBox*>();
-        QCOMPARE(boxes.size(), 7);
+        QCOMPARE(boxes.size(), 8);
         for (QCheckBox* box : boxes)
             QVERIFY2(box->text().contains(QStringLiteral("默认")), qPrintable(box->text()));
         QCOMPARE(page->findChild<QSpinBox*>(QStringLiteral("maxLots"))->value(), 100);

@@ -16,7 +16,7 @@ private slots:
         QCOMPARE(options.maxLots, 100);
         QCOMPARE(options.throughTicks, 20);
         QCOMPARE(options.countWarnPercent, 80);
-        QVERIFY(options.priceLimits && options.closableLots && options.marginWarning);
+        QVERIFY(options.priceTick && options.priceLimits && options.closableLots && options.marginWarning);
         QVERIFY(options.selfTrade && options.selfTradeRefuses);
         QVERIFY(!options.confirmEveryOrder);
         QVERIFY(options.confirmCancelAll);

@@ -101,6 +101,18 @@ private slots:
         QTest::newRow("no lots") << order('0', '0', 0, 3250) << state() << Refuse << "手数无效：0";
         QTest::newRow("limit price 0") << order('0', '0', 1, 0) << state() << Refuse << "价格无效：0";
         QTest::newRow("a market order needs no price") << marketOrder('0', '0', 1) << state() << Pass << "";
+        QTest::newRow("price off the tick")
+            << order('0', '0', 1, 3250.5) << state() << Refuse << "价格 3250.5 不是最小变动价位 1 的整数倍";
+        QTest::newRow("a tick of 0.2: 3900.4 is on it") << order('0', '0', 1, 3900.4, "CFFEX", "IF2703")
+                                                        << changed(state(),
+                                                                   [](GateState& s) {
+                                                                       s.tickSize = 0.2;
+                                                                       s.tickKnown = false;
+                                                                   })
+                                                        << Pass << "";
+        QTest::newRow("tick check off") << order('0', '0', 1, 3250.5)
+                                        << changed(state(), [](GateState& s) { s.options.priceTick = false; }) << Pass
+                                        << "";
         QTest::newRow("order count at its threshold warns")
             << order('0', '0', 1, 3250)
             << changed(state(), [](GateState& s) { s.orderCount = 5, s.orderCountLimit = 5; }) << Warn
