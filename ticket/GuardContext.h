@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/capi/mt5RtnOrder.h"
 #include "ticket/AbnormalTradingCounts.h"
 #include "ticket/GuardOptions.h"
 #include "ticket/OrderGate.h"
-#include "trading/mt5RtnOrder.h"
 
 #include <QHash>
 #include <QMap>
