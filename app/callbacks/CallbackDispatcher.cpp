@@ -249,6 +249,9 @@ namespace {
 // The journal's line of a callback: its kind and its record as the panel read it.
 void journalCallback(const char* kind, const CallbackDispatcher::Record& record)
 {
+    // A storm of callbacks builds no lines for a journal that is not open.
+    if (!OrderJournal::instance()->isOpen())
+        return;
     QJsonObject fields;
     for (auto it = record.constBegin(); it != record.constEnd(); ++it)
         fields.insert(it.key(), it.value());
