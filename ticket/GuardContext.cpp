@@ -2,6 +2,7 @@
 
 #include "base/OrderRecordKeys.h"
 #include "base/TradeRecordKeys.h"
+#include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "trading/RtnOrderRecord.h"
 
@@ -12,9 +13,28 @@ bool isWorking(const QString& status)
     return status == QLatin1String("a") || status == QLatin1String("1") || status == QLatin1String("3");
 }
 
-char codeOf(const QString& text, char fallback)
+// The callback's record carries codes, the order history's working-order row
+// the words the grids show ("买", "平今"): both mean the same order.
+char directionCodeOf(const QString& text)
 {
-    return text.isEmpty() ? fallback : text.at(0).toLatin1();
+    if (text == TradeWords::buy() || text == TradeWords::buyOrder())
+        return '0';
+    if (text == TradeWords::sell() || text == TradeWords::sellOrder())
+        return '1';
+    return text.isEmpty() ? '0' : text.at(0).toLatin1();
+}
+
+char offsetCodeOf(const QString& text)
+{
+    if (text == TradeWords::open())
+        return '0';
+    if (text == TradeWords::close())
+        return '1';
+    if (text == TradeWords::closeToday())
+        return '3';
+    if (text == TradeWords::closeYesterday())
+        return '4';
+    return text.isEmpty() ? '0' : text.at(0).toLatin1();
 }
 
 } // namespace
@@ -37,10 +57,13 @@ void GuardContext::onWorkingOrderRecord(const Record& order)
     GateWorkingOrder working;
     working.orderSysId = id;
     working.contract = order.value(OrderKey::InstrumentID).trimmed();
-    working.buySell = codeOf(order.value(OrderKey::Direction), '0');
-    working.openClose = codeOf(order.value(OrderKey::Offset), '0');
+    working.buySell = directionCodeOf(order.value(OrderKey::Direction));
+    working.openClose = offsetCodeOf(order.value(OrderKey::Offset));
     working.price = order.value(OrderKey::LimitPrice).toDouble();
-    working.pending = order.value(OrderKey::VolumeTotalOriginal).toInt() - order.value(OrderKey::VolumeTraded).toInt();
+    const auto pending = order.constFind(OrderKey::PendingVolume);
+    working.pending = pending != order.constEnd() ? pending->toInt()
+                                                  : order.value(OrderKey::VolumeTotalOriginal).toInt() -
+                                                        order.value(OrderKey::VolumeTraded).toInt();
     m_working.insert(id, working);
 }
 

@@ -336,7 +336,8 @@ void GuardTest::cancelCountIsTheExchangesAndSurvivesARestart()
     QVERIFY(setPrice(base));
     const QString first = submitAndWaitListed(window.get(), limitOrder('0', base - 5, 1));
     const QString second = submitAndWaitListed(window.get(), limitOrder('0', base - 6, 1));
-    QVERIFY(!first.isEmpty() && !second.isEmpty());
+    const QString stays = submitAndWaitListed(window.get(), limitOrder('0', base - 8, 1));
+    QVERIFY(!first.isEmpty() && !second.isEmpty() && !stays.isEmpty());
     // An FAK the book does not reach: the exchange cancels its remainder, no cancel of the trader's.
     QVERIFY(
         window->ticketTabs()->placeOrderWidget()->submission()->submit(limitOrder('0', base - 7, 1, "FAK")).accepted());
@@ -366,6 +367,11 @@ void GuardTest::cancelCountIsTheExchangesAndSurvivesARestart()
     QVERIFY(window);
     QTRY_COMPARE_WITH_TIMEOUT(window->guard()->countsOf(kContract).cancels, 2, 10000);
     QCOMPARE(window->guard()->countsOf(kContract).selfTrades, 0);
+    // The order still working is known again from the query alone: a sell onto it is refused, a buy goes.
+    QTRY_VERIFY_WITH_TIMEOUT(window->guard()->workingOrder(stays).has_value(), 10000);
+    OrderSubmission* submission = window->ticketTabs()->placeOrderWidget()->submission();
+    QVERIFY(submission->submit(limitOrder('1', base - 8, 1)).guardRefused);
+    QVERIFY(submission->submit(limitOrder('0', base - 9, 1)).accepted());
 }
 
 QTEST_MAIN(GuardTest)

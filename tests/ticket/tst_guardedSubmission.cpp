@@ -4,6 +4,7 @@
 // asks before it goes.
 #include "TicketTestSupport.h"
 
+#include "base/TradeWords.h"
 #include "ticket/GuardContext.h"
 #include "ticket/OrderSubmission.h"
 
@@ -144,6 +145,28 @@ private slots:
         m_guard->onWorkingOrderRecord(orderRecord("78", "rb2705", "1", "3500", "3"));
         m_guard->retainWorkingOrders({});
         QVERIFY(m_submission->submit(limitOrder("rb2705", '0', 3500, 1)).accepted());
+    }
+
+    // After an order query the history hands the working orders over as its
+    // grid shows them: words for the side and offset, the lots still working.
+    void workingOrdersFromTheOrderQuery()
+    {
+        m_guard->onWorkingOrderRecord({{"OrderSysID", "90"},
+                                       {"InstrumentID", "rb2705"},
+                                       {"Direction", TradeWords::sell()},
+                                       {"Offset", TradeWords::closeToday()},
+                                       {"LimitPrice", "3500"},
+                                       {"VolumeTotalOriginal", "5"},
+                                       {"PendingVolume", "2"},
+                                       {"OrderStatus", "1"}});
+        const auto working = m_guard->workingOrder("90");
+        QVERIFY(working);
+        QCOMPARE(working->buySell, '1');
+        QCOMPARE(working->openClose, '3');
+        QCOMPARE(working->pending, 2);
+        // A sell of the same side crosses nothing of its own.
+        QVERIFY(m_submission->submit(limitOrder("rb2705", '1', 3490, 1)).accepted());
+        QVERIFY(m_submission->submit(limitOrder("rb2705", '0', 3500, 1)).guardRefused);
     }
 
     void cancelAsksNearTheLine()
