@@ -2,6 +2,7 @@
 // the settings file, the log, the file copy, the digest, the lock and the
 // temporary names.
 
+#include "tests/updater/UpdaterTestFolder.h"
 #include "updater/PathCopier.h"
 #include "updater/ProductPlan.h"
 #include "updater/Sha256.h"
@@ -21,18 +22,8 @@
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+const auto writeFile = &UpdaterTestFolder::writeFile;
+const auto readFile = &UpdaterTestFolder::readFile;
 
 std::string local(const QString& text)
 {

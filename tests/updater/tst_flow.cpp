@@ -2,10 +2,12 @@
 // their order, the configuration kept, what happens when a step fails. The
 // processes it may end carry names private to this test.
 
+#include "tests/updater/ForkedRun.h"
 #include "tests/updater/HttpsTestServer.h"
 #include "tests/updater/SleepingProcess.h"
 #include "tests/updater/TestSigner.h"
 #include "tests/updater/TestZip.h"
+#include "tests/updater/UpdaterTestFolder.h"
 #include "updater/PackageDownloader.h"
 #include "updater/PathCopier.h"
 #include "updater/UpgradeProgram.h"
@@ -37,18 +39,8 @@ const QString user = QStringLiteral("korvelTester");
 const QString password = QStringLiteral("Flow-Secret-9");
 const QByteArray userConfig = "{\n  \"account\": \"8800123\",\n  \"tradeFront\": \"tcp://10.1.1.1:40001\"\n}\n";
 
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
-}
+const auto writeFile = &UpdaterTestFolder::writeFile;
+const auto readFile = &UpdaterTestFolder::readFile;
 
 // `files` (of filesBelow) with the updater's lock file, which stays once made.
 QStringList withLockFile(QStringList files)
@@ -166,7 +158,7 @@ private:
     QTemporaryDir m_certificates;
     TestSigner m_signer;
     TestSigner m_stranger;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<UpdaterTestFolder> m_dir;
     QString m_folder; // the data folder with its trailing separator
     std::unique_ptr<HttpsTestServer> m_server;
     std::unique_ptr<SleepingProcess> m_terminal;
@@ -206,10 +198,9 @@ void FlowTest::cleanupTestCase()
 
 void FlowTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<UpdaterTestFolder>();
     QVERIFY(m_dir->isValid());
-    // A data folder whose name is not plain ASCII.
-    m_folder = m_dir->filePath(QStringLiteral("终端 数据")) + QLatin1Char('/');
+    m_folder = m_dir->dataFolder();
     QVERIFY(writeFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json"), userConfig));
     QVERIFY(writeFile(m_folder + QStringLiteral("MQL5/Libraries/talvex.json"), "{\"talvex\": \"mine\"}"));
     QVERIFY(writeFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5"), "expert v0"));
@@ -270,11 +261,10 @@ FlowTest::Outcome FlowTest::run(const QStringList& arguments, const std::functio
 bool FlowTest::writeSettings(const QString& ca, const QString& secret, bool withKey)
 {
     const QString host = m_server ? m_server->host() : QStringLiteral("127.0.0.1:1");
-    QString text = QStringLiteral("ctpHost=%1\ntalvexHost=%1\nuser=%2\npassword=%3\ncaBundle=%4\n")
-                       .arg(host, user, secret, m_certificates.filePath(ca + QStringLiteral(".pem")));
-    if (withKey)
-        text += QStringLiteral("publicKey=") + m_signer.publicKeyLine() + QLatin1Char('\n');
-    return writeFile(m_folder + QStringLiteral("korvelUpgrade.ini"), text.toUtf8());
+    return writeFile(m_folder + QStringLiteral("korvelUpgrade.ini"),
+                     UpdaterTestFolder::settingsLines(host, user, secret,
+                                                      m_certificates.filePath(ca + QStringLiteral(".pem")),
+                                                      withKey ? m_signer.publicKeyLine() : QString()));
 }
 
 bool FlowTest::startServer(const QVariantList& package, const Product& product, bool publishChecksum,
@@ -289,10 +279,7 @@ bool FlowTest::startServer(const QVariantList& package, const Product& product, 
         qWarning("%s", qPrintable(error));
         return false;
     }
-    // As sha256sum writes it: the digest, two blanks, the name.
-    if (publishChecksum && !writeFile(path + QStringLiteral(".sha256"),
-                                      QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex() +
-                                          "  " + product.packageName.toUtf8() + "\n"))
+    if (publishChecksum && !UpdaterTestFolder::publishChecksum(path))
         return false;
     if (beforeServing && !beforeServing(path))
         return false;
@@ -312,41 +299,11 @@ bool FlowTest::startServer(const QVariantList& package, const Product& product, 
 
 int FlowTest::runInChild(const QStringList& arguments, QStringList* log)
 {
-    int lines[2];
-    if (::pipe(lines) != 0)
-        return -1000;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(lines[0]);
-        // A pipe, not a file: a file size limit of the fault must not eat the log.
-        const int fd = lines[1];
-        const Outcome outcome = run(arguments, [fd](UpgradeProgram& program) {
-            program.log = UpgradeLog([fd](const std::string& line) {
-                const std::string text = line + '\n';
-                [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
-            });
-        });
-        ::_exit(outcome.status);
-    }
-    ::close(lines[1]);
-    QByteArray text;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(lines[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        text.append(buffer, int(got));
-    }
-    ::close(lines[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
-        return -1000;
-    for (const QByteArray& line : text.split('\n')) {
-        if (!line.isEmpty())
-            *log << QString::fromUtf8(line);
-    }
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+    return ForkedRun::run(
+        [this, &arguments](const ForkedRun::LineWriter& writeLine) {
+            return run(arguments, [writeLine](UpgradeProgram& program) { program.log = UpgradeLog(writeLine); }).status;
+        },
+        log);
 }
 
 bool FlowTest::startSleepers()
@@ -977,11 +934,8 @@ void FlowTest::faults()
     QVERIFY(!QFileInfo::exists(config + QStringLiteral(".bak")));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("expert v2"));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Images/big.bmp")), QByteArray(4000, 'b'));
-    QDirIterator it(m_folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QVERIFY2(!QFileInfo(path).fileName().startsWith(QStringLiteral(".korvelTemp-")), qPrintable(path));
-    }
+    const QStringList leftovers = UpdaterTestFolder::temporaryFilesBelow(m_folder);
+    QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(QLatin1Char('\n'))));
 }
 
 void FlowTest::plantedLinksNotFollowed()
