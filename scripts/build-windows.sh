@@ -355,6 +355,38 @@ run_wine_test() { # name logfolder
 }
 export -f run_wine_test
 
+# The tallies below add to test_windows' own passed, failed and status.
+# Counts the "name rc" lines on standard input, each test's failures shown
+# from its logs in the folder given.
+count_results() { # logfolder
+  local logs="$1" name rc
+  while read -r name rc; do
+    [ -n "$name" ] || continue
+    if [ "$rc" = 0 ]; then
+      passed=$((passed + 1))
+      printf '  %-32s passed  (%s)\n' "$name" "$(grep -h '^Totals:' "$logs/$name.txt" 2>/dev/null | head -n1)"
+    else
+      failed=$((failed + 1))
+      status=1
+      printf '  %-32s FAILED  (exit %s)\n' "$name" "$rc"
+      grep -h -E '^(FAIL!|   Actual|   Expected|.*failure location|Totals:)' "$logs/$name.txt" 2>/dev/null | sed 's/^/      /'
+      tail -n 5 "$logs/$name.out" | sed 's/^/      /'
+    fi
+  done
+}
+
+# Counts one check that is no test program: 0 is a pass, told with `detail`.
+count_check() { # result name detail
+  if [ "$1" = 0 ]; then
+    passed=$((passed + 1))
+    printf '  %-32s passed  (%s)\n' "$2" "$3"
+  else
+    failed=$((failed + 1))
+    status=1
+    printf '  %-32s FAILED\n' "$2"
+  fi
+}
+
 test_windows() {
   wine_prefix
   local logs="$build/wine-tests"
@@ -368,59 +400,17 @@ test_windows() {
   local results
   results="$(printf '%s\n' "${windows_tests[@]}" |
     build="$build" WINEPREFIX="$WINEPREFIX" xargs -P"${KORVEL_WINDOWS_TEST_JOBS:-4}" -I{} bash -c 'run_wine_test "$@"' _ {} "$logs")"
-  local passed=0 failed=0 status=0 name rc
-  while read -r name rc; do
-    [ -n "$name" ] || continue
-    if [ "$rc" = 0 ]; then
-      passed=$((passed + 1))
-      printf '  %-32s passed  (%s)\n' "$name" "$(grep -h '^Totals:' "$logs/$name.txt" 2>/dev/null | head -n1)"
-    else
-      failed=$((failed + 1))
-      status=1
-      printf '  %-32s FAILED  (exit %s)\n' "$name" "$rc"
-      grep -h -E '^(FAIL!|   Actual|   Expected|.*failure location|Totals:)' "$logs/$name.txt" 2>/dev/null | sed 's/^/      /'
-      tail -n 5 "$logs/$name.out" | sed 's/^/      /'
-    fi
-  done <<<"$results"
+  local passed=0 failed=0 status=0 ok
+  count_results "$logs" <<<"$results"
   local gui_results
   gui_results="$(run_gui_tests "$logs")" || status=1
-  while read -r name rc; do
-    [ -n "$name" ] || continue
-    if [ "$rc" = 0 ]; then
-      passed=$((passed + 1))
-      printf '  %-32s passed  (%s)\n' "$name" "$(grep -h '^Totals:' "$logs/$name.txt" 2>/dev/null | head -n1)"
-    else
-      failed=$((failed + 1))
-      status=1
-      printf '  %-32s FAILED  (exit %s)\n' "$name" "$rc"
-      grep -h -E '^(FAIL!|   Actual|   Expected|.*failure location|Totals:)' "$logs/$name.txt" 2>/dev/null | sed 's/^/      /'
-      tail -n 5 "$logs/$name.out" | sed 's/^/      /'
-    fi
-  done <<<"$gui_results"
-  if https_check; then
-    passed=$((passed + 1))
-    printf '  %-32s passed  (%s)\n' tst_updater_winHttp "$https_totals"
-  else
-    failed=$((failed + 1))
-    status=1
-    printf '  %-32s FAILED\n' tst_updater_winHttp
-  fi
-  if [ "$flow_failed" = 0 ] && [ -n "$flow_totals" ]; then
-    passed=$((passed + 1))
-    printf '  %-32s passed  (%s)\n' tst_updater_flowWin "$flow_totals"
-  else
-    failed=$((failed + 1))
-    status=1
-    printf '  %-32s FAILED\n' tst_updater_flowWin
-  fi
-  if signing_check; then
-    passed=$((passed + 1))
-    printf '  %-32s passed  (program, library and installer signed and verified)\n' signing
-  else
-    failed=$((failed + 1))
-    status=1
-    printf '  %-32s FAILED\n' signing
-  fi
+  count_results "$logs" <<<"$gui_results"
+  https_check && ok=0 || ok=1
+  count_check "$ok" tst_updater_winHttp "$https_totals"
+  [ "$flow_failed" = 0 ] && [ -n "$flow_totals" ] && ok=0 || ok=1
+  count_check "$ok" tst_updater_flowWin "$flow_totals"
+  signing_check && ok=0 || ok=1
+  count_check "$ok" signing "program, library and installer signed and verified"
   echo "Windows tests under Wine: $passed passed, $failed failed"
   return $status
 }

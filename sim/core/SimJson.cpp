@@ -2,6 +2,10 @@
 
 #include "base/JsonNumber.h"
 
+#include <tuple>
+#include <utility>
+#include <vector>
+
 namespace {
 QString closeBucketText(SimCloseBucket bucket)
 {
@@ -96,176 +100,177 @@ SimTimeInForce SimJson::timeInForceOf(const QString& text, bool* ok)
     return SimTimeInForce::Day;
 }
 
-QJsonObject SimJson::fromOrder(const SimOrder& o)
+namespace {
+// A record's fields with their JSON keys, by kind: writing and reading name
+// each key once, so the two always agree.
+template <typename Record> struct FieldTable {
+    std::vector<std::pair<const char*, qint64 Record::*>> ids; // as text: a double would lose digits
+    std::vector<std::pair<const char*, QString Record::*>> texts;
+    std::vector<std::tuple<const char*, char Record::*, char>> codes; // with the code an empty text reads as
+    std::vector<std::pair<const char*, int Record::*>> integers;
+    std::vector<std::pair<const char*, double Record::*>> numbers;
+};
+
+template <typename Record> QJsonObject writeFields(const Record& record, const FieldTable<Record>& table)
 {
     QJsonObject j;
-    j.insert(QStringLiteral("orderSysId"), QString::number(o.orderSysId));
-    j.insert(QStringLiteral("userId"), o.userId);
-    j.insert(QStringLiteral("orderRef"), o.orderRef);
-    j.insert(QStringLiteral("instrument"), o.instrument);
-    j.insert(QStringLiteral("exchange"), o.exchange);
-    j.insert(QStringLiteral("direction"), codeText(o.direction));
-    j.insert(QStringLiteral("offset"), codeText(o.offset));
-    j.insert(QStringLiteral("hedge"), codeText(o.hedge));
+    for (const auto& [key, member] : table.ids)
+        j.insert(QLatin1String(key), QString::number(record.*member));
+    for (const auto& [key, member] : table.texts)
+        j.insert(QLatin1String(key), record.*member);
+    for (const auto& code : table.codes)
+        j.insert(QLatin1String(std::get<0>(code)), SimJson::codeText(record.*std::get<1>(code)));
+    for (const auto& [key, member] : table.integers)
+        j.insert(QLatin1String(key), record.*member);
+    for (const auto& [key, member] : table.numbers)
+        j.insert(QLatin1String(key), record.*member);
+    return j;
+}
+
+// A key that is missing reads as empty or zero, not as the record's default.
+template <typename Record> Record readFields(const QJsonObject& j, const FieldTable<Record>& table)
+{
+    Record record;
+    for (const auto& [key, member] : table.ids)
+        record.*member = idOf(j.value(QLatin1String(key)));
+    for (const auto& [key, member] : table.texts)
+        record.*member = str(j, key);
+    for (const auto& [key, member, fallback] : table.codes)
+        record.*member = SimJson::codeOf(j.value(QLatin1String(key)), fallback);
+    for (const auto& [key, member] : table.integers)
+        record.*member = integer(j, key);
+    for (const auto& [key, member] : table.numbers)
+        record.*member = num(j, key);
+    return record;
+}
+
+const FieldTable<SimOrder>& orderFields()
+{
+    static const FieldTable<SimOrder> table{{{"orderSysId", &SimOrder::orderSysId}},
+                                            {{"userId", &SimOrder::userId},
+                                             {"orderRef", &SimOrder::orderRef},
+                                             {"instrument", &SimOrder::instrument},
+                                             {"exchange", &SimOrder::exchange},
+                                             {"statusMsg", &SimOrder::statusMsg},
+                                             {"tradingDay", &SimOrder::tradingDay},
+                                             {"insertDate", &SimOrder::insertDate},
+                                             {"insertTime", &SimOrder::insertTime},
+                                             {"updateTime", &SimOrder::updateTime},
+                                             {"cancelTime", &SimOrder::cancelTime}},
+                                            {{"direction", &SimOrder::direction, '0'},
+                                             {"offset", &SimOrder::offset, '0'},
+                                             {"hedge", &SimOrder::hedge, '1'},
+                                             {"status", &SimOrder::status, 'a'}},
+                                            {{"volume", &SimOrder::volume},
+                                             {"volumeTraded", &SimOrder::volumeTraded},
+                                             {"frontId", &SimOrder::frontId},
+                                             {"sessionId", &SimOrder::sessionId}},
+                                            {{"limitPrice", &SimOrder::limitPrice},
+                                             {"frozenMargin", &SimOrder::frozenMargin},
+                                             {"frozenCommission", &SimOrder::frozenCommission}}};
+    return table;
+}
+
+const FieldTable<SimTrade>& tradeFields()
+{
+    static const FieldTable<SimTrade> table{{{"tradeId", &SimTrade::tradeId}, {"orderSysId", &SimTrade::orderSysId}},
+                                            {{"userId", &SimTrade::userId},
+                                             {"orderRef", &SimTrade::orderRef},
+                                             {"instrument", &SimTrade::instrument},
+                                             {"exchange", &SimTrade::exchange},
+                                             {"tradeDate", &SimTrade::tradeDate},
+                                             {"tradeTime", &SimTrade::tradeTime},
+                                             {"tradingDay", &SimTrade::tradingDay}},
+                                            {{"direction", &SimTrade::direction, '0'},
+                                             {"offset", &SimTrade::offset, '0'},
+                                             {"hedge", &SimTrade::hedge, '1'}},
+                                            {{"volume", &SimTrade::volume}},
+                                            {{"price", &SimTrade::price}}};
+    return table;
+}
+
+const FieldTable<SimPositionDetail>& detailFields()
+{
+    static const FieldTable<SimPositionDetail> table{
+        {{"tradeId", &SimPositionDetail::tradeId}},
+        {{"instrument", &SimPositionDetail::instrument},
+         {"exchange", &SimPositionDetail::exchange},
+         {"openDate", &SimPositionDetail::openDate}},
+        {{"direction", &SimPositionDetail::direction, '0'}, {"hedge", &SimPositionDetail::hedge, '1'}},
+        {{"volume", &SimPositionDetail::volume}, {"closeVolume", &SimPositionDetail::closeVolume}},
+        {{"openPrice", &SimPositionDetail::openPrice},
+         {"lastSettlementPrice", &SimPositionDetail::lastSettlement},
+         {"closeProfitByDate", &SimPositionDetail::closeProfitByDate},
+         {"closeProfitByTrade", &SimPositionDetail::closeProfitByTrade},
+         {"closeAmount", &SimPositionDetail::closeAmount},
+         {"margin", &SimPositionDetail::margin}}};
+    return table;
+}
+
+const FieldTable<SimRates>& ratesFields()
+{
+    static const FieldTable<SimRates> table{{},
+                                            {},
+                                            {},
+                                            {},
+                                            {{"longMarginByMoney", &SimRates::longMarginByMoney},
+                                             {"longMarginByVolume", &SimRates::longMarginByVolume},
+                                             {"shortMarginByMoney", &SimRates::shortMarginByMoney},
+                                             {"shortMarginByVolume", &SimRates::shortMarginByVolume},
+                                             {"openByMoney", &SimRates::openByMoney},
+                                             {"openByVolume", &SimRates::openByVolume},
+                                             {"closeByMoney", &SimRates::closeByMoney},
+                                             {"closeByVolume", &SimRates::closeByVolume},
+                                             {"closeTodayByMoney", &SimRates::closeTodayByMoney},
+                                             {"closeTodayByVolume", &SimRates::closeTodayByVolume}}};
+    return table;
+}
+} // namespace
+
+QJsonObject SimJson::fromOrder(const SimOrder& o)
+{
+    QJsonObject j = writeFields(o, orderFields());
     j.insert(QStringLiteral("priceType"), priceTypeText(o.priceType));
     j.insert(QStringLiteral("timeInForce"), timeInForceText(o.timeInForce));
     j.insert(QStringLiteral("closeBucket"), closeBucketText(o.closeBucket));
-    j.insert(QStringLiteral("limitPrice"), o.limitPrice);
-    j.insert(QStringLiteral("volume"), o.volume);
-    j.insert(QStringLiteral("volumeTraded"), o.volumeTraded);
-    j.insert(QStringLiteral("status"), codeText(o.status));
-    j.insert(QStringLiteral("statusMsg"), o.statusMsg);
-    j.insert(QStringLiteral("tradingDay"), o.tradingDay);
-    j.insert(QStringLiteral("insertDate"), o.insertDate);
-    j.insert(QStringLiteral("insertTime"), o.insertTime);
-    j.insert(QStringLiteral("updateTime"), o.updateTime);
-    j.insert(QStringLiteral("cancelTime"), o.cancelTime);
-    j.insert(QStringLiteral("frontId"), o.frontId);
-    j.insert(QStringLiteral("sessionId"), o.sessionId);
-    j.insert(QStringLiteral("frozenMargin"), o.frozenMargin);
-    j.insert(QStringLiteral("frozenCommission"), o.frozenCommission);
     return j;
 }
 
 SimOrder SimJson::toOrder(const QJsonObject& j)
 {
-    SimOrder o;
-    o.orderSysId = idOf(j.value(QStringLiteral("orderSysId")));
-    o.userId = str(j, "userId");
-    o.orderRef = str(j, "orderRef");
-    o.instrument = str(j, "instrument");
-    o.exchange = str(j, "exchange");
-    o.direction = codeOf(j.value(QStringLiteral("direction")), '0');
-    o.offset = codeOf(j.value(QStringLiteral("offset")), '0');
-    o.hedge = codeOf(j.value(QStringLiteral("hedge")), '1');
+    SimOrder o = readFields(j, orderFields());
     o.priceType = priceTypeOf(str(j, "priceType"));
     o.timeInForce = timeInForceOf(str(j, "timeInForce"));
     o.closeBucket = closeBucketOf(str(j, "closeBucket"));
-    o.limitPrice = num(j, "limitPrice");
-    o.volume = integer(j, "volume");
-    o.volumeTraded = integer(j, "volumeTraded");
-    o.status = codeOf(j.value(QStringLiteral("status")), 'a');
-    o.statusMsg = str(j, "statusMsg");
-    o.tradingDay = str(j, "tradingDay");
-    o.insertDate = str(j, "insertDate");
-    o.insertTime = str(j, "insertTime");
-    o.updateTime = str(j, "updateTime");
-    o.cancelTime = str(j, "cancelTime");
-    o.frontId = integer(j, "frontId");
-    o.sessionId = integer(j, "sessionId");
-    o.frozenMargin = num(j, "frozenMargin");
-    o.frozenCommission = num(j, "frozenCommission");
     return o;
 }
 
 QJsonObject SimJson::fromTrade(const SimTrade& t)
 {
-    QJsonObject j;
-    j.insert(QStringLiteral("tradeId"), QString::number(t.tradeId));
-    j.insert(QStringLiteral("orderSysId"), QString::number(t.orderSysId));
-    j.insert(QStringLiteral("userId"), t.userId);
-    j.insert(QStringLiteral("orderRef"), t.orderRef);
-    j.insert(QStringLiteral("instrument"), t.instrument);
-    j.insert(QStringLiteral("exchange"), t.exchange);
-    j.insert(QStringLiteral("direction"), codeText(t.direction));
-    j.insert(QStringLiteral("offset"), codeText(t.offset));
-    j.insert(QStringLiteral("hedge"), codeText(t.hedge));
-    j.insert(QStringLiteral("price"), t.price);
-    j.insert(QStringLiteral("volume"), t.volume);
-    j.insert(QStringLiteral("tradeDate"), t.tradeDate);
-    j.insert(QStringLiteral("tradeTime"), t.tradeTime);
-    j.insert(QStringLiteral("tradingDay"), t.tradingDay);
-    return j;
+    return writeFields(t, tradeFields());
 }
 
 SimTrade SimJson::toTrade(const QJsonObject& j)
 {
-    SimTrade t;
-    t.tradeId = idOf(j.value(QStringLiteral("tradeId")));
-    t.orderSysId = idOf(j.value(QStringLiteral("orderSysId")));
-    t.userId = str(j, "userId");
-    t.orderRef = str(j, "orderRef");
-    t.instrument = str(j, "instrument");
-    t.exchange = str(j, "exchange");
-    t.direction = codeOf(j.value(QStringLiteral("direction")), '0');
-    t.offset = codeOf(j.value(QStringLiteral("offset")), '0');
-    t.hedge = codeOf(j.value(QStringLiteral("hedge")), '1');
-    t.price = num(j, "price");
-    t.volume = integer(j, "volume");
-    t.tradeDate = str(j, "tradeDate");
-    t.tradeTime = str(j, "tradeTime");
-    t.tradingDay = str(j, "tradingDay");
-    return t;
+    return readFields(j, tradeFields());
 }
 
 QJsonObject SimJson::fromDetail(const SimPositionDetail& d)
 {
-    QJsonObject j;
-    j.insert(QStringLiteral("tradeId"), QString::number(d.tradeId));
-    j.insert(QStringLiteral("instrument"), d.instrument);
-    j.insert(QStringLiteral("exchange"), d.exchange);
-    j.insert(QStringLiteral("direction"), codeText(d.direction));
-    j.insert(QStringLiteral("hedge"), codeText(d.hedge));
-    j.insert(QStringLiteral("openDate"), d.openDate);
-    j.insert(QStringLiteral("volume"), d.volume);
-    j.insert(QStringLiteral("closeVolume"), d.closeVolume);
-    j.insert(QStringLiteral("openPrice"), d.openPrice);
-    j.insert(QStringLiteral("lastSettlementPrice"), d.lastSettlement);
-    j.insert(QStringLiteral("closeProfitByDate"), d.closeProfitByDate);
-    j.insert(QStringLiteral("closeProfitByTrade"), d.closeProfitByTrade);
-    j.insert(QStringLiteral("closeAmount"), d.closeAmount);
-    j.insert(QStringLiteral("margin"), d.margin);
-    return j;
+    return writeFields(d, detailFields());
 }
 
 SimPositionDetail SimJson::toDetail(const QJsonObject& j)
 {
-    SimPositionDetail d;
-    d.tradeId = idOf(j.value(QStringLiteral("tradeId")));
-    d.instrument = str(j, "instrument");
-    d.exchange = str(j, "exchange");
-    d.direction = codeOf(j.value(QStringLiteral("direction")), '0');
-    d.hedge = codeOf(j.value(QStringLiteral("hedge")), '1');
-    d.openDate = str(j, "openDate");
-    d.volume = integer(j, "volume");
-    d.closeVolume = integer(j, "closeVolume");
-    d.openPrice = num(j, "openPrice");
-    d.lastSettlement = num(j, "lastSettlementPrice");
-    d.closeProfitByDate = num(j, "closeProfitByDate");
-    d.closeProfitByTrade = num(j, "closeProfitByTrade");
-    d.closeAmount = num(j, "closeAmount");
-    d.margin = num(j, "margin");
-    return d;
+    return readFields(j, detailFields());
 }
 
 QJsonObject SimJson::fromRates(const SimRates& r)
 {
-    QJsonObject j;
-    j.insert(QStringLiteral("longMarginByMoney"), r.longMarginByMoney);
-    j.insert(QStringLiteral("longMarginByVolume"), r.longMarginByVolume);
-    j.insert(QStringLiteral("shortMarginByMoney"), r.shortMarginByMoney);
-    j.insert(QStringLiteral("shortMarginByVolume"), r.shortMarginByVolume);
-    j.insert(QStringLiteral("openByMoney"), r.openByMoney);
-    j.insert(QStringLiteral("openByVolume"), r.openByVolume);
-    j.insert(QStringLiteral("closeByMoney"), r.closeByMoney);
-    j.insert(QStringLiteral("closeByVolume"), r.closeByVolume);
-    j.insert(QStringLiteral("closeTodayByMoney"), r.closeTodayByMoney);
-    j.insert(QStringLiteral("closeTodayByVolume"), r.closeTodayByVolume);
-    return j;
+    return writeFields(r, ratesFields());
 }
 
 SimRates SimJson::toRates(const QJsonObject& j)
 {
-    SimRates r;
-    r.longMarginByMoney = num(j, "longMarginByMoney");
-    r.longMarginByVolume = num(j, "longMarginByVolume");
-    r.shortMarginByMoney = num(j, "shortMarginByMoney");
-    r.shortMarginByVolume = num(j, "shortMarginByVolume");
-    r.openByMoney = num(j, "openByMoney");
-    r.openByVolume = num(j, "openByVolume");
-    r.closeByMoney = num(j, "closeByMoney");
-    r.closeByVolume = num(j, "closeByVolume");
-    r.closeTodayByMoney = num(j, "closeTodayByMoney");
-    r.closeTodayByVolume = num(j, "closeTodayByVolume");
-    return r;
+    return readFields(j, ratesFields());
 }

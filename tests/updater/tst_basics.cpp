@@ -78,36 +78,20 @@ void BasicsTest::productTable_data()
     QTest::newRow("second product") << true << QByteArray("-talvex0616") << "dravonDownload/"
                                     << "talvex.zip"
                                     << "talvex.host" << talvexTree << "MQL5/Libraries/talvex.json";
-    QTest::newRow("no argument") << false << QByteArray() << "dravonDownload/"
-                                 << ""
-                                 << ""
-                                 << ""
-                                 << "";
-    QTest::newRow("empty argument") << true << QByteArray("") << "dravonDownload/"
-                                    << ""
-                                    << ""
-                                    << ""
-                                    << "";
-    QTest::newRow("case differs") << true << QByteArray("-CTP") << "dravonDownload/"
-                                  << ""
-                                  << ""
-                                  << ""
-                                  << "";
-    QTest::newRow("trailing blank") << true << QByteArray("-ctp ") << "dravonDownload/"
-                                    << ""
-                                    << ""
-                                    << ""
-                                    << "";
-    QTest::newRow("prefix only") << true << QByteArray("-talvex") << "dravonDownload/"
-                                 << ""
-                                 << ""
-                                 << ""
-                                 << "";
-    QTest::newRow("longer") << true << QByteArray("-talvex06160") << "dravonDownload/"
+    // An argument that names no product: the default download folder and nothing else.
+    const auto noProduct = [](const char* name, bool hasArgument, const QByteArray& argument) {
+        QTest::newRow(name) << hasArgument << argument << "dravonDownload/"
                             << ""
                             << ""
                             << ""
                             << "";
+    };
+    noProduct("no argument", false, QByteArray());
+    noProduct("empty argument", true, QByteArray(""));
+    noProduct("case differs", true, QByteArray("-CTP"));
+    noProduct("trailing blank", true, QByteArray("-ctp "));
+    noProduct("prefix only", true, QByteArray("-talvex"));
+    noProduct("longer", true, QByteArray("-talvex06160"));
 }
 
 void BasicsTest::productTable()

@@ -149,6 +149,13 @@ private:
     // signal that ended it, and its log lines.
     int runInChild(const QStringList& arguments, QStringList* log);
     bool startSleepers();
+    // The package of `product` served at v2, and the settings to fetch it.
+    bool serveUpdate(const Product& product)
+    {
+        return startServer(packageEntries(product, QStringLiteral("v2")), product) && writeSettings();
+    }
+    // An earlier package (v1, signed) lying at `path`.
+    bool placeOldPackage(const Product& product, const QString& path);
     QString noPackage(const Product& product) const
     {
         return QStringLiteral("korvel.upgrade.No package at ") + m_folder + product.downloadFolder + QLatin1Char('/') +
@@ -320,6 +327,17 @@ bool FlowTest::startSleepers()
     return true;
 }
 
+bool FlowTest::placeOldPackage(const Product& product, const QString& path)
+{
+    QString error;
+    if (!TestZip::write(path, packageEntries(product, QStringLiteral("v1")), &error) ||
+        !m_signer.sign(path, QStringLiteral("v1"), &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
 void FlowTest::installsPackage_data()
 {
     QTest::addColumn<int>("which");
@@ -331,8 +349,7 @@ void FlowTest::installsPackage()
 {
     QFETCH(int, which);
     const Product product = which == 0 ? panelProduct() : secondProduct();
-    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
-    QVERIFY(writeSettings());
+    QVERIFY(serveUpdate(product));
     QVERIFY(startSleepers());
     const QByteArray otherConfig =
         readFile(m_folder + QStringLiteral("MQL5/Libraries/") +
@@ -388,9 +405,7 @@ void FlowTest::wrongCredentialsInstallOldPackage()
     QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
     QVERIFY(writeSettings(QStringLiteral("server"), QStringLiteral("not-the-password")));
     const QString oldPackage = m_folder + QStringLiteral("korvelDownload/korvelUpgrade.zip");
-    QString error;
-    QVERIFY2(TestZip::write(oldPackage, packageEntries(product, QStringLiteral("v1")), &error), qPrintable(error));
-    QVERIFY2(m_signer.sign(oldPackage, QStringLiteral("v1"), &error), qPrintable(error));
+    QVERIFY(placeOldPackage(product, oldPackage));
     const QByteArray oldBytes = readFile(oldPackage);
 
     const Outcome outcome = run({product.argument});
@@ -465,8 +480,7 @@ void FlowTest::otherArguments()
 void FlowTest::missingDownloadFolder()
 {
     const Product product = panelProduct();
-    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
-    QVERIFY(writeSettings());
+    QVERIFY(serveUpdate(product));
     QVERIFY(QDir(m_folder + QStringLiteral("korvelDownload")).removeRecursively());
     const QStringList before = filesBelow(m_folder);
 
@@ -481,8 +495,7 @@ void FlowTest::missingDownloadFolder()
 void FlowTest::failedRestoreKeepsBackup()
 {
     const Product product = panelProduct();
-    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
-    QVERIFY(writeSettings());
+    QVERIFY(serveUpdate(product));
     const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
     const std::string backup = (config + QStringLiteral(".bak")).toStdString();
     QStringList copies;
@@ -549,8 +562,7 @@ void FlowTest::earlierBackup()
     QFETCH(QByteArray, expected);
     QFETCH(bool, datedCopy);
     const Product product = panelProduct();
-    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
-    QVERIFY(writeSettings());
+    QVERIFY(serveUpdate(product));
     const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
     const QByteArray older = "{\"account\": \"older\"}";
     QVERIFY(writeFile(config + QStringLiteral(".bak"), older));
@@ -709,9 +721,7 @@ void FlowTest::packageChecks()
     if (tamper == QLatin1String("staleSignature")) {
         // The previous package lies there with its own good signature.
         const QString previous = m_folder + QStringLiteral("korvelDownload/") + product.packageName;
-        QString error;
-        QVERIFY2(TestZip::write(previous, packageEntries(product, QStringLiteral("v1")), &error), qPrintable(error));
-        QVERIFY2(m_signer.sign(previous, QStringLiteral("v1"), &error), qPrintable(error));
+        QVERIFY(placeOldPackage(product, previous));
     }
     const bool sign = tamper.isEmpty() || tamper == QLatin1String("truncate") ||
                       tamper == QLatin1String("wrongDigest") || tamper == QLatin1String("notADigest") ||
@@ -859,10 +869,8 @@ void FlowTest::faults()
                              QStringLiteral("stored"));
     QVERIFY(startServer(entries, product));
     QVERIFY(writeSettings());
-    QString error;
     const QString oldPackage = m_folder + QStringLiteral("korvelDownload/korvelUpgrade.zip");
-    QVERIFY2(TestZip::write(oldPackage, packageEntries(product, QStringLiteral("v1")), &error), qPrintable(error));
-    QVERIFY2(m_signer.sign(oldPackage, QStringLiteral("v1"), &error), qPrintable(error));
+    QVERIFY(placeOldPackage(product, oldPackage));
     const QByteArray oldBytes = readFile(oldPackage);
     QVERIFY(startSleepers());
 
@@ -941,8 +949,7 @@ void FlowTest::faults()
 void FlowTest::plantedLinksNotFollowed()
 {
     const Product product = panelProduct();
-    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
-    QVERIFY(writeSettings());
+    QVERIFY(serveUpdate(product));
     const QString tree = m_folder + QStringLiteral("korvelDownload/korvelUpgrade/MQL5");
     const QString secret = m_dir->filePath(QStringLiteral("secret"));
     QVERIFY(writeFile(secret + QStringLiteral("/id_key"), "private"));
@@ -993,8 +1000,7 @@ void FlowTest::linksInTheInstallation()
     // The updater may run with rights the user lacks: nothing outside the
     // installation may be written through a link planted in it.
     const Product product = panelProduct();
-    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
-    QVERIFY(writeSettings());
+    QVERIFY(serveUpdate(product));
     const QString outside = m_dir->filePath(QStringLiteral("outside"));
     QVERIFY(writeFile(outside + QStringLiteral("/korvel.dll"), "not the updater's"));
     QVERIFY(writeFile(outside + QStringLiteral("/panel.ex5"), "not the updater's"));
@@ -1033,8 +1039,7 @@ void FlowTest::linkedConfigurationStaysLinked()
 {
     // The user keeps the configuration elsewhere and links it in.
     const Product product = panelProduct();
-    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
-    QVERIFY(writeSettings());
+    QVERIFY(serveUpdate(product));
     const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
     const QString shared = m_dir->filePath(QStringLiteral("shared/korvel.json"));
     QVERIFY(writeFile(shared, userConfig));
@@ -1074,8 +1079,7 @@ void FlowTest::initialisationFailures()
     QFETCH(int, status);
 
     const Product product = panelProduct();
-    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
-    QVERIFY(writeSettings());
+    QVERIFY(serveUpdate(product));
     // Without its own path the updater works from the current folder.
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_folder));
