@@ -5,6 +5,7 @@
 // grid shows what the broker's state file holds.
 #include "GridCells.h"
 #include "SimFrontProcess.h"
+#include "SimPanelTestCase.h"
 #include "app/ProcessExit.h"
 #include "app/korvelApp.h"
 #include "base/AppPaths.h"
@@ -38,12 +39,6 @@ namespace {
 
 const QString kContract = QStringLiteral("rb2701");
 const QString kFrontStart = QStringLiteral("2026-12-16T10:00:00");
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 QStringList sorted(QStringList list)
 {
@@ -121,13 +116,7 @@ BrokerState readState(const QString& path, const QString& userId)
     return state;
 }
 
-QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> fields)
-{
-    QJsonObject o;
-    for (const auto& field : fields)
-        o.insert(field.first, field.second);
-    return o;
-}
+const auto object = &SimFrontProcess::message;
 
 } // namespace
 
@@ -159,18 +148,9 @@ private:
 
 void ReconnectTest::initTestCase()
 {
-    registerTradeMetaTypes();
-    registerMarketMetaTypes();
     QVERIFY(m_dir.isValid());
-    QVERIFY(SimFrontProcess::preparePanelFolder(m_dir.path()));
     // Inside the trading hours, moving on with real time; the workers' pauses shortened.
-    SimFrontProcess::runClockFrom(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
-    ProcessExit::setHandler([](int) {});
-    SoundSeam::setHandler([](const QString&) {});
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
-            fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    QVERIFY(SimPanelTestCase::setUp(m_dir.path()));
 }
 
 void ReconnectTest::init()
@@ -189,30 +169,14 @@ void ReconnectTest::cleanup()
 
 void ReconnectTest::cleanupTestCase()
 {
-    qInstallMessageHandler(nullptr);
-    Clock::reset();
-    AppPaths::setProgramFolder(QString());
-    PanelSettings::reload();
+    SimPanelTestCase::tearDown();
 }
 
 bool ReconnectTest::startFront()
 {
     m_front = std::make_unique<SimFrontProcess>();
-    if (!m_front->start(m_dir.filePath("allContracts.csv"), m_statePath, {QStringLiteral("--now"), kFrontStart}))
-        return false;
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    const quint16 callbackPort = probe.localPort();
-    probe.close();
-    return writeFile(m_dir.filePath("korvel.json"),
-                     QStringLiteral("{\"userId\":\"%1\",\"tradeServer\":\"tcp://127.0.0.1:%2\","
-                                    "\"marketDataServer\":\"tcp://127.0.0.1:%3\",\"tdCallbackQt\":\"%4\","
-                                    "\"sendOrderAlert\":\"500\",\"cancelOrderAlert\":\"500\"}")
-                         .arg(m_userId)
-                         .arg(m_front->tradePort())
-                         .arg(m_front->marketDataPort())
-                         .arg(callbackPort)
-                         .toUtf8());
+    return m_front->start(m_dir.filePath("allContracts.csv"), m_statePath, {QStringLiteral("--now"), kFrontStart}) &&
+           m_front->writePanelConfig(m_dir.filePath("korvel.json"), m_userId);
 }
 
 std::unique_ptr<korvelApp> ReconnectTest::openWindow()
@@ -226,16 +190,12 @@ std::unique_ptr<korvelApp> ReconnectTest::openWindow()
 
 double ReconnectTest::marketPrice()
 {
-    const QJsonObject reply =
-        m_front->request(object({{"op", "control.step"}, {"instrument", kContract}, {"count", 1}}));
-    return reply.value(QStringLiteral("tick")).toObject().value(QStringLiteral("last")).toDouble();
+    return m_front->stepPrice(kContract);
 }
 
 bool ReconnectTest::setPrice(double price)
 {
-    const QJsonObject reply = m_front->request(
-        object({{"op", "control.setPrice"}, {"instrument", kContract}, {"price", price}, {"levelVolume", 10}}));
-    return reply.value(QStringLiteral("ok")).toBool();
+    return m_front->setPrice(kContract, price);
 }
 
 // A limit order through the trade worker, as the ticket places it; its number once the working grid lists it.

@@ -6,6 +6,7 @@
 // grids, the account strip and the ticket show the broker's new day.
 #include "GridCells.h"
 #include "SimFrontProcess.h"
+#include "SimPanelTestCase.h"
 #include "app/ProcessExit.h"
 #include "app/korvelApp.h"
 #include "base/AppPaths.h"
@@ -40,19 +41,7 @@ const QString kFrontStart = QStringLiteral("2026-12-16T10:00:00");
 // The night session of the same evening belongs to trading day 20261217.
 const QString kNightSession = QStringLiteral("2026-12-16T21:00:00");
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> fields)
-{
-    QJsonObject o;
-    for (const auto& field : fields)
-        o.insert(field.first, field.second);
-    return o;
-}
+const auto object = &SimFrontProcess::message;
 
 using GridCells::text;
 
@@ -97,19 +86,10 @@ private:
 
 void TradingDayRollTest::initTestCase()
 {
-    registerTradeMetaTypes();
-    registerMarketMetaTypes();
     QVERIFY(m_dir.isValid());
-    QVERIFY(SimFrontProcess::preparePanelFolder(m_dir.path()));
     // The panel's own clock stays in the day session, moving on with real time: the
     // roll reaches it only from the broker. The workers' pauses are shortened.
-    SimFrontProcess::runClockFrom(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
-    ProcessExit::setHandler([](int) {});
-    SoundSeam::setHandler([](const QString&) {});
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
-            fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    QVERIFY(SimPanelTestCase::setUp(m_dir.path()));
 }
 
 void TradingDayRollTest::init()
@@ -127,24 +107,17 @@ void TradingDayRollTest::cleanup()
 
 void TradingDayRollTest::cleanupTestCase()
 {
-    qInstallMessageHandler(nullptr);
-    Clock::reset();
-    AppPaths::setProgramFolder(QString());
-    PanelSettings::reload();
+    SimPanelTestCase::tearDown();
 }
 
 double TradingDayRollTest::marketPrice()
 {
-    const QJsonObject reply =
-        m_front->request(object({{"op", "control.step"}, {"instrument", kContract}, {"count", 1}}));
-    return reply.value(QStringLiteral("tick")).toObject().value(QStringLiteral("last")).toDouble();
+    return m_front->stepPrice(kContract);
 }
 
 bool TradingDayRollTest::setPrice(double price)
 {
-    const QJsonObject reply = m_front->request(
-        object({{"op", "control.setPrice"}, {"instrument", kContract}, {"price", price}, {"levelVolume", 10}}));
-    return reply.value(QStringLiteral("ok")).toBool();
+    return m_front->setPrice(kContract, price);
 }
 
 QJsonObject TradingDayRollTest::brokerAccount()
@@ -171,19 +144,7 @@ void TradingDayRollTest::rollShowsTheBrokersNewDay()
     if (rollLogout)
         arguments << QStringLiteral("--roll-logout");
     QVERIFY2(m_front->start(m_dir.filePath("allContracts.csv"), m_statePath, arguments), qPrintable(m_front->output()));
-    QUdpSocket probe;
-    QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    const quint16 callbackPort = probe.localPort();
-    probe.close();
-    QVERIFY(writeFile(m_dir.filePath("korvel.json"),
-                      QStringLiteral("{\"userId\":\"%1\",\"tradeServer\":\"tcp://127.0.0.1:%2\","
-                                     "\"marketDataServer\":\"tcp://127.0.0.1:%3\",\"tdCallbackQt\":\"%4\","
-                                     "\"sendOrderAlert\":\"500\",\"cancelOrderAlert\":\"500\"}")
-                          .arg(m_userId)
-                          .arg(m_front->tradePort())
-                          .arg(m_front->marketDataPort())
-                          .arg(callbackPort)
-                          .toUtf8()));
+    QVERIFY(m_front->writePanelConfig(m_dir.filePath("korvel.json"), m_userId));
 
     auto window = std::make_unique<korvelApp>();
     InstrumentConfig* config = InstrumentConfig::instance();
