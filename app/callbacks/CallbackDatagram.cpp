@@ -69,8 +69,18 @@ private:
 struct FieldAt {
     const QString& key;
     int index;
-    bool lots = false;
+    bool lots;
 };
+
+FieldAt text(const QString& key, int index)
+{
+    return {key, index, false};
+}
+
+FieldAt lots(const QString& key, int index)
+{
+    return {key, index, true};
+}
 
 QMap<QString, QString> recordOf(const Fields& f, std::initializer_list<FieldAt> fields)
 {
@@ -82,20 +92,13 @@ QMap<QString, QString> recordOf(const Fields& f, std::initializer_list<FieldAt> 
 
 QMap<QString, QString> positionDetailRecord(const Fields& f)
 {
-    QMap<QString, QString> r = recordOf(f, {{DetailKey::InstrumentID, 28},
-                                            {DetailKey::Direction, 4},
-                                            {DetailKey::OpenTime, 5},
-                                            {DetailKey::TradeID, 6},
-                                            {DetailKey::Volume, 7, true},
-                                            {DetailKey::OpenPrice, 8},
-                                            {DetailKey::closeProfitByDate, 13},
-                                            {DetailKey::closeProfitByTrade, 14},
-                                            {DetailKey::PositionProfit, 16},
-                                            {DetailKey::margin, 17},
-                                            {DetailKey::marginRateByMoney, 19},
-                                            {DetailKey::marginRateByVolume, 20},
-                                            {DetailKey::settlementPrice, 21},
-                                            {DetailKey::ExchangeID, 12}});
+    QMap<QString, QString> r =
+        recordOf(f, {text(DetailKey::InstrumentID, 28), text(DetailKey::Direction, 4), text(DetailKey::OpenTime, 5),
+                     text(DetailKey::TradeID, 6), lots(DetailKey::Volume, 7), text(DetailKey::OpenPrice, 8),
+                     text(DetailKey::closeProfitByDate, 13), text(DetailKey::closeProfitByTrade, 14),
+                     text(DetailKey::PositionProfit, 16), text(DetailKey::margin, 17),
+                     text(DetailKey::marginRateByMoney, 19), text(DetailKey::marginRateByVolume, 20),
+                     text(DetailKey::settlementPrice, 21), text(DetailKey::ExchangeID, 12)});
     // Opened on the trading day itself: today's position.
     r.insert(DetailKey::PositionType, f.at(5) == f.at(9) ? QStringLiteral("今仓") : QStringLiteral("昨仓"));
     r.insert(DetailKey::HedgeFlag, f.at(3) == QLatin1String("1") ? QStringLiteral("投机") : QStringLiteral("套保"));
@@ -104,36 +107,21 @@ QMap<QString, QString> positionDetailRecord(const Fields& f)
 
 QMap<QString, QString> tradeRecord(const Fields& f)
 {
-    return recordOf(f, {{TradeKey::ExchangeID, 6},
-                        {TradeKey::InstrumentID, 3},
-                        {TradeKey::OrderRef, 4},
-                        {TradeKey::OrderSysID, 9},
-                        {TradeKey::Direction, 8},
-                        {TradeKey::Offset, 14},
-                        {TradeKey::Volume, 17, true},
-                        {TradeKey::Price, 16},
-                        {TradeKey::TradeTime, 19},
-                        {TradeKey::TradeID, 7}});
+    return recordOf(f, {text(TradeKey::ExchangeID, 6), text(TradeKey::InstrumentID, 3), text(TradeKey::OrderRef, 4),
+                        text(TradeKey::OrderSysID, 9), text(TradeKey::Direction, 8), text(TradeKey::Offset, 14),
+                        lots(TradeKey::Volume, 17), text(TradeKey::Price, 16), text(TradeKey::TradeTime, 19),
+                        text(TradeKey::TradeID, 7)});
 }
 
 QMap<QString, QString> orderRecord(const Fields& f)
 {
-    QMap<QString, QString> r = recordOf(f, {{OrderKey::ExchangeID, 23},
-                                            {OrderKey::InstrumentID, 3},
-                                            {OrderKey::OrderRef, 4},
-                                            {OrderKey::OrderSysID, 33},
-                                            {OrderKey::Direction, 7},
-                                            {OrderKey::Offset, 8},
-                                            {OrderKey::OrderStatus, 35},
-                                            {OrderKey::StatusMsg, 51},
-                                            {OrderKey::LimitPrice, 10},
-                                            {OrderKey::VolumeTotalOriginal, 11, true},
-                                            {OrderKey::VolumeTraded, 37, true},
-                                            {OrderKey::InsertTime, 40},
-                                            {OrderKey::CancelTime, 44},
-                                            {OrderKey::InsertDate, 39},
-                                            {OrderKey::UpdateTime, 43},
-                                            {OrderKey::HedgeFlag, 9}});
+    QMap<QString, QString> r =
+        recordOf(f, {text(OrderKey::ExchangeID, 23), text(OrderKey::InstrumentID, 3), text(OrderKey::OrderRef, 4),
+                     text(OrderKey::OrderSysID, 33), text(OrderKey::Direction, 7), text(OrderKey::Offset, 8),
+                     text(OrderKey::OrderStatus, 35), text(OrderKey::StatusMsg, 51), text(OrderKey::LimitPrice, 10),
+                     lots(OrderKey::VolumeTotalOriginal, 11), lots(OrderKey::VolumeTraded, 37),
+                     text(OrderKey::InsertTime, 40), text(OrderKey::CancelTime, 44), text(OrderKey::InsertDate, 39),
+                     text(OrderKey::UpdateTime, 43), text(OrderKey::HedgeFlag, 9)});
     r.insert(OrderKey::TradingPrice, QStringLiteral("0"));
     return r;
 }

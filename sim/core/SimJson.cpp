@@ -2,8 +2,7 @@
 
 #include "base/JsonNumber.h"
 
-#include <tuple>
-#include <utility>
+#include <initializer_list>
 #include <vector>
 
 namespace {
@@ -101,129 +100,145 @@ SimTimeInForce SimJson::timeInForceOf(const QString& text, bool* ok)
 }
 
 namespace {
-// A record's fields with their JSON keys, by kind: writing and reading name
-// each key once, so the two always agree.
-template <typename Record> struct FieldTable {
-    std::vector<std::pair<const char*, qint64 Record::*>> ids; // as text: a double would lose digits
-    std::vector<std::pair<const char*, QString Record::*>> texts;
-    std::vector<std::tuple<const char*, char Record::*, char>> codes; // with the code an empty text reads as
-    std::vector<std::pair<const char*, int Record::*>> integers;
-    std::vector<std::pair<const char*, double Record::*>> numbers;
+// One field of a record with its JSON key: exactly one of the members is set.
+template <typename Record> struct Field {
+    Field(const char* k, qint64 Record::*m) : key(k), id(m) {}
+    Field(const char* k, QString Record::*m) : key(k), text(m) {}
+    Field(const char* k, int Record::*m) : key(k), integer(m) {}
+    Field(const char* k, double Record::*m) : key(k), number(m) {}
+    Field(const char* k, char Record::*m, char empty) : key(k), code(m), emptyCode(empty) {}
+
+    const char* key = nullptr;
+    qint64 Record::*id = nullptr; // as text: a double would lose digits
+    QString Record::*text = nullptr;
+    int Record::*integer = nullptr;
+    double Record::*number = nullptr;
+    char Record::*code = nullptr;
+    char emptyCode = 0; // what an empty code text reads as
 };
 
-template <typename Record> QJsonObject writeFields(const Record& record, const FieldTable<Record>& table)
+template <typename Record, typename Member> Field<Record> field(const char* key, Member Record::*member)
+{
+    return Field<Record>(key, member);
+}
+
+template <typename Record> Field<Record> field(const char* key, char Record::*member, char emptyCode)
+{
+    return Field<Record>(key, member, emptyCode);
+}
+
+template <typename Record> using Fields = std::vector<Field<Record>>;
+
+template <typename Record> Fields<Record> joined(Fields<Record> fields, std::initializer_list<Field<Record>> more)
+{
+    fields.insert(fields.end(), more);
+    return fields;
+}
+
+// What an order, its trades and a position detail have alike.
+template <typename Record> Fields<Record> contractFields()
+{
+    return {field("instrument", &Record::instrument), field("exchange", &Record::exchange),
+            field("direction", &Record::direction, '0'), field("hedge", &Record::hedge, '1'),
+            field("volume", &Record::volume)};
+}
+
+// What an order and its trades have alike.
+template <typename Record> Fields<Record> dealFields()
+{
+    return joined(contractFields<Record>(),
+                  {field("orderSysId", &Record::orderSysId), field("userId", &Record::userId),
+                   field("orderRef", &Record::orderRef), field("offset", &Record::offset, '0'),
+                   field("tradingDay", &Record::tradingDay)});
+}
+
+// Writing and reading go through the same fields, so the two always agree.
+template <typename Record> QJsonObject writeFields(const Record& record, const Fields<Record>& fields)
 {
     QJsonObject j;
-    for (const auto& [key, member] : table.ids)
-        j.insert(QLatin1String(key), QString::number(record.*member));
-    for (const auto& [key, member] : table.texts)
-        j.insert(QLatin1String(key), record.*member);
-    for (const auto& code : table.codes)
-        j.insert(QLatin1String(std::get<0>(code)), SimJson::codeText(record.*std::get<1>(code)));
-    for (const auto& [key, member] : table.integers)
-        j.insert(QLatin1String(key), record.*member);
-    for (const auto& [key, member] : table.numbers)
-        j.insert(QLatin1String(key), record.*member);
+    for (const Field<Record>& f : fields) {
+        const QLatin1String key(f.key);
+        if (f.id)
+            j.insert(key, QString::number(record.*f.id));
+        else if (f.text)
+            j.insert(key, record.*f.text);
+        else if (f.code)
+            j.insert(key, SimJson::codeText(record.*f.code));
+        else if (f.integer)
+            j.insert(key, record.*f.integer);
+        else
+            j.insert(key, record.*f.number);
+    }
     return j;
 }
 
 // A key that is missing reads as empty or zero, not as the record's default.
-template <typename Record> Record readFields(const QJsonObject& j, const FieldTable<Record>& table)
+template <typename Record> Record readFields(const QJsonObject& j, const Fields<Record>& fields)
 {
     Record record;
-    for (const auto& [key, member] : table.ids)
-        record.*member = idOf(j.value(QLatin1String(key)));
-    for (const auto& [key, member] : table.texts)
-        record.*member = str(j, key);
-    for (const auto& [key, member, fallback] : table.codes)
-        record.*member = SimJson::codeOf(j.value(QLatin1String(key)), fallback);
-    for (const auto& [key, member] : table.integers)
-        record.*member = integer(j, key);
-    for (const auto& [key, member] : table.numbers)
-        record.*member = num(j, key);
+    for (const Field<Record>& f : fields) {
+        if (f.id)
+            record.*f.id = idOf(j.value(QLatin1String(f.key)));
+        else if (f.text)
+            record.*f.text = str(j, f.key);
+        else if (f.code)
+            record.*f.code = SimJson::codeOf(j.value(QLatin1String(f.key)), f.emptyCode);
+        else if (f.integer)
+            record.*f.integer = integer(j, f.key);
+        else
+            record.*f.number = num(j, f.key);
+    }
     return record;
 }
 
-const FieldTable<SimOrder>& orderFields()
+const Fields<SimOrder>& orderFields()
 {
-    static const FieldTable<SimOrder> table{{{"orderSysId", &SimOrder::orderSysId}},
-                                            {{"userId", &SimOrder::userId},
-                                             {"orderRef", &SimOrder::orderRef},
-                                             {"instrument", &SimOrder::instrument},
-                                             {"exchange", &SimOrder::exchange},
-                                             {"statusMsg", &SimOrder::statusMsg},
-                                             {"tradingDay", &SimOrder::tradingDay},
-                                             {"insertDate", &SimOrder::insertDate},
-                                             {"insertTime", &SimOrder::insertTime},
-                                             {"updateTime", &SimOrder::updateTime},
-                                             {"cancelTime", &SimOrder::cancelTime}},
-                                            {{"direction", &SimOrder::direction, '0'},
-                                             {"offset", &SimOrder::offset, '0'},
-                                             {"hedge", &SimOrder::hedge, '1'},
-                                             {"status", &SimOrder::status, 'a'}},
-                                            {{"volume", &SimOrder::volume},
-                                             {"volumeTraded", &SimOrder::volumeTraded},
-                                             {"frontId", &SimOrder::frontId},
-                                             {"sessionId", &SimOrder::sessionId}},
-                                            {{"limitPrice", &SimOrder::limitPrice},
-                                             {"frozenMargin", &SimOrder::frozenMargin},
-                                             {"frozenCommission", &SimOrder::frozenCommission}}};
-    return table;
+    using O = SimOrder;
+    static const Fields<O> fields = joined(
+        dealFields<O>(),
+        {field("statusMsg", &O::statusMsg), field("insertDate", &O::insertDate), field("insertTime", &O::insertTime),
+         field("updateTime", &O::updateTime), field("cancelTime", &O::cancelTime), field("status", &O::status, 'a'),
+         field("volumeTraded", &O::volumeTraded), field("frontId", &O::frontId), field("sessionId", &O::sessionId),
+         field("limitPrice", &O::limitPrice), field("frozenMargin", &O::frozenMargin),
+         field("frozenCommission", &O::frozenCommission)});
+    return fields;
 }
 
-const FieldTable<SimTrade>& tradeFields()
+const Fields<SimTrade>& tradeFields()
 {
-    static const FieldTable<SimTrade> table{{{"tradeId", &SimTrade::tradeId}, {"orderSysId", &SimTrade::orderSysId}},
-                                            {{"userId", &SimTrade::userId},
-                                             {"orderRef", &SimTrade::orderRef},
-                                             {"instrument", &SimTrade::instrument},
-                                             {"exchange", &SimTrade::exchange},
-                                             {"tradeDate", &SimTrade::tradeDate},
-                                             {"tradeTime", &SimTrade::tradeTime},
-                                             {"tradingDay", &SimTrade::tradingDay}},
-                                            {{"direction", &SimTrade::direction, '0'},
-                                             {"offset", &SimTrade::offset, '0'},
-                                             {"hedge", &SimTrade::hedge, '1'}},
-                                            {{"volume", &SimTrade::volume}},
-                                            {{"price", &SimTrade::price}}};
-    return table;
+    using T = SimTrade;
+    static const Fields<T> fields =
+        joined(dealFields<T>(), {field("tradeId", &T::tradeId), field("price", &T::price),
+                                 field("tradeDate", &T::tradeDate), field("tradeTime", &T::tradeTime)});
+    return fields;
 }
 
-const FieldTable<SimPositionDetail>& detailFields()
+const Fields<SimPositionDetail>& detailFields()
 {
-    static const FieldTable<SimPositionDetail> table{
-        {{"tradeId", &SimPositionDetail::tradeId}},
-        {{"instrument", &SimPositionDetail::instrument},
-         {"exchange", &SimPositionDetail::exchange},
-         {"openDate", &SimPositionDetail::openDate}},
-        {{"direction", &SimPositionDetail::direction, '0'}, {"hedge", &SimPositionDetail::hedge, '1'}},
-        {{"volume", &SimPositionDetail::volume}, {"closeVolume", &SimPositionDetail::closeVolume}},
-        {{"openPrice", &SimPositionDetail::openPrice},
-         {"lastSettlementPrice", &SimPositionDetail::lastSettlement},
-         {"closeProfitByDate", &SimPositionDetail::closeProfitByDate},
-         {"closeProfitByTrade", &SimPositionDetail::closeProfitByTrade},
-         {"closeAmount", &SimPositionDetail::closeAmount},
-         {"margin", &SimPositionDetail::margin}}};
-    return table;
+    using D = SimPositionDetail;
+    static const Fields<D> fields =
+        joined(contractFields<D>(),
+               {field("tradeId", &D::tradeId), field("openDate", &D::openDate), field("closeVolume", &D::closeVolume),
+                field("openPrice", &D::openPrice), field("lastSettlementPrice", &D::lastSettlement),
+                field("closeProfitByDate", &D::closeProfitByDate), field("closeProfitByTrade", &D::closeProfitByTrade),
+                field("closeAmount", &D::closeAmount), field("margin", &D::margin)});
+    return fields;
 }
 
-const FieldTable<SimRates>& ratesFields()
+const Fields<SimRates>& ratesFields()
 {
-    static const FieldTable<SimRates> table{{},
-                                            {},
-                                            {},
-                                            {},
-                                            {{"longMarginByMoney", &SimRates::longMarginByMoney},
-                                             {"longMarginByVolume", &SimRates::longMarginByVolume},
-                                             {"shortMarginByMoney", &SimRates::shortMarginByMoney},
-                                             {"shortMarginByVolume", &SimRates::shortMarginByVolume},
-                                             {"openByMoney", &SimRates::openByMoney},
-                                             {"openByVolume", &SimRates::openByVolume},
-                                             {"closeByMoney", &SimRates::closeByMoney},
-                                             {"closeByVolume", &SimRates::closeByVolume},
-                                             {"closeTodayByMoney", &SimRates::closeTodayByMoney},
-                                             {"closeTodayByVolume", &SimRates::closeTodayByVolume}}};
-    return table;
+    using R = SimRates;
+    static const Fields<R> fields{field("longMarginByMoney", &R::longMarginByMoney),
+                                  field("longMarginByVolume", &R::longMarginByVolume),
+                                  field("shortMarginByMoney", &R::shortMarginByMoney),
+                                  field("shortMarginByVolume", &R::shortMarginByVolume),
+                                  field("openByMoney", &R::openByMoney),
+                                  field("openByVolume", &R::openByVolume),
+                                  field("closeByMoney", &R::closeByMoney),
+                                  field("closeByVolume", &R::closeByVolume),
+                                  field("closeTodayByMoney", &R::closeTodayByMoney),
+                                  field("closeTodayByVolume", &R::closeTodayByVolume)};
+    return fields;
 }
 } // namespace
 
