@@ -6,31 +6,21 @@
 #include "GridCells.h"
 #include "SimFrontProcess.h"
 #include "SimPanelTestCase.h"
-#include "app/ProcessExit.h"
 #include "app/korvelApp.h"
-#include "base/AppPaths.h"
-#include "base/Clock.h"
-#include "base/PanelSettings.h"
 #include "catalogue/InstrumentConfig.h"
-#include "market/MarketMetaTypes.h"
 #include "orders/fillGrid.h"
 #include "orders/orderGrid.h"
 #include "orders/orderTab.h"
 #include "orders/pendingOrderGrid.h"
 #include "positions/positionGridDetail.h"
 #include "trading/RtnOrderRecord.h"
-#include "trading/TradeMetaTypes.h"
 #include "trading/TradeWorker.h"
-#include "widgets/SoundSeam.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QTableWidget>
-#include <QTemporaryDir>
-#include <QThread>
-#include <QUdpSocket>
 #include <QtTest>
 
 #include <algorithm>
@@ -139,32 +129,24 @@ private:
     bool setPrice(double price);
     QString placeLimit(korvelApp* window, char buySell, double price, int lots);
 
-    QTemporaryDir m_dir;
-    QString m_userId;
-    QString m_statePath;
-    std::unique_ptr<SimFrontProcess> m_front;
-    int m_run = 0;
+    SimPanelTestCase m_case{QStringLiteral("rc")};
 };
 
 void ReconnectTest::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
     // Inside the trading hours, moving on with real time; the workers' pauses shortened.
-    QVERIFY(SimPanelTestCase::setUp(m_dir.path()));
+    QVERIFY(m_case.setUp());
 }
 
 void ReconnectTest::init()
 {
-    ++m_run;
-    m_userId = QStringLiteral("rc%1-%2").arg(QCoreApplication::applicationPid()).arg(m_run);
-    m_statePath = m_dir.filePath(QStringLiteral("state%1.json").arg(m_run));
-    InstrumentConfig::instance()->resetForTesting();
+    m_case.startCase();
     QVERIFY(startFront());
 }
 
 void ReconnectTest::cleanup()
 {
-    m_front.reset();
+    m_case.endCase();
 }
 
 void ReconnectTest::cleanupTestCase()
@@ -174,9 +156,7 @@ void ReconnectTest::cleanupTestCase()
 
 bool ReconnectTest::startFront()
 {
-    m_front = std::make_unique<SimFrontProcess>();
-    return m_front->start(m_dir.filePath("allContracts.csv"), m_statePath, {QStringLiteral("--now"), kFrontStart}) &&
-           m_front->writePanelConfig(m_dir.filePath("korvel.json"), m_userId);
+    return m_case.startFront({QStringLiteral("--now"), kFrontStart}) && m_case.writePanelConfig();
 }
 
 std::unique_ptr<korvelApp> ReconnectTest::openWindow()
@@ -190,12 +170,12 @@ std::unique_ptr<korvelApp> ReconnectTest::openWindow()
 
 double ReconnectTest::marketPrice()
 {
-    return m_front->stepPrice(kContract);
+    return m_case.front()->stepPrice(kContract);
 }
 
 bool ReconnectTest::setPrice(double price)
 {
-    return m_front->setPrice(kContract, price);
+    return m_case.front()->setPrice(kContract, price);
 }
 
 // A limit order through the trade worker, as the ticket places it; its number once the working grid lists it.
@@ -257,7 +237,7 @@ void ReconnectTest::olderAnswerThanAFillReadOverUdp()
     history->updateOrdersFromQuery(held);
     QVERIFY(working->findRowByOrderSysId(id) < 0);
     QCOMPARE(statusRows(history->table(), 5), QStringList{id + QStringLiteral(":全部成交")});
-    QCOMPARE(readState(m_statePath, m_userId).history, statusRows(history->table(), 5));
+    QCOMPARE(readState(m_case.statePath(), m_case.userId()).history, statusRows(history->table(), 5));
 }
 
 void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack_data()
@@ -288,9 +268,9 @@ void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack()
     QTRY_COMPARE_WITH_TIMEOUT(details->table()->rowCount(), 2, 15000);
 
     // The front dies; the panel notices the session is gone.
-    const quint16 tradePort = m_front->tradePort();
-    const quint16 marketDataPort = m_front->marketDataPort();
-    m_front->kill();
+    const quint16 tradePort = m_case.front()->tradePort();
+    const quint16 marketDataPort = m_case.front()->marketDataPort();
+    m_case.front()->kill();
     InstrumentConfig* config = InstrumentConfig::instance();
     QTRY_VERIFY_WITH_TIMEOUT(config->lastOrderQueryTime().isEmpty(), 10000);
     // An order sent now is refused, and says so.
@@ -302,23 +282,18 @@ void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack()
     const QString backAt = newTradingDay ? QStringLiteral("2026-12-16T21:00:00") : kFrontStart;
     {
         SimFrontProcess away;
-        QVERIFY(away.start(m_dir.filePath("allContracts.csv"), m_statePath, {QStringLiteral("--now"), backAt}));
+        QVERIFY(away.start(m_case.filePath("allContracts.csv"), m_case.statePath(), {QStringLiteral("--now"), backAt}));
         if (!newTradingDay) {
-            QVERIFY(away.request(object({{"op", "control.setPrice"},
-                                         {"instrument", kContract},
-                                         {"price", base - 6},
-                                         {"levelVolume", 10}}))
-                        .value(QStringLiteral("ok"))
-                        .toBool());
+            QVERIFY(away.setPrice(kContract, base - 6));
             QVERIFY(away.request(object({{"op", "control.cancel"},
-                                         {"userId", m_userId},
+                                         {"userId", m_case.userId()},
                                          {"exchange", "SHFE"},
                                          {"instrument", kContract},
                                          {"orderSysId", cancelled}}))
                         .value(QStringLiteral("ok"))
                         .toBool());
             const QJsonObject close = away.request(object({{"op", "control.insert"},
-                                                           {"userId", m_userId},
+                                                           {"userId", m_case.userId()},
                                                            {"instrument", kContract},
                                                            {"direction", "1"},
                                                            {"offset", "3"},
@@ -332,7 +307,7 @@ void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack()
         }
         away.terminate();
     }
-    const BrokerState broker = readState(m_statePath, m_userId);
+    const BrokerState broker = readState(m_case.statePath(), m_case.userId());
     if (newTradingDay) {
         QCOMPARE(broker.working, QStringList());
         QCOMPARE(broker.history, QStringList());
@@ -344,9 +319,7 @@ void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack()
     }
 
     // The front comes back where the panel looks for it.
-    m_front = std::make_unique<SimFrontProcess>();
-    QVERIFY(m_front->start(m_dir.filePath("allContracts.csv"), m_statePath, {QStringLiteral("--now"), backAt},
-                           tradePort, marketDataPort));
+    QVERIFY(m_case.startFront({QStringLiteral("--now"), backAt}, tradePort, marketDataPort));
     QTRY_VERIFY_WITH_TIMEOUT(!config->lastOrderQueryTime().isEmpty(), 20000);
     // The refusal blamed the front: its text does not outlast the front's return.
     QTRY_VERIFY_WITH_TIMEOUT(!window->messageLabel()->text().contains(QStringLiteral("-103")), 10000);
@@ -359,7 +332,7 @@ void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack()
     if (!newTradingDay)
         QTRY_COMPARE_WITH_TIMEOUT(column(window->orderTabs()->fills()->table(), 0), broker.fills, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(column(details->table(), 0), broker.openDetails, 10000);
-    QCOMPARE(readState(m_statePath, m_userId).history, broker.history);
+    QCOMPARE(readState(m_case.statePath(), m_case.userId()).history, broker.history);
 }
 
 QTEST_MAIN(ReconnectTest)

@@ -7,30 +7,20 @@
 #include "GridCells.h"
 #include "SimFrontProcess.h"
 #include "SimPanelTestCase.h"
-#include "app/ProcessExit.h"
 #include "app/korvelApp.h"
-#include "base/AppPaths.h"
-#include "base/Clock.h"
-#include "base/PanelSettings.h"
 #include "catalogue/InstrumentConfig.h"
-#include "market/MarketMetaTypes.h"
 #include "orders/orderTab.h"
 #include "orders/pendingOrderGrid.h"
 #include "positions/accountInfo.h"
 #include "positions/positionGrid.h"
 #include "ticket/placeOrder.h"
 #include "ticket/placeOrderTab.h"
-#include "trading/TradeMetaTypes.h"
 #include "trading/TradeWorker.h"
-#include "widgets/SoundSeam.h"
 
 #include <QJsonObject>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTemporaryDir>
-#include <QThread>
-#include <QUdpSocket>
 #include <QtTest>
 
 namespace {
@@ -77,32 +67,24 @@ private:
     bool setPrice(double price);
     QJsonObject brokerAccount();
 
-    QTemporaryDir m_dir;
-    QString m_userId;
-    QString m_statePath;
-    std::unique_ptr<SimFrontProcess> m_front;
-    int m_run = 0;
+    SimPanelTestCase m_case{QStringLiteral("roll")};
 };
 
 void TradingDayRollTest::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
     // The panel's own clock stays in the day session, moving on with real time: the
     // roll reaches it only from the broker. The workers' pauses are shortened.
-    QVERIFY(SimPanelTestCase::setUp(m_dir.path()));
+    QVERIFY(m_case.setUp());
 }
 
 void TradingDayRollTest::init()
 {
-    ++m_run;
-    m_userId = QStringLiteral("roll%1-%2").arg(QCoreApplication::applicationPid()).arg(m_run);
-    m_statePath = m_dir.filePath(QStringLiteral("state%1.json").arg(m_run));
-    InstrumentConfig::instance()->resetForTesting();
+    m_case.startCase();
 }
 
 void TradingDayRollTest::cleanup()
 {
-    m_front.reset();
+    m_case.endCase();
 }
 
 void TradingDayRollTest::cleanupTestCase()
@@ -112,17 +94,18 @@ void TradingDayRollTest::cleanupTestCase()
 
 double TradingDayRollTest::marketPrice()
 {
-    return m_front->stepPrice(kContract);
+    return m_case.front()->stepPrice(kContract);
 }
 
 bool TradingDayRollTest::setPrice(double price)
 {
-    return m_front->setPrice(kContract, price);
+    return m_case.front()->setPrice(kContract, price);
 }
 
 QJsonObject TradingDayRollTest::brokerAccount()
 {
-    return m_front->request(object({{"op", "control.account"}, {"userId", m_userId}}))
+    return m_case.front()
+        ->request(object({{"op", "control.account"}, {"userId", m_case.userId()}}))
         .value(QStringLiteral("account"))
         .toObject();
 }
@@ -139,12 +122,11 @@ void TradingDayRollTest::rollShowsTheBrokersNewDay_data()
 void TradingDayRollTest::rollShowsTheBrokersNewDay()
 {
     QFETCH(bool, rollLogout);
-    m_front = std::make_unique<SimFrontProcess>();
     QStringList arguments{QStringLiteral("--now"), kFrontStart};
     if (rollLogout)
         arguments << QStringLiteral("--roll-logout");
-    QVERIFY2(m_front->start(m_dir.filePath("allContracts.csv"), m_statePath, arguments), qPrintable(m_front->output()));
-    QVERIFY(m_front->writePanelConfig(m_dir.filePath("korvel.json"), m_userId));
+    QVERIFY2(m_case.startFront(arguments), qPrintable(m_case.front()->output()));
+    QVERIFY(m_case.writePanelConfig());
 
     auto window = std::make_unique<korvelApp>();
     InstrumentConfig* config = InstrumentConfig::instance();
@@ -170,7 +152,7 @@ void TradingDayRollTest::rollShowsTheBrokersNewDay()
     QCOMPARE(window->orderTabs()->pendingOrders()->table()->rowCount(), 1);
 
     // The roll: the front's clock moves into the night session.
-    const QJsonObject rolled = m_front->request(object({{"op", "control.setClock"}, {"now", kNightSession}}));
+    const QJsonObject rolled = m_case.front()->request(object({{"op", "control.setClock"}, {"now", kNightSession}}));
     QCOMPARE(rolled.value(QStringLiteral("tradingDay")).toString(), QStringLiteral("20261217"));
     const QJsonObject account = brokerAccount();
     QCOMPARE(account.value(QStringLiteral("commission")).toDouble(), 0.0);
