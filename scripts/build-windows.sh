@@ -120,15 +120,24 @@ fetch_source() { # package into folder
   fi
 }
 
+# True when an earlier run finished `prefix` (it leaves .korvel-done there), and says so.
+built_before() { # prefix what
+  [ -f "$1/.korvel-done" ] || return 1
+  say "$2 for Windows cached in $1"
+}
+
+# The source package fetched into $cache/src/<name> when it is not there yet;
+# sets src to its unpacked folder, or exits.
+unpacked_source() { # package name folder-pattern
+  fetch_source "$1" "$cache/src/$2"
+  src="$(find "$cache/src/$2" -maxdepth 1 -mindepth 1 -type d -name "$3" | head -n1)"
+  [ -n "$src" ] || { echo "$2 source not found under $cache/src/$2" >&2; exit 1; }
+}
+
 build_qt() {
-  if [ -f "$qt_prefix/.korvel-done" ]; then
-    say "Qt for Windows cached in $qt_prefix"
-    return
-  fi
-  fetch_source qtbase-opensource-src "$cache/src/qtbase"
+  if built_before "$qt_prefix" "Qt"; then return; fi
   local src
-  src="$(find "$cache/src/qtbase" -maxdepth 1 -mindepth 1 -type d -name 'qtbase-opensource-src-*' | head -n1)"
-  [ -n "$src" ] || { echo "qtbase source not found under $cache/src/qtbase" >&2; exit 1; }
+  unpacked_source qtbase-opensource-src qtbase 'qtbase-opensource-src-*'
   local obj="$cache/obj/qtbase"
   rm -rf "$obj" "$qt_prefix"
   mkdir -p "$obj"
@@ -152,14 +161,9 @@ build_qt() {
 }
 
 build_zlib() {
-  if [ -f "$zlib_prefix/.korvel-done" ]; then
-    say "zlib and minizip for Windows cached in $zlib_prefix"
-    return
-  fi
-  fetch_source zlib "$cache/src/zlib"
+  if built_before "$zlib_prefix" "zlib and minizip"; then return; fi
   local src
-  src="$(find "$cache/src/zlib" -maxdepth 1 -mindepth 1 -type d -name 'zlib-*' | head -n1)"
-  [ -n "$src" ] || { echo "zlib source not found under $cache/src/zlib" >&2; exit 1; }
+  unpacked_source zlib zlib 'zlib-*'
   local obj="$cache/obj/zlib"
   rm -rf "$obj" "$zlib_prefix"
   mkdir -p "$obj" "$zlib_prefix/include/minizip" "$zlib_prefix/lib"
@@ -194,14 +198,9 @@ build_zlib() {
 
 # libsodium's own autotools build, static, for the updater's signature check.
 build_sodium() {
-  if [ -f "$sodium_prefix/.korvel-done" ]; then
-    say "libsodium for Windows cached in $sodium_prefix"
-    return
-  fi
-  fetch_source libsodium "$cache/src/libsodium"
+  if built_before "$sodium_prefix" "libsodium"; then return; fi
   local src
-  src="$(find "$cache/src/libsodium" -maxdepth 1 -mindepth 1 -type d -name 'libsodium-*' | head -n1)"
-  [ -n "$src" ] || { echo "libsodium source not found under $cache/src/libsodium" >&2; exit 1; }
+  unpacked_source libsodium libsodium 'libsodium-*'
   local obj="$cache/obj/libsodium"
   rm -rf "$obj" "$sodium_prefix"
   mkdir -p "$obj"
