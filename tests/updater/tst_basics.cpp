@@ -30,6 +30,17 @@ std::string local(const QString& text)
     return text.toStdString();
 }
 
+// The settings of a file whose second line is `line` (after "user=u"), and
+// its problems; none when the file could not be written.
+std::optional<UpgradeSettings> settingsWithLine(const QByteArray& line, std::vector<std::string>* problems)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("korvelUpgrade.ini"));
+    if (!dir.isValid() || !writeFile(path, "user=u\n" + line + "\n"))
+        return std::nullopt;
+    return UpgradeSettings::load(local(path), problems);
+}
+
 } // namespace
 
 class BasicsTest : public QObject {
@@ -227,16 +238,13 @@ void BasicsTest::settingsLimits()
     QFETCH(bool, required);
     QFETCH(bool, problem);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("korvelUpgrade.ini"));
-    QVERIFY(writeFile(path, "user=u\n" + line + "\n"));
     std::vector<std::string> problems;
-    const UpgradeSettings settings = UpgradeSettings::load(local(path), &problems);
-    QCOMPARE(qint64(settings.downloadDeadline.count()), deadlineMs);
-    QCOMPARE(qint64(settings.lockWait.count()), lockWaitMs);
-    QCOMPARE(qint64(settings.maxUnpackedBytes), maxBytes);
-    QCOMPARE(settings.requireChecksum, required);
+    const std::optional<UpgradeSettings> settings = settingsWithLine(line, &problems);
+    QVERIFY(settings);
+    QCOMPARE(qint64(settings->downloadDeadline.count()), deadlineMs);
+    QCOMPARE(qint64(settings->lockWait.count()), lockWaitMs);
+    QCOMPARE(qint64(settings->maxUnpackedBytes), maxBytes);
+    QCOMPARE(settings->requireChecksum, required);
     QCOMPARE(problems, problem ? std::vector<std::string>{"Bad value on line 2"} : std::vector<std::string>{});
 }
 
@@ -263,14 +271,11 @@ void BasicsTest::settingsSignature()
     QFETCH(bool, required);
     QFETCH(bool, problem);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("korvelUpgrade.ini"));
-    QVERIFY(writeFile(path, "user=u\n" + line + "\n"));
     std::vector<std::string> problems;
-    const UpgradeSettings settings = UpgradeSettings::load(local(path), &problems);
-    QCOMPARE(QString::fromStdString(settings.publicKey), publicKey);
-    QCOMPARE(settings.requireSignature, required);
+    const std::optional<UpgradeSettings> settings = settingsWithLine(line, &problems);
+    QVERIFY(settings);
+    QCOMPARE(QString::fromStdString(settings->publicKey), publicKey);
+    QCOMPARE(settings->requireSignature, required);
     QCOMPARE(problems, problem ? std::vector<std::string>{"Bad value on line 2"} : std::vector<std::string>{});
 }
 
