@@ -124,9 +124,6 @@ private slots:
 private:
     // The front, korvel.json for it and the window, connected with its first order query done.
     bool startFront();
-    std::unique_ptr<korvelApp> openWindow();
-    double marketPrice();
-    bool setPrice(double price);
     QString placeLimit(korvelApp* window, char buySell, double price, int lots);
 
     SimPanelTestCase m_case{QStringLiteral("rc")};
@@ -159,25 +156,6 @@ bool ReconnectTest::startFront()
     return m_case.startFront({QStringLiteral("--now"), kFrontStart}) && m_case.writePanelConfig();
 }
 
-std::unique_ptr<korvelApp> ReconnectTest::openWindow()
-{
-    auto window = std::make_unique<korvelApp>();
-    InstrumentConfig* config = InstrumentConfig::instance();
-    if (!QTest::qWaitFor([config] { return !config->lastOrderQueryTime().isEmpty(); }, 30000))
-        return nullptr;
-    return window;
-}
-
-double ReconnectTest::marketPrice()
-{
-    return m_case.front()->stepPrice(kContract);
-}
-
-bool ReconnectTest::setPrice(double price)
-{
-    return m_case.front()->setPrice(kContract, price);
-}
-
 // A limit order through the trade worker, as the ticket places it; its number once the working grid lists it.
 QString ReconnectTest::placeLimit(korvelApp* window, char buySell, double price, int lots)
 {
@@ -200,11 +178,10 @@ QString ReconnectTest::placeLimit(korvelApp* window, char buySell, double price,
 
 void ReconnectTest::olderAnswerThanAFillReadOverUdp()
 {
-    auto window = openWindow();
+    auto window = SimPanelTestCase::openWindow();
     QVERIFY(window);
-    const double base = marketPrice();
+    const double base = m_case.holdPrice(kContract);
     QVERIFY(base > 0);
-    QVERIFY(setPrice(base));
     const QString id = placeLimit(window.get(), '0', base - 5, 1);
     QVERIFY(!id.isEmpty());
 
@@ -228,7 +205,7 @@ void ReconnectTest::olderAnswerThanAFillReadOverUdp()
     }
     QCOMPARE(heldStatus, QStringLiteral("3"));
 
-    QVERIFY(setPrice(base - 6)); // the ask comes down to the order's price: it fills
+    QVERIFY(m_case.front()->setPrice(kContract, base - 6)); // the ask comes down to the order's price: it fills
     pendingOrderGrid* working = window->orderTabs()->pendingOrders();
     QTRY_VERIFY_WITH_TIMEOUT(working->findRowByOrderSysId(id) < 0, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(window->orderTabs()->fills()->table()->rowCount(), 1, 10000);
@@ -252,11 +229,10 @@ void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack_data()
 void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack()
 {
     QFETCH(bool, newTradingDay);
-    auto window = openWindow();
+    auto window = SimPanelTestCase::openWindow();
     QVERIFY(window);
-    const double base = marketPrice();
+    const double base = m_case.holdPrice(kContract);
     QVERIFY(base > 0);
-    QVERIFY(setPrice(base));
     const QString stays = placeLimit(window.get(), '0', base - 10, 1);
     const QString fills = placeLimit(window.get(), '0', base - 5, 1);
     const QString cancelled = placeLimit(window.get(), '0', base - 8, 1);

@@ -63,8 +63,6 @@ private slots:
     void rollShowsTheBrokersNewDay();
 
 private:
-    double marketPrice();
-    bool setPrice(double price);
     QJsonObject brokerAccount();
 
     SimPanelTestCase m_case{QStringLiteral("roll")};
@@ -90,16 +88,6 @@ void TradingDayRollTest::cleanup()
 void TradingDayRollTest::cleanupTestCase()
 {
     SimPanelTestCase::tearDown();
-}
-
-double TradingDayRollTest::marketPrice()
-{
-    return m_case.front()->stepPrice(kContract);
-}
-
-bool TradingDayRollTest::setPrice(double price)
-{
-    return m_case.front()->setPrice(kContract, price);
 }
 
 QJsonObject TradingDayRollTest::brokerAccount()
@@ -128,15 +116,13 @@ void TradingDayRollTest::rollShowsTheBrokersNewDay()
     QVERIFY2(m_case.startFront(arguments), qPrintable(m_case.front()->output()));
     QVERIFY(m_case.writePanelConfig());
 
-    auto window = std::make_unique<korvelApp>();
-    InstrumentConfig* config = InstrumentConfig::instance();
-    QTRY_VERIFY_WITH_TIMEOUT(!config->lastOrderQueryTime().isEmpty(), 30000);
+    auto window = SimPanelTestCase::openWindow();
+    QVERIFY(window);
 
     // The day session: 3 lots bought, 1 of them closed today (a fee and a close
     // profit of the day), and a resting buy that freezes margin.
-    const double base = marketPrice();
+    const double base = m_case.holdPrice(kContract);
     QVERIFY(base > 0);
-    QVERIFY(setPrice(base));
     TradeWorker* worker = window->tradeWorker();
     QCOMPARE(worker->sendOrderLimit(kContract, '0', '0', base + 2, 3, QString(), '1'), 0);
     const QTableWidget* summary = window->positionSummary()->table();

@@ -7,6 +7,7 @@
 
 #include "SimFrontProcess.h"
 #include "app/ProcessExit.h"
+#include "app/korvelApp.h"
 #include "base/AppPaths.h"
 #include "base/Clock.h"
 #include "base/PanelSettings.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <cstdio>
 #include <memory>
@@ -78,6 +80,22 @@ public:
     bool writePanelConfig() const
     {
         return m_front->writePanelConfig(filePath(QStringLiteral("korvel.json")), m_userId);
+    }
+
+    // The panel's window, once connected with its first order query done; none after 30 s without.
+    static std::unique_ptr<korvelApp> openWindow()
+    {
+        auto window = std::make_unique<korvelApp>();
+        InstrumentConfig* config = InstrumentConfig::instance();
+        if (!QTest::qWaitFor([config] { return !config->lastOrderQueryTime().isEmpty(); }, 30000))
+            return nullptr;
+        return window;
+    }
+    // The contract's price after one step, held there (SimFrontProcess::setPrice); 0 when either failed.
+    double holdPrice(const QString& contract) const
+    {
+        const double price = m_front->stepPrice(contract);
+        return price > 0 && m_front->setPrice(contract, price) ? price : 0;
     }
 
     SimFrontProcess* front() const { return m_front.get(); }
