@@ -262,12 +262,17 @@ SimOrder SimJson::toOrder(const QJsonObject& j)
 
 QJsonObject SimJson::fromTrade(const SimTrade& t)
 {
-    return writeFields(t, tradeFields());
+    QJsonObject j = writeFields(t, tradeFields());
+    if (t.selfTrade)
+        j.insert(QStringLiteral("selfTrade"), true);
+    return j;
 }
 
 SimTrade SimJson::toTrade(const QJsonObject& j)
 {
-    return readFields(j, tradeFields());
+    SimTrade t = readFields(j, tradeFields());
+    t.selfTrade = j.value(QStringLiteral("selfTrade")).toBool();
+    return t;
 }
 
 QJsonObject SimJson::fromDetail(const SimPositionDetail& d)
