@@ -13,10 +13,6 @@ namespace {
 // "yyyyMMdd hh:mm:ss" is 17 characters: two stamps agreeing there share a second.
 constexpr int kSecondPrefix = 17;
 
-uint keyOf(const QString& second, const QString& text)
-{
-    return qHash(text, qHash(second));
-}
 } // namespace
 
 const QVector<GridColumn>& logGrid::columns()
@@ -54,6 +50,16 @@ logGrid::logGrid(QWidget* parent) : baseWidget(parent)
     installGridMenu(m_tableWidget, QStringLiteral("日志"));
     showTimeOnly(m_tableWidget, TimeColumn);
     m_rowLimit = PanelSettings::logGridRowLimit();
+    // Rows that go other than as the oldest beyond the limit: the counts are made again.
+    QAbstractItemModel* model = m_tableWidget->model();
+    connect(model, &QAbstractItemModel::rowsRemoved, this, [this] { recountRows(); });
+    connect(model, &QAbstractItemModel::modelReset, this, [this] { recountRows(); });
+}
+
+logGrid::~logGrid()
+{
+    // The table goes with the base's children, after the counts: its model's last signals must not reach them.
+    disconnect(m_tableWidget->model(), nullptr, this, nullptr);
 }
 
 void logGrid::setRowLimit(int rows)
@@ -62,15 +68,20 @@ void logGrid::setRowLimit(int rows)
     dropOldestRows();
 }
 
-bool logGrid::hasRow(const QString& second, const QString& text) const
+logGrid::RowKey logGrid::keyOfRow(int row) const
 {
-    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
-        const QTableWidgetItem* timeItem = m_tableWidget->item(row, TimeColumn);
-        const QTableWidgetItem* textItem = m_tableWidget->item(row, TextColumn);
-        if (timeItem && textItem && timeItem->text().left(kSecondPrefix) == second && textItem->text() == text)
-            return true;
-    }
-    return false;
+    const QTableWidgetItem* timeItem = m_tableWidget->item(row, TimeColumn);
+    const QTableWidgetItem* textItem = m_tableWidget->item(row, TextColumn);
+    return {timeItem ? timeItem->text().left(kSecondPrefix) : QString(), textItem ? textItem->text() : QString()};
+}
+
+void logGrid::recountRows()
+{
+    if (m_dropping)
+        return;
+    m_rowsOfKey.clear();
+    for (int row = 0; row < m_tableWidget->rowCount(); ++row)
+        ++m_rowsOfKey[keyOfRow(row)];
 }
 
 int logGrid::sortedPlace(const QTableWidgetItem* timeItem, const QTableWidgetItem* textItem) const
@@ -104,20 +115,20 @@ void logGrid::dropOldestRows()
         const int row = oldest->row();
         if (row < 0)
             continue;
-        const QTableWidgetItem* textItem = m_tableWidget->item(row, TextColumn);
-        const uint key = keyOf(oldest->text().left(kSecondPrefix), textItem ? textItem->text() : QString());
-        const auto count = m_rowsOfKey.find(key);
+        const auto count = m_rowsOfKey.find(keyOfRow(row));
         if (count != m_rowsOfKey.end() && --count.value() <= 0)
             m_rowsOfKey.erase(count);
+        m_dropping = true;
         m_tableWidget->removeRow(row);
+        m_dropping = false;
     }
 }
 
 void logGrid::appendLogRow(const QString& time, const QString& text, bool isError)
 {
     const QString second = time.left(kSecondPrefix);
-    const uint key = keyOf(second, text);
-    if (m_rowsOfKey.contains(key) && hasRow(second, text))
+    const RowKey key{second, text};
+    if (m_rowsOfKey.contains(key))
         return;
     // Stamps have milliseconds: rows of the same millisecond sort by arrival.
     const quint64 arrival = m_nextArrival++;

@@ -1,4 +1,5 @@
 // The log grid's repeat rule and the log functions on several threads.
+#include "GridCells.h"
 #include "base/AppPaths.h"
 #include "base/PanelSettings.h"
 #include "base/logging.h"
@@ -47,6 +48,7 @@ private slots:
     void repeatRule_data();
     void repeatRule();
     void errorRowsAreRedAndNoRowLimit();
+    void repeatAfterRowsWentBehindTheGrid();
     void sameMillisecondKeepsArrival_data();
     void sameMillisecondKeepsArrival();
     void rowLimitKeepsTheNewestRows_data();
@@ -180,6 +182,24 @@ void LoggingTest::rowLimitKeepsTheNewestRows()
     }();
     QCOMPARE(times.contains(QStringLiteral("20261220 09:30:10.500")), limit != 0);
     QCOMPARE(grid.table()->rowCount(), limit == 0 ? rows : limit);
+}
+
+void LoggingTest::repeatAfterRowsWentBehindTheGrid()
+{
+    logGrid grid;
+    const QString second = QStringLiteral("20261220 09:30:01");
+    grid.appendLogRow(second + ".001", QStringLiteral("报单 a"), false);
+    grid.appendLogRow(second + ".002", QStringLiteral("报单 b"), false);
+    grid.appendLogRow(second + ".003", QStringLiteral("报单 a"), false); // a repeat: no row
+    QCOMPARE(grid.table()->rowCount(), 2);
+    // Once its row is gone, the text is new again; the other row still repeats.
+    grid.table()->removeRow(GridCells::rowWith(grid.table(), logGrid::TextColumn, QStringLiteral("报单 a")));
+    grid.appendLogRow(second + ".004", QStringLiteral("报单 a"), false);
+    grid.appendLogRow(second + ".005", QStringLiteral("报单 b"), false);
+    QCOMPARE(grid.table()->rowCount(), 2);
+    grid.table()->setRowCount(0);
+    grid.appendLogRow(second + ".006", QStringLiteral("报单 b"), false);
+    QCOMPARE(grid.table()->rowCount(), 1);
 }
 
 void LoggingTest::sameMillisecondKeepsArrival_data()
