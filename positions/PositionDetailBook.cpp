@@ -83,9 +83,23 @@ DetailUpdate PositionDetailBook::apply(const PositionRecord& record)
         return update;
     }
     if (update.volume == 0) {
+        // The broker lists the day's closed details in every answer too.
+        if (!m_positionDetails.contains(update.tradeId)) {
+            update.kind = DetailUpdate::Kind::Unchanged;
+            return update;
+        }
         unindex(update.tradeId);
         m_positionDetails.remove(update.tradeId);
+        m_receivedRecords.remove(update.tradeId);
         update.kind = DetailUpdate::Kind::Removed;
+        return update;
+    }
+    const auto received = m_receivedRecords.constFind(update.tradeId);
+    if (received != m_receivedRecords.constEnd() && received.value() == record) {
+        // Its profits follow the prices and the catalogue as they change, so the
+        // stored detail is what applying the record again would make of it.
+        update.kind = DetailUpdate::Kind::Unchanged;
+        update.closeProfitByTrade = record.value(QStringLiteral("closeProfitByTrade")).toDouble();
         return update;
     }
 
@@ -118,6 +132,7 @@ DetailUpdate PositionDetailBook::apply(const PositionRecord& record)
     update.replaced = m_positionDetails.contains(update.tradeId);
     index(update.tradeId, update.contract);
     m_positionDetails.insert(update.tradeId, stored);
+    m_receivedRecords.insert(update.tradeId, record);
     update.stored = stored;
     update.kind = DetailUpdate::Kind::Stored;
     return update;
@@ -204,6 +219,7 @@ QList<RemovedDetail> PositionDetailBook::completeAnswer()
         gone.contract = it.value().value(kContract);
         gone.direction = directionText(it.value().value(kDirection));
         unindex(gone.tradeId);
+        m_receivedRecords.remove(gone.tradeId);
         it = m_positionDetails.erase(it);
         removed.append(gone);
     }

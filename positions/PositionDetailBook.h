@@ -17,6 +17,9 @@ struct DetailUpdate {
         Ignored, // unusable record (no TradeID, negative lots); see diagnostic
         Removed, // 0 lots: the detail is gone
         Stored,  // added, or replaced a stored detail of the same TradeID
+        // The record repeats what the book holds (the stored detail's own
+        // record, or 0 lots of a detail the book does not hold): nothing changed.
+        Unchanged,
     };
     Kind kind = Kind::Ignored;
     QString tradeId;
@@ -81,6 +84,9 @@ private:
 
     const InstrumentConfig* m_config;
     QMap<QString, PositionRecord> m_positionDetails;
+    // The record each stored detail was made from, as received: every answer
+    // repeats every detail, and one that repeats its record changes nothing.
+    QHash<QString, PositionRecord> m_receivedRecords;
     QHash<QString, QSet<QString>> m_tradeIdsByContract;
     QMap<QString, double> m_latestPrices;
     // Contracts whose details are all marked at the price held: a batch that

@@ -224,9 +224,9 @@ CallbackDatagrams::Identity TradeLibrary::identityOf(Session* session)
     return session->identity;
 }
 
-void TradeLibrary::datagram(Session* session, const QByteArray& bytes, bool bulk)
+void TradeLibrary::datagram(Session* session, const QByteArray& bytes, DatagramSender::Lane lane)
 {
-    m_sender.send(bytes, static_cast<unsigned short>(session->settings.callbackPort), bulk);
+    m_sender.send(bytes, static_cast<unsigned short>(session->settings.callbackPort), lane);
 }
 
 void TradeLibrary::onEvent(Session* session, const QJsonObject& event)
@@ -329,8 +329,8 @@ void TradeLibrary::sendRates(Session* session, const QJsonObject& reply)
     const CallbackDatagrams::Identity who = identityOf(session);
     for (const QJsonValue& value : rates) {
         const QJsonObject rate = value.toObject();
-        datagram(session, CallbackDatagrams::marginRate(rate, who), true);
-        datagram(session, CallbackDatagrams::commissionRate(rate, who), true);
+        datagram(session, CallbackDatagrams::marginRate(rate, who), DatagramSender::Lane::Bulk);
+        datagram(session, CallbackDatagrams::commissionRate(rate, who), DatagramSender::Lane::Bulk);
     }
     m_log.info(QStringLiteral("rates of %1 contracts sent").arg(rates.size()));
 }
@@ -381,14 +381,14 @@ int TradeLibrary::queryPositionDetail()
             return;
         }
         const QJsonArray details = reply->value(QStringLiteral("details")).toArray();
+        std::vector<QByteArray> answer;
         // No detail still ends the answer, so the panel learns that nothing is held.
-        if (details.isEmpty()) {
-            datagram(raw, CallbackDatagrams::emptyPositionDetailAnswer());
-            return;
-        }
+        if (details.isEmpty())
+            answer.push_back(CallbackDatagrams::emptyPositionDetailAnswer());
         const CallbackDatagrams::Identity who = identityOf(raw);
         for (int i = 0; i < details.size(); ++i)
-            datagram(raw, CallbackDatagrams::positionDetail(details.at(i).toObject(), who, i == details.size() - 1));
+            answer.push_back(CallbackDatagrams::positionDetail(details.at(i).toObject(), who, i == details.size() - 1));
+        m_sender.sendAnswer(answer, static_cast<unsigned short>(raw->settings.callbackPort));
     });
     return posted ? 0 : -1;
 }

@@ -69,7 +69,7 @@ private:
     void clearOrders();
     void sendRates(Session* session, const QJsonObject& reply);
     CallbackDatagrams::Identity identityOf(Session* session);
-    void datagram(Session* session, const QByteArray& bytes, bool bulk = false);
+    void datagram(Session* session, const QByteArray& bytes, DatagramSender::Lane lane = DatagramSender::Lane::Event);
 
     QString m_folder;
     std::u16string m_folderUtf16;
