@@ -59,6 +59,18 @@ void DatagramSender::sendAnswer(const std::vector<QByteArray>& datagrams, unsign
     m_changed.notify_all();
 }
 
+bool DatagramSender::answerWaiting()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_waitingAnswer > 0;
+}
+
+void DatagramSender::setOnAnswerBegun(std::function<void()> onBegun)
+{
+    std::lock_guard<std::mutex> lock(m_onBegunMutex);
+    m_onBegun = std::move(onBegun);
+}
+
 void DatagramSender::dropBulk()
 {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -89,13 +101,19 @@ void DatagramSender::run()
         Item item = std::move(queue.front());
         queue.pop_front();
         // The waiting answer has begun: it goes out whole.
-        if (m_answers.size() < m_waitingAnswer)
+        const bool begun = m_answers.size() < m_waitingAnswer;
+        if (begun)
             m_waitingAnswer = 0;
         m_busy = true;
         const int burst = m_burst;
         const int pauseMs = m_pauseMs;
         lock.unlock();
 
+        if (begun) {
+            std::lock_guard<std::mutex> callback(m_onBegunMutex);
+            if (m_onBegun)
+                m_onBegun();
+        }
         SimSocket::sendDatagramToLoopback(m_socket, item.bytes.constData(), static_cast<std::size_t>(item.bytes.size()),
                                           item.port);
         const bool pause = ++sentInBurst >= burst && pauseMs > 0;

@@ -7,6 +7,7 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -35,6 +36,11 @@ public:
     // would only show the panel a state that the next one replaces, and
     // answers asked for faster than they are read out would queue without end.
     void sendAnswer(const std::vector<QByteArray>& datagrams, unsigned short port);
+    // Whether an answer waits that none of its datagrams has left yet.
+    bool answerWaiting();
+    // Called on the sender's thread when a waiting answer begins to go out;
+    // once this returns with an empty function, no call is under way or comes.
+    void setOnAnswerBegun(std::function<void()> onBegun);
     // Bulk datagrams of an ended session are no longer wanted.
     void dropBulk();
     // Waits until every queued datagram has gone (tests, shutdown).
@@ -53,6 +59,8 @@ private:
     std::deque<Item> m_answers;
     // Datagrams at the end of m_answers that belong to an answer not begun.
     std::size_t m_waitingAnswer = 0;
+    std::mutex m_onBegunMutex; // held while m_onBegun runs
+    std::function<void()> m_onBegun;
     std::deque<Item> m_bulk;
     bool m_busy = false;
     bool m_stop = false;

@@ -56,6 +56,10 @@ TradeLibrary::TradeLibrary()
     m_folder = LibrarySettings::folderOf(reinterpret_cast<const void*>(&TradeLibrary::instance));
     m_folderUtf16 = m_folder.toStdU16String();
     m_log.open(m_folder + QStringLiteral("korvel.log"));
+    m_sender.setOnAnswerBegun([this] {
+        if (m_detailQueryWanted.exchange(false))
+            queryPositionDetail();
+    });
     QString problems;
     m_settings = LibrarySettings::load(m_folder, &problems);
     m_log.info(QStringLiteral("korvel stand-in library loaded from %1").arg(m_folder));
@@ -63,6 +67,7 @@ TradeLibrary::TradeLibrary()
 
 TradeLibrary::~TradeLibrary()
 {
+    m_sender.setOnAnswerBegun({});
     std::shared_ptr<Session> session;
     {
         std::lock_guard<std::mutex> lock(m_sessionMutex);
@@ -372,6 +377,16 @@ int TradeLibrary::queryPositionDetail()
     const std::shared_ptr<Session> session = current();
     if (!session || !isLoggedIn())
         return -1;
+    // Its answer would only replace the one still waiting: it is asked for
+    // when that one begins, and then shows the state of that moment.
+    if (m_sender.answerWaiting()) {
+        m_detailQueryWanted = true;
+        if (m_sender.answerWaiting())
+            return 0;
+        // Begun meanwhile: asked for here, unless the sender's call took it over.
+        if (!m_detailQueryWanted.exchange(false))
+            return 0;
+    }
     Session* raw = session.get();
     QJsonObject request;
     request.insert(QStringLiteral("op"), QStringLiteral("positionDetails"));

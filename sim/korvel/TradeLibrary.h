@@ -75,6 +75,9 @@ private:
     std::u16string m_folderUtf16;
     LibraryLog m_log;
     DatagramSender m_sender;
+    // A position-detail query asked while the answer before it waited to go
+    // out: asked of the front once that answer begins.
+    std::atomic<bool> m_detailQueryWanted{false};
 
     std::mutex m_connectMutex; // one connect or release at a time
     std::mutex m_sessionMutex; // m_session, m_settings
