@@ -137,6 +137,22 @@ void BM_TickOneContract_WholeMap(benchmark::State& state)
 }
 BENCHMARK(BM_TickOneContract_WholeMap)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// Every contract moves at once: the batch the market worker hands over when
+// the front's snapshot of the whole market arrives.
+void BM_TickWholeMarket(benchmark::State& state)
+{
+    Chain chain(static_cast<int>(state.range(0)));
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        for (int c = 0; c < kContracts; ++c)
+            chain.prices.insert(contractOf(c), nextPrice(i + c));
+        chain.detail.updateLatestPrices(chain.prices);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TickWholeMarket)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 void BM_TickOneContract_SortedByProfit(benchmark::State& state)
 {
     Chain chain(static_cast<int>(state.range(0)));

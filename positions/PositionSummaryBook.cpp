@@ -42,20 +42,51 @@ QString PositionSummaryBook::productOf(const QString& key)
 
 QString PositionSummaryBook::storeDetail(const PositionRecord& record)
 {
-    const QString contract = record.value(QStringLiteral("InstrumentID"));
-    const QString tradeId = record.value(QStringLiteral("TradeID"));
+    // The keys read, in the record's own (sorted) order: one walk over the
+    // record instead of a search per key; every price batch stores each of
+    // its details again.
+    enum Field {
+        Direction,
+        HedgeFlag,
+        Contract,
+        OpenPrice,
+        PositionType,
+        TradeId,
+        Volume,
+        FloatProfit,
+        Margin,
+        PositionProfit,
+        Settlement,
+        FieldCount
+    };
+    static const QString keys[FieldCount] = {
+        QStringLiteral("Direction"),      QStringLiteral("HedgeFlag"),      QStringLiteral("InstrumentID"),
+        QStringLiteral("OpenPrice"),      QStringLiteral("PositionType"),   QStringLiteral("TradeID"),
+        QStringLiteral("Volume"),         QStringLiteral("floatProfit"),    QStringLiteral("margin"),
+        QStringLiteral("positionProfit"), QStringLiteral("settlementPrice")};
+    QString values[FieldCount];
+    int wanted = 0;
+    for (auto it = record.constBegin(); it != record.constEnd() && wanted < FieldCount; ++it) {
+        while (wanted < FieldCount && keys[wanted] < it.key())
+            ++wanted;
+        if (wanted < FieldCount && keys[wanted] == it.key())
+            values[wanted++] = it.value();
+    }
+
+    const QString& contract = values[Contract];
+    const QString& tradeId = values[TradeId];
     if (contract.isEmpty() || tradeId.isEmpty())
         return QString();
-    const QString key = summaryKeyOf(contract, record.value(QStringLiteral("Direction")));
+    const QString key = summaryKeyOf(contract, values[Direction]);
     DetailFigures figures;
-    figures.lots = lotsOf(record.value(QStringLiteral("Volume")));
-    figures.openPrice = record.value(QStringLiteral("OpenPrice")).toDouble();
-    figures.basis = record.value(QStringLiteral("settlementPrice")).toDouble();
-    figures.floatProfit = record.value(QStringLiteral("floatProfit")).toDouble();
-    figures.positionProfit = record.value(QStringLiteral("positionProfit")).toDouble();
-    figures.margin = record.value(QStringLiteral("margin")).toDouble();
-    figures.old = isOldPosition(record.value(QStringLiteral("PositionType")));
-    figures.hedgeFlag = record.value(QStringLiteral("HedgeFlag"));
+    figures.lots = lotsOf(values[Volume]);
+    figures.openPrice = values[OpenPrice].toDouble();
+    figures.basis = values[Settlement].toDouble();
+    figures.floatProfit = values[FloatProfit].toDouble();
+    figures.positionProfit = values[PositionProfit].toDouble();
+    figures.margin = values[Margin].toDouble();
+    figures.old = isOldPosition(values[PositionType]);
+    figures.hedgeFlag = values[HedgeFlag];
     m_detailRecords.insert(key + QLatin1Char('_') + tradeId, figures);
     return key;
 }
