@@ -1,22 +1,24 @@
 #include "orders/OrderBook.h"
 
+#include "base/OrderRecordKeys.h"
+
 #include <tuple>
 
 namespace {
 
-const QString kOrderSysId = QStringLiteral("OrderSysID");
+const QString& kOrderSysId = OrderKey::OrderSysID;
 
 int tradedLots(const OrderBook::Record& r)
 {
     bool ok = false;
-    const int lots = r.value(QStringLiteral("VolumeTraded")).trimmed().toInt(&ok);
+    const int lots = r.value(OrderKey::VolumeTraded).trimmed().toInt(&ok);
     return ok ? lots : 0;
 }
 
 // How far along an order is: ended, then lots traded, then submitted < queueing < partly traded.
 std::tuple<int, int, int> progress(const OrderBook::Record& r)
 {
-    const QString status = r.value(QStringLiteral("OrderStatus"));
+    const QString status = r.value(OrderKey::OrderStatus);
     int working = 0;
     if (status == QLatin1String("a"))
         working = 1;
@@ -32,10 +34,10 @@ std::tuple<int, int, int> progress(const OrderBook::Record& r)
 OrderBook::Record keptFields(const OrderBook::Record& r)
 {
     static const QString keys[] = {
-        QStringLiteral("Direction"),    QStringLiteral("InsertDate"),          QStringLiteral("InsertTime"),
-        QStringLiteral("InstrumentID"), QStringLiteral("LimitPrice"),          QStringLiteral("Offset"),
-        QStringLiteral("OrderRef"),     QStringLiteral("OrderStatus"),         kOrderSysId,
-        QStringLiteral("StatusMsg"),    QStringLiteral("VolumeTotalOriginal"), QStringLiteral("VolumeTraded"),
+        OrderKey::Direction,    OrderKey::InsertDate,          OrderKey::InsertTime,
+        OrderKey::InstrumentID, OrderKey::LimitPrice,          OrderKey::Offset,
+        OrderKey::OrderRef,     OrderKey::OrderStatus,         OrderKey::OrderSysID,
+        OrderKey::StatusMsg,    OrderKey::VolumeTotalOriginal, OrderKey::VolumeTraded,
     };
     OrderBook::Record kept;
     for (const QString& key : keys) {

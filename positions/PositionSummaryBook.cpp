@@ -1,6 +1,7 @@
 #include "positions/PositionSummaryBook.h"
 
 #include "base/ExchangeRules.h"
+#include "base/PositionDetailKeys.h"
 #include "base/TradeWords.h"
 #include "catalogue/DisplayNames.h"
 #include "catalogue/InstrumentConfig.h"
@@ -59,17 +60,16 @@ QString PositionSummaryBook::storeDetail(const PositionRecord& record)
         Settlement,
         FieldCount
     };
-    static const QString keys[FieldCount] = {
-        QStringLiteral("Direction"),      QStringLiteral("HedgeFlag"),      QStringLiteral("InstrumentID"),
-        QStringLiteral("OpenPrice"),      QStringLiteral("PositionType"),   QStringLiteral("TradeID"),
-        QStringLiteral("Volume"),         QStringLiteral("floatProfit"),    QStringLiteral("margin"),
-        QStringLiteral("positionProfit"), QStringLiteral("settlementPrice")};
+    static const QString* const keys[FieldCount] = {
+        &DetailKey::Direction,    &DetailKey::HedgeFlag,      &DetailKey::InstrumentID,   &DetailKey::OpenPrice,
+        &DetailKey::PositionType, &DetailKey::TradeID,        &DetailKey::Volume,         &DetailKey::floatProfit,
+        &DetailKey::margin,       &DetailKey::positionProfit, &DetailKey::settlementPrice};
     QString values[FieldCount];
     int wanted = 0;
     for (auto it = record.constBegin(); it != record.constEnd() && wanted < FieldCount; ++it) {
-        while (wanted < FieldCount && keys[wanted] < it.key())
+        while (wanted < FieldCount && *keys[wanted] < it.key())
             ++wanted;
-        if (wanted < FieldCount && keys[wanted] == it.key())
+        if (wanted < FieldCount && *keys[wanted] == it.key())
             values[wanted++] = it.value();
     }
 
