@@ -33,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -204,6 +205,26 @@ void BM_DetailAnswerPerRecord(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * details);
 }
 BENCHMARK(BM_DetailAnswerPerRecord)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// An answer that repeats every detail the book holds, as the broker answers
+// the query after each fill: handed over as one run.
+void BM_RepeatedAnswer(benchmark::State& state)
+{
+    const int details = static_cast<int>(state.range(0));
+    Chain chain(details);
+    std::vector<QMap<QString, QString>> answer;
+    for (int i = 0; i < details; ++i)
+        answer.push_back(detailRecord(i));
+    for (auto _ : state) {
+        chain.detail.beginDetailRun();
+        for (const auto& record : answer)
+            chain.detail.updatePositionDetail(record);
+        chain.detail.endDetailRun();
+        chain.detail.completePositionDetailAnswer();
+    }
+    state.SetItemsProcessed(state.iterations() * details);
+}
+BENCHMARK(BM_RepeatedAnswer)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
