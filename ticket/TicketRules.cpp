@@ -203,4 +203,14 @@ bool hasPosition(const PositionSummaryMap& snapshot, const QString& contract)
     return false;
 }
 
+std::optional<double> queueFillPrice(bool buyChecked, const BookPrices& book)
+{
+    return positiveNumberOf(buyChecked ? book.bid1 : book.ask1);
+}
+
+std::optional<double> opponentFillPrice(bool buyChecked, const BookPrices& book)
+{
+    return positiveNumberOf(buyChecked ? book.ask1 : book.bid1);
+}
+
 } // namespace TicketRules

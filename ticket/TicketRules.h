@@ -90,6 +90,19 @@ bool fokAllowed(const QString& exchange);
 std::optional<double> marketFillPrice(const QString& exchange, bool buyChecked, const QString& upperLimitText,
                                       const QString& lowerLimitText);
 
+// What of the ladder and the contract the price types fill the price box from.
+struct BookPrices {
+    QString bid1;
+    QString ask1;
+    QString upperLimit;
+    QString lowerLimit;
+    QString exchange;
+};
+// 排队价: the own side's best price; 对手价: the other side's. nullopt when
+// that level holds no price above 0 (the box keeps what it has).
+std::optional<double> queueFillPrice(bool buyChecked, const BookPrices& book);
+std::optional<double> opponentFillPrice(bool buyChecked, const BookPrices& book);
+
 // True when a summary key "contract_direction" belongs to the contract.
 bool hasPosition(const PositionSummaryMap& snapshot, const QString& contract);
 
