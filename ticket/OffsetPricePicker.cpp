@@ -58,14 +58,15 @@ OffsetPricePicker::OffsetPricePicker(QWidget* owner, bool marketAllowed, BookSou
 {
     build(owner, marketAllowed);
 
-    connect(m_buyRadio, &QRadioButton::toggled, this, [this](bool checked) {
-        if (checked)
+    // The tags follow the side at once; what the side changes beyond the picker is the ticket's.
+    for (QRadioButton* side : {m_buyRadio, m_sellRadio}) {
+        connect(side, &QRadioButton::toggled, this, [this](bool checked) {
+            if (!checked)
+                return;
+            updateSideStyles();
             emit sideChosen();
-    });
-    connect(m_sellRadio, &QRadioButton::toggled, this, [this](bool checked) {
-        if (checked)
-            emit sideChosen();
-    });
+        });
+    }
     connect(m_openRadio, &QRadioButton::toggled, this, [this](bool checked) {
         if (checked)
             updateSideStyles();
