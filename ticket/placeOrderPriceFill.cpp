@@ -1,6 +1,7 @@
 #include "ticket/placeOrder.h"
 
 #include "catalogue/InstrumentConfig.h"
+#include "positions/AccountRecordKeys.h"
 #include "ticket/ContractEntry.h"
 #include "ticket/DepthLadder.h"
 #include "ticket/OffsetPricePicker.h"
@@ -57,7 +58,7 @@ void placeOrder::refreshOrderCost()
 
 void placeOrder::onAccountDataUpdated(const QMap<QString, QString>& account)
 {
-    const auto it = account.constFind(QStringLiteral("available"));
+    const auto it = account.constFind(AccountKey::available);
     if (it == account.constEnd())
         return;
     m_available = amountValue(*it);
