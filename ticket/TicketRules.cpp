@@ -213,4 +213,15 @@ std::optional<double> opponentFillPrice(bool buyChecked, const BookPrices& book)
     return positiveNumberOf(buyChecked ? book.ask1 : book.bid1);
 }
 
+QString knownSpelling(const QString& typed, const std::function<bool(const QString&)>& known)
+{
+    if (typed.isEmpty())
+        return QString();
+    for (const QString& spelling : {typed, typed.toUpper(), typed.toLower()}) {
+        if (known(spelling))
+            return spelling;
+    }
+    return QString();
+}
+
 } // namespace TicketRules

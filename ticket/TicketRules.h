@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The order ticket's arithmetic and texts, kept free of widgets so that every
@@ -89,6 +90,10 @@ bool fokAllowed(const QString& exchange);
 // nullopt when the limit row holds nothing usable.
 std::optional<double> marketFillPrice(const QString& exchange, bool buyChecked, const QString& upperLimitText,
                                       const QString& lowerLimitText);
+
+// The spelling of a typed code that the catalogue knows: as typed, upper-case
+// (sr601 -> SR601) or lower-case (RB2510 -> rb2510), in that order; empty when none.
+QString knownSpelling(const QString& typed, const std::function<bool(const QString&)>& known);
 
 // What of the ladder and the contract the price types fill the price box from.
 struct BookPrices {

@@ -167,13 +167,8 @@ void placeOrder::onSymbolSubmitted()
         qDebug() << "合约代码为空";
         return;
     }
-    QString symbol;
-    for (const QString& spelling : {typed, typed.toUpper(), typed.toLower()}) {
-        if (!m_config->categoryOf(spelling).isEmpty()) {
-            symbol = spelling;
-            break;
-        }
-    }
+    const QString symbol =
+        knownSpelling(typed, [this](const QString& spelling) { return !m_config->categoryOf(spelling).isEmpty(); });
     if (symbol.isEmpty()) {
         qDebug() << "合约代码为空";
         return;

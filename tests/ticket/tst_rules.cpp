@@ -30,6 +30,8 @@ private slots:
     void positionKeys();
     void amountValue_data();
     void amountValue();
+    void knownSpelling_data();
+    void knownSpelling();
 };
 
 void RulesTest::levelPriceText_data()
@@ -274,6 +276,33 @@ void RulesTest::amountValue()
     QCOMPARE(read.has_value(), isNumber);
     if (isNumber)
         QCOMPARE(*read, value);
+}
+
+void RulesTest::knownSpelling_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("spelling");
+    QTest::newRow("as typed") << "rb2510"
+                              << "rb2510";
+    QTest::newRow("upper-cased") << "sr601"
+                                 << "SR601";
+    QTest::newRow("lower-cased") << "RB2510"
+                                 << "rb2510";
+    QTest::newRow("mixed case is tried both ways") << "Sr601"
+                                                   << "SR601";
+    QTest::newRow("unknown") << "xx9999"
+                             << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void RulesTest::knownSpelling()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, spelling);
+    const QStringList catalogue = {QStringLiteral("rb2510"), QStringLiteral("SR601")};
+    QCOMPARE(TicketRules::knownSpelling(typed, [&](const QString& code) { return catalogue.contains(code); }),
+             spelling);
 }
 
 QTEST_APPLESS_MAIN(RulesTest)
