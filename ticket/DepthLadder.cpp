@@ -129,21 +129,18 @@ void DepthLadder::buildRows()
 
 void DepthLadder::showRecord(const QMap<QString, QString>& record, bool moveLast)
 {
-    m_buyPriceLabels[0]->setText(record.value(QStringLiteral("bidPrice")));
-    m_buyVolumeLabels[0]->setText(record.value(QStringLiteral("bidVolume")));
-    m_sellPriceLabels[5]->setText(record.value(QStringLiteral("askPrice")));
-    m_sellVolumeLabels[5]->setText(record.value(QStringLiteral("askVolume")));
-    for (int level = 2; level <= 5; ++level) {
-        const QString suffix = QString::number(level);
-        m_buyPriceLabels[level - 1]->setText(levelPriceText(record.value(QStringLiteral("bidPrice") + suffix)));
-        m_buyVolumeLabels[level - 1]->setText(record.value(QStringLiteral("bidVolume") + suffix));
-        m_sellPriceLabels[6 - level]->setText(levelPriceText(record.value(QStringLiteral("askPrice") + suffix)));
-        m_sellVolumeLabels[6 - level]->setText(record.value(QStringLiteral("askVolume") + suffix));
+    const LadderTexts rows = ladderTexts(record);
+    for (int index = 0; index < 6; ++index) {
+        m_sellPriceLabels[index]->setText(rows.sellPrices[index]);
+        m_buyPriceLabels[index]->setText(rows.buyPrices[index]);
+        // The limit rows' lots labels stay as they are: a record has no lots for them.
+        if (index > 0)
+            m_sellVolumeLabels[index]->setText(rows.sellVolumes[index]);
+        if (index < 5)
+            m_buyVolumeLabels[index]->setText(rows.buyVolumes[index]);
     }
     if (moveLast)
-        m_lastPriceLabel->setText(record.value(QStringLiteral("lastPrice")));
-    m_sellPriceLabels[0]->setText(record.value(QStringLiteral("upperLimit")));
-    m_buyPriceLabels[5]->setText(record.value(QStringLiteral("lowerLimit")));
+        m_lastPriceLabel->setText(rows.lastPrice);
     m_preSettle = numberOf(record.value(QStringLiteral("preSettle"))).value_or(0.0);
 }
 

@@ -15,6 +15,26 @@ QString levelPriceText(const QString& text)
     return text;
 }
 
+LadderTexts ladderTexts(const QMap<QString, QString>& record)
+{
+    LadderTexts rows;
+    rows.buyPrices[0] = record.value(QStringLiteral("bidPrice"));
+    rows.buyVolumes[0] = record.value(QStringLiteral("bidVolume"));
+    rows.sellPrices[5] = record.value(QStringLiteral("askPrice"));
+    rows.sellVolumes[5] = record.value(QStringLiteral("askVolume"));
+    for (int level = 2; level <= 5; ++level) {
+        const QString suffix = QString::number(level);
+        rows.buyPrices[level - 1] = levelPriceText(record.value(QStringLiteral("bidPrice") + suffix));
+        rows.buyVolumes[level - 1] = record.value(QStringLiteral("bidVolume") + suffix);
+        rows.sellPrices[6 - level] = levelPriceText(record.value(QStringLiteral("askPrice") + suffix));
+        rows.sellVolumes[6 - level] = record.value(QStringLiteral("askVolume") + suffix);
+    }
+    rows.sellPrices[0] = record.value(QStringLiteral("upperLimit"));
+    rows.buyPrices[5] = record.value(QStringLiteral("lowerLimit"));
+    rows.lastPrice = record.value(QStringLiteral("lastPrice"));
+    return rows;
+}
+
 QString generalNumber(double value)
 {
     return QString::number(value, 'g', 6);

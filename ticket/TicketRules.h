@@ -3,8 +3,10 @@
 #include "catalogue/PositionSummary.h"
 #include "catalogue/RateRecords.h"
 
+#include <QMap>
 #include <QString>
 
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -15,6 +17,18 @@ namespace TicketRules {
 // A price of depth levels 2 to 5: the feed marks an empty level with a huge
 // value (for example DBL_MAX), which must not reach the ladder as a number.
 QString levelPriceText(const QString& text);
+
+// The texts of the ladder's rows from a market record. Sell rows: 0 is the
+// limit-up row, 1..5 are 卖5..卖1; buy rows: 0..4 are 买1..买5, 5 is the
+// limit-down row. The limit rows have no lots.
+struct LadderTexts {
+    std::array<QString, 6> sellPrices;
+    std::array<QString, 6> sellVolumes;
+    std::array<QString, 6> buyPrices;
+    std::array<QString, 6> buyVolumes;
+    QString lastPrice;
+};
+LadderTexts ladderTexts(const QMap<QString, QString>& record);
 
 // General format with 6 significant digits, as every price in the ticket's messages.
 QString generalNumber(double value);

@@ -36,6 +36,10 @@ public:
     // Called once by the main window after both exist.
     void setTradeWorker(OrderEntry* worker);
 
+    // The ticket's parts, for what drives the ticket from outside (keys, ladder clicks).
+    ContractEntry* contractEntry() const { return m_entry; }
+    OffsetPricePicker* offsetPricePicker() const { return m_picker; }
+    DepthLadder* depthLadder() const { return m_ladder; }
     // The one path every order of the panel goes out by.
     OrderSubmission* submission() const { return m_submission; }
     // The order the ticket's boxes describe now, as the submit button sends it.
