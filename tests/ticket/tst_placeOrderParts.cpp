@@ -4,6 +4,11 @@
 
 #include "ticket/placeOrder.h"
 
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QLineEdit>
+#include <QRadioButton>
+#include <QSpinBox>
 #include <QWidget>
 
 #include <memory>
@@ -14,6 +19,7 @@ private slots:
     void init();
     void cleanup();
     void tabWalksTheFormTopToBottom();
+    void boxesReadIntoOneOrder();
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -54,6 +60,37 @@ void PlaceOrderPartsTest::tabWalksTheFormTopToBottom()
         widget = widget->nextInFocusChain();
     } while (widget && widget != first);
     QCOMPARE(walked, form);
+}
+
+void PlaceOrderPartsTest::boxesReadIntoOneOrder()
+{
+    placeOrder ticket;
+    ticket.show();
+    TicketTest::namedChild<QLineEdit>(&ticket, "m_symbolEdit")->setText(QStringLiteral(" IF2509 "));
+    TicketTest::namedChild<QRadioButton>(&ticket, "m_sellRadio")->click();
+    TicketTest::namedChild<QRadioButton>(&ticket, "m_limitRadio")->click();
+    TicketTest::namedChild<QDoubleSpinBox>(&ticket, "m_priceSpin")->setValue(4001);
+    TicketTest::namedChild<QSpinBox>(&ticket, "m_volumeSpin")->setValue(3);
+    TicketTest::namedChild<QCheckBox>(&ticket, "m_hedgeCheck")->click();
+    TicketTest::namedChild<QLineEdit>(&ticket, "m_orderTypeEdit")->setText(QStringLiteral("FAK"));
+
+    const TicketOrder order = ticket.ticketOrder();
+    QCOMPARE(order.contract, QStringLiteral("IF2509"));
+    QCOMPARE(order.exchange, QStringLiteral("CFFEX"));
+    QCOMPARE(order.buySell, '1');
+    QCOMPARE(order.openClose, '0');
+    QCOMPARE(order.hedge, '0');
+    QCOMPARE(order.volume, 3);
+    QCOMPARE(order.price, 4001.0);
+    QVERIFY(!order.market);
+    QCOMPARE(order.orderType, QStringLiteral("FAK"));
+    QCOMPARE(order.priceTypeId, 0);
+    QCOMPARE(order.origin, TicketOrder::Origin::Ticket);
+
+    TicketTest::namedChild<QRadioButton>(&ticket, "m_marketRadio")->click();
+    const TicketOrder market = ticket.ticketOrder();
+    QVERIFY(market.market);
+    QCOMPARE(market.priceTypeId, 4);
 }
 
 QTEST_MAIN(PlaceOrderPartsTest)
