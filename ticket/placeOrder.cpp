@@ -85,6 +85,9 @@ void placeOrder::buildControls()
     m_availableValue->setObjectName(QStringLiteral("m_availableValue"));
     for (QLabel* label : {m_marginCaption, m_marginValue, m_feeCaption, m_feeValue, m_availableValue})
         label->setStyleSheet(QStringLiteral("font-size: 14px;"));
+    m_cancelCountLabel = new QLabel(this);
+    m_cancelCountLabel->setObjectName(QStringLiteral("m_cancelCountLabel"));
+    m_cancelCountLabel->setStyleSheet(QStringLiteral("font-size: 14px;"));
 }
 
 QWidget* placeOrder::buildFormColumn()
@@ -161,6 +164,7 @@ QWidget* placeOrder::buildFormColumn()
     feeRow->addWidget(m_feeValue, 1);
     form->addLayout(feeRow);
     form->addWidget(m_availableValue);
+    form->addWidget(m_cancelCountLabel);
     return column;
 }
 

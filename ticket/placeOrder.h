@@ -17,6 +17,7 @@ class DepthLadder;
 class InstrumentConfig;
 class OffsetPricePicker;
 class OrderEntry;
+class GuardContext;
 class OrderSubmission;
 class SymbolSelectorPanel;
 class QLabel;
@@ -35,6 +36,8 @@ public:
     // The trade worker, seen through the interface the ticket needs of it.
     // Called once by the main window after both exist.
     void setTradeWorker(OrderEntry* worker);
+    // The order guard's context: the 撤单 n/m of the ticket's contract follows its counts.
+    void setGuard(GuardContext* guard);
 
     // The ticket's parts, for what drives the ticket from outside (keys, ladder clicks).
     ContractEntry* contractEntry() const { return m_entry; }
@@ -119,6 +122,8 @@ private:
     void onLadderPriceClicked(double price);
     // The margin, fee and available money of the order as it stands.
     void refreshOrderCost();
+    // "撤单 412/500" of the ticket's contract, red from the warning share of the line.
+    void refreshCancelCount();
     OrderEntry* tradeWorker() const;
     TicketRules::BookPrices bookPrices() const;
 
@@ -149,7 +154,9 @@ private:
     QLabel* m_feeCaption = nullptr;
     QLabel* m_feeValue = nullptr;
     QLabel* m_availableValue = nullptr; // "可用 … → …"
-    std::optional<double> m_available;  // the account's available money, once it is known
+    QLabel* m_cancelCountLabel = nullptr;
+    GuardContext* m_guard = nullptr;
+    std::optional<double> m_available; // the account's available money, once it is known
 
     QString m_positionContract;      // contract of the last position click
     QString m_offsetContract;        // code the side, offset and lots were set for

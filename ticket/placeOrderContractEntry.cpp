@@ -141,6 +141,7 @@ void placeOrder::matchSymbol(const QString& symbolIn)
         refreshLadderFromCache();
         resetSidesWithoutPosition(m_entry->symbolEdit()->text());
     }
+    refreshCancelCount();
 
     if (exchange == m_entry->exchange())
         return;
