@@ -29,6 +29,7 @@
 #include "ticket/placeOrderTab.h"
 #include "trading/OrderRefusal.h"
 #include "trading/TradeWorker.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/SoundSeam.h"
 #include "widgets/logGrid.h"
 
@@ -38,6 +39,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
@@ -90,9 +92,17 @@ void korvelApp::build()
     m_splitterS1->addWidget(m_marketWatch);
     m_splitterS2 = new QSplitter(Qt::Vertical);
     m_splitterS3 = new QSplitter(Qt::Horizontal);
-    m_placeOrderTab = new placeOrderTab(m_splitterS3);
+    // The ticket scrolls in a window lower than it needs, so its height never
+    // comes out of the board and the positions.
+    m_ticketScroll = new QScrollArea(m_splitterS3);
+    m_ticketScroll->setObjectName(QStringLiteral("ticketScroll"));
+    m_ticketScroll->setFrameShape(QFrame::NoFrame);
+    m_ticketScroll->setWidgetResizable(true);
+    m_ticketScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_placeOrderTab = new placeOrderTab(m_ticketScroll);
+    m_ticketScroll->setWidget(m_placeOrderTab);
     m_orderTab = new orderTab(m_splitterS3);
-    m_splitterS3->addWidget(m_placeOrderTab);
+    m_splitterS3->addWidget(m_ticketScroll);
     m_splitterS3->addWidget(m_orderTab);
     m_splitterS3->setSizes({360, 780});
     m_splitterS4 = new QSplitter(Qt::Horizontal);
@@ -213,6 +223,9 @@ void korvelApp::setupLayout()
     m_layout.addGrid(QStringLiteral("positionSummary"), m_positionGrid, m_positionGrid->table());
     m_layout.addGrid(QStringLiteral("positionDetails"), m_positionGridDetail, m_positionGridDetail->table());
     m_layout.keepBuiltInGrids();
+    // Until the trader drags a splitter the desk keeps its default split at every window size.
+    for (QSplitter* splitter : {m_splitterS1, m_splitterS2, m_splitterS3, m_splitterS4})
+        connect(splitter, &QSplitter::splitterMoved, this, [this] { m_splittersMoved = true; });
 
     // A window action: every grid's right-click menu lists it too.
     m_defaultLayoutAction = new QAction(QStringLiteral("恢复默认布局"), this);
@@ -262,6 +275,8 @@ void korvelApp::saveLayout()
 void korvelApp::restoreDefaultLayout()
 {
     m_layout.applyBuiltInGrids();
+    m_splittersRestored = false;
+    m_splittersMoved = false;
     if (isMaximized() || isFullScreen())
         showNormal();
     if (size() == defaultWindowSize()) {
@@ -303,6 +318,8 @@ void korvelApp::resizeEvent(QResizeEvent* event)
     // The first resize after the request: the default size, or what the screen allows.
     if (m_defaultSplittersDue) {
         m_defaultSplittersDue = false;
+        applyDefaultSplitterSizes();
+    } else if (m_shownOnce && !m_splittersRestored && !m_splittersMoved) {
         applyDefaultSplitterSizes();
     }
 }
@@ -388,7 +405,8 @@ void korvelApp::setupStatusBar()
     m_marketStatusLabel = labels.market;
     // Beside the message area, shown only while the board's quotes are old.
     m_staleQuotesLabel = new QLabel(staleQuotesText(), statusBar());
-    m_staleQuotesLabel->setStyleSheet(QStringLiteral("color: #808080; font-size: 14px; font-weight: bold;"));
+    m_staleQuotesLabel->setStyleSheet(
+        DisplayStyle::themed(QStringLiteral("color: #666666; font-size: 14px; font-weight: bold;")));
     m_staleQuotesLabel->setVisible(false);
     statusBar()->addWidget(m_staleQuotesLabel);
 }

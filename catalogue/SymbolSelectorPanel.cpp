@@ -1,6 +1,7 @@
 #include "catalogue/SymbolSelectorPanel.h"
 
 #include "catalogue/InstrumentConfig.h"
+#include "widgets/DisplayStyle.h"
 
 #include <QDebug>
 #include <QGridLayout>
@@ -20,28 +21,28 @@ constexpr int kCategoriesPerRow = 4;
 
 const QString& categoryButtonStyle()
 {
-    static const QString style =
-        QStringLiteral("QPushButton { background-color: white; border: 1px solid #C0C0C0; font-size: 14px; "
-                       "font-weight: normal; color: #333333; padding: 0px; }"
-                       "QPushButton:hover { background-color: #3498DB; border-color: #3399FF; color: white; }");
+    static const QString style = DisplayStyle::themed(
+        QStringLiteral("QPushButton { background-color: #FFFFFF; border: 1px solid #BDC3C7; font-size: 14px; "
+                       "font-weight: normal; color: #000000; padding: 0px; }"
+                       "QPushButton:hover { background-color: #1F6FB2; border-color: #1F6FB2; color: white; }"));
     return style;
 }
 
 const QString& backButtonStyle()
 {
-    static const QString style =
-        QStringLiteral("QPushButton { background-color: #E8E8E8; border: 1px solid #C0C0C0; font-size: 14px; "
-                       "font-weight: bold; text-align: left; padding-left: 8px; }"
-                       "QPushButton:hover { background-color: #D0D0D0; }");
+    static const QString style = DisplayStyle::themed(
+        QStringLiteral("QPushButton { background-color: #ECF0F1; border: 1px solid #BDC3C7; font-size: 14px; "
+                       "font-weight: bold; color: #000000; text-align: left; padding-left: 8px; }"
+                       "QPushButton:hover { background-color: #E0E0E0; }"));
     return style;
 }
 
 const QString& contractButtonStyle()
 {
-    static const QString style =
-        QStringLiteral("QPushButton { background-color: white; border: 1px solid #C0C0C0; font-size: 14px; "
-                       "text-align: left; padding-left: 8px; }"
-                       "QPushButton:hover { background-color: #3498DB; border-color: #3399FF; color: white; }");
+    static const QString style = DisplayStyle::themed(
+        QStringLiteral("QPushButton { background-color: #FFFFFF; border: 1px solid #BDC3C7; font-size: 14px; "
+                       "color: #000000; text-align: left; padding-left: 8px; }"
+                       "QPushButton:hover { background-color: #1F6FB2; border-color: #1F6FB2; color: white; }"));
     return style;
 }
 } // namespace
@@ -52,7 +53,8 @@ SymbolSelectorPanel::SymbolSelectorPanel(QWidget* parent)
     setObjectName(QStringLiteral("SymbolSelectorPanel"));
     setAttribute(Qt::WA_StyledBackground, true);
     setFixedSize(501, 370);
-    setStyleSheet(QStringLiteral("SymbolSelectorPanel { background-color: #F5F5F5; border: 1px solid #999999; }"));
+    setStyleSheet(DisplayStyle::themed(
+        QStringLiteral("SymbolSelectorPanel { background-color: #F0F0F0; border: 1px solid #BDC3C7; }")));
 
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
@@ -63,11 +65,13 @@ SymbolSelectorPanel::SymbolSelectorPanel(QWidget* parent)
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_scrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
-    m_scrollArea->setStyleSheet(QStringLiteral("QScrollArea { border: none; background-color: #F5F5F5; }"));
+    m_scrollArea->setStyleSheet(
+        DisplayStyle::themed(QStringLiteral("QScrollArea { border: none; background-color: #F0F0F0; }")));
 
     m_contentWidget = new QWidget(m_scrollArea);
     m_contentWidget->setObjectName(QStringLiteral("symbolSelectorContent"));
-    m_contentWidget->setStyleSheet(QStringLiteral("#symbolSelectorContent { background-color: #F5F5F5; }"));
+    m_contentWidget->setStyleSheet(
+        DisplayStyle::themed(QStringLiteral("#symbolSelectorContent { background-color: #F0F0F0; }")));
     m_gridLayout = new QGridLayout(m_contentWidget);
     m_gridLayout->setSpacing(1);
     m_gridLayout->setContentsMargins(2, 2, 2, 2);
@@ -176,7 +180,7 @@ void SymbolSelectorPanel::showCategories()
     if (m_categoryProduct.isEmpty()) {
         auto* label = new QLabel(QStringLiteral("无数据"), m_contentWidget);
         label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: red; font-size: 12px;"));
+        label->setStyleSheet(DisplayStyle::themed(QStringLiteral("color: red; font-size: 12px;")));
         m_gridLayout->addWidget(label, 0, 0, Qt::AlignCenter);
         return;
     }
@@ -185,7 +189,7 @@ void SymbolSelectorPanel::showCategories()
         const QString category = it.key();
         auto* button = new QPushButton(category, m_contentWidget);
         button->setFixedSize(118, 28);
-        button->setStyleSheet(categoryButtonStyle());
+        button->setStyleSheet(DisplayStyle::themed(categoryButtonStyle()));
         connect(button, &QPushButton::clicked, this, [this, category] { showContracts(category); });
         m_gridLayout->addWidget(button, index / kCategoriesPerRow, index % kCategoriesPerRow);
     }
@@ -196,7 +200,7 @@ void SymbolSelectorPanel::showContracts(const QString& category)
     clearGrid();
     auto* back = new QPushButton(QStringLiteral("← 返回"), m_contentWidget);
     back->setFixedHeight(30);
-    back->setStyleSheet(backButtonStyle());
+    back->setStyleSheet(DisplayStyle::themed(backButtonStyle()));
     connect(back, &QPushButton::clicked, this, &SymbolSelectorPanel::onBackToCategory);
     m_gridLayout->addWidget(back, 0, 0);
 
@@ -205,7 +209,7 @@ void SymbolSelectorPanel::showContracts(const QString& category)
         qDebug() << "Category not found:" << category;
         auto* label = new QLabel(QStringLiteral("无合约数据"), m_contentWidget);
         label->setAlignment(Qt::AlignCenter);
-        label->setStyleSheet(QStringLiteral("color: blue; font-size: 12px; padding: 10px;"));
+        label->setStyleSheet(DisplayStyle::themed(QStringLiteral("color: blue; font-size: 12px; padding: 10px;")));
         m_gridLayout->addWidget(label, 1, 0, Qt::AlignCenter);
         return;
     }
@@ -216,7 +220,7 @@ void SymbolSelectorPanel::showContracts(const QString& category)
         auto* button = new QPushButton(code, m_contentWidget);
         button->setToolTip(text);
         button->setFixedHeight(25);
-        button->setStyleSheet(contractButtonStyle());
+        button->setStyleSheet(DisplayStyle::themed(contractButtonStyle()));
         connect(button, &QPushButton::clicked, this, [this, code, text] { onContractClicked(code, text); });
         m_gridLayout->addWidget(button, row++, 0);
     }

@@ -1,4 +1,5 @@
 #include "market/marketWatch.h"
+#include "widgets/ThemeColours.h"
 
 #include "catalogue/InstrumentConfig.h"
 #include "market/BoardTrace.h"
@@ -322,7 +323,7 @@ void marketWatch::fillRow(int row, const Figures& figures, NewRows kind)
         case QuoteColumns::Content::DeleteMark:
             item = new QTableWidgetItem;
             item->setIcon(m_deleteIcon);
-            item->setForeground(QColor(255, 0, 0));
+            item->setForeground(ThemeColours::colour(ThemeColour::Up));
             item->setTextAlignment(Qt::AlignCenter);
             break;
         case QuoteColumns::Content::ExchangeName:

@@ -5,6 +5,7 @@
 #include "catalogue/SymbolSelectorPanel.h"
 #include "ticket/TicketRules.h"
 #include "trading/OrderEntry.h"
+#include "widgets/DisplayStyle.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>
@@ -24,22 +25,27 @@ namespace {
 
 QString sellRowStyle(bool best)
 {
-    return QStringLiteral("color: #E74C3C; font-size: %1px;").arg(best ? 26 : 20);
+    return QStringLiteral("color: %2; font-size: %1px;")
+        .arg(best ? 26 : 20)
+        .arg(ThemeColours::lightName(ThemeColour::Up));
 }
 
 QString buyRowStyle(bool best)
 {
-    return QStringLiteral("color: #27AE60; font-size: %1px;").arg(best ? 26 : 20);
+    return QStringLiteral("color: %2; font-size: %1px;")
+        .arg(best ? 26 : 20)
+        .arg(ThemeColours::lightName(ThemeColour::Down));
 }
 
+// Written in the light theme's colours, as every sheet: DisplayStyle::themed puts them in the trader's.
 // A checked side or offset radio is a coloured tag. An unchecked one carries
 // its font size only: a background or text colour in its sheet would hide the
 // circle and the greyed text of a disabled radio.
 QString checkedRadioStyle(const QString& background, const QString& color)
 {
     return QStringLiteral("QRadioButton { font-size: 14px; background-color: %1; color: %2; }"
-                          "QRadioButton:disabled { color: #A0A0A0; }")
-        .arg(background, color);
+                          "QRadioButton:disabled { color: %3; }")
+        .arg(background, color, ThemeColours::lightName(ThemeColour::Stale));
 }
 
 QString uncheckedRadioStyle()
@@ -52,9 +58,10 @@ QString uncheckedRadioStyle()
 placeOrder::placeOrder(QWidget* parent) : baseWidget(parent), m_config(InstrumentConfig::instance())
 {
     setObjectName(QStringLiteral("placeOrder"));
-    setStyleSheet(QStringLiteral("QWidget { font-size: 14px; }"
-                                 "QGroupBox { font-size: 12px; }"
-                                 "QLabel, QLineEdit, QComboBox, QPushButton, QRadioButton { font-size: 16px; }"));
+    setStyleSheet(DisplayStyle::themed(
+        QStringLiteral("QWidget { font-size: 14px; }"
+                       "QGroupBox { font-size: 12px; }"
+                       "QLabel, QLineEdit, QComboBox, QPushButton, QRadioButton { font-size: 16px; }")));
 
     buildForm();
     buildLadder();
@@ -81,17 +88,17 @@ void placeOrder::buildForm()
     m_symbolEdit->setObjectName(QStringLiteral("m_symbolEdit"));
     m_symbolEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_symbolEdit->setStyleSheet(
-        QStringLiteral("QLineEdit { padding: 4px; border: 1px solid #BDC3C7; border-right: none; "
-                       "border-top-left-radius: 3px; border-bottom-left-radius: 3px; }"));
+        DisplayStyle::themed(QStringLiteral("QLineEdit { padding: 4px; border: 1px solid #BDC3C7; border-right: none; "
+                                            "border-top-left-radius: 3px; border-bottom-left-radius: 3px; }")));
 
     m_symbolButton = new QPushButton(QStringLiteral("▼"), this);
     m_symbolButton->setObjectName(QStringLiteral("m_symbolButton"));
     m_symbolButton->setFixedSize(18, 31);
-    m_symbolButton->setStyleSheet(
+    m_symbolButton->setStyleSheet(DisplayStyle::themed(
         QStringLiteral("QPushButton { background-color: #F0F0F0; border: 1px solid #BDC3C7; "
                        "border-top-right-radius: 3px; border-bottom-right-radius: 3px; "
-                       "font-size: 10px; font-weight: bold; color: #555; }"
-                       "QPushButton:hover { background-color: #E0E0E0; border-color: #3399FF; }"));
+                       "font-size: 10px; font-weight: bold; color: #555555; }"
+                       "QPushButton:hover { background-color: #E0E0E0; border-color: #1F6FB2; }")));
 
     m_symbolSelector = new SymbolSelectorPanel(this);
 
@@ -103,8 +110,8 @@ void placeOrder::buildForm()
     m_orderTypeEdit->setObjectName(QStringLiteral("m_orderTypeEdit"));
     m_orderTypeEdit->setReadOnly(true);
     m_orderTypeEdit->setFixedSize(56, 19);
-    m_orderTypeEdit->setStyleSheet(
-        QStringLiteral("QLineEdit { padding: 2px; border: 1px solid #BDC3C7; border-radius: 3px; font-size: 12px; }"));
+    m_orderTypeEdit->setStyleSheet(DisplayStyle::themed(
+        QStringLiteral("QLineEdit { padding: 2px; border: 1px solid #BDC3C7; border-radius: 3px; font-size: 12px; }")));
     m_orderTypeEdit->installEventFilter(this);
     // The box is small and easily overlooked: the type an order goes out with is also shown beside the price.
     m_orderTypeLabel = new QLabel(this);
@@ -113,7 +120,7 @@ void placeOrder::buildForm()
     m_directionLabel = new QLabel(QStringLiteral("买卖"), this);
     m_directionLabel->setObjectName(QStringLiteral("m_directionLabel"));
     m_directionLabel->setFixedWidth(53);
-    m_directionLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    m_directionLabel->setStyleSheet(DisplayStyle::themed(QStringLiteral("font-weight: bold;")));
     m_buyRadio = new QRadioButton(TradeWords::buyOrder(), this);
     m_buyRadio->setObjectName(QStringLiteral("m_buyRadio"));
     m_sellRadio = new QRadioButton(TradeWords::sellOrder(), this);
@@ -127,8 +134,9 @@ void placeOrder::buildForm()
     m_offsetButton->setObjectName(QStringLiteral("m_offsetButton"));
     m_offsetButton->setFlat(true);
     m_offsetButton->setFixedSize(53, 25);
-    m_offsetButton->setStyleSheet(QStringLiteral("QPushButton { color: black; border: none; }"
-                                                 "QPushButton:hover { color: orange; background-color: #F0F0F0; }"));
+    m_offsetButton->setStyleSheet(
+        DisplayStyle::themed(QStringLiteral("QPushButton { color: black; border: none; }"
+                                            "QPushButton:hover { color: orange; background-color: #F0F0F0; }")));
     m_openRadio = new QRadioButton(TradeWords::open(), this);
     m_openRadio->setObjectName(QStringLiteral("m_openRadio"));
     m_closeTodayRadio = new QRadioButton(TradeWords::closeToday(), this);
@@ -141,7 +149,7 @@ void placeOrder::buildForm()
     m_offsetGroup->addButton(m_closeRadio, 2);
     m_openRadio->setChecked(true);
     for (QRadioButton* radio : {m_buyRadio, m_sellRadio, m_openRadio, m_closeTodayRadio, m_closeRadio})
-        radio->setStyleSheet(uncheckedRadioStyle());
+        radio->setStyleSheet(DisplayStyle::themed(uncheckedRadioStyle()));
 
     m_volumeSpin = new QSpinBox(this);
     m_volumeSpin->setObjectName(QStringLiteral("m_volumeSpin"));
@@ -184,8 +192,9 @@ void placeOrder::buildForm()
     m_priceTypeGroup->addButton(m_opponentRadio, 3);
     m_priceTypeGroup->addButton(m_marketRadio, 4);
     for (QRadioButton* radio : {m_limitRadio, m_queueRadio, m_lastRadio, m_opponentRadio})
-        radio->setStyleSheet(QStringLiteral("QRadioButton { font-size: 16px; spacing: 5px; }"));
-    m_marketRadio->setStyleSheet(QStringLiteral("QRadioButton { font-size: 16px; spacing: 5px; font-weight: bold; }"));
+        radio->setStyleSheet(DisplayStyle::themed(QStringLiteral("QRadioButton { font-size: 16px; spacing: 5px; }")));
+    m_marketRadio->setStyleSheet(
+        DisplayStyle::themed(QStringLiteral("QRadioButton { font-size: 16px; spacing: 5px; font-weight: bold; }")));
     m_opponentRadio->setChecked(true);
     // Simulation fronts take no market orders.
     m_marketRadio->setEnabled(!m_config->isSimulation());
@@ -193,11 +202,11 @@ void placeOrder::buildForm()
     m_submitButton = new QPushButton(QStringLiteral("下单"), this);
     m_submitButton->setObjectName(QStringLiteral("m_submitButton"));
     m_submitButton->setFixedSize(160, 72);
-    m_submitButton->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: #3498DB; color: white; font-weight: bold; font-size: 18px; "
+    m_submitButton->setStyleSheet(DisplayStyle::themed(
+        QStringLiteral("QPushButton { background-color: #1F6FB2; color: white; font-weight: bold; font-size: 18px; "
                        "border: none; border-radius: 5px; }"
-                       "QPushButton:hover { background-color: #2980B9; }"
-                       "QPushButton:pressed { background-color: #1F6A9A; }"));
+                       "QPushButton:hover { background-color: #1A5E96; }"
+                       "QPushButton:pressed { background-color: #134A78; }")));
 
     m_marginCaption = new QLabel(QStringLiteral("保证金 "), this);
     m_marginCaption->setObjectName(QStringLiteral("m_marginCaption"));
@@ -210,14 +219,14 @@ void placeOrder::buildForm()
     m_availableValue = new QLabel(this);
     m_availableValue->setObjectName(QStringLiteral("m_availableValue"));
     for (QLabel* label : {m_marginCaption, m_marginValue, m_feeCaption, m_feeValue, m_availableValue})
-        label->setStyleSheet(QStringLiteral("font-size: 14px;"));
+        label->setStyleSheet(DisplayStyle::themed(QStringLiteral("font-size: 14px;")));
 }
 
 void placeOrder::buildLadder()
 {
     m_contractInfoLabel = new QLabel(this);
     m_contractInfoLabel->setObjectName(QStringLiteral("m_contractInfoLabel"));
-    m_contractInfoLabel->setStyleSheet(QStringLiteral("color: black; font-size: 18px;"));
+    m_contractInfoLabel->setStyleSheet(DisplayStyle::themed(QStringLiteral("color: black; font-size: 18px;")));
 
     m_lastPriceLabel = new QLabel(this);
     m_lastPriceLabel->setObjectName(QStringLiteral("m_lastPriceLabel"));
@@ -339,16 +348,16 @@ QWidget* placeOrder::buildLadderColumn()
         row->setSpacing(0);
         auto* nameLabel = new QLabel(name, column);
         nameLabel->setFixedWidth(50);
-        nameLabel->setStyleSheet(nameStyle);
+        nameLabel->setStyleSheet(DisplayStyle::themed(nameStyle));
         price->setFixedWidth(100);
         price->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        price->setStyleSheet(valueStyle);
+        price->setStyleSheet(DisplayStyle::themed(valueStyle));
         row->addWidget(nameLabel);
         row->addWidget(price);
         if (volume) {
             volume->setFixedWidth(80);
             volume->setAlignment(Qt::AlignCenter);
-            volume->setStyleSheet(valueStyle);
+            volume->setStyleSheet(DisplayStyle::themed(valueStyle));
             row->addWidget(volume);
         } else {
             row->addSpacing(80);
@@ -366,7 +375,7 @@ QWidget* placeOrder::buildLadderColumn()
                sellRowStyle(best), sellRowStyle(best));
     }
     addRow(QStringLiteral("最新"), m_lastPriceLabel, nullptr, QStringLiteral("color: black; font-size: 21px;"),
-           QStringLiteral("color: #5A5A5A; font-size: 26px;"));
+           QStringLiteral("color: #555555; font-size: 26px;"));
     for (int index = 0; index < 5; ++index) {
         const bool best = index == 0;
         addRow(QStringLiteral("买%1").arg(index + 1), m_buyPriceLabels[index], m_buyVolumeLabels[index],
@@ -419,22 +428,26 @@ OrderEntry* placeOrder::tradeWorker() const
 
 void placeOrder::updateSideStyles()
 {
-    m_buyRadio->setStyleSheet(m_buyRadio->isChecked()
-                                  ? checkedRadioStyle(QStringLiteral("#E74C3C"), QStringLiteral("white"))
-                                  : uncheckedRadioStyle());
-    m_sellRadio->setStyleSheet(m_sellRadio->isChecked()
-                                   ? checkedRadioStyle(QStringLiteral("#27AE60"), QStringLiteral("white"))
-                                   : uncheckedRadioStyle());
-    const QString offsetChecked = checkedRadioStyle(QStringLiteral("#F1C40F"), QStringLiteral("#7D6608"));
+    m_buyRadio->setStyleSheet(DisplayStyle::themed(
+        m_buyRadio->isChecked() ? checkedRadioStyle(ThemeColours::lightName(ThemeColour::Up),
+                                                    ThemeColours::lightName(ThemeColour::AccentText))
+                                : uncheckedRadioStyle()));
+    m_sellRadio->setStyleSheet(DisplayStyle::themed(
+        m_sellRadio->isChecked() ? checkedRadioStyle(ThemeColours::lightName(ThemeColour::Down),
+                                                     ThemeColours::lightName(ThemeColour::AccentText))
+                                 : uncheckedRadioStyle()));
+    const QString offsetChecked = checkedRadioStyle(ThemeColours::lightName(ThemeColour::OffsetChoice),
+                                                    ThemeColours::lightName(ThemeColour::OffsetChoiceText));
     for (QRadioButton* radio : {m_openRadio, m_closeTodayRadio, m_closeRadio})
-        radio->setStyleSheet(radio->isChecked() ? offsetChecked : uncheckedRadioStyle());
+        radio->setStyleSheet(DisplayStyle::themed(radio->isChecked() ? offsetChecked : uncheckedRadioStyle()));
 }
 
 void placeOrder::onOffsetLabelClicked()
 {
     const bool toAuto = m_offsetButton->text() == QStringLiteral("开平");
     m_offsetButton->setText(toAuto ? QStringLiteral("自动") : QStringLiteral("开平"));
-    m_offsetButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }"
-                                                 "QPushButton:hover { color: orange; background-color: #F0F0F0; }")
-                                      .arg(toAuto ? QStringLiteral("red") : QStringLiteral("black")));
+    m_offsetButton->setStyleSheet(
+        DisplayStyle::themed(QStringLiteral("QPushButton { color: %1; border: none; }"
+                                            "QPushButton:hover { color: orange; background-color: #F0F0F0; }")
+                                 .arg(toAuto ? QStringLiteral("red") : QStringLiteral("black"))));
 }

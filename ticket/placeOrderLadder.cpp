@@ -220,7 +220,7 @@ void placeOrder::updateLadderTones()
     setTextColour(m_lastPriceLabel, priceColour(m_lastPriceLabel));
     // Volumes keep their side's colour; old ones are grey like the prices.
     for (QLabel* label : m_sellVolumeLabels)
-        setTextColour(label, stale ? toneColour(PriceTone::Stale) : QColor(0xE7, 0x4C, 0x3C));
+        setTextColour(label, toneColour(stale ? PriceTone::Stale : PriceTone::Up));
     for (QLabel* label : m_buyVolumeLabels)
-        setTextColour(label, stale ? toneColour(PriceTone::Stale) : QColor(0x27, 0xAE, 0x60));
+        setTextColour(label, toneColour(stale ? PriceTone::Stale : PriceTone::Down));
 }

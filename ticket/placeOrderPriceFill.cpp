@@ -4,6 +4,7 @@
 #include "catalogue/InstrumentConfig.h"
 #include "ticket/OrderCost.h"
 #include "ticket/TicketRules.h"
+#include "widgets/DisplayStyle.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -25,21 +26,22 @@ QString priceTypeColour(int id)
 {
     switch (id) {
     case 1:
-        return QStringLiteral("#2E8B57");
+        return ThemeColours::lightName(ThemeColour::PriceQueue);
     case 2:
-        return QStringLiteral("red");
+        return ThemeColours::lightName(ThemeColour::Up);
     case 3:
-        return QStringLiteral("#9B59B6");
+        return ThemeColours::lightName(ThemeColour::PriceOpponent);
     case 4:
-        return QStringLiteral("#0C59B6");
+        return ThemeColours::lightName(ThemeColour::PriceLast);
     default:
-        return QStringLiteral("black");
+        return ThemeColours::lightName(ThemeColour::Text);
     }
 }
 
 QString lockedPriceStyle(const QString& color)
 {
-    return QStringLiteral("QDoubleSpinBox { color: %1; background-color: #F0F0F0; }").arg(color);
+    return QStringLiteral("QDoubleSpinBox { color: %1; background-color: %2; }")
+        .arg(color, ThemeColours::lightName(ThemeColour::Window));
 }
 
 } // namespace
@@ -98,7 +100,8 @@ void placeOrder::updateMarketPrice()
 void placeOrder::setPriceTypeButton(const QString& text, const QString& color)
 {
     m_priceTypeButton->setText(text);
-    m_priceTypeButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(color));
+    m_priceTypeButton->setStyleSheet(
+        DisplayStyle::themed(QStringLiteral("QPushButton { color: %1; border: none; }").arg(color)));
 }
 
 void placeOrder::onPriceTypeChanged(int id)
@@ -116,19 +119,23 @@ void placeOrder::onPriceTypeChanged(int id)
             break;
         case 1:
             m_priceSpin->setEnabled(false);
-            m_priceSpin->setStyleSheet(lockedPriceStyle(QStringLiteral("#2E8B57")));
+            m_priceSpin->setStyleSheet(
+                DisplayStyle::themed(lockedPriceStyle(ThemeColours::lightName(ThemeColour::PriceQueue))));
             break;
         case 2:
             m_priceSpin->setEnabled(false);
-            m_priceSpin->setStyleSheet(lockedPriceStyle(QStringLiteral("#E74C3C")));
+            m_priceSpin->setStyleSheet(
+                DisplayStyle::themed(lockedPriceStyle(ThemeColours::lightName(ThemeColour::Up))));
             break;
         case 3:
             m_priceSpin->setReadOnly(true);
-            m_priceSpin->setStyleSheet(lockedPriceStyle(QStringLiteral("#9B59B6")));
+            m_priceSpin->setStyleSheet(
+                DisplayStyle::themed(lockedPriceStyle(ThemeColours::lightName(ThemeColour::PriceOpponent))));
             break;
         case 4:
             m_priceSpin->setReadOnly(true);
-            m_priceSpin->setStyleSheet(lockedPriceStyle(QStringLiteral("#0C59B6")));
+            m_priceSpin->setStyleSheet(
+                DisplayStyle::themed(lockedPriceStyle(ThemeColours::lightName(ThemeColour::PriceLast))));
             break;
         }
     }
@@ -208,6 +215,6 @@ void placeOrder::updateMarginAndFeeDisplay(const QString& symbol, const QString&
     m_availableValue->setText(OrderCost::availableText(m_available, cost));
     // Short of money: the broker refuses an opening order that leaves less than nothing.
     const bool shortOfMoney = m_available && cost.availableAfter(*m_available) < 0.0;
-    m_availableValue->setStyleSheet(shortOfMoney ? QStringLiteral("font-size: 14px; color: #E74C3C;")
-                                                 : QStringLiteral("font-size: 14px;"));
+    m_availableValue->setStyleSheet(DisplayStyle::themed(
+        shortOfMoney ? QStringLiteral("font-size: 14px; color: #D00000;") : QStringLiteral("font-size: 14px;")));
 }

@@ -6,6 +6,7 @@
 #include "ticket/TicketRules.h"
 #include "trading/OrderEntry.h"
 #include "trading/OrderRefusal.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/MessageBoxSeam.h"
 #include "widgets/SoundSeam.h"
 
@@ -185,9 +186,10 @@ void placeOrder::showOrderType()
     const QString type = m_orderTypeEdit->text();
     if (type.isEmpty()) {
         m_orderTypeLabel->setText(QStringLiteral("普通"));
-        m_orderTypeLabel->setStyleSheet(QStringLiteral("color: black; font-size: 14px;"));
+        m_orderTypeLabel->setStyleSheet(DisplayStyle::themed(QStringLiteral("color: black; font-size: 14px;")));
     } else {
         m_orderTypeLabel->setText(type);
-        m_orderTypeLabel->setStyleSheet(QStringLiteral("color: #D35400; font-size: 14px; font-weight: bold;"));
+        m_orderTypeLabel->setStyleSheet(
+            DisplayStyle::themed(QStringLiteral("color: #A04000; font-size: 14px; font-weight: bold;")));
     }
 }

@@ -1,4 +1,5 @@
 #include "widgets/GridKit.h"
+#include "widgets/ThemeColours.h"
 
 #include "base/PriceTone.h"
 #include "base/TradeWords.h"
@@ -84,9 +85,9 @@ QColor directionColour(const QString& word)
 QColor offsetColour(const QString& word)
 {
     if (word.contains(QStringLiteral("开")))
-        return QColor(0, 0, 139);
+        return ThemeColours::colour(ThemeColour::OffsetOpen);
     if (word.contains(QStringLiteral("平")))
-        return QColor(255, 165, 0);
+        return ThemeColours::colour(ThemeColour::OffsetClose);
     return QColor();
 }
 

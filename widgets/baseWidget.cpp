@@ -1,4 +1,6 @@
 #include "widgets/baseWidget.h"
+#include "widgets/DisplayStyle.h"
+#include "widgets/ThemeColours.h"
 
 #include "base/AtomicFile.h"
 #include "base/Clock.h"
@@ -56,19 +58,26 @@ baseWidget::~baseWidget()
 
 QString baseWidget::tableStyleSheet()
 {
-    return QStringLiteral("QTableWidget { gridline-color: #d0d0d0; selection-background-color: #b0d4f1; "
-                          "selection-color: black; font-size: 16px; }"
-                          "QTableWidget::item:selected { background-color: #b0d4f1; color: black; }"
-                          "QHeaderView::section { background-color: #f0f0f0; padding: 4px; border: 1px solid #d0d0d0; "
-                          "font-weight: bold; font-size: 16px; }"
-                          "QHeaderView::section:checked { background-color: #f0f0f0; color: black; }"
-                          "QHeaderView::up-arrow, QHeaderView::down-arrow { image: none; }"
-                          "QTableWidget::item { padding: 4px; }");
+    // Written in the light theme at the default size; DisplayStyle puts it in the trader's.
+    return DisplayStyle::themed(
+        QStringLiteral("QTableWidget { gridline-color: %1; selection-background-color: %2; "
+                       "selection-color: %3; font-size: 16px; }"
+                       "QTableWidget::item:selected { background-color: %2; color: %3; }"
+                       "QHeaderView::section { background-color: %4; color: %5; padding: 4px; border: 1px solid %1; "
+                       "font-weight: bold; font-size: 16px; }"
+                       "QHeaderView::section:checked { background-color: %4; color: %3; }"
+                       "QHeaderView::up-arrow, QHeaderView::down-arrow { image: none; }"
+                       "QTableWidget::item { padding: 4px; }")
+            .arg(ThemeColours::colour(ThemeColour::GridLine, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::Selection, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::SelectionText, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::HeaderBase, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::Text, Theme::Light).name()));
 }
 
 int baseWidget::rowHeight()
 {
-    return 22;
+    return DisplayStyle::scaled(22);
 }
 
 void baseWidget::applyTableStyle(QTableWidget* table)

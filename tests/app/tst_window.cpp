@@ -4,6 +4,7 @@
 #include "TestCatalogue.h"
 #include "app/PanelConfigFile.h"
 #include "app/ProcessExit.h"
+#include "app/WindowLayout.h"
 #include "app/callbacks/CallbackReceiver.h"
 #include "app/korvelApp.h"
 #include "app/status/StatusIndicators.h"
@@ -28,6 +29,7 @@
 #include "trading/TradeWorker.h"
 #include "widgets/MessageBoxSeam.h"
 #include "widgets/SoundSeam.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/TimeOnlyDelegate.h"
 #include "widgets/logGrid.h"
 
@@ -40,6 +42,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
@@ -119,6 +122,10 @@ private slots:
     void damagedSavedListIsKeptAside_data();
     void damagedSavedListIsKeptAside();
     void defaultSizesShowTheGrids();
+    void deskAtEveryWindowSize_data();
+    void deskAtEveryWindowSize();
+    void deskHeightsShareTheRows_data();
+    void deskHeightsShareTheRows();
     void layoutSavedOnCloseAndRestored();
     void damagedLayoutIsIgnored_data();
     void damagedLayoutIsIgnored();
@@ -192,7 +199,9 @@ void WindowTest::frameAndSplitters()
     QCOMPARE(window->splitterS3()->orientation(), Qt::Horizontal);
     QCOMPARE(window->splitterS4()->orientation(), Qt::Horizontal);
     QCOMPARE(window->splitterS1()->widget(0), static_cast<QWidget*>(window->quoteBoard()));
-    QCOMPARE(window->splitterS3()->widget(0), static_cast<QWidget*>(window->ticketTabs()));
+    // The ticket tabs scroll in the left part of S3.
+    QCOMPARE(window->splitterS3()->widget(0), static_cast<QWidget*>(window->ticketScroll()));
+    QCOMPARE(window->ticketScroll()->widget(), static_cast<QWidget*>(window->ticketTabs()));
     QCOMPARE(window->splitterS3()->widget(1), static_cast<QWidget*>(window->orderTabs()));
     const QList<int> s4 = window->splitterS4()->sizes();
     QCOMPARE(s4.size(), 2);
@@ -276,12 +285,12 @@ void WindowTest::lostMarketDataShowsOldQuotes()
     QLabel* note = window->staleQuotesLabel();
     QVERIFY(note->isHidden());
     QTableWidgetItem* last = window->quoteBoard()->table()->item(0, 3);
-    QCOMPARE(last->foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(last->foreground().color(), ThemeColours::colour(ThemeColour::Up));
 
     // The worker reports the loss: board grey, a note in the status bar.
     emit worker->connectionStatusChanged(false);
     QTRY_VERIFY(window->quoteBoard()->isStale());
-    QCOMPARE(last->foreground().color(), QColor(128, 128, 128));
+    QCOMPARE(last->foreground().color(), ThemeColours::colour(ThemeColour::Stale));
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), korvelApp::staleQuotesText());
     QCOMPARE(window->marketStatusLabel()->text(), QStringLiteral("⛔行情已断开"));
@@ -293,7 +302,7 @@ void WindowTest::lostMarketDataShowsOldQuotes()
     emit worker->marketDataReady(quotes);
     QTRY_VERIFY(!window->quoteBoard()->isStale());
     QVERIFY(note->isHidden());
-    QCOMPARE(last->foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(last->foreground().color(), ThemeColours::colour(ThemeColour::Up));
 }
 
 void WindowTest::pickingAContractAddsItToTheBoard()
@@ -583,7 +592,7 @@ void WindowTest::refusedOrdersShowTheirReason()
     QCOMPARE(window->messageLabel()->styleSheet(), StatusIndicators::statusMessageStyle(true));
     QCOMPARE(log->rowCount(), 1);
     QCOMPARE(log->item(0, 1)->text(), shown);
-    QCOMPARE(log->item(0, 1)->foreground().color(), QColor(Qt::red));
+    QCOMPARE(log->item(0, 1)->foreground().color(), ThemeColours::colour(ThemeColour::Error));
 }
 
 void WindowTest::ticketRefusalsReachTheStatusBarAndTheLogOnce_data()
@@ -823,13 +832,113 @@ void WindowTest::defaultSizesShowTheGrids()
     auto* time = qobject_cast<TimeOnlyDelegate*>(orders->itemDelegateForColumn(8));
     QVERIFY(time);
     QCOMPARE(time->displayText(orders->item(0, 8)->text(), QLocale()), QStringLiteral("09:30:01"));
-    // Eight rows of each position grid.
+    // Three rows of each position grid at least.
     for (QTableWidget* positions : {window->positionSummary()->table(), window->positionDetails()->table()})
-        QVERIFY2(positions->viewport()->height() >= 8 * positions->verticalHeader()->defaultSectionSize(),
+        QVERIFY2(positions->viewport()->height() >= 3 * positions->verticalHeader()->defaultSectionSize(),
                  qPrintable(QString::number(positions->viewport()->height())));
-    // And the quote board keeps at least two rows.
+    // And the quote board at least five rows.
     const QTableWidget* board = window->quoteBoard()->table();
-    QVERIFY(board->viewport()->height() >= 2 * board->verticalHeader()->defaultSectionSize());
+    QVERIFY(board->viewport()->height() >= 5 * board->verticalHeader()->defaultSectionSize());
+}
+
+namespace {
+int rowsShown(const QTableWidget* table)
+{
+    return table->viewport()->height() / table->verticalHeader()->defaultSectionSize();
+}
+
+QRect inWindow(const QWidget* widget, const QWidget* window)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+} // namespace
+
+void WindowTest::deskAtEveryWindowSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("ticketWhole");
+    QTest::newRow("smallest, 1280x720") << QSize(1280, 720) << false;
+    QTest::newRow("laptop, 1366x740") << QSize(1366, 740) << false;
+    QTest::newRow("laptop, 1366x768") << QSize(1366, 768) << false;
+    QTest::newRow("default, 1400x900") << QSize(1400, 900) << true;
+    QTest::newRow("large, 1920x1080") << QSize(1920, 1080) << true;
+}
+
+void WindowTest::deskAtEveryWindowSize()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, ticketWhole);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(".*")));
+    auto window = std::make_unique<korvelApp>();
+    window->resize(size);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_COMPARE(window->size(), size);
+    window->applyDefaultSplitterSizes();
+    QTest::qWait(0);
+
+    const QTableWidget* board = window->quoteBoard()->table();
+    QVERIFY2(window->quoteBoard()->height() >= 200, qPrintable(QString::number(window->quoteBoard()->height())));
+    QVERIFY2(rowsShown(board) >= 5, qPrintable(QString::number(rowsShown(board))));
+    for (const QTableWidget* positions : {window->positionSummary()->table(), window->positionDetails()->table()})
+        QVERIFY2(rowsShown(positions) >= 3, qPrintable(QString::number(rowsShown(positions))));
+    // The ticket keeps its size and scrolls when the window is lower than it needs.
+    placeOrderTab* tickets = window->ticketTabs();
+    QVERIFY(tickets->height() >= tickets->minimumSizeHint().height());
+    QVERIFY(tickets->width() >= tickets->minimumSizeHint().width());
+    QScrollArea* scroll = window->ticketScroll();
+    QCOMPARE(scroll->verticalScrollBar()->isVisible(), !ticketWhole);
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    // A splitter's handle, grab margin included, covers no grid header: a click there sorts.
+    QList<const QHeaderView*> headers;
+    for (const QTableWidget* table : window->findChildren<QTableWidget*>()) {
+        if (table->isVisible() && table->horizontalHeader()->isVisible())
+            headers << table->horizontalHeader();
+    }
+    QVERIFY(headers.size() >= 4);
+    for (QSplitter* splitter :
+         {window->splitterS1(), window->splitterS2(), window->splitterS3(), window->splitterS4()}) {
+        for (int i = 1; i < splitter->count(); ++i) {
+            const QRect handle = inWindow(splitter->handle(i), window.get());
+            for (const QHeaderView* header : headers)
+                QVERIFY2(!handle.intersects(inWindow(header, window.get())),
+                         qPrintable(QStringLiteral("%1 handle %2 over a header at %3,%4")
+                                        .arg(splitter == window->splitterS1()   ? "S1"
+                                             : splitter == window->splitterS2() ? "S2"
+                                             : splitter == window->splitterS3() ? "S3"
+                                                                                : "S4")
+                                        .arg(i)
+                                        .arg(inWindow(header, window.get()).x())
+                                        .arg(inWindow(header, window.get()).y())));
+        }
+    }
+}
+
+void WindowTest::deskHeightsShareTheRows_data()
+{
+    QTest::addColumn<int>("free");
+    QTest::addColumn<int>("board");
+    QTest::addColumn<int>("ticket");
+    QTest::addColumn<int>("positions");
+    // Needs: the ticket 450, the board at least 200, the positions 120 to 260.
+    QTest::newRow("room for all: the positions grow, the board takes the rest") << 1000 << 290 << 450 << 260;
+    QTest::newRow("the ticket whole, the positions between") << 800 << 200 << 450 << 150;
+    QTest::newRow("too low: the ticket scrolls") << 600 << 200 << 280 << 120;
+    QTest::newRow("the board and the positions only") << 320 << 200 << 0 << 120;
+    QTest::newRow("lower than the board") << 150 << 150 << 0 << 0;
+    QTest::newRow("nothing") << -4 << 0 << 0 << 0;
+}
+
+void WindowTest::deskHeightsShareTheRows()
+{
+    QFETCH(int, free);
+    QFETCH(int, board);
+    QFETCH(int, ticket);
+    QFETCH(int, positions);
+    const WindowLayout::DeskHeights h = WindowLayout::deskHeights(free, 450, 200, 120, 260);
+    QCOMPARE(h.board, board);
+    QCOMPARE(h.ticket, ticket);
+    QCOMPARE(h.positions, positions);
 }
 
 void WindowTest::layoutSavedOnCloseAndRestored()

@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/fillGrid.h"
+#include "widgets/ThemeColours.h"
 
 #include <QHeaderView>
 #include <QtTest>
@@ -140,8 +141,8 @@ void FillGridTest::rowContents()
     QVERIFY(grid.table()->isColumnHidden(8));
     QVERIFY(grid.table()->isColumnHidden(9));
     QVERIFY(!grid.table()->isColumnHidden(10));
-    QCOMPARE(grid.table()->item(0, 3)->foreground().color(), QColor(255, 0, 0));
-    QCOMPARE(grid.table()->item(0, 4)->foreground().color(), QColor(0, 0, 139));
+    QCOMPARE(grid.table()->item(0, 3)->foreground().color(), ThemeColours::colour(ThemeColour::Up));
+    QCOMPARE(grid.table()->item(0, 4)->foreground().color(), ThemeColours::colour(ThemeColour::OffsetOpen));
     QCOMPARE(int(grid.table()->item(0, 5)->textAlignment()), int(Qt::AlignCenter));
 }
 

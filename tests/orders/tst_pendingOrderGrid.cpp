@@ -9,6 +9,7 @@
 #include "orders/pendingOrderGrid.h"
 #include "widgets/MessageBoxSeam.h"
 #include "widgets/SoundSeam.h"
+#include "widgets/ThemeColours.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -286,16 +287,16 @@ void PendingOrderGridTest::cellColours()
     grid.updateOrder(buy);
     QTableWidget* t = grid.table();
     QCOMPARE(rowText(t, 0).section('|', 3, 4), QStringLiteral("卖|平今"));
-    QCOMPARE(t->item(0, 3)->foreground().color(), QColor(0, 128, 0));
-    QCOMPARE(t->item(0, 4)->foreground().color(), QColor(255, 165, 0));
+    QCOMPARE(t->item(0, 3)->foreground().color(), ThemeColours::colour(ThemeColour::Down));
+    QCOMPARE(t->item(0, 4)->foreground().color(), ThemeColours::colour(ThemeColour::OffsetClose));
     QCOMPARE(t->item(0, 9)->text(), QStringLiteral("已提交"));
-    QCOMPARE(t->item(0, 9)->foreground().color(), QColor(52, 152, 219));
+    QCOMPARE(t->item(0, 9)->foreground().color(), ThemeColours::colour(ThemeColour::StatusSubmitted));
     QCOMPARE(rowText(t, 1).section('|', 3, 4), QStringLiteral("买|平昨"));
-    QCOMPARE(t->item(1, 3)->foreground().color(), QColor(255, 0, 0));
-    QCOMPARE(t->item(1, 9)->foreground().color(), QColor(230, 126, 34));
+    QCOMPARE(t->item(1, 3)->foreground().color(), ThemeColours::colour(ThemeColour::Up));
+    QCOMPARE(t->item(1, 9)->foreground().color(), ThemeColours::colour(ThemeColour::StatusPartial));
     grid.updateOrder(callbackOrder("3", "3", "09:00:00"));
-    QCOMPARE(t->item(2, 4)->foreground().color(), QColor(0, 0, 139));
-    QCOMPARE(t->item(2, 9)->foreground().color(), QColor(241, 196, 15));
+    QCOMPARE(t->item(2, 4)->foreground().color(), ThemeColours::colour(ThemeColour::OffsetOpen));
+    QCOMPARE(t->item(2, 9)->foreground().color(), ThemeColours::colour(ThemeColour::StatusNotTraded));
     QCOMPARE(int(t->item(2, 0)->textAlignment()), int(Qt::AlignCenter));
 }
 

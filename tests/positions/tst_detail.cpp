@@ -2,6 +2,7 @@
 // and the signals that feed the position summary.
 #include "GridCells.h"
 #include "PositionTestSupport.h"
+#include "widgets/ThemeColours.h"
 
 #include "catalogue/InstrumentConfig.h"
 #include "positions/positionGridDetail.h"
@@ -16,9 +17,9 @@ using namespace GridCells;
 
 namespace {
 enum { TradeIdCol, ContractCol, NameCol, DirectionCol, VolumeCol, OpenCol, FloatCol, BasisCol, PositionCol };
-const QColor kRed(255, 0, 0);
-const QColor kGreen(0, 128, 0);
-const QColor kBlack(0, 0, 0);
+const QColor kRed = ThemeColours::colour(ThemeColour::Up);
+const QColor kGreen = ThemeColours::colour(ThemeColour::Down);
+const QColor kBlack = ThemeColours::colour(ThemeColour::Text);
 } // namespace
 
 class DetailTest : public QObject {

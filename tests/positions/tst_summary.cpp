@@ -2,6 +2,7 @@
 // folding, one-side margin, net lots, totals, the snapshot and the click presets.
 #include "GridCells.h"
 #include "PositionTestSupport.h"
+#include "widgets/ThemeColours.h"
 
 #include "catalogue/InstrumentConfig.h"
 #include "positions/positionGrid.h"
@@ -251,7 +252,7 @@ void SummaryTest::foldsDetailsWithWeightedAverages()
              QStringLiteral(
                  "rb2510 | 螺纹钢2510 | 买 | 5 | 3 | 2 | 5 | 5 | 3506.0 | 700 | 3488.0 | 1,600 | 17,500.00 | 投机 | "
                  "上期所 | 4.00%"));
-    QCOMPARE(feed.table()->item(0, 9)->foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(feed.table()->item(0, 9)->foreground().color(), ThemeColours::colour(ThemeColour::Up));
     QVERIFY(feed.table()->item(0, 9)->font().bold());
     QCOMPARE(feed.lastTotals(), QVariantList({700.0, 1600.0, 17500.0}));
 }

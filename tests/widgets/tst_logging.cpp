@@ -2,6 +2,7 @@
 #include "base/AppPaths.h"
 #include "base/PanelSettings.h"
 #include "base/logging.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/logGrid.h"
 
 #include <QTemporaryDir>
@@ -90,7 +91,8 @@ void LoggingTest::errorRowsAreRedAndNoRowLimit()
     for (int row = 0; row < grid.table()->rowCount(); ++row) {
         const QTableWidgetItem* text = grid.table()->item(row, 1);
         const int number = text->text().mid(3).toInt();
-        QCOMPARE(text->foreground().color(), number % 2 == 1 ? QColor(Qt::red) : QColor(Qt::black));
+        QCOMPARE(text->foreground().color(),
+                 number % 2 == 1 ? ThemeColours::colour(ThemeColour::Error) : ThemeColours::colour(ThemeColour::Text));
     }
     QCOMPARE(grid.table()->horizontalHeaderItem(0)->text(), QStringLiteral("时间"));
     QCOMPARE(grid.table()->horizontalHeaderItem(1)->text(), QStringLiteral("交易所返回"));
