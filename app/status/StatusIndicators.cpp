@@ -69,7 +69,7 @@ StatusBarLabels buildStatusBar(QStatusBar* statusBar, bool showWebsite, const QS
 
     labels.separator = new QLabel(QStringLiteral(" | "), statusBar);
     labels.separator->setStyleSheet(
-        DisplayStyle::themed(QStringLiteral("color: #999999; padding-left: 5px; padding-right: 5px;")));
+        DisplayStyle::themed(QStringLiteral("color: #666666; padding-left: 5px; padding-right: 5px;")));
     statusBar->addPermanentWidget(labels.separator);
 
     labels.market = new QLabel(initialMarketText(), statusBar);

@@ -27,10 +27,12 @@
 #include "ticket/placeOrderTab.h"
 #include "trading/TradeMetaTypes.h"
 #include "trading/TradeWorker.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/MessageBoxSeam.h"
 #include "widgets/SoundSeam.h"
 #include "widgets/ThemeColours.h"
 #include "widgets/TimeOnlyDelegate.h"
+#include "widgets/baseWidget.h"
 #include "widgets/logGrid.h"
 
 #include <QAction>
@@ -42,6 +44,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -125,6 +128,7 @@ private slots:
     void deskAtEveryWindowSize_data();
     void deskAtEveryWindowSize();
     void deskHeightsShareTheRows_data();
+    void darkThemeReachesEveryText();
     void deskHeightsShareTheRows();
     void layoutSavedOnCloseAndRestored();
     void damagedLayoutIsIgnored_data();
@@ -939,6 +943,46 @@ void WindowTest::deskHeightsShareTheRows()
     QCOMPARE(h.board, board);
     QCOMPARE(h.ticket, ticket);
     QCOMPARE(h.positions, positions);
+}
+
+void WindowTest::darkThemeReachesEveryText()
+{
+    auto window = showWindow();
+    QVERIFY(window);
+    window->orderTabs()->logPanel()->appendLogRow(QStringLiteral("20261221 09:30:01.000"), QStringLiteral("拒单"),
+                                                  true);
+    DisplayOptions dark;
+    dark.theme = Theme::Dark;
+    dark.fontPx = 18;
+    DisplayStyle::apply(dark);
+    const auto restore = qScopeGuard([] { DisplayStyle::apply(DisplayOptions()); });
+    // Every text colour a sheet names is a text of the dark table (whose contrast
+    // tst_themeColours checks); no light colour and no colour name is left.
+    QSet<QRgb> darkTexts;
+    for (const ThemeColours::Row& row : ThemeColours::table()) {
+        if (row.kind == ThemeColours::Kind::Text || row.kind == ThemeColours::Kind::TextOnOwnBase)
+            darkTexts.insert(ThemeColours::colour(row.colour, Theme::Dark).rgb());
+    }
+    static const QRegularExpression textColour(QStringLiteral("(?<![-\\w])color:\\s*([#\\w]+)"));
+    int sheets = 0;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        const QString sheet = widget->styleSheet();
+        QRegularExpressionMatchIterator it = textColour.globalMatch(sheet);
+        while (it.hasNext()) {
+            const QString colour = it.next().captured(1);
+            QVERIFY2(darkTexts.contains(QColor(colour).rgb()),
+                     qPrintable(QStringLiteral("%1: %2 in %3").arg(widget->objectName(), colour, sheet)));
+            ++sheets;
+        }
+    }
+    QVERIFY(sheets > 20);
+    // The grids' 16 px, and the ticket's sizes with them, at the chosen size.
+    QVERIFY(window->quoteBoard()->table()->styleSheet().contains(QLatin1String("font-size: 18px")));
+    QVERIFY(window->ticketTabs()->placeOrderWidget()->styleSheet().contains(QLatin1String("font-size: 18px")));
+    QCOMPARE(window->quoteBoard()->table()->verticalHeader()->defaultSectionSize(), baseWidget::rowHeight());
+    const QTableWidgetItem* error = window->orderTabs()->logPanel()->table()->item(0, 1);
+    QCOMPARE(error->foreground().color(), ThemeColours::colour(ThemeColour::Error, Theme::Dark));
+    QCOMPARE(window->palette().color(QPalette::Window), ThemeColours::colour(ThemeColour::Window, Theme::Dark));
 }
 
 void WindowTest::layoutSavedOnCloseAndRestored()

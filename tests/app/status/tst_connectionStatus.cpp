@@ -346,7 +346,7 @@ private slots:
         QCOMPARE(labels.market->text(), QStringLiteral("🔵行情"));
         QVERIFY(labels.trade->styleSheet().contains(QLatin1String("#000000")));
         QCOMPARE(labels.separator->text(), QStringLiteral(" | "));
-        QVERIFY(labels.separator->styleSheet().contains(QLatin1String("#999999")));
+        QVERIFY(labels.separator->styleSheet().contains(QLatin1String("#666666")));
         QVERIFY(window.statusBar()->styleSheet().contains(QLatin1String("#F0F0F0")));
         if (website) {
             QVERIFY(labels.website->text().contains(QLatin1String("href=\"https://www.korvel.example/\"")));
