@@ -31,6 +31,7 @@
 #include "trading/TradeWorker.h"
 #include "widgets/DisplayStyle.h"
 #include "widgets/SoundSeam.h"
+#include "widgets/TimeOnlyDelegate.h"
 #include "widgets/logGrid.h"
 
 #include <QAction>
@@ -43,6 +44,7 @@
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -674,7 +676,14 @@ void korvelApp::onRequestQueryAccountPositionDetail()
 void korvelApp::onTradingDaySeen(const QString& tradingDay)
 {
     const QString before = m_tradingDayWatch.tradingDay();
-    if (!m_tradingDayWatch.noteTradingDay(tradingDay))
+    const bool newDay = m_tradingDayWatch.noteTradingDay(tradingDay);
+    if (m_tradingDayWatch.tradingDay() != TimeOnlyDelegate::currentTradingDay()) {
+        // Time-only cells of another day show their date from now on.
+        TimeOnlyDelegate::setCurrentTradingDay(m_tradingDayWatch.tradingDay());
+        for (QTableWidget* table : findChildren<QTableWidget*>())
+            table->viewport()->update();
+    }
+    if (!newDay)
         return;
     logInfoMessage(QStringLiteral("新交易日 %1（原 %2），重新查询资金、持仓和报单").arg(tradingDay, before));
     requeryAll();

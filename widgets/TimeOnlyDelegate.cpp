@@ -5,11 +5,41 @@
 #include <QRegularExpression>
 #include <QToolTip>
 
+namespace {
+QString g_currentTradingDay;
+
+QRegularExpressionMatch matchStamp(const QString& text)
+{
+    static const QRegularExpression stamp(
+        QStringLiteral("^(\\d{4})(\\d{2})(\\d{2}) (\\d{2}:\\d{2}:\\d{2}(\\.\\d{1,3})?)$"));
+    return stamp.match(text);
+}
+} // namespace
+
 QString TimeOnlyDelegate::timeOf(const QString& text)
 {
-    static const QRegularExpression stamp(QStringLiteral("^\\d{8} (\\d{2}:\\d{2}:\\d{2}(\\.\\d{1,3})?)$"));
-    const QRegularExpressionMatch match = stamp.match(text);
-    return match.hasMatch() ? match.captured(1) : text;
+    const QRegularExpressionMatch match = matchStamp(text);
+    return match.hasMatch() ? match.captured(4) : text;
+}
+
+QString TimeOnlyDelegate::shownText(const QString& text, const QString& currentDay)
+{
+    const QRegularExpressionMatch match = matchStamp(text);
+    if (!match.hasMatch())
+        return text;
+    if (currentDay.isEmpty() || text.startsWith(currentDay))
+        return match.captured(4);
+    return QStringLiteral("%1-%2 %3").arg(match.captured(2), match.captured(3), match.captured(4));
+}
+
+void TimeOnlyDelegate::setCurrentTradingDay(const QString& day)
+{
+    g_currentTradingDay = day;
+}
+
+QString TimeOnlyDelegate::currentTradingDay()
+{
+    return g_currentTradingDay;
 }
 
 QString TimeOnlyDelegate::toolTipOf(const QString& text)
@@ -20,7 +50,7 @@ QString TimeOnlyDelegate::toolTipOf(const QString& text)
 QString TimeOnlyDelegate::displayText(const QVariant& value, const QLocale& locale) const
 {
     if (value.userType() == QMetaType::QString)
-        return timeOf(value.toString());
+        return shownText(value.toString(), g_currentTradingDay);
     return QStyledItemDelegate::displayText(value, locale);
 }
 

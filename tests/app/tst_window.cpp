@@ -129,6 +129,7 @@ private slots:
     void deskAtEveryWindowSize();
     void deskHeightsShareTheRows_data();
     void darkThemeReachesEveryText();
+    void timesOfAnotherDayShowTheirDate();
     void deskHeightsShareTheRows();
     void layoutSavedOnCloseAndRestored();
     void damagedLayoutIsIgnored_data();
@@ -177,6 +178,7 @@ void WindowTest::init()
 
 void WindowTest::cleanup()
 {
+    TimeOnlyDelegate::setCurrentTradingDay(QString());
     ProcessExit::setHandler({});
     SoundSeam::setHandler({});
     AppPaths::setProgramFolder(QString());
@@ -983,6 +985,42 @@ void WindowTest::darkThemeReachesEveryText()
     const QTableWidgetItem* error = window->orderTabs()->logPanel()->table()->item(0, 1);
     QCOMPARE(error->foreground().color(), ThemeColours::colour(ThemeColour::Error, Theme::Dark));
     QCOMPARE(window->palette().color(QPalette::Window), ThemeColours::colour(ThemeColour::Window, Theme::Dark));
+}
+
+void WindowTest::timesOfAnotherDayShowTheirDate()
+{
+    auto window = makeWindow();
+    pendingOrderGrid* pending = window->orderTabs()->pendingOrders();
+    for (const char* stamp : {"20261218 21:05:09", "20261221 09:30:01"}) {
+        const QStringList parts = QString::fromLatin1(stamp).split(QLatin1Char(' '));
+        pending->updateOrder({{"OrderSysID", parts.at(1)},
+                              {"OrderStatus", "3"},
+                              {"InstrumentID", "rb2610"},
+                              {"Direction", "0"},
+                              {"Offset", "0"},
+                              {"LimitPrice", "3500"},
+                              {"VolumeTotalOriginal", "1"},
+                              {"VolumeTraded", "0"},
+                              {"InsertDate", parts.at(0)},
+                              {"InsertTime", parts.at(1)}});
+    }
+    QTableWidget* orders = pending->table();
+    auto* time = qobject_cast<TimeOnlyDelegate*>(orders->itemDelegateForColumn(8));
+    QVERIFY(time);
+    const auto shown = [&] {
+        QStringList texts;
+        for (int row = 0; row < orders->rowCount(); ++row)
+            texts << time->displayText(orders->item(row, 8)->text(), QLocale());
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    // The trading library names the day: the night before it shows its date.
+    window->processUdpData(datagram("OnRtnTradingDay", 2, {{1, "20261221"}}));
+    QCOMPARE(TimeOnlyDelegate::currentTradingDay(), QStringLiteral("20261221"));
+    QCOMPARE(shown(), (QStringList{"09:30:01", "12-18 21:05:09"}));
+    // The next day's notice: now both are of another day.
+    window->processUdpData(datagram("OnRtnTradingDay", 2, {{1, "20261222"}}));
+    QCOMPARE(shown(), (QStringList{"12-18 21:05:09", "12-21 09:30:01"}));
 }
 
 void WindowTest::layoutSavedOnCloseAndRestored()

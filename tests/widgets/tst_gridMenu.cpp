@@ -83,6 +83,8 @@ private slots:
     void copyShortcut();
     void timeOnlyStamps_data();
     void timeOnlyStamps();
+    void datesShownOffTheTradingDay_data();
+    void datesShownOffTheTradingDay();
     void timeOnlyKeepsTheCellText();
 
 private:
@@ -275,6 +277,49 @@ void GridMenuTest::timeOnlyStamps()
     TimeOnlyDelegate delegate;
     QTEST(delegate.displayText(text, QLocale()), "shown");
     QCOMPARE(TimeOnlyDelegate::toolTipOf(text), tip);
+}
+
+void GridMenuTest::datesShownOffTheTradingDay_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("on the trading day: the time") << "20261221 09:30:01"
+                                                  << "20261221"
+                                                  << "09:30:01";
+    QTest::newRow("the night before: with its date") << "20261218 21:05:09"
+                                                     << "20261221"
+                                                     << "12-18 21:05:09";
+    QTest::newRow("after midnight of that night") << "20261219 00:10:00"
+                                                  << "20261221"
+                                                  << "12-19 00:10:00";
+    QTest::newRow("milliseconds kept") << "20261218 21:05:09.120"
+                                       << "20261221"
+                                       << "12-18 21:05:09.120";
+    QTest::newRow("another year") << "20261231 21:00:00"
+                                  << "20270104"
+                                  << "12-31 21:00:00";
+    QTest::newRow("no trading day known: the time") << "20261218 21:05:09"
+                                                    << ""
+                                                    << "21:05:09";
+    QTest::newRow("not a stamp: as it is") << "20261218"
+                                           << "20261221"
+                                           << "20261218";
+    QTest::newRow("time alone: as it is") << "21:05:09"
+                                          << "20261221"
+                                          << "21:05:09";
+}
+
+void GridMenuTest::datesShownOffTheTradingDay()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, day);
+    QTEST(TimeOnlyDelegate::shownText(text, day), "shown");
+    // The delegate draws the same with that day as the panel's.
+    TimeOnlyDelegate::setCurrentTradingDay(day);
+    TimeOnlyDelegate delegate;
+    QTEST(delegate.displayText(text, QLocale()), "shown");
+    TimeOnlyDelegate::setCurrentTradingDay(QString());
 }
 
 void GridMenuTest::timeOnlyKeepsTheCellText()
