@@ -1,5 +1,4 @@
 #include "market/marketWatch.h"
-#include "widgets/ThemeColours.h"
 
 #include "catalogue/InstrumentConfig.h"
 #include "market/BoardTrace.h"
@@ -7,6 +6,7 @@
 #include "market/QuoteCell.h"
 #include "market/QuoteColumns.h"
 #include "widgets/GridKit.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/ToneColour.h"
 
 #include <QDebug>

@@ -1,5 +1,4 @@
 #include "orders/orderGrid.h"
-#include "widgets/ThemeColours.h"
 
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
@@ -8,6 +7,7 @@
 #include "widgets/GridKit.h"
 #include "widgets/GridRowIndex.h"
 #include "widgets/SortedRun.h"
+#include "widgets/ThemeColours.h"
 
 #include <QDebug>
 #include <QHeaderView>

@@ -1,14 +1,14 @@
 #include "orders/pendingOrderGrid.h"
-#include "widgets/DisplayStyle.h"
-#include "widgets/ThemeColours.h"
 
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/GridKit.h"
 #include "widgets/GridRowIndex.h"
 #include "widgets/MessageBoxSeam.h"
 #include "widgets/SortedRun.h"
+#include "widgets/ThemeColours.h"
 
 #include <QAction>
 #include <QDebug>

@@ -1,9 +1,9 @@
 #include "widgets/GridKit.h"
-#include "widgets/ThemeColours.h"
 
 #include "base/PriceTone.h"
 #include "base/TradeWords.h"
 #include "widgets/NumericTableWidgetItem.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/ToneColour.h"
 
 #include <QHeaderView>

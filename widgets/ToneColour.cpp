@@ -1,4 +1,5 @@
 #include "widgets/ToneColour.h"
+
 #include "widgets/ThemeColours.h"
 
 QColor toneColour(PriceTone tone)

@@ -1,12 +1,13 @@
 #include "widgets/baseWidget.h"
-#include "widgets/DisplayStyle.h"
-#include "widgets/ThemeColours.h"
 
 #include "base/AtomicFile.h"
 #include "base/Clock.h"
 #include "base/CsvText.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/FileDialogSeam.h"
 #include "widgets/MessageBoxSeam.h"
+#include "widgets/NumericTableWidgetItem.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/TimeOnlyDelegate.h"
 
 #include <QAction>
@@ -322,12 +323,19 @@ void baseWidget::copyRows(QTableWidget* table, const QList<int>& rows) const
     QApplication::clipboard()->setText(CsvText::tabText(shownHeaders(table), shownRows(table, rows)));
 }
 
+QString baseWidget::exportDay()
+{
+    // The trading day, as the broker counts it (a night session's is the next
+    // working day); the calendar date until the panel has learnt it.
+    const QString day = TimeOnlyDelegate::currentTradingDay();
+    return day.isEmpty() ? Clock::now().toString(QStringLiteral("yyyyMMdd")) : day;
+}
+
 bool baseWidget::exportGrid(QTableWidget* table)
 {
     const QString title = m_gridTitles.value(table, QStringLiteral("表格"));
-    const QString proposed = QDir(proposedExportFolder())
-                                 .filePath(title + QLatin1Char('_') +
-                                           Clock::now().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".csv"));
+    const QString proposed =
+        QDir(proposedExportFolder()).filePath(title + QLatin1Char('_') + exportDay() + QStringLiteral(".csv"));
     const QString path =
         FileDialogSeam::saveFileName(this, QStringLiteral("导出CSV"), proposed, QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty())
@@ -338,7 +346,15 @@ bool baseWidget::exportGrid(QTableWidget* table)
             rows << row;
     }
     QString error;
-    if (!AtomicFile::write(path, CsvText::csvDocument(shownHeaders(table), shownRows(table, rows)), &error)) {
+    // Numeric columns are the ones whose cells sort by value.
+    QList<bool> numeric;
+    for (int column : shownColumns(table)) {
+        bool isNumeric = false;
+        for (int row = 0; row < table->rowCount() && !isNumeric; ++row)
+            isNumeric = dynamic_cast<const NumericTableWidgetItem*>(table->item(row, column)) != nullptr;
+        numeric << isNumeric;
+    }
+    if (!AtomicFile::write(path, CsvText::csvDocument(shownHeaders(table), shownRows(table, rows), numeric), &error)) {
         qWarning().noquote() << "导出失败:" << path << error;
         MessageBoxSeam::warning(this, QStringLiteral("导出失败"),
                                 QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), error));

@@ -1,7 +1,7 @@
 #include "widgets/logGrid.h"
-#include "widgets/ThemeColours.h"
 
 #include "widgets/ArrivalOrderItem.h"
+#include "widgets/ThemeColours.h"
 
 #include "base/PanelSettings.h"
 

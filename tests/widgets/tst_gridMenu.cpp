@@ -177,6 +177,13 @@ void GridMenuTest::exportProposesGridAndDate()
     m_answer.clear(); // cancelled: only the proposal is looked at
     QVERIFY(!panel.exportGrid(panel.table));
     QCOMPARE(QFileInfo(m_proposed).fileName(), QStringLiteral("成交_20261221.csv"));
+    // Once the trading day is known, that day: a night session's export carries the next day.
+    TimeOnlyDelegate::setCurrentTradingDay(QStringLiteral("20261222"));
+    QVERIFY(!panel.exportGrid(panel.table));
+    TimeOnlyDelegate::setCurrentTradingDay(QString());
+    QCOMPARE(QFileInfo(m_proposed).fileName(), QStringLiteral("成交_20261222.csv"));
+    QVERIFY(!panel.exportGrid(panel.table));
+    QCOMPARE(QFileInfo(m_proposed).fileName(), QStringLiteral("成交_20261221.csv"));
     // The next proposal is in the folder of the last export.
     m_answer = dir().filePath("elsewhere.csv");
     QVERIFY(panel.exportGrid(panel.table));
