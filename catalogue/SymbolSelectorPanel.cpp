@@ -1,12 +1,15 @@
 #include "catalogue/SymbolSelectorPanel.h"
 
+#include "catalogue/DisplayNames.h"
 #include "catalogue/InstrumentConfig.h"
+#include "catalogue/MarketQuote.h"
 #include "widgets/DisplayStyle.h"
 
 #include <QDebug>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QScreen>
@@ -59,6 +62,14 @@ SymbolSelectorPanel::SymbolSelectorPanel(QWidget* parent)
     auto* layout = new QVBoxLayout(this);
     layout->setSpacing(0);
     layout->setContentsMargins(2, 2, 2, 2);
+
+    m_search = new QLineEdit(this);
+    m_search->setObjectName(QStringLiteral("pickerSearch"));
+    m_search->setPlaceholderText(QStringLiteral("代码、名称或拼音首字母，如 rb、螺纹、lwg"));
+    m_search->setClearButtonEnabled(true);
+    layout->addWidget(m_search);
+    connect(m_search, &QLineEdit::textChanged, this, &SymbolSelectorPanel::showSearch);
+    connect(m_search, &QLineEdit::returnPressed, this, &SymbolSelectorPanel::onSearchConfirmed);
 
     m_scrollArea = new QScrollArea(this);
     m_scrollArea->setWidgetResizable(true);
@@ -152,14 +163,35 @@ void SymbolSelectorPanel::reloadFromCatalogue()
 {
     m_categoryProduct.clear();
     m_categoryEntries.clear();
+    m_mainContracts.clear();
+    QVector<ContractPicker::Product> products;
+    const auto openInterest = [this](const QString& contract) {
+        const MarketQuotePtr quote = m_config->latestQuote(contract);
+        return quote ? quote->openInterest : 0.0;
+    };
     for (const QString& category : filteredCategories()) {
         const QString product = m_config->productOfCategory(category);
         if (product.isEmpty())
             continue;
+        const QStringList contracts = m_config->contractsOf(category);
         m_categoryProduct.insert(category, product);
-        m_categoryEntries.insert(category, contractEntries(category, m_config->contractsOf(category)));
+        m_categoryEntries.insert(category, contractEntries(category, contracts));
+        ContractPicker::Product p;
+        p.category = category;
+        p.product = product;
+        p.exchange = contracts.isEmpty() ? QString() : m_config->exchangeOf(contracts.first());
+        p.initials = productInitials(product);
+        p.contracts = m_categoryEntries.value(category);
+        p.mainContract = ContractPicker::mainContract(contracts, openInterest);
+        if (!p.mainContract.isEmpty())
+            m_mainContracts.insert(p.mainContract);
+        products << p;
     }
-    showCategories();
+    m_groups = ContractPicker::group(products);
+    if (m_search->text().isEmpty())
+        showCategories();
+    else
+        m_search->clear(); // shows the categories
 }
 
 void SymbolSelectorPanel::clearGrid()
@@ -184,14 +216,25 @@ void SymbolSelectorPanel::showCategories()
         m_gridLayout->addWidget(label, 0, 0, Qt::AlignCenter);
         return;
     }
-    int index = 0;
-    for (auto it = m_categoryProduct.constBegin(); it != m_categoryProduct.constEnd(); ++it, ++index) {
-        const QString category = it.key();
-        auto* button = new QPushButton(category, m_contentWidget);
-        button->setFixedSize(118, 28);
-        button->setStyleSheet(DisplayStyle::themed(categoryButtonStyle()));
-        connect(button, &QPushButton::clicked, this, [this, category] { showContracts(category); });
-        m_gridLayout->addWidget(button, index / kCategoriesPerRow, index % kCategoriesPerRow);
+    // Each exchange under its name, in the exchange table's order; its products in pinyin order.
+    int row = 0;
+    for (const ContractPicker::Group& group : qAsConst(m_groups)) {
+        auto* title =
+            new QLabel(group.exchangeName.isEmpty() ? QStringLiteral("其他") : group.exchangeName, m_contentWidget);
+        title->setStyleSheet(
+            DisplayStyle::themed(QStringLiteral("color: #555555; font-size: 12px; font-weight: bold;")));
+        m_gridLayout->addWidget(title, row++, 0, 1, kCategoriesPerRow);
+        int index = 0;
+        for (const ContractPicker::Product& product : group.products) {
+            const QString category = product.category;
+            auto* button = new QPushButton(category, m_contentWidget);
+            button->setFixedSize(118, 28);
+            button->setStyleSheet(DisplayStyle::themed(categoryButtonStyle()));
+            connect(button, &QPushButton::clicked, this, [this, category] { showContracts(category); });
+            m_gridLayout->addWidget(button, row + index / kCategoriesPerRow, index % kCategoriesPerRow);
+            ++index;
+        }
+        row += (index + kCategoriesPerRow - 1) / kCategoriesPerRow;
     }
 }
 
@@ -214,16 +257,48 @@ void SymbolSelectorPanel::showContracts(const QString& category)
         return;
     }
     int row = 1;
-    for (const ContractEntry& entry : *found) {
-        const QString code = entry.first;
-        const QString text = entry.second;
-        auto* button = new QPushButton(code, m_contentWidget);
-        button->setToolTip(text);
-        button->setFixedHeight(25);
-        button->setStyleSheet(DisplayStyle::themed(contractButtonStyle()));
-        connect(button, &QPushButton::clicked, this, [this, code, text] { onContractClicked(code, text); });
-        m_gridLayout->addWidget(button, row++, 0);
+    for (const ContractEntry& entry : *found)
+        addContractButton(entry, row++);
+}
+
+void SymbolSelectorPanel::addContractButton(const ContractEntry& entry, int row)
+{
+    const QString code = entry.first;
+    const QString text = entry.second;
+    auto* button = new QPushButton(m_mainContracts.contains(code) ? code + mainMark() : code, m_contentWidget);
+    button->setToolTip(text);
+    button->setFixedHeight(25);
+    button->setStyleSheet(DisplayStyle::themed(contractButtonStyle()));
+    connect(button, &QPushButton::clicked, this, [this, code, text] { onContractClicked(code, text); });
+    m_gridLayout->addWidget(button, row, 0, 1, kCategoriesPerRow);
+}
+
+void SymbolSelectorPanel::showSearch(const QString& text)
+{
+    if (text.trimmed().isEmpty()) {
+        m_found.clear();
+        showCategories();
+        return;
     }
+    clearGrid();
+    m_found = ContractPicker::search(m_groups, text);
+    if (m_found.isEmpty()) {
+        auto* label = new QLabel(QStringLiteral("无匹配合约"), m_contentWidget);
+        label->setAlignment(Qt::AlignCenter);
+        label->setStyleSheet(DisplayStyle::themed(QStringLiteral("color: #555555; font-size: 12px; padding: 10px;")));
+        m_gridLayout->addWidget(label, 0, 0, Qt::AlignCenter);
+        return;
+    }
+    int row = 0;
+    for (const ContractEntry& entry : qAsConst(m_found))
+        addContractButton(entry, row++);
+}
+
+void SymbolSelectorPanel::onSearchConfirmed()
+{
+    // Enter picks the first contract found.
+    if (!m_found.isEmpty())
+        onContractClicked(m_found.first().first, m_found.first().second);
 }
 
 void SymbolSelectorPanel::onCategoryClicked(const QString& category)
@@ -257,4 +332,5 @@ void SymbolSelectorPanel::showBelow(QWidget* widget)
     show();
     raise();
     activateWindow();
+    m_search->setFocus();
 }
