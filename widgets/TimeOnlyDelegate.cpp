@@ -3,6 +3,7 @@
 #include <QAbstractItemView>
 #include <QHelpEvent>
 #include <QRegularExpression>
+#include <QStyleOptionViewItem>
 #include <QToolTip>
 
 namespace {
@@ -30,6 +31,22 @@ QString TimeOnlyDelegate::shownText(const QString& text, const QString& currentD
     if (currentDay.isEmpty() || text.startsWith(currentDay))
         return match.captured(4);
     return QStringLiteral("%1-%2 %3").arg(match.captured(2), match.captured(3), match.captured(4));
+}
+
+QString TimeOnlyDelegate::compactText(const QString& text)
+{
+    static const QRegularExpression dated(QStringLiteral("^(\\d{2}-\\d{2} \\d{2}:\\d{2}):\\d{2}(\\.\\d{1,3})?$"));
+    const QRegularExpressionMatch match = dated.match(text);
+    return match.hasMatch() ? match.captured(1) : text;
+}
+
+void TimeOnlyDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
+{
+    QStyledItemDelegate::initStyleOption(option, index);
+    // Room for the text: the cell less the style's text margins on both sides.
+    const int room = option->rect.width() - 2 * 4 - 2;
+    if (room > 0 && option->fontMetrics.horizontalAdvance(option->text) > room)
+        option->text = compactText(option->text);
 }
 
 void TimeOnlyDelegate::setCurrentTradingDay(const QString& day)

@@ -18,6 +18,9 @@ public:
     // What a cell shows for text while currentDay (yyyyMMdd) is the trading
     // day: the time alone on that day or with no day known, else date and time.
     static QString shownText(const QString& text, const QString& currentDay);
+    // The shorter form of a stamp with its date, for a cell too narrow for the
+    // seconds: "MM-dd hh:mm"; any other text unchanged.
+    static QString compactText(const QString& text);
     // The panel's current trading day, set by the window as it learns it; read
     // when cells are drawn. User-interface thread only.
     static void setCurrentTradingDay(const QString& day);
@@ -26,6 +29,12 @@ public:
     static QString toolTipOf(const QString& text);
 
     QString displayText(const QVariant& value, const QLocale& locale) const override;
+
+protected:
+    // A date and time that do not fit the cell drop their seconds, not their date.
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override;
+
+public:
     bool helpEvent(QHelpEvent* event, QAbstractItemView* view, const QStyleOptionViewItem& option,
                    const QModelIndex& index) override;
 };

@@ -69,6 +69,18 @@ QAction* entry(QMenu* menu, const QString& text)
 }
 } // namespace
 
+namespace {
+// The text a delegate draws into a cell of the option's size.
+struct DelegateProbe : TimeOnlyDelegate {
+    using TimeOnlyDelegate::TimeOnlyDelegate;
+    QString shown(QStyleOptionViewItem option, const QModelIndex& index) const
+    {
+        initStyleOption(&option, index);
+        return option.text;
+    }
+};
+} // namespace
+
 class GridMenuTest : public QObject {
     Q_OBJECT
 private slots:
@@ -85,6 +97,7 @@ private slots:
     void timeOnlyStamps();
     void datesShownOffTheTradingDay_data();
     void datesShownOffTheTradingDay();
+    void narrowCellsKeepTheDate();
     void timeOnlyKeepsTheCellText();
 
 private:
@@ -326,6 +339,31 @@ void GridMenuTest::datesShownOffTheTradingDay()
     TimeOnlyDelegate::setCurrentTradingDay(day);
     TimeOnlyDelegate delegate;
     QTEST(delegate.displayText(text, QLocale()), "shown");
+    TimeOnlyDelegate::setCurrentTradingDay(QString());
+}
+
+void GridMenuTest::narrowCellsKeepTheDate()
+{
+    QCOMPARE(TimeOnlyDelegate::compactText(QStringLiteral("12-18 21:05:09")), QStringLiteral("12-18 21:05"));
+    QCOMPARE(TimeOnlyDelegate::compactText(QStringLiteral("12-18 21:05:09.120")), QStringLiteral("12-18 21:05"));
+    QCOMPARE(TimeOnlyDelegate::compactText(QStringLiteral("21:05:09")), QStringLiteral("21:05:09"));
+    // Drawn in a cell too narrow for the seconds: the date stays, the seconds go.
+    TimeOnlyDelegate::setCurrentTradingDay(QStringLiteral("20261221"));
+    QTableWidget table(1, 1);
+    auto* delegate = new DelegateProbe(&table);
+    table.setItemDelegateForColumn(0, delegate);
+    table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("20261218 21:05:09")));
+    QStyleOptionViewItem option;
+    option.initFrom(&table);
+    const QModelIndex index = table.model()->index(0, 0);
+    const auto shownIn = [&](int width) {
+        QStyleOptionViewItem o = option;
+        o.rect = QRect(0, 0, width, 22);
+        return delegate->shown(o, index);
+    };
+    QCOMPARE(shownIn(400), QStringLiteral("12-18 21:05:09"));
+    QCOMPARE(shownIn(option.fontMetrics.horizontalAdvance(QStringLiteral("12-18 21:05")) + 20),
+             QStringLiteral("12-18 21:05"));
     TimeOnlyDelegate::setCurrentTradingDay(QString());
 }
 
