@@ -1,7 +1,7 @@
 #pragma once
 
 #include "catalogue/MarketQuote.h"
-#include "trading/OrderRefusal.h"
+#include "ticket/TicketOrder.h"
 #include "widgets/baseWidget.h"
 
 #include <QList>
@@ -15,6 +15,7 @@
 
 class InstrumentConfig;
 class OrderEntry;
+class OrderSubmission;
 class SymbolSelectorPanel;
 class QButtonGroup;
 class QCheckBox;
@@ -37,6 +38,11 @@ public:
     // The trade worker, seen through the interface the ticket needs of it.
     // Called once by the main window after both exist.
     void setTradeWorker(OrderEntry* worker);
+
+    // The one path every order of the panel goes out by.
+    OrderSubmission* submission() const { return m_submission; }
+    // The order the ticket's boxes describe now, as the submit button sends it.
+    TicketOrder ticketOrder() const;
 
     // The ticket's contract picker (its symbolSelected also feeds the quote board).
     SymbolSelectorPanel* symbolSelector() const { return m_symbolSelector; }
@@ -61,7 +67,7 @@ signals:
     // checks' codes (-100..-102), for the status bar and the log grid.
     void orderRefused(const QString& text);
     // Declared for the window's wiring to the trade worker; orders go out by
-    // direct calls (see onSubmitOrderClicked), never through this signal.
+    // direct calls (see OrderSubmission), never through this signal.
     void sendOrderLimit(QString instrumentId, char buySell, char openClose, double price, int volume, QString orderRef,
                         char hedge);
 
@@ -140,15 +146,11 @@ private:
     // offset and the volume, whatever was checked before.
     void presetClose(const QString& contract, bool longPosition, int offsetMode, int volume);
     void showOrderType();
-    // A refusal before anything is sent: its line, and its box where it has one.
-    void refuseOrder(OrderRefusal::Check check, const QString& contract, double value);
     void updateLadderTones();
     bool ladderStale() const;
 
     InstrumentConfig* m_config = nullptr;
-    OrderEntry* m_tradeWorker = nullptr;
-    QPointer<QObject> m_tradeWorkerObject; // tells a worker that has gone away
-    bool m_lastOrderMarket = false;        // the last order sent went out as a market order
+    OrderSubmission* m_submission = nullptr;
 
     QLineEdit* m_symbolEdit = nullptr;
     QPushButton* m_symbolButton = nullptr;
