@@ -33,11 +33,14 @@ QString TimeOnlyDelegate::shownText(const QString& text, const QString& currentD
     return QStringLiteral("%1-%2 %3").arg(match.captured(2), match.captured(3), match.captured(4));
 }
 
-QString TimeOnlyDelegate::compactText(const QString& text)
+QStringList TimeOnlyDelegate::compactTexts(const QString& text)
 {
-    static const QRegularExpression dated(QStringLiteral("^(\\d{2}-\\d{2} \\d{2}:\\d{2}):\\d{2}(\\.\\d{1,3})?$"));
+    static const QRegularExpression dated(QStringLiteral("^(\\d{2})-(\\d{2}) (\\d{2}:\\d{2}):\\d{2}(\\.\\d{1,3})?$"));
     const QRegularExpressionMatch match = dated.match(text);
-    return match.hasMatch() ? match.captured(1) : text;
+    if (!match.hasMatch())
+        return {};
+    return {QStringLiteral("%1-%2 %3").arg(match.captured(1), match.captured(2), match.captured(3)),
+            QStringLiteral("%1日%2").arg(match.captured(2), match.captured(3))};
 }
 
 void TimeOnlyDelegate::initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const
@@ -45,8 +48,15 @@ void TimeOnlyDelegate::initStyleOption(QStyleOptionViewItem* option, const QMode
     QStyledItemDelegate::initStyleOption(option, index);
     // Room for the text: the cell less the style's text margins on both sides.
     const int room = option->rect.width() - 2 * 4 - 2;
-    if (room > 0 && option->fontMetrics.horizontalAdvance(option->text) > room)
-        option->text = compactText(option->text);
+    if (room <= 0 || option->fontMetrics.horizontalAdvance(option->text) <= room)
+        return;
+    // The first shorter form that fits, else the shortest: the date stays, the seconds go first.
+    const QStringList shorter = compactTexts(option->text);
+    for (const QString& text : shorter) {
+        option->text = text;
+        if (option->fontMetrics.horizontalAdvance(text) <= room)
+            break;
+    }
 }
 
 void TimeOnlyDelegate::setCurrentTradingDay(const QString& day)

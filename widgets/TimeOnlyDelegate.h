@@ -18,9 +18,10 @@ public:
     // What a cell shows for text while currentDay (yyyyMMdd) is the trading
     // day: the time alone on that day or with no day known, else date and time.
     static QString shownText(const QString& text, const QString& currentDay);
-    // The shorter form of a stamp with its date, for a cell too narrow for the
-    // seconds: "MM-dd hh:mm"; any other text unchanged.
-    static QString compactText(const QString& text);
+    // Shorter forms of a date and time shown by shownText, for a cell too
+    // narrow for it, longest first: "MM-dd hh:mm", then "dd日hh:mm"; empty for
+    // any other text.
+    static QStringList compactTexts(const QString& text);
     // The panel's current trading day, set by the window as it learns it; read
     // when cells are drawn. User-interface thread only.
     static void setCurrentTradingDay(const QString& day);

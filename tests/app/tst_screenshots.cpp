@@ -59,14 +59,14 @@ void ScreenshotsTest::scriptWritesPicturesOfTheSession()
         QVERIFY2(image.width() >= picture.size.width() && image.height() >= picture.size.height(), picture.name);
         QVERIFY2(image.width() < picture.size.width() + 60 && image.height() < picture.size.height() + 60,
                  picture.name);
-        // A drawn panel, not an empty screen: many colours along the lines through
-        // its board, its ticket and its positions.
+        // A drawn panel, not an empty screen: many colours (texts, tones, frames) over the picture.
         QSet<QRgb> colours;
-        for (int y : {image.height() / 4, image.height() / 2, image.height() * 3 / 4}) {
+        for (int y = 0; y < image.height(); y += 8) {
             for (int x = 0; x < image.width(); ++x)
                 colours.insert(image.pixel(x, y));
         }
-        QVERIFY2(colours.size() > 20, picture.name);
+        QVERIFY2(colours.size() > 100,
+                 qPrintable(QStringLiteral("%1: %2 colours").arg(picture.name).arg(colours.size())));
     }
 }
 

@@ -344,9 +344,11 @@ void GridMenuTest::datesShownOffTheTradingDay()
 
 void GridMenuTest::narrowCellsKeepTheDate()
 {
-    QCOMPARE(TimeOnlyDelegate::compactText(QStringLiteral("12-18 21:05:09")), QStringLiteral("12-18 21:05"));
-    QCOMPARE(TimeOnlyDelegate::compactText(QStringLiteral("12-18 21:05:09.120")), QStringLiteral("12-18 21:05"));
-    QCOMPARE(TimeOnlyDelegate::compactText(QStringLiteral("21:05:09")), QStringLiteral("21:05:09"));
+    QCOMPARE(TimeOnlyDelegate::compactTexts(QStringLiteral("12-18 21:05:09")),
+             (QStringList{"12-18 21:05", QStringLiteral("18日21:05")}));
+    QCOMPARE(TimeOnlyDelegate::compactTexts(QStringLiteral("12-18 21:05:09.120")).value(0),
+             QStringLiteral("12-18 21:05"));
+    QVERIFY(TimeOnlyDelegate::compactTexts(QStringLiteral("21:05:09")).isEmpty());
     // Drawn in a cell too narrow for the seconds: the date stays, the seconds go.
     TimeOnlyDelegate::setCurrentTradingDay(QStringLiteral("20261221"));
     QTableWidget table(1, 1);
@@ -361,9 +363,14 @@ void GridMenuTest::narrowCellsKeepTheDate()
         o.rect = QRect(0, 0, width, 22);
         return delegate->shown(o, index);
     };
+    const auto widthFor = [&](const QString& text) { return option.fontMetrics.horizontalAdvance(text) + 10; };
     QCOMPARE(shownIn(400), QStringLiteral("12-18 21:05:09"));
-    QCOMPARE(shownIn(option.fontMetrics.horizontalAdvance(QStringLiteral("12-18 21:05")) + 20),
-             QStringLiteral("12-18 21:05"));
+    QCOMPARE(shownIn(widthFor(QStringLiteral("12-18 21:05"))), QStringLiteral("12-18 21:05"));
+    QCOMPARE(shownIn(widthFor(QStringLiteral("18日21:05"))), QStringLiteral("18日21:05"));
+    QCOMPARE(shownIn(20), QStringLiteral("18日21:05"));
+    // A stamp of the trading day is its time, whatever the width.
+    table.item(0, 0)->setText(QStringLiteral("20261221 09:30:01"));
+    QCOMPARE(shownIn(20), QStringLiteral("09:30:01"));
     TimeOnlyDelegate::setCurrentTradingDay(QString());
 }
 
