@@ -3,7 +3,9 @@
 #include <QApplication>
 #include <QFont>
 #include <QHeaderView>
+#include <QPalette>
 #include <QRegularExpression>
+#include <QStyle>
 #include <QTableWidget>
 #include <QWidget>
 
@@ -89,12 +91,41 @@ void DisplayStyle::apply(const DisplayOptions& options)
     if (!qobject_cast<QApplication*>(QCoreApplication::instance()))
         return;
 
+    // The palette and the font first: a widget's sheet is polished against them.
+    QApplication::setPalette(ThemeColours::palette(options.theme));
+    QFont font = QApplication::font();
+    if (font.pixelSize() > 0)
+        font.setPixelSize(std::max(1, scaledPx(font.pixelSize(), was.fontPx, options.fontPx)));
+    else
+        font.setPointSizeF(font.pointSizeF() * options.fontPx / was.fontPx);
+    QApplication::setFont(font);
+
     const int oldRow = scaledPx(22, DisplayOptions::kFontPxDefault, was.fontPx);
     const int newRow = scaledPx(22, DisplayOptions::kFontPxDefault, options.fontPx);
     for (QWidget* widget : QApplication::allWidgets()) {
+        // A palette a widget set itself keeps its roles, in the new theme's colours.
+        if (widget->testAttribute(Qt::WA_SetPalette)) {
+            QPalette own = widget->palette();
+            for (int group = 0; group < QPalette::NColorGroups; ++group) {
+                for (int role = 0; role < QPalette::NColorRoles; ++role) {
+                    const auto g = QPalette::ColorGroup(group);
+                    const auto r = QPalette::ColorRole(role);
+                    own.setColor(g, r, ThemeColours::translated(own.color(g, r), was.theme, options.theme));
+                }
+            }
+            widget->setPalette(own);
+        }
         const QString sheet = widget->styleSheet();
-        if (!sheet.isEmpty())
-            widget->setStyleSheet(restyleSheet(sheet, was.theme, options.theme, was.fontPx, options.fontPx));
+        if (!sheet.isEmpty()) {
+            const QString restyled = restyleSheet(sheet, was.theme, options.theme, was.fontPx, options.fontPx);
+            if (restyled != sheet) {
+                widget->setStyleSheet(restyled);
+            } else {
+                // The same sheet on the new palette.
+                widget->style()->unpolish(widget);
+                widget->style()->polish(widget);
+            }
+        }
         auto* table = qobject_cast<QTableWidget*>(widget);
         if (!table)
             continue;
@@ -108,21 +139,11 @@ void DisplayStyle::apply(const DisplayOptions& options)
                 QTableWidgetItem* item = table->item(r, c);
                 if (!item)
                     continue;
-                const QVariant fg = item->data(Qt::ForegroundRole);
-                if (fg.isValid())
+                if (item->data(Qt::ForegroundRole).isValid())
                     item->setForeground(ThemeColours::translated(item->foreground().color(), was.theme, options.theme));
-                const QVariant bg = item->data(Qt::BackgroundRole);
-                if (bg.isValid())
+                if (item->data(Qt::BackgroundRole).isValid())
                     item->setBackground(ThemeColours::translated(item->background().color(), was.theme, options.theme));
             }
         }
     }
-    // After the rows: a font change would otherwise size them first.
-    QApplication::setPalette(ThemeColours::palette(options.theme));
-    QFont font = QApplication::font();
-    if (font.pixelSize() > 0)
-        font.setPixelSize(std::max(1, scaledPx(font.pixelSize(), was.fontPx, options.fontPx)));
-    else
-        font.setPointSizeF(font.pointSizeF() * options.fontPx / was.fontPx);
-    QApplication::setFont(font);
 }

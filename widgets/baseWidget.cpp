@@ -62,7 +62,8 @@ QString baseWidget::tableStyleSheet()
     // Written in the light theme at the default size; DisplayStyle puts it in the trader's.
     return DisplayStyle::themed(
         QStringLiteral("QTableWidget { gridline-color: %1; selection-background-color: %2; "
-                       "selection-color: %3; font-size: 16px; }"
+                       "selection-color: %3; font-size: 16px; background-color: %6; "
+                       "alternate-background-color: %7; color: %5; }"
                        "QTableWidget::item:selected { background-color: %2; color: %3; }"
                        "QHeaderView::section { background-color: %4; color: %5; padding: 4px; border: 1px solid %1; "
                        "font-weight: bold; font-size: 16px; }"
@@ -73,7 +74,9 @@ QString baseWidget::tableStyleSheet()
                  ThemeColours::colour(ThemeColour::Selection, Theme::Light).name(),
                  ThemeColours::colour(ThemeColour::SelectionText, Theme::Light).name(),
                  ThemeColours::colour(ThemeColour::HeaderBase, Theme::Light).name(),
-                 ThemeColours::colour(ThemeColour::Text, Theme::Light).name()));
+                 ThemeColours::colour(ThemeColour::Text, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::GridBase, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::GridAlternate, Theme::Light).name()));
 }
 
 int baseWidget::rowHeight()

@@ -985,6 +985,13 @@ void WindowTest::darkThemeReachesEveryText()
     const QTableWidgetItem* error = window->orderTabs()->logPanel()->table()->item(0, 1);
     QCOMPARE(error->foreground().color(), ThemeColours::colour(ThemeColour::Error, Theme::Dark));
     QCOMPARE(window->palette().color(QPalette::Window), ThemeColours::colour(ThemeColour::Window, Theme::Dark));
+    // Drawn dark too: an empty part of the board, whose sheet was polished on the new palette.
+    const QImage board = window->quoteBoard()->table()->viewport()->grab().toImage();
+    QCOMPARE(QColor(board.pixel(board.width() - 5, board.height() - 5)),
+             ThemeColours::colour(ThemeColour::GridBase, Theme::Dark));
+    const QImage account = window->accountPanel()->grab().toImage();
+    QVERIFY2(QColor(account.pixel(8, account.height() * 3 / 4)).lightness() < 80,
+             qPrintable(QColor(account.pixel(8, account.height() * 3 / 4)).name()));
 }
 
 void WindowTest::timesOfAnotherDayShowTheirDate()
