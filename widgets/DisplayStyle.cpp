@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFont>
 #include <QHeaderView>
+#include <QLabel>
 #include <QPalette>
 #include <QRegularExpression>
 #include <QStyle>
@@ -125,6 +126,11 @@ void DisplayStyle::apply(const DisplayOptions& options)
                 widget->style()->unpolish(widget);
                 widget->style()->polish(widget);
             }
+        }
+        // A rich text's inline colours (a link) follow the theme as a sheet's do.
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            if (label->textFormat() != Qt::PlainText && label->text().contains(QLatin1Char('<')))
+                label->setText(restyleSheet(label->text(), was.theme, options.theme, was.fontPx, options.fontPx));
         }
         auto* table = qobject_cast<QTableWidget*>(widget);
         if (!table)

@@ -1,6 +1,7 @@
 #include "app/status/StatusIndicators.h"
 
 #include "widgets/DisplayStyle.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/logGrid.h"
 
 #include <QDateTime>
@@ -35,8 +36,8 @@ QString initialIndicatorStyle()
 
 QString websiteLinkHtml(const QString& websiteUrl)
 {
-    return QStringLiteral("<a href=\"%1\" style=\"color: #0066CC; text-decoration: none;\">官网</a>")
-        .arg(websiteUrl.toHtmlEscaped());
+    return QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">官网</a>")
+        .arg(websiteUrl.toHtmlEscaped(), ThemeColours::name(ThemeColour::Link).toUpper());
 }
 
 StatusBarLabels buildStatusBar(QStatusBar* statusBar, bool showWebsite, const QString& websiteUrl)

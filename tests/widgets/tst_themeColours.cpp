@@ -214,6 +214,9 @@ void ThemeColoursTest::applyingChangesTheRunningWidgetsAndBack()
     auto* label = new QLabel(QStringLiteral("涨"), &window);
     const QString sheet = DisplayStyle::themed(QStringLiteral("color: #d00000; font-size: 16px;"));
     label->setStyleSheet(sheet);
+    auto* link = new QLabel(QStringLiteral("<a href=\"x\" style=\"color: #0060C0;\">官网</a>"), &window);
+    auto* plainText = new QLabel(QStringLiteral("color: #0060C0"), &window);
+    plainText->setTextFormat(Qt::PlainText);
     auto* table = new QTableWidget(1, 2, &window);
     table->verticalHeader()->setMinimumSectionSize(22);
     table->verticalHeader()->setDefaultSectionSize(22);
@@ -229,6 +232,9 @@ void ThemeColoursTest::applyingChangesTheRunningWidgetsAndBack()
     DisplayStyle::apply(dark);
     QCOMPARE(ThemeColours::current(), Theme::Dark);
     QCOMPARE(label->styleSheet(), QStringLiteral("color: #FF6B6B; font-size: 20px;"));
+    // A rich text's link colour follows; a plain text is the trader's text and stays.
+    QCOMPARE(link->text(), QStringLiteral("<a href=\"x\" style=\"color: #6CB6FF;\">官网</a>"));
+    QCOMPARE(plainText->text(), QStringLiteral("color: #0060C0"));
     QCOMPARE(up->foreground().color(), ThemeColours::colour(ThemeColour::StatusNotTraded, Theme::Dark));
     // A cell drawn in the palette's colour keeps following the palette.
     QVERIFY(!plain->data(Qt::ForegroundRole).isValid());
@@ -241,6 +247,7 @@ void ThemeColoursTest::applyingChangesTheRunningWidgetsAndBack()
 
     DisplayStyle::apply(DisplayOptions());
     QCOMPARE(label->styleSheet().toLower(), sheet.toLower());
+    QVERIFY(link->text().contains(QLatin1String("#0060C0")));
     QCOMPARE(up->foreground().color(), ThemeColours::colour(ThemeColour::StatusNotTraded, Theme::Light));
     QCOMPARE(table->verticalHeader()->defaultSectionSize(), 22);
     QCOMPARE(QApplication::palette().color(QPalette::Base), ThemeColours::colour(ThemeColour::GridBase, Theme::Light));

@@ -386,7 +386,7 @@ private slots:
         if (website) {
             QVERIFY(labels.website->text().contains(QLatin1String("href=\"https://www.korvel.example/\"")));
             QVERIFY(labels.website->text().contains(QStringLiteral(">官网</a>")));
-            QVERIFY(labels.website->text().contains(QLatin1String("#0066CC")));
+            QVERIFY(labels.website->text().contains(QLatin1String("#0060C0")));
             QVERIFY(labels.website->openExternalLinks());
             QVERIFY(labels.website->textInteractionFlags() & Qt::LinksAccessibleByKeyboard);
             QVERIFY(labels.website->textInteractionFlags() & Qt::TextSelectableByMouse);
