@@ -5,6 +5,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class GridRowIndex;
@@ -41,6 +42,12 @@ public:
     QTableWidget* table() const { return m_tableWidget; }
     QPushButton* cancelButton() const { return m_cancelButton; }
     QPushButton* cancelAllButton() const { return m_cancelAllButton; }
+
+    // The order guard, asked before each cancel (false keeps the order) and
+    // before 全撤 of several orders; without it the cancel threshold warns as before.
+    using CancelCheck = std::function<bool(const QString& exchange, const QString& contract, const QString& id)>;
+    using CancelAllCheck = std::function<bool(int orders)>;
+    void setCancelChecks(CancelCheck cancel, CancelAllCheck cancelAll);
 
 public slots:
     // Query path: an order the order history shows as still working.
@@ -89,6 +96,8 @@ private:
     void removeRowAt(int row);
     QString cellText(int row, int column) const;
 
+    CancelCheck m_cancelCheck;
+    CancelAllCheck m_cancelAllCheck;
     QTableWidget* m_tableWidget = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_cancelAllButton = nullptr;

@@ -15,6 +15,7 @@
 
 class InstrumentConfig;
 class OrderEntry;
+class GuardContext;
 class OrderSubmission;
 class SymbolSelectorPanel;
 class QButtonGroup;
@@ -38,6 +39,8 @@ public:
     // The trade worker, seen through the interface the ticket needs of it.
     // Called once by the main window after both exist.
     void setTradeWorker(OrderEntry* worker);
+    // The order guard's context: the 撤单 n/m of the ticket's contract follows its counts.
+    void setGuard(GuardContext* guard);
 
     // The one path every order of the panel goes out by.
     OrderSubmission* submission() const { return m_submission; }
@@ -132,6 +135,8 @@ private:
     void onCloseOffsetChecked(int offsetMode);
     // The margin, fee and available money of the order as it stands.
     void refreshOrderCost();
+    // "撤单 412/500" of the ticket's contract, red from the warning share of the line.
+    void refreshCancelCount();
     OrderEntry* tradeWorker() const;
 
     // Runs whenever the code box changes: a new contract gets its own offsets,
@@ -187,7 +192,9 @@ private:
     QLabel* m_feeCaption = nullptr;
     QLabel* m_feeValue = nullptr;
     QLabel* m_availableValue = nullptr; // "可用 … → …"
-    std::optional<double> m_available;  // the account's available money, once it is known
+    QLabel* m_cancelCountLabel = nullptr;
+    GuardContext* m_guard = nullptr;
+    std::optional<double> m_available; // the account's available money, once it is known
 
     QLabel* m_contractInfoLabel = nullptr;
     QLabel* m_lastPriceLabel = nullptr;

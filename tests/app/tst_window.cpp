@@ -2,6 +2,8 @@
 // real UDP, and closing.
 #include "CallbackDatagrams.h"
 #include "TestCatalogue.h"
+#include "app/DisplayOptionsPage.h"
+#include "app/OptionsDialog.h"
 #include "app/PanelConfigFile.h"
 #include "app/ProcessExit.h"
 #include "app/WindowLayout.h"
@@ -10,6 +12,7 @@
 #include "app/status/StatusIndicators.h"
 #include "base/AppPaths.h"
 #include "base/Clock.h"
+#include "base/PanelOptions.h"
 #include "base/PanelSettings.h"
 #include "catalogue/InstrumentConfig.h"
 #include "catalogue/SymbolSelectorPanel.h"
@@ -48,6 +51,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -130,6 +134,7 @@ private slots:
     void deskHeightsShareTheRows_data();
     void darkThemeReachesEveryText();
     void timesOfAnotherDayShowTheirDate();
+    void displaySectionAppliesAtOnce();
     void deskHeightsShareTheRows();
     void layoutSavedOnCloseAndRestored();
     void damagedLayoutIsIgnored_data();
@@ -178,6 +183,8 @@ void WindowTest::init()
 
 void WindowTest::cleanup()
 {
+    PanelOptions::instance()->resetForTesting();
+    DisplayStyle::apply(DisplayOptions());
     TimeOnlyDelegate::setCurrentTradingDay(QString());
     ProcessExit::setHandler({});
     SoundSeam::setHandler({});
@@ -992,6 +999,39 @@ void WindowTest::darkThemeReachesEveryText()
     const QImage account = window->accountPanel()->grab().toImage();
     QVERIFY2(QColor(account.pixel(8, account.height() * 3 / 4)).lightness() < 80,
              qPrintable(QColor(account.pixel(8, account.height() * 3 / 4)).name()));
+}
+
+void WindowTest::displaySectionAppliesAtOnce()
+{
+    auto window = showWindow();
+    QVERIFY(window);
+    const auto restore = qScopeGuard([] { DisplayStyle::apply(DisplayOptions()); });
+    QCOMPARE(ThemeColours::current(), Theme::Light);
+    // The 显示 page edits the section; writing it applies it to the running panel.
+    OptionsDialog dialog(window.get());
+    auto* page = new DisplayOptionsPage;
+    dialog.addPage(page);
+    QCOMPARE(dialog.page(QStringLiteral("display")), static_cast<OptionsPage*>(page));
+    QCOMPARE(page->title(), QStringLiteral("显示"));
+    QCOMPARE(page->options(), DisplayOptions());
+    auto* size = page->findChild<QSpinBox*>(QStringLiteral("displayFontSize"));
+    QVERIFY(size);
+    QCOMPARE(size->minimum(), 13);
+    QCOMPARE(size->maximum(), 20);
+    DisplayOptions chosen;
+    chosen.theme = Theme::Dark;
+    chosen.fontPx = 20;
+    page->setOptions(chosen);
+    QVERIFY(dialog.apply());
+    QCOMPARE(DisplayStyle::current(), chosen);
+    QCOMPARE(ThemeColours::current(), Theme::Dark);
+    QVERIFY(window->quoteBoard()->table()->styleSheet().contains(QLatin1String("font-size: 20px")));
+    // Kept in the options file's own section.
+    QCOMPARE(DisplayOptions::fromJson(PanelOptions::instance()->section(QStringLiteral("display")), nullptr), chosen);
+    // A bad section (said in the log) falls back to the defaults.
+    QVERIFY(PanelOptions::instance()->setSection(QStringLiteral("display"), {{"theme", "purple"}}));
+    QCOMPARE(ThemeColours::current(), Theme::Light);
+    QCOMPARE(DisplayStyle::current(), DisplayOptions());
 }
 
 void WindowTest::timesOfAnotherDayShowTheirDate()

@@ -2,17 +2,14 @@
 // options that put a theme and a font size on the running panel.
 #include "base/ColourContrast.h"
 #include "widgets/DisplayOptions.h"
-#include "widgets/DisplayOptionsPage.h"
 #include "widgets/DisplayStyle.h"
 #include "widgets/ThemeColours.h"
 
 #include <QApplication>
-#include <QComboBox>
 #include <QHeaderView>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QSet>
-#include <QSpinBox>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -34,7 +31,6 @@ private slots:
     void optionsFromJson_data();
     void optionsFromJson();
     void applyingChangesTheRunningWidgetsAndBack();
-    void pageShowsAndEditsTheOptions();
 };
 
 void ThemeColoursTest::cleanup()
@@ -251,28 +247,6 @@ void ThemeColoursTest::applyingChangesTheRunningWidgetsAndBack()
     QCOMPARE(up->foreground().color(), ThemeColours::colour(ThemeColour::StatusNotTraded, Theme::Light));
     QCOMPARE(table->verticalHeader()->defaultSectionSize(), 22);
     QCOMPARE(QApplication::palette().color(QPalette::Base), ThemeColours::colour(ThemeColour::GridBase, Theme::Light));
-}
-
-void ThemeColoursTest::pageShowsAndEditsTheOptions()
-{
-    DisplayOptionsPage page;
-    QCOMPARE(DisplayOptionsPage::title(), QStringLiteral("显示"));
-    QCOMPARE(page.options(), DisplayOptions());
-    DisplayOptions chosen;
-    chosen.theme = Theme::Dark;
-    chosen.fontPx = 18;
-    page.setOptions(chosen);
-    QCOMPARE(page.options(), chosen);
-    auto* size = page.findChild<QSpinBox*>(QStringLiteral("displayFontSize"));
-    QVERIFY(size);
-    QCOMPARE(size->minimum(), 13);
-    QCOMPARE(size->maximum(), 20);
-    QSignalSpy changed(&page, &DisplayOptionsPage::optionsChanged);
-    page.findChild<QComboBox*>(QStringLiteral("displayTheme"))->setCurrentIndex(0);
-    QCOMPARE(changed.count(), 1);
-    QCOMPARE(page.options().theme, Theme::Light);
-    // Editing the page applies nothing by itself.
-    QCOMPARE(ThemeColours::current(), Theme::Light);
 }
 
 QTEST_MAIN(ThemeColoursTest)

@@ -1,11 +1,11 @@
-#include "widgets/DisplayOptionsPage.h"
+#include "app/DisplayOptionsPage.h"
 
 #include <QComboBox>
 #include <QFormLayout>
 #include <QLabel>
 #include <QSpinBox>
 
-DisplayOptionsPage::DisplayOptionsPage(QWidget* parent) : QWidget(parent)
+DisplayOptionsPage::DisplayOptionsPage(QWidget* parent) : OptionsPage(parent)
 {
     auto* form = new QFormLayout(this);
     m_theme = new QComboBox(this);
@@ -26,6 +26,17 @@ DisplayOptionsPage::DisplayOptionsPage(QWidget* parent) : QWidget(parent)
     setOptions(DisplayOptions());
     connect(m_theme, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &DisplayOptionsPage::optionsChanged);
     connect(m_fontSize, QOverload<int>::of(&QSpinBox::valueChanged), this, &DisplayOptionsPage::optionsChanged);
+}
+
+void DisplayOptionsPage::load(const QJsonObject& contents)
+{
+    // The window's reader says the section's problems; the page shows what it made of them.
+    setOptions(DisplayOptions::fromJson(contents, nullptr));
+}
+
+QJsonObject DisplayOptionsPage::save() const
+{
+    return options().toJson();
 }
 
 DisplayOptions DisplayOptionsPage::options() const
