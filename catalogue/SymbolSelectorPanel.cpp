@@ -66,7 +66,6 @@ SymbolSelectorPanel::SymbolSelectorPanel(QWidget* parent)
     m_search = new QLineEdit(this);
     m_search->setObjectName(QStringLiteral("pickerSearch"));
     m_search->setPlaceholderText(QStringLiteral("代码、名称或拼音首字母，如 rb、螺纹、lwg"));
-    m_search->setClearButtonEnabled(true);
     layout->addWidget(m_search);
     connect(m_search, &QLineEdit::textChanged, this, &SymbolSelectorPanel::showSearch);
     connect(m_search, &QLineEdit::returnPressed, this, &SymbolSelectorPanel::onSearchConfirmed);
