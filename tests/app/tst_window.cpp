@@ -38,6 +38,8 @@
 #include "widgets/baseWidget.h"
 #include "widgets/logGrid.h"
 
+#include "TestThreadMessages.h"
+
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
@@ -85,6 +87,22 @@ bool writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+// The fill T1 of order 880001 (order reference 12): 2 lots of rb2610 bought at 3521.
+QByteArray fillOfOrder880001()
+{
+    return datagram("OnRtnTrade", 23,
+                    {{3, "rb2610"},
+                     {4, "12"},
+                     {6, "SHFE"},
+                     {7, "T1"},
+                     {8, "0"},
+                     {9, "880001"},
+                     {14, "0"},
+                     {16, "3521"},
+                     {17, "2"},
+                     {19, "09:30:02"}});
 }
 
 quint16 freeUdpPort()
@@ -158,6 +176,7 @@ void WindowTest::initTestCase()
     registerTradeMetaTypes();
     registerMarketMetaTypes();
     qRegisterMetaType<QMap<QString, QString>>();
+    TestThreadMessages::install();
 }
 
 void WindowTest::init()
@@ -355,17 +374,7 @@ void WindowTest::callbacksOverUdpReachTheGrids()
                                        {40, "09:30:01"},
                                        {43, "09:30:01"},
                                        {51, "未成交"}});
-    const QByteArray trade = datagram("OnRtnTrade", 23,
-                                      {{3, "rb2610"},
-                                       {4, "12"},
-                                       {6, "SHFE"},
-                                       {7, "T1"},
-                                       {8, "0"},
-                                       {9, "880001"},
-                                       {14, "0"},
-                                       {16, "3521"},
-                                       {17, "2"},
-                                       {19, "09:30:02"}});
+    const QByteArray trade = fillOfOrder880001();
     QCOMPARE(sender.writeDatagram(order, QHostAddress::LocalHost, m_port), qint64(order.size()));
     QCOMPARE(sender.writeDatagram(trade, QHostAddress::LocalHost, m_port), qint64(trade.size()));
 
@@ -509,17 +518,7 @@ void WindowTest::followUpQueryAfterTheTradeWorkerEnded()
 
     // A fill still arrives on the callback port and asks for the follow-up queries.
     InstrumentConfig::instance()->setLastOrderQueryTime(QStringLiteral("20261220090000"));
-    const QByteArray trade = datagram("OnRtnTrade", 23,
-                                      {{3, "rb2610"},
-                                       {4, "12"},
-                                       {6, "SHFE"},
-                                       {7, "T1"},
-                                       {8, "0"},
-                                       {9, "880001"},
-                                       {14, "0"},
-                                       {16, "3521"},
-                                       {17, "2"},
-                                       {19, "09:30:02"}});
+    const QByteArray trade = fillOfOrder880001();
     window->processUdpData(trade);
     QVERIFY(window->dispatcher().accountRequeryMarkMs() > 0);
     // Neither query may be handed to the deleted worker: both are skipped at
@@ -1230,7 +1229,7 @@ void WindowTest::refreshAndRollSignsShareOneRequeryASecond()
     auto now = std::make_shared<qint64>(QDateTime(QDate(2026, 12, 16), QTime(10, 0)).toMSecsSinceEpoch());
     Clock::setNowFunction([now] { return QDateTime::fromMSecsSinceEpoch(*now); });
     g_requeriesPosted = 0;
-    qInstallMessageHandler(countRequeries);
+    const QtMessageHandler testLog = qInstallMessageHandler(countRequeries);
     const auto notice = [](const char* day) {
         return datagram(QStringLiteral("OnRtnTradingDay"), 3, {{1, QString::fromLatin1(day)}});
     };
@@ -1265,7 +1264,7 @@ void WindowTest::refreshAndRollSignsShareOneRequeryASecond()
                                      {28, "rb2610"},
                                      {30, "true"}}));
     QCOMPARE(g_requeriesPosted, 4); // a detail of the next day is a sign too
-    qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(testLog);
 }
 
 QTEST_MAIN(WindowTest)
