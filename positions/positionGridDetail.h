@@ -67,6 +67,8 @@ private slots:
     void onCellClicked(int row, int column);
 
 private:
+    // Inside a run: opens its sorted runs on the grids, once.
+    void startRunOnChange();
     void fillNewRow(SortedBatch& batch, int row, const DetailUpdate& update);
     void fillCatalogueCells(SortedBatch& batch, int row, const PositionRecord& record);
     void setProfitCells(SortedBatch& batch, int row, double floatProfit, double positionProfit);
