@@ -8,6 +8,7 @@
 #include "widgets/GridKit.h"
 #include "widgets/GridRowIndex.h"
 #include "widgets/SortingPause.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/ToneColour.h"
 
 #include <QDebug>
@@ -290,7 +291,7 @@ void marketWatch::fillRow(int row, const Figures& figures, NewRows kind)
         case QuoteColumns::Content::DeleteMark:
             item = new QTableWidgetItem;
             item->setIcon(m_deleteIcon);
-            item->setForeground(QColor(255, 0, 0));
+            item->setForeground(ThemeColours::colour(ThemeColour::Up));
             item->setTextAlignment(Qt::AlignCenter);
             break;
         case QuoteColumns::Content::ExchangeName:
