@@ -4,6 +4,10 @@
 #include "base/OrderRecordKeys.h"
 #include "base/TradeRecordKeys.h"
 
+#include <QTime>
+
+#include <cmath>
+
 namespace {
 
 QString field(const AbnormalTradingCounts::Record& record, const QString& key)
@@ -25,6 +29,53 @@ void AbnormalTradingCounts::setTradingDay(const QString& tradingDay)
     m_orders.clear();
     m_tradeSides.clear();
     m_counts.clear();
+    m_limitHitKeys.clear();
+}
+
+bool AbnormalTradingCounts::atPriceLimit(double lastPrice, double upperLimit, double lowerLimit, double tickSize)
+{
+    if (!std::isfinite(lastPrice) || !std::isfinite(tickSize) || tickSize <= 0.0 || lastPrice <= 0.0)
+        return false;
+    // Whole ticks: the feed's doubles of one price need not be equal bits.
+    const auto ticks = [tickSize](double price) { return std::llround(price / tickSize); };
+    const qint64 last = ticks(lastPrice);
+    const bool upper = std::isfinite(upperLimit) && upperLimit > 0.0 && last == ticks(upperLimit);
+    const bool lower = std::isfinite(lowerLimit) && lowerLimit > 0.0 && last == ticks(lowerLimit);
+    return upper || lower;
+}
+
+QString AbnormalTradingCounts::sessionOrderKey(const QString& time)
+{
+    const QString text = time.trimmed().left(8);
+    if (!QTime::fromString(text, QStringLiteral("hh:mm:ss")).isValid())
+        return QString();
+    // The night session opens in the evening before the day session.
+    return (text >= QLatin1String("18:00:00") ? QLatin1Char('0') : QLatin1Char('1')) + text;
+}
+
+bool AbnormalTradingCounts::setLimitHit(const QString& contract, const QString& time)
+{
+    const QString key = sessionOrderKey(time);
+    const QString name = contract.trimmed();
+    if (name.isEmpty() || key.isEmpty())
+        return false;
+    const auto known = m_limitHitKeys.constFind(name);
+    if (known != m_limitHitKeys.constEnd() && *known <= key)
+        return true;
+    m_limitHitKeys.insert(name, key);
+    for (OrderMark& mark : m_orders) {
+        if (mark.contract != name)
+            continue;
+        apply(mark, -1);
+        mark.afterLimitHit = mark.cancel && !mark.cancelKey.isEmpty() && mark.cancelKey >= key;
+        apply(mark, +1);
+    }
+    return true;
+}
+
+QString AbnormalTradingCounts::limitHitTime(const QString& contract) const
+{
+    return m_limitHitKeys.value(contract.trimmed()).mid(1);
 }
 
 void AbnormalTradingCounts::setExchangeOf(std::function<QString(const QString&)> exchangeOf)
@@ -63,6 +114,8 @@ void AbnormalTradingCounts::apply(const OrderMark& mark, int sign)
         counts.cancels += sign;
     if (mark.large)
         counts.largeCancels += sign;
+    if (mark.afterLimitHit)
+        counts.limitHitCancels += sign;
 }
 
 void AbnormalTradingCounts::addOrder(const Record& order)
@@ -80,6 +133,10 @@ void AbnormalTradingCounts::addOrder(const Record& order)
     mark.contract = contract;
     mark.cancel = countsAsCancel(order);
     mark.large = isLargeCancel(order, ExchangeRules::of(exchange).largeOrderLots);
+    mark.cancelKey = sessionOrderKey(field(order, OrderKey::CancelTime));
+    const QString hitKey = m_limitHitKeys.value(contract);
+    // A cancel in the second of the hit counts: the line is not to be crossed unseen.
+    mark.afterLimitHit = mark.cancel && !hitKey.isEmpty() && !mark.cancelKey.isEmpty() && mark.cancelKey >= hitKey;
     const auto known = m_orders.constFind(id);
     if (known != m_orders.constEnd()) {
         // A cancelled order stays cancelled: a record that says less is an older one.
@@ -108,5 +165,7 @@ void AbnormalTradingCounts::addTrade(const Record& trade)
 
 AbnormalTradingCounts::Counts AbnormalTradingCounts::of(const QString& contract) const
 {
-    return m_counts.value(contract);
+    Counts counts = m_counts.value(contract);
+    counts.limitHit = m_limitHitKeys.contains(contract);
+    return counts;
 }
