@@ -43,9 +43,10 @@ public:
         // sort once for all of them.
         std::function<void()> beginOrderRun;
         std::function<void()> endOrderRun;
-        // The order guard's counts: every order callback (its record with
-        // "TimeCondition", field 12) and every fill, live or replayed.
-        std::function<void(const Record&)> orderSeen;
+        // The order guard's counts: every order callback (its record and its
+        // "TimeCondition", field 12, which the record lacks) and every fill,
+        // live or replayed.
+        std::function<void(const Record&, const QString& timeCondition)> orderSeen;
         std::function<void(const Record&)> tradeSeen;
         // status bar and log grid
         std::function<void(const QString& message, bool isError)> showStatusMessage;
