@@ -36,6 +36,12 @@ GridLayout WindowLayout::captureGrid(const Grid& grid)
         layout.widths.append(grid.table->columnWidth(column));
     for (int visual = 0; visual < header->count(); ++visual)
         layout.order.append(header->logicalIndex(visual));
+    // Saved only once the trader chose: until then the grid's own rule decides.
+    layout.hasHidden = grid.panel->columnsChosen(grid.table);
+    for (int c = 0; c < grid.table->columnCount(); ++c) {
+        if (header->isSectionHidden(c))
+            layout.hidden.append(c);
+    }
     int column = -1;
     Qt::SortOrder order = Qt::AscendingOrder;
     if (grid.panel->clickedSort(grid.table, &column, &order)) {
@@ -49,6 +55,17 @@ void WindowLayout::applyGrid(const Grid& grid, const GridLayout& layout, bool as
 {
     QTableWidget* table = grid.table;
     QHeaderView* header = table->horizontalHeader();
+    if (asClicked && layout.hasHidden) {
+        // The trader's choice; columns the file does not know (added at the
+        // end since) keep how the grid shows them.
+        for (int column = 0; column < layout.widths.size(); ++column)
+            grid.panel->setColumnShown(table, column, !layout.hidden.contains(column));
+    } else if (!asClicked && grid.panel->columnsChosen(table)) {
+        // Back to the columns as built, and to the grid's own rule.
+        for (int column = 0; column < layout.widths.size(); ++column)
+            table->setColumnHidden(column, layout.hidden.contains(column));
+        grid.panel->forgetColumnChoice(table);
+    }
     for (int column = 0; column < layout.widths.size(); ++column) {
         // A hidden column reads as 0 wide: it keeps the width it has.
         if (layout.widths.at(column) > 0 && !header->isSectionHidden(column))
@@ -97,7 +114,8 @@ WindowLayout::Applied WindowLayout::apply(QWidget* window, const PanelLayout& la
         const auto it = layout.grids.constFind(grid.name);
         if (it == layout.grids.constEnd())
             continue;
-        if (it->widths.size() != grid.table->columnCount()) {
+        // Columns are only ever added at the end: a file with fewer lays out those it names.
+        if (it->widths.size() > grid.table->columnCount()) {
             qWarning().noquote() << "布局文件的表格" << grid.name << "列数不符，保持默认";
             continue;
         }

@@ -25,28 +25,25 @@ QTableWidgetItem* makeCell(const QString& text, bool numeric, const QColor& fore
 
 } // namespace
 
-void setupGridTable(QTableWidget* table, const GridColumn* columns, int count,
+void setupGridTable(QTableWidget* table, const QVector<GridColumn>& columns,
                     QAbstractItemView::SelectionMode selectionMode)
 {
+    const int count = columns.size();
     table->setColumnCount(count);
     QStringList headers;
-    for (int i = 0; i < count; ++i)
-        headers.append(columns[i].header);
+    for (const GridColumn& column : columns)
+        headers.append(column.header);
     table->setHorizontalHeaderLabels(headers);
-    for (int i = 0; i < count; ++i)
-        table->setColumnWidth(i, columns[i].width);
+    for (int i = 0; i < count; ++i) {
+        table->setColumnWidth(i, columns.at(i).width);
+        table->setColumnHidden(i, columns.at(i).hidden);
+    }
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(selectionMode);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->setAlternatingRowColors(true);
-}
-
-void setupGridTable(QTableWidget* table, const QVector<GridColumn>& columns,
-                    QAbstractItemView::SelectionMode selectionMode)
-{
-    setupGridTable(table, columns.constData(), columns.size(), selectionMode);
 }
 
 QTableWidgetItem* newItem(const QString& text, bool numeric)
@@ -59,7 +56,7 @@ QTableWidgetItem* newItem(const QString& text, bool numeric)
 void putCell(QTableWidget* table, int row, int column, const QVector<GridColumn>& columns, const QString& text,
              const QColor& foreground)
 {
-    table->setItem(row, column, makeCell(text, columns.at(column).numeric, foreground));
+    table->setItem(row, column, makeCell(text, columns.at(column).numeric(), foreground));
 }
 
 QTableWidgetItem* setCell(QTableWidget* table, int row, int column, const QString& text, bool numeric)

@@ -107,17 +107,6 @@ void baseWidget::enableHeaderSort(QTableWidget* table)
     connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this, &baseWidget::onHeaderSortClicked);
 }
 
-void baseWidget::runWithSortingSuspended(QTableWidget* table, const std::function<void()>& work)
-{
-    if (table && table->isSortingEnabled()) {
-        table->setSortingEnabled(false);
-        work();
-        table->setSortingEnabled(true);
-        return;
-    }
-    work();
-}
-
 void baseWidget::onHeaderSortClicked(int logicalIndex)
 {
     QTableWidget* table = nullptr;
@@ -167,6 +156,7 @@ void baseWidget::forgetTable(QObject* table)
     selectionClearTables.remove(key);
     sortTables.remove(key);
     m_gridTitles.remove(key);
+    m_columnsChosen.remove(key);
     for (auto it = m_filteredObjects.begin(); it != m_filteredObjects.end();) {
         if (it.value() == key)
             it = m_filteredObjects.erase(it);
@@ -201,13 +191,25 @@ void baseWidget::addGridMenuEntries(QMenu* menu, QTableWidget* table, int row)
     Q_UNUSED(row);
 }
 
+void baseWidget::columnChoiceForgotten(QTableWidget* table)
+{
+    Q_UNUSED(table);
+}
+
 void baseWidget::installGridMenu(QTableWidget* table, const QString& title)
 {
     if (!table || m_gridTitles.contains(table))
         return;
     m_gridTitles.insert(table, title);
     connect(table, &QObject::destroyed, this, &baseWidget::forgetTable, Qt::UniqueConnection);
-    table->horizontalHeader()->setSectionsMovable(true);
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& pos) {
+        QMenu* menu = columnMenu(table);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(table->horizontalHeader()->mapToGlobal(pos));
+    });
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& pos) {
         QMenu* menu = gridMenu(table, pos);
@@ -242,6 +244,47 @@ QMenu* baseWidget::gridMenu(QTableWidget* table, const QPoint& pos)
         menu->addActions(windowActions);
     }
     return menu;
+}
+
+QMenu* baseWidget::columnMenu(QTableWidget* table)
+{
+    auto* menu = new QMenu(table);
+    const QHeaderView* header = table->horizontalHeader();
+    int shown = 0;
+    for (int column = 0; column < header->count(); ++column)
+        shown += header->isSectionHidden(column) || plainHeaderText(table, column).isEmpty() ? 0 : 1;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        const QString text = plainHeaderText(table, column);
+        if (text.isEmpty())
+            continue;
+        QAction* action = menu->addAction(text);
+        action->setCheckable(true);
+        const bool isShown = !header->isSectionHidden(column);
+        action->setChecked(isShown);
+        // A grid with no column left would have no header to bring one back.
+        action->setEnabled(!isShown || shown > 1);
+        connect(action, &QAction::toggled, this,
+                [this, table, column](bool checked) { setColumnShown(table, column, checked); });
+    }
+    return menu;
+}
+
+void baseWidget::setColumnShown(QTableWidget* table, int column, bool shown)
+{
+    if (!table || column < 0 || column >= table->columnCount())
+        return;
+    if (m_gridTitles.contains(table) && !m_columnsChosen.contains(table)) {
+        m_columnsChosen.insert(table);
+        connect(table, &QObject::destroyed, this, &baseWidget::forgetTable, Qt::UniqueConnection);
+    }
+    table->setColumnHidden(column, !shown);
+}
+
+void baseWidget::forgetColumnChoice(QTableWidget* table)
+{
+    if (m_columnsChosen.remove(table))
+        columnChoiceForgotten(table);
 }
 
 void baseWidget::showTimeOnly(QTableWidget* table, int column)

@@ -141,6 +141,8 @@ private slots:
     void damagedLayoutIsIgnored_data();
     void damagedLayoutIsIgnored();
     void defaultLayoutRestoresTheBuiltInSizes();
+    void columnChoiceSavedAndRestored();
+    void layoutOfFewerColumnsIsRestored();
     void everyGridHasTheMenu();
     void refreshAndRollSignsShareOneRequeryASecond();
 
@@ -294,7 +296,7 @@ void WindowTest::lostMarketDataShowsOldQuotes()
     QTRY_COMPARE(window->quoteBoard()->table()->rowCount(), 1);
     QLabel* note = window->staleQuotesLabel();
     QVERIFY(note->isHidden());
-    QTableWidgetItem* last = window->quoteBoard()->table()->item(0, 3);
+    QTableWidgetItem* last = window->quoteBoard()->table()->item(0, QuoteColumns::lastPriceColumn);
     QCOMPARE(last->foreground().color(), QColor(255, 0, 0));
 
     // The worker reports the loss: board grey, a note in the status bar.
@@ -449,28 +451,28 @@ void WindowTest::positionAnswersPricesAndCatalogueReachThePositions()
     QCOMPARE(totals.count(), 1);
     // Long +200, short -900; SHFE keeps only the larger side's margin.
     QCOMPARE(totals.first(), QVariantList({-700.0, -700.0, 7000.0}));
-    QCOMPARE(account->item(0, 3)->text(), QStringLiteral("-700"));
+    QCOMPARE(account->item(0, accountInfo::PositionProfit)->text(), QStringLiteral("-700"));
 
     // The next answer lacks T2: its rows go.
     send(detail("T1", "rb2610", "0", "2", "7000", true));
     QTRY_COMPARE(details->rowCount(), 1);
     QTRY_COMPARE(summary->rowCount(), 1);
-    QCOMPARE(summary->item(0, 0)->text(), QStringLiteral("rb2610"));
+    QCOMPARE(summary->item(0, positionGrid::ContractColumn)->text(), QStringLiteral("rb2610"));
 
     // Nothing held any more: the answer is its end marker alone.
     send(datagram("OnRspQryInvestorPositionDetail", 31, {{30, "true"}}));
     QTRY_COMPARE(details->rowCount(), 0);
     QTRY_COMPARE(summary->rowCount(), 0);
-    QCOMPARE(account->item(0, 5)->text(), QStringLiteral("0.00"));
+    QCOMPARE(account->item(0, accountInfo::Margin)->text(), QStringLiteral("0.00"));
 
     // A contract the catalogue lacks, then a catalogue that has it.
     send(detail("T3", "rb2799", "0", "1", "3500", true));
     QTRY_COMPARE(details->rowCount(), 1);
-    QCOMPARE(details->item(0, 2)->text(), QStringLiteral("rb2799"));
+    QCOMPARE(details->item(0, positionGridDetail::NameColumn)->text(), QStringLiteral("rb2799"));
     QVERIFY(TestCatalogue::load(m_dir.path(), {"rb2799"}));
-    QTRY_COMPARE(details->item(0, 2)->text(), QStringLiteral("螺纹钢2799"));
-    QTRY_COMPARE(summary->item(0, 1)->text(), QStringLiteral("螺纹钢2799"));
-    QCOMPARE(details->item(0, 12)->text(), QStringLiteral("上期所"));
+    QTRY_COMPARE(details->item(0, positionGridDetail::NameColumn)->text(), QStringLiteral("螺纹钢2799"));
+    QTRY_COMPARE(summary->item(0, positionGrid::NameColumn)->text(), QStringLiteral("螺纹钢2799"));
+    QCOMPARE(details->item(0, positionGridDetail::ExchangeColumn)->text(), QStringLiteral("上期所"));
 }
 
 void WindowTest::pickerSelectionIsConnectedOnce()
@@ -516,16 +518,17 @@ void WindowTest::lateCatalogueRefreshesTheOrderViewsOnce()
         "OnRtnTrade", 23,
         {{3, "rb2610"}, {6, "SHFE"}, {7, "T1"}, {8, "0"}, {14, "0"}, {16, "3521"}, {17, "2"}, {19, "09:30:02"}}));
     QTableWidget* fills = window->orderTabs()->fills()->table();
-    QCOMPARE(fills->item(0, 2)->text() + "|" + fills->item(0, 5)->text(), QString("rb2610|3521.00"));
+    QCOMPARE(fills->item(0, fillGrid::Name)->text() + "|" + fills->item(0, fillGrid::Price)->text(),
+             QString("rb2610|3521.00"));
 
     QVERIFY(InstrumentConfig::instance()->loadFromCsv(m_dir.filePath("allContracts.csv")));
-    QTRY_COMPARE(fills->item(0, 2)->text(), QStringLiteral("螺纹钢2610"));
-    QCOMPARE(fills->item(0, 5)->text(), QString("3521"));
+    QTRY_COMPARE(fills->item(0, fillGrid::Name)->text(), QStringLiteral("螺纹钢2610"));
+    QCOMPARE(fills->item(0, fillGrid::Price)->text(), QString("3521"));
     // Refreshed rows are no longer marked: a second publication leaves the cell as it is.
-    QTableWidgetItem* refreshed = fills->item(0, 2);
+    QTableWidgetItem* refreshed = fills->item(0, fillGrid::Name);
     QVERIFY(InstrumentConfig::instance()->loadFromCsv(m_dir.filePath("allContracts.csv")));
     QCoreApplication::processEvents(); // the queued refresh
-    QCOMPARE(fills->item(0, 2), refreshed);
+    QCOMPARE(fills->item(0, fillGrid::Name), refreshed);
 }
 
 void WindowTest::refusedOrdersShowTheirReason_data()
@@ -581,8 +584,8 @@ void WindowTest::refusedOrdersShowTheirReason()
              qPrintable(window->messageLabel()->text()));
     QCOMPARE(window->messageLabel()->styleSheet(), StatusIndicators::statusMessageStyle(true));
     QCOMPARE(log->rowCount(), 1);
-    QCOMPARE(log->item(0, 1)->text(), shown);
-    QCOMPARE(log->item(0, 1)->foreground().color(), QColor(Qt::red));
+    QCOMPARE(log->item(0, logGrid::TextColumn)->text(), shown);
+    QCOMPARE(log->item(0, logGrid::TextColumn)->foreground().color(), QColor(Qt::red));
 }
 
 void WindowTest::ticketRefusalsReachTheStatusBarAndTheLogOnce_data()
@@ -623,7 +626,7 @@ void WindowTest::ticketRefusalsReachTheStatusBarAndTheLogOnce()
     QCOMPARE(window->messageLabel()->styleSheet(), StatusIndicators::statusMessageStyle(true));
     QTableWidget* log = window->orderTabs()->logPanel()->table();
     QCOMPARE(log->rowCount(), 1);
-    QCOMPARE(log->item(0, 1)->text(), line);
+    QCOMPARE(log->item(0, logGrid::TextColumn)->text(), line);
 }
 
 void WindowTest::connectionTextGoesWhenTheConnectionChanges_data()
@@ -818,10 +821,11 @@ void WindowTest::defaultSizesShowTheGrids()
                                 .arg(orders->columnViewportPosition(column) + orders->columnWidth(column))
                                 .arg(orders->viewport()->width())));
     // The time column draws the time; the row keeps its date.
-    QCOMPARE(orders->item(0, 8)->text(), QStringLiteral("20261221 09:30:01"));
-    auto* time = qobject_cast<TimeOnlyDelegate*>(orders->itemDelegateForColumn(8));
+    QCOMPARE(orders->item(0, pendingOrderGrid::InsertTime)->text(), QStringLiteral("20261221 09:30:01"));
+    auto* time = qobject_cast<TimeOnlyDelegate*>(orders->itemDelegateForColumn(pendingOrderGrid::InsertTime));
     QVERIFY(time);
-    QCOMPARE(time->displayText(orders->item(0, 8)->text(), QLocale()), QStringLiteral("09:30:01"));
+    QCOMPARE(time->displayText(orders->item(0, pendingOrderGrid::InsertTime)->text(), QLocale()),
+             QStringLiteral("09:30:01"));
     // Eight rows of each position grid.
     for (QTableWidget* positions : {window->positionSummary()->table(), window->positionDetails()->table()})
         QVERIFY2(positions->viewport()->height() >= 8 * positions->verticalHeader()->defaultSectionSize(),
@@ -846,11 +850,11 @@ void WindowTest::layoutSavedOnCloseAndRestored()
         window->splitterS1()->setSizes({300, window->splitterS1()->height() - 300});
         window->splitterS3()->setSizes({600, window->splitterS3()->width() - 600});
         QTableWidget* history = window->orderTabs()->orderHistory()->table();
-        history->setColumnWidth(2, 177);
-        history->horizontalHeader()->moveSection(13, 1); // the time beside the order number
+        history->setColumnWidth(orderGrid::Name, 177);
+        history->horizontalHeader()->moveSection(orderGrid::InsertTime, 1); // the time beside the order number
         QTableWidget* positions = window->positionSummary()->table();
-        emit positions->horizontalHeader()->sectionClicked(3);
-        emit positions->horizontalHeader()->sectionClicked(3); // 总持仓, descending
+        emit positions->horizontalHeader()->sectionClicked(positionGrid::TotalColumn);
+        emit positions->horizontalHeader()->sectionClicked(positionGrid::TotalColumn); // descending
         s1 = window->splitterS1()->sizes();
         s3 = window->splitterS3()->sizes();
         widths = widthsOf(history);
@@ -868,14 +872,14 @@ void WindowTest::layoutSavedOnCloseAndRestored()
     QCOMPARE(again->splitterS3()->sizes(), s3);
     QTableWidget* history = again->orderTabs()->orderHistory()->table();
     QCOMPARE(widthsOf(history), widths);
-    QCOMPARE(history->horizontalHeader()->visualIndex(13), 1);
+    QCOMPARE(history->horizontalHeader()->visualIndex(orderGrid::InsertTime), 1);
     QTableWidget* positions = again->positionSummary()->table();
-    QCOMPARE(positions->horizontalHeader()->sortIndicatorSection(), 3);
+    QCOMPARE(positions->horizontalHeader()->sortIndicatorSection(), int(positionGrid::TotalColumn));
     QCOMPARE(positions->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
-    QCOMPARE(positions->horizontalHeaderItem(3)->text(), QStringLiteral("总持仓 ▼"));
+    QCOMPARE(positions->horizontalHeaderItem(positionGrid::TotalColumn)->text(), QStringLiteral("总持仓 ▼"));
     // A grid the user did not sort keeps its built-in sort, without an arrow.
-    QCOMPARE(history->horizontalHeader()->sortIndicatorSection(), 13);
-    QCOMPARE(history->horizontalHeaderItem(13)->text(), QStringLiteral("报单时间"));
+    QCOMPARE(history->horizontalHeader()->sortIndicatorSection(), int(orderGrid::InsertTime));
+    QCOMPARE(history->horizontalHeaderItem(orderGrid::InsertTime)->text(), QStringLiteral("报单时间"));
 }
 
 void WindowTest::damagedLayoutIsIgnored_data()
@@ -908,7 +912,7 @@ void WindowTest::damagedLayoutIsIgnored()
     QVERIFY(window);
     QVERIFY(!window->layoutRestored());
     QCOMPARE(window->size(), QSize(1400, 900));
-    QCOMPARE(widthsOf(window->orderTabs()->fills()->table()).value(0), 160);
+    QCOMPARE(widthsOf(window->orderTabs()->fills()->table()).value(fillGrid::TradeId), 160);
     // Said to the trader too, with the reason.
     QVERIFY2(window->messageLabel()->text().contains(reason), qPrintable(window->messageLabel()->text()));
 }
@@ -928,10 +932,10 @@ void WindowTest::defaultLayoutRestoresTheBuiltInSizes()
     QTRY_COMPARE(window->size(), QSize(1200, 800));
     window->splitterS1()->setSizes({400, 300});
     QTableWidget* fills = window->orderTabs()->fills()->table();
-    fills->setColumnWidth(0, 33);
-    fills->horizontalHeader()->moveSection(11, 0);
-    emit fills->horizontalHeader()->sectionClicked(5);
-    QCOMPARE(fills->horizontalHeaderItem(5)->text(), QStringLiteral("成交价格 ▲"));
+    fills->setColumnWidth(fillGrid::TradeId, 33);
+    fills->horizontalHeader()->moveSection(fillGrid::TradeTime, 0);
+    emit fills->horizontalHeader()->sectionClicked(fillGrid::Price);
+    QCOMPARE(fills->horizontalHeaderItem(fillGrid::Price)->text(), QStringLiteral("成交价格 ▲"));
 
     QAction* reset = window->defaultLayoutAction();
     QVERIFY(reset);
@@ -944,11 +948,94 @@ void WindowTest::defaultLayoutRestoresTheBuiltInSizes()
     const QList<QTableWidget*> grids = gridsOf(window.get());
     for (int i = 0; i < grids.size(); ++i)
         QCOMPARE(widthsOf(grids.at(i)), widths.at(i));
-    QCOMPARE(fills->horizontalHeader()->visualIndex(11), 11);
-    QCOMPARE(fills->horizontalHeaderItem(5)->text(), QStringLiteral("成交价格"));
+    QCOMPARE(fills->horizontalHeader()->visualIndex(fillGrid::TradeTime), int(fillGrid::TradeTime));
+    QCOMPARE(fills->horizontalHeaderItem(fillGrid::Price)->text(), QStringLiteral("成交价格"));
     // The next header click starts afresh: column 0 first sorts descending.
-    emit fills->horizontalHeader()->sectionClicked(0);
-    QCOMPARE(fills->horizontalHeaderItem(0)->text(), QStringLiteral("成交编号 ▼"));
+    emit fills->horizontalHeader()->sectionClicked(fillGrid::TradeId);
+    QCOMPARE(fills->horizontalHeaderItem(fillGrid::TradeId)->text(), QStringLiteral("成交编号 ▼"));
+}
+
+namespace {
+// Toggles the column's entry of the grid's header menu.
+void toggleColumn(baseWidget* panel, QTableWidget* table, const QString& header)
+{
+    std::unique_ptr<QMenu> menu(panel->columnMenu(table));
+    for (QAction* action : menu->actions()) {
+        if (action->text() == header) {
+            action->toggle();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no menu entry ") + header));
+}
+} // namespace
+
+void WindowTest::columnChoiceSavedAndRestored()
+{
+    {
+        auto window = showWindow();
+        QVERIFY(window);
+        fillGrid* fills = window->orderTabs()->fills();
+        QVERIFY(fills->table()->isColumnHidden(fillGrid::OrderSysId));
+        toggleColumn(fills, fills->table(), QStringLiteral("成交价格"));
+        toggleColumn(fills, fills->table(), QStringLiteral("报单编号"));
+        QVERIFY(fills->table()->isColumnHidden(fillGrid::Price));
+        window->close();
+        QCOMPARE(m_exits, QList<int>{0});
+    }
+    auto again = showWindow();
+    QVERIFY(again);
+    QVERIFY(again->layoutRestored());
+    QTableWidget* fills = again->orderTabs()->fills()->table();
+    QVERIFY(fills->isColumnHidden(fillGrid::Price));
+    QVERIFY(!fills->isColumnHidden(fillGrid::OrderSysId));
+    QVERIFY(fills->isColumnHidden(fillGrid::Fee));
+    // A grid whose columns were not chosen keeps its own rule.
+    QVERIFY(!again->orderTabs()->orderHistory()->columnsChosen(again->orderTabs()->orderHistory()->table()));
+
+    again->defaultLayoutAction()->trigger();
+    QVERIFY(!fills->isColumnHidden(fillGrid::Price));
+    QVERIFY(fills->isColumnHidden(fillGrid::OrderSysId));
+    QVERIFY(!again->orderTabs()->fills()->columnsChosen(fills));
+}
+
+void WindowTest::layoutOfFewerColumnsIsRestored()
+{
+    {
+        auto window = showWindow();
+        QVERIFY(window);
+        window->close();
+    }
+    // The layout as a panel wrote it before the fills grid had its last column.
+    QFile file(layoutPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonObject grids = root.value(QStringLiteral("grids")).toObject();
+    QJsonObject fills = grids.value(QStringLiteral("fills")).toObject();
+    QVERIFY(!fills.contains(QStringLiteral("hidden")));
+    QJsonArray widths;
+    QJsonArray order;
+    for (int column = 0; column < fillGrid::OrderSysId; ++column) {
+        widths.append(column == fillGrid::TradeId ? 211 : 90);
+        order.append(column == 0 ? int(fillGrid::TradeTime) : column == fillGrid::TradeTime ? 0 : column);
+    }
+    fills.insert(QStringLiteral("widths"), widths);
+    fills.insert(QStringLiteral("order"), order);
+    grids.insert(QStringLiteral("fills"), fills);
+    root.insert(QStringLiteral("grids"), grids);
+    QVERIFY(writeFile(layoutPath(), QJsonDocument(root).toJson()));
+
+    auto again = showWindow();
+    QVERIFY(again);
+    QVERIFY(again->layoutRestored());
+    QTableWidget* table = again->orderTabs()->fills()->table();
+    QCOMPARE(table->columnWidth(fillGrid::TradeId), 211);
+    QCOMPARE(table->horizontalHeader()->visualIndex(fillGrid::TradeTime), 0);
+    // The column the file does not know stays last and hidden.
+    QCOMPARE(table->horizontalHeader()->visualIndex(fillGrid::OrderSysId), int(fillGrid::OrderSysId));
+    QVERIFY(table->isColumnHidden(fillGrid::OrderSysId));
+    QVERIFY(table->isColumnHidden(fillGrid::Fee));
 }
 
 void WindowTest::everyGridHasTheMenu()

@@ -7,11 +7,16 @@
 #include <QtTest>
 
 namespace {
-const QVector<GridColumn> kColumns = {
-    {QStringLiteral("编号"), 140, true},
-    {QStringLiteral("合约"), 90, false},
-    {QStringLiteral("手数"), 65, true},
-};
+enum Column { Id, Contract, Lots, ColumnCount };
+
+// Declared out of order: each column lands at its own number.
+const QVector<GridColumn> kColumns = gridColumnTable(
+    {
+        {Lots, QStringLiteral("手数"), 65, GridColumn::Kind::Number},
+        {Id, QStringLiteral("编号"), 140, GridColumn::Kind::Number, QStringLiteral("OrderSysID")},
+        {Contract, QStringLiteral("合约"), 90, GridColumn::Kind::Text, QStringLiteral("InstrumentID")},
+    },
+    ColumnCount);
 
 bool isNumeric(const QTableWidgetItem* item)
 {
@@ -41,6 +46,38 @@ private slots:
         QVERIFY(table.verticalHeader()->isHidden());
         QCOMPARE(table.horizontalHeader()->sectionResizeMode(0), QHeaderView::Interactive);
         QVERIFY(table.alternatingRowColors());
+    }
+
+    void columnTableTakesEachColumnAtItsNumber()
+    {
+        QCOMPARE(kColumns.size(), int(ColumnCount));
+        for (int c = 0; c < ColumnCount; ++c)
+            QCOMPARE(kColumns.at(c).id, c);
+        QCOMPARE(kColumns.at(Contract).recordKey, QStringLiteral("InstrumentID"));
+        QVERIFY(kColumns.at(Lots).numeric());
+        QVERIFY(!kColumns.at(Contract).numeric());
+    }
+
+    void columnTableSaysWhatIsMissingOrTwice()
+    {
+        QTest::ignoreMessage(QtCriticalMsg, "grid column 0 declared twice or out of range (3 columns)");
+        QTest::ignoreMessage(QtCriticalMsg, "grid column 5 declared twice or out of range (3 columns)");
+        QTest::ignoreMessage(QtCriticalMsg, "grid column 2 not declared");
+        const QVector<GridColumn> table = gridColumnTable(
+            {
+                {Id, QStringLiteral("编号"), 140, GridColumn::Kind::Number},
+                {Id, QStringLiteral("又一个"), 10, GridColumn::Kind::Text},
+                {Contract, QStringLiteral("合约"), 90, GridColumn::Kind::Text},
+                {5, QStringLiteral("越界"), 10, GridColumn::Kind::Text},
+            },
+            ColumnCount);
+        // The first declaration holds; the missing place is blank, not a crash.
+        QCOMPARE(table.size(), int(ColumnCount));
+        QCOMPARE(table.at(Id).header, QStringLiteral("编号"));
+        QCOMPARE(table.at(Lots).header, QString());
+        QTableWidget grid;
+        GridKit::setupGridTable(&grid, table, QAbstractItemView::SingleSelection);
+        QCOMPARE(grid.columnCount(), int(ColumnCount));
     }
 
     void putCellMakesAFreshCellOfTheColumnsKind()

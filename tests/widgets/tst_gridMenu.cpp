@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "widgets/FileDialogSeam.h"
 #include "widgets/MessageBoxSeam.h"
+#include "widgets/SortingPause.h"
 #include "widgets/TimeOnlyDelegate.h"
 #include "widgets/baseWidget.h"
 
@@ -43,12 +44,11 @@ public:
     }
     void addRow(const QStringList& cells)
     {
-        runWithSortingSuspended(table, [&] {
-            const int row = table->rowCount();
-            table->insertRow(row);
-            for (int c = 0; c < cells.size(); ++c)
-                table->setItem(row, c, new QTableWidgetItem(cells.at(c)));
-        });
+        const SortingPause pause(table);
+        const int row = table->rowCount();
+        table->insertRow(row);
+        for (int c = 0; c < cells.size(); ++c)
+            table->setItem(row, c, new QTableWidgetItem(cells.at(c)));
     }
     QTableWidget* table = nullptr;
 };
@@ -84,6 +84,7 @@ private slots:
     void timeOnlyStamps_data();
     void timeOnlyStamps();
     void timeOnlyKeepsTheCellText();
+    void headerMenuShowsAndHidesColumns();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -301,6 +302,41 @@ void GridMenuTest::timeOnlyKeepsTheCellText()
     option.rect = rect;
     QVERIFY(delegate->helpEvent(&help, panel.table, option, index));
     QTRY_COMPARE(QToolTip::text(), QStringLiteral("20261220 21:05:09"));
+}
+
+void GridMenuTest::headerMenuShowsAndHidesColumns()
+{
+    GridPanel panel;
+    QTableWidget* table = panel.table;
+    table->horizontalHeader()->moveSection(2, 0);
+    QCOMPARE(table->horizontalHeader()->contextMenuPolicy(), Qt::CustomContextMenu);
+    const auto entries = [&panel, table] {
+        QStringList out;
+        std::unique_ptr<QMenu> menu(panel.columnMenu(table));
+        for (const QAction* action : menu->actions())
+            out << QStringLiteral("%1%2%3").arg(action->isChecked() ? "+" : "-", action->text(),
+                                                action->isEnabled() ? "" : "!");
+        return out;
+    };
+    // Every column in its shown order, checked while shown; a hidden one too.
+    QCOMPARE(entries(), (QStringList{"+详细状态", "+合约", "+名称", "-隐藏"}));
+    QVERIFY(!panel.columnsChosen(table));
+
+    std::unique_ptr<QMenu> menu(panel.columnMenu(table));
+    menu->actions().at(1)->toggle(); // 合约 off
+    menu->actions().at(3)->toggle(); // 隐藏 on
+    QVERIFY(table->isColumnHidden(0));
+    QVERIFY(!table->isColumnHidden(3));
+    QVERIFY(panel.columnsChosen(table));
+    QCOMPARE(panel.shownHeaders(table), (QStringList{"详细状态", "名称", "隐藏"}));
+
+    // The last shown column stays: its entry cannot be unchecked.
+    panel.setColumnShown(table, 2, false);
+    panel.setColumnShown(table, 3, false);
+    QCOMPARE(entries(), (QStringList{"-详细状态", "-合约", "+名称!", "-隐藏"}));
+
+    panel.forgetColumnChoice(table);
+    QVERIFY(!panel.columnsChosen(table));
 }
 
 QTEST_MAIN(GridMenuTest)

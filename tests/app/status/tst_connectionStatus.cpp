@@ -389,7 +389,8 @@ private slots:
         QCOMPARE(label.styleSheet(), QStringLiteral("color: red; font-size: 14px;font-weight: bold;"));
         QStringList rows;
         for (int row = 0; row < grid.table()->rowCount(); ++row)
-            rows << grid.table()->item(row, 0)->text() + QStringLiteral(" / ") + grid.table()->item(row, 1)->text();
+            rows << grid.table()->item(row, logGrid::TimeColumn)->text() + QStringLiteral(" / ") +
+                        grid.table()->item(row, logGrid::TextColumn)->text();
         rows.sort();
         QCOMPARE(rows, (QStringList{QStringLiteral("20250610 21:05:09.123 / 报单已提交"),
                                     QStringLiteral("20250610 21:05:09.523 / 资金不足")}));
