@@ -15,8 +15,15 @@ void appendEscape(QByteArray& out, ushort unit)
 
 JsonLine::JsonLine()
 {
-    m_text.reserve(1024);
+    m_text.reserve(2048);
     m_text.append('{');
+}
+
+void JsonLine::clear()
+{
+    m_text.resize(0); // the reserved capacity stays
+    m_text.append('{');
+    m_first = true;
 }
 
 void JsonLine::appendString(QByteArray& out, const QString& text)
@@ -122,7 +129,7 @@ void JsonLine::addTexts(QLatin1String key, const QMap<QString, QString>& record,
     m_text.append('}');
 }
 
-QByteArray JsonLine::finishLine()
+const QByteArray& JsonLine::finishLine()
 {
     m_text.append("}\n", 2);
     return m_text;

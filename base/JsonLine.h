@@ -15,13 +15,18 @@ class JsonLine {
 public:
     JsonLine();
 
+    // An empty object again, the text's memory kept: a line a callback reuses
+    // no allocation (one of a kilobyte makes the allocator tidy its small blocks
+    // first, most of a line's cost in a storm).
+    void clear();
+
     void addText(QLatin1String key, const QString& value);
     // An object of texts: the record's keys in their order, with extraKey
     // given extraValue (added, or replacing the record's own) when not empty.
     void addTexts(QLatin1String key, const QMap<QString, QString>& record, const QString& extraKey = QString(),
                   const QString& extraValue = QString());
     // The object closed and a newline after it.
-    QByteArray finishLine();
+    const QByteArray& finishLine();
 
     // Appends text as a quoted JSON string.
     static void appendString(QByteArray& out, const QString& text);

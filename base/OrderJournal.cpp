@@ -180,6 +180,14 @@ QString OrderJournal::stampLocked()
     return stampText(ms + m_offsetMs);
 }
 
+QString OrderJournal::dayOfStampLocked(const QString& stamp) const
+{
+    if (!m_tradingDay.isEmpty())
+        return m_tradingDay;
+    // "yyyy-MM-dd ..." -> "yyyyMMdd": the clock's date, without asking the zone again.
+    return stamp.left(4) + stamp.mid(5, 2) + stamp.mid(8, 2);
+}
+
 bool OrderJournal::appendLocked(const QByteArray& line, const QString& day, bool& opened, QString& failure)
 {
     if (!m_file || m_openDay != day) {
@@ -223,8 +231,9 @@ bool OrderJournal::write(QJsonObject entry)
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_folder.isEmpty())
             return false; // not opened by the panel: code under test writes none
-        day = dayLocked();
-        entry.insert(QStringLiteral("time"), stampLocked());
+        const QString stamp = stampLocked();
+        day = dayOfStampLocked(stamp);
+        entry.insert(QStringLiteral("time"), stamp);
         entry.insert(QStringLiteral("tradingDay"), day);
         const QByteArray line = QJsonDocument(entry).toJson(QJsonDocument::Compact) + '\n';
         if (!appendLocked(line, day, opened, failure))
@@ -239,7 +248,9 @@ bool OrderJournal::writeRecord(QLatin1String kind, const QMap<QString, QString>&
     if (!isOpen())
         return false;
     // The record's part is built before the lock: the other thread's lines wait only for the write.
-    JsonLine line;
+    // One line's text per thread, written before the next is begun.
+    thread_local JsonLine line;
+    line.clear();
     line.addText(QLatin1String("kind"), kind);
     line.addTexts(QLatin1String("record"), record, extraKey, extraValue);
     QString failure;
@@ -249,8 +260,9 @@ bool OrderJournal::writeRecord(QLatin1String kind, const QMap<QString, QString>&
         std::lock_guard<std::mutex> lock(m_mutex);
         if (m_folder.isEmpty())
             return false;
-        day = dayLocked();
-        line.addText(QLatin1String("time"), stampLocked());
+        const QString stamp = stampLocked();
+        day = dayOfStampLocked(stamp);
+        line.addText(QLatin1String("time"), stamp);
         line.addText(QLatin1String("tradingDay"), day);
         if (!appendLocked(line.finishLine(), day, opened, failure))
             return false;

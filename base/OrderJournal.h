@@ -65,6 +65,8 @@ private:
     // "yyyy-MM-dd hh:mm:ss.zzz" of the clock's instant, local time from a
     // zone offset asked once a minute.
     QString stampLocked();
+    // The trading day, or before one is known the date of the stamp.
+    QString dayOfStampLocked(const QString& stamp) const;
     // Writes and flushes one line; false (and logged once) when it fails.
     bool appendLocked(const QByteArray& line, const QString& day, bool& opened, QString& failure);
     bool finish(bool opened, const QString& day, const QString& failure);

@@ -119,6 +119,7 @@ template <typename It> It CallbackDispatcher::dispatchRun(It first, It last, std
     // snapshot and the totals as they are after the details before it.
     // Nothing else reads the order grids, so one order run covers the rest.
     const bool orderRuns = m_targets.beginOrderRun && m_targets.endOrderRun;
+    const bool fillRuns = m_targets.beginFillRun && m_targets.endFillRun;
     bool inRun = false;
     std::size_t done = 0;
     It at = first;
@@ -134,6 +135,10 @@ template <typename It> It CallbackDispatcher::dispatchRun(It first, It last, std
             m_targets.beginOrderRun();
             m_inOrderRun = true;
         }
+        if (fillRuns && !m_inFillRun && d.type == CallbackMessageType::Trade) {
+            m_targets.beginFillRun();
+            m_inFillRun = true;
+        }
         dispatch(d);
         ++at;
         if (++done >= maxRecords ||
@@ -147,6 +152,10 @@ template <typename It> It CallbackDispatcher::dispatchRun(It first, It last, std
 
 void CallbackDispatcher::endOrderRun()
 {
+    if (m_inFillRun) {
+        m_inFillRun = false;
+        m_targets.endFillRun();
+    }
     if (!m_inOrderRun)
         return;
     m_inOrderRun = false;
