@@ -1,6 +1,7 @@
 #include "market/marketWatch.h"
 
 #include "catalogue/InstrumentConfig.h"
+#include "catalogue/QuoteRecordKeys.h"
 #include "market/BoardTrace.h"
 #include "market/MarketMetaTypes.h"
 #include "market/QuoteCell.h"
@@ -8,6 +9,7 @@
 #include "widgets/GridKit.h"
 #include "widgets/GridRowIndex.h"
 #include "widgets/SortingPause.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/ToneColour.h"
 
 #include <QDebug>
@@ -40,7 +42,7 @@ private:
 
 const QString& contractKey()
 {
-    static const QString key = QStringLiteral("contract");
+    static const QString key = QuoteKey::Contract;
     return key;
 }
 
@@ -290,7 +292,7 @@ void marketWatch::fillRow(int row, const Figures& figures, NewRows kind)
         case QuoteColumns::Content::DeleteMark:
             item = new QTableWidgetItem;
             item->setIcon(m_deleteIcon);
-            item->setForeground(QColor(255, 0, 0));
+            item->setForeground(ThemeColours::colour(ThemeColour::Up));
             item->setTextAlignment(Qt::AlignCenter);
             break;
         case QuoteColumns::Content::ExchangeName:

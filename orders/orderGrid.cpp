@@ -9,6 +9,7 @@
 #include "widgets/GridRowIndex.h"
 #include "widgets/SortedRun.h"
 #include "widgets/SortingPause.h"
+#include "widgets/ThemeColours.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -27,16 +28,17 @@ struct StatusLook {
 StatusLook statusLook(const QString& code)
 {
     if (code == QLatin1String("0"))
-        return {QStringLiteral("全部成交"), QColor(46, 204, 113)};
+        return {QStringLiteral("全部成交"), ThemeColours::colour(ThemeColour::StatusFilled)};
     if (code == QLatin1String("1"))
-        return {QStringLiteral("部分成交"), QColor(230, 126, 34)};
+        return {QStringLiteral("部分成交"), ThemeColours::colour(ThemeColour::StatusPartial)};
     if (code == QLatin1String("2") || code == QLatin1String("4") || code == QLatin1String("5"))
-        return {QStringLiteral("已撤单"), QColor(231, 76, 60)};
+        return {QStringLiteral("已撤单"), ThemeColours::colour(ThemeColour::StatusCancelled)};
     if (code == QLatin1String("3"))
-        return {kNotTraded, QColor(241, 196, 15)};
+        return {kNotTraded, ThemeColours::colour(ThemeColour::StatusNotTraded)};
     if (code == QLatin1String("a"))
-        return {QStringLiteral("已提交"), QColor(52, 152, 219)};
-    return {code, QColor(255, 255, 255)};
+        return {QStringLiteral("已提交"), ThemeColours::colour(ThemeColour::StatusSubmitted)};
+    // An unknown status draws in the plain text colour (white made it invisible).
+    return {code, ThemeColours::colour(ThemeColour::Text)};
 }
 
 } // namespace

@@ -4,11 +4,13 @@
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/GridKit.h"
 #include "widgets/GridRowIndex.h"
 #include "widgets/MessageBoxSeam.h"
 #include "widgets/SortedRun.h"
 #include "widgets/SortingPause.h"
+#include "widgets/ThemeColours.h"
 
 #include <QAction>
 #include <QDebug>
@@ -41,11 +43,11 @@ bool isWorking(const QString& status)
 QColor statusColour(const QString& status)
 {
     if (status == QLatin1String("a"))
-        return QColor(52, 152, 219);
+        return ThemeColours::colour(ThemeColour::StatusSubmitted);
     if (status == QLatin1String("3"))
-        return QColor(241, 196, 15);
+        return ThemeColours::colour(ThemeColour::StatusNotTraded);
     if (status == QLatin1String("1"))
-        return QColor(230, 126, 34);
+        return ThemeColours::colour(ThemeColour::StatusPartial);
     return QColor();
 }
 
@@ -60,13 +62,15 @@ QString statusText(const QString& status)
     return status;
 }
 
-QString buttonStyle(const char* background, const char* hover, const char* pressed)
+QString buttonStyle(ThemeColour background, ThemeColour hover, ThemeColour pressed)
 {
-    return QStringLiteral("QPushButton { font-size: 14px; font-weight: bold; color: white; padding: 4px 12px; "
+    return QStringLiteral("QPushButton { font-size: %5px; font-weight: bold; color: %4; padding: 4px 12px; "
                           "border-radius: 3px; background-color: %1; }"
                           "QPushButton:hover { background-color: %2; }"
                           "QPushButton:pressed { background-color: %3; }")
-        .arg(QLatin1String(background), QLatin1String(hover), QLatin1String(pressed));
+        .arg(ThemeColours::name(background), ThemeColours::name(hover), ThemeColours::name(pressed),
+             ThemeColours::name(ThemeColour::AccentText))
+        .arg(DisplayStyle::scaled(14));
 }
 
 } // namespace
@@ -114,8 +118,11 @@ pendingOrderGrid::pendingOrderGrid(QWidget* parent) : baseWidget(parent), m_conf
     m_cancelAllButton = new QPushButton(QStringLiteral("全撤"), this);
     m_cancelButton->setMinimumWidth(100);
     m_cancelAllButton->setMinimumWidth(100);
-    m_cancelButton->setStyleSheet(buttonStyle("#1976D2", "#1565C0", "#0D47A1"));
-    m_cancelAllButton->setStyleSheet(buttonStyle("#42A5F5", "#1E88E5", "#1976D2"));
+    // Both in the accent colour: white on the old light blue of 全撤 was hard to read.
+    m_cancelButton->setStyleSheet(
+        buttonStyle(ThemeColour::Accent, ThemeColour::AccentHover, ThemeColour::AccentPressed));
+    m_cancelAllButton->setStyleSheet(
+        buttonStyle(ThemeColour::AccentHover, ThemeColour::AccentPressed, ThemeColour::Accent));
     buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_cancelAllButton);
     buttons->addStretch();

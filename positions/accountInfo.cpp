@@ -2,6 +2,7 @@
 
 #include "positions/AccountRecordKeys.h"
 #include "positions/accountCalculator.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/GridKit.h"
 #include "widgets/ToneColour.h"
 
@@ -32,12 +33,12 @@ Colour colourOf(int column)
 }
 
 const char* const kStyle =
-    "QTableWidget { background-color: #E0F0FF; color: black; font-weight: bold; font-size: 14px;"
+    "QTableWidget { background-color: #E0F0FF; color: #000000; font-weight: bold; font-size: 14px;"
     " gridline-color: #555555; border: none; }"
     "QTableWidget::item { padding: 0px 5px; }"
-    "QTableWidget::item:selected { background-color: #A0A0A0; }"
+    "QTableWidget::item:selected { background-color: #B0D4F1; }"
     "QHeaderView { background-color: #E0F0FF; }"
-    "QHeaderView::section { background-color: #E0F0FF; color: black; font-weight: bold; font-size: 14px;"
+    "QHeaderView::section { background-color: #E0F0FF; color: #000000; font-weight: bold; font-size: 14px;"
     " padding: 2px 4px; border: none; border-right: 1px solid #555555; }"
     "QHeaderView::section:last { border-right: none; }";
 
@@ -93,7 +94,7 @@ accountInfo::accountInfo(QWidget* parent) : baseWidget(parent), m_tableWidget(ne
     setFixedHeight(56);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QPalette panelPalette = palette();
-    panelPalette.setColor(QPalette::All, QPalette::Window, QColor(240, 240, 240));
+    panelPalette.setColor(QPalette::All, QPalette::Window, ThemeColours::colour(ThemeColour::Window));
     setPalette(panelPalette);
     setAutoFillBackground(true);
 
@@ -106,7 +107,7 @@ accountInfo::accountInfo(QWidget* parent) : baseWidget(parent), m_tableWidget(ne
     for (const GridColumn& column : columns())
         headers << column.header;
     m_tableWidget->setHorizontalHeaderLabels(headers);
-    m_tableWidget->setStyleSheet(QString::fromUtf8(kStyle));
+    m_tableWidget->setStyleSheet(DisplayStyle::themed(QString::fromUtf8(kStyle)));
     m_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tableWidget->setSelectionMode(QAbstractItemView::NoSelection);
     m_tableWidget->setFocusPolicy(Qt::NoFocus);

@@ -1,12 +1,14 @@
 #include "ticket/placeOrder.h"
 
 #include "catalogue/InstrumentConfig.h"
+#include "catalogue/QuoteRecordKeys.h"
 #include "positions/AccountRecordKeys.h"
 #include "ticket/ContractEntry.h"
 #include "ticket/DepthLadder.h"
 #include "ticket/OffsetPricePicker.h"
 #include "ticket/OrderCost.h"
 #include "ticket/TicketRules.h"
+#include "widgets/DisplayStyle.h"
 
 #include <QLabel>
 #include <QSpinBox>
@@ -91,7 +93,7 @@ void placeOrder::updateMarginAndFeeDisplay(const QString& symbol, const QString&
     order.price = m_picker->price();
     if (order.price <= 0.0) {
         order.price = positiveNumberOf(lastPrice).value_or(
-            positiveNumberOf(m_config->latestTick(symbol).value(QStringLiteral("lastPrice"))).value_or(0.0));
+            positiveNumberOf(m_config->latestTick(symbol).value(QuoteKey::LastPrice)).value_or(0.0));
     }
     order.multiplier = multiplier;
     order.volume = m_volumeSpin->value();
@@ -111,6 +113,6 @@ void placeOrder::updateMarginAndFeeDisplay(const QString& symbol, const QString&
     m_availableValue->setText(OrderCost::availableText(m_available, cost));
     // Short of money: the broker refuses an opening order that leaves less than nothing.
     const bool shortOfMoney = m_available && cost.availableAfter(*m_available) < 0.0;
-    m_availableValue->setStyleSheet(shortOfMoney ? QStringLiteral("font-size: 14px; color: #E74C3C;")
-                                                 : QStringLiteral("font-size: 14px;"));
+    m_availableValue->setStyleSheet(DisplayStyle::themed(
+        shortOfMoney ? QStringLiteral("font-size: 14px; color: #D00000;") : QStringLiteral("font-size: 14px;")));
 }

@@ -4,6 +4,7 @@
 #include "base/TradeWords.h"
 #include "widgets/CompactCell.h"
 #include "widgets/NumericTableWidgetItem.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/ToneColour.h"
 
 #include <QHeaderView>
@@ -84,9 +85,9 @@ QColor directionColour(const QString& word)
 QColor offsetColour(const QString& word)
 {
     if (word.contains(QStringLiteral("开")))
-        return QColor(0, 0, 139);
+        return ThemeColours::colour(ThemeColour::OffsetOpen);
     if (word.contains(QStringLiteral("平")))
-        return QColor(255, 165, 0);
+        return ThemeColours::colour(ThemeColour::OffsetClose);
     return QColor();
 }
 

@@ -3,8 +3,11 @@
 #include "base/AtomicFile.h"
 #include "base/Clock.h"
 #include "base/CsvText.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/FileDialogSeam.h"
 #include "widgets/MessageBoxSeam.h"
+#include "widgets/NumericTableWidgetItem.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/TimeOnlyDelegate.h"
 
 #include <QAction>
@@ -56,19 +59,29 @@ baseWidget::~baseWidget()
 
 QString baseWidget::tableStyleSheet()
 {
-    return QStringLiteral("QTableWidget { gridline-color: #d0d0d0; selection-background-color: #b0d4f1; "
-                          "selection-color: black; font-size: 16px; }"
-                          "QTableWidget::item:selected { background-color: #b0d4f1; color: black; }"
-                          "QHeaderView::section { background-color: #f0f0f0; padding: 4px; border: 1px solid #d0d0d0; "
-                          "font-weight: bold; font-size: 16px; }"
-                          "QHeaderView::section:checked { background-color: #f0f0f0; color: black; }"
-                          "QHeaderView::up-arrow, QHeaderView::down-arrow { image: none; }"
-                          "QTableWidget::item { padding: 4px; }");
+    // Written in the light theme at the default size; DisplayStyle puts it in the trader's.
+    return DisplayStyle::themed(
+        QStringLiteral("QTableWidget { gridline-color: %1; selection-background-color: %2; "
+                       "selection-color: %3; font-size: 16px; background-color: %6; "
+                       "alternate-background-color: %7; color: %5; }"
+                       "QTableWidget::item:selected { background-color: %2; color: %3; }"
+                       "QHeaderView::section { background-color: %4; color: %5; padding: 4px; border: 1px solid %1; "
+                       "font-weight: bold; font-size: 16px; }"
+                       "QHeaderView::section:checked { background-color: %4; color: %3; }"
+                       "QHeaderView::up-arrow, QHeaderView::down-arrow { image: none; }"
+                       "QTableWidget::item { padding: 4px; }")
+            .arg(ThemeColours::colour(ThemeColour::GridLine, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::Selection, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::SelectionText, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::HeaderBase, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::Text, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::GridBase, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::GridAlternate, Theme::Light).name()));
 }
 
 int baseWidget::rowHeight()
 {
-    return 22;
+    return DisplayStyle::scaled(22);
 }
 
 void baseWidget::applyTableStyle(QTableWidget* table)
@@ -356,12 +369,19 @@ void baseWidget::copyRows(QTableWidget* table, const QList<int>& rows) const
     QApplication::clipboard()->setText(CsvText::tabText(shownHeaders(table), shownRows(table, rows)));
 }
 
+QString baseWidget::exportDay()
+{
+    // The trading day, as the broker counts it (a night session's is the next
+    // working day); the calendar date until the panel has learnt it.
+    const QString day = TimeOnlyDelegate::currentTradingDay();
+    return day.isEmpty() ? Clock::now().toString(QStringLiteral("yyyyMMdd")) : day;
+}
+
 bool baseWidget::exportGrid(QTableWidget* table)
 {
     const QString title = m_gridTitles.value(table, QStringLiteral("表格"));
-    const QString proposed = QDir(proposedExportFolder())
-                                 .filePath(title + QLatin1Char('_') +
-                                           Clock::now().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".csv"));
+    const QString proposed =
+        QDir(proposedExportFolder()).filePath(title + QLatin1Char('_') + exportDay() + QStringLiteral(".csv"));
     const QString path =
         FileDialogSeam::saveFileName(this, QStringLiteral("导出CSV"), proposed, QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty())
@@ -372,7 +392,15 @@ bool baseWidget::exportGrid(QTableWidget* table)
             rows << row;
     }
     QString error;
-    if (!AtomicFile::write(path, CsvText::csvDocument(shownHeaders(table), shownRows(table, rows)), &error)) {
+    // Numeric columns are the ones whose cells sort by value.
+    QList<bool> numeric;
+    for (int column : shownColumns(table)) {
+        bool isNumeric = false;
+        for (int row = 0; row < table->rowCount() && !isNumeric; ++row)
+            isNumeric = dynamic_cast<const NumericTableWidgetItem*>(table->item(row, column)) != nullptr;
+        numeric << isNumeric;
+    }
+    if (!AtomicFile::write(path, CsvText::csvDocument(shownHeaders(table), shownRows(table, rows), numeric), &error)) {
         qWarning().noquote() << "导出失败:" << path << error;
         MessageBoxSeam::warning(this, QStringLiteral("导出失败"),
                                 QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), error));

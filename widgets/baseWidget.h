@@ -57,6 +57,8 @@ public:
     // Asks for a file (FileDialogSeam) and writes the whole grid there as CSV;
     // false when the user cancelled or the file could not be written (a warning says so).
     bool exportGrid(QTableWidget* table);
+    // The day in an export's proposed file name: the current trading day.
+    static QString exportDay();
 
     // The sort that the last header click chose, if the user chose one.
     bool clickedSort(QTableWidget* table, int* column, Qt::SortOrder* order) const;

@@ -2,6 +2,7 @@
 
 #include "widgets/ArrivalOrderItem.h"
 #include "widgets/GridKit.h"
+#include "widgets/ThemeColours.h"
 
 #include "base/PanelSettings.h"
 
@@ -134,7 +135,7 @@ void logGrid::appendLogRow(const QString& time, const QString& text, bool isErro
     const quint64 arrival = m_nextArrival++;
     auto* timeItem = new ArrivalOrderItem(time, arrival);
     auto* textItem = new ArrivalOrderItem(text, arrival);
-    textItem->setForeground(isError ? QColor(Qt::red) : QColor(Qt::black));
+    textItem->setForeground(ThemeColours::colour(isError ? ThemeColour::Error : ThemeColour::Text));
     // Arrival breaks every tie, so a sorted grid has exactly one place for the
     // row: it goes there at once instead of the whole grid sorting again.
     const int row = sortedPlace(timeItem, textItem);

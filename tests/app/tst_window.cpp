@@ -2,13 +2,17 @@
 // real UDP, and closing.
 #include "CallbackDatagrams.h"
 #include "TestCatalogue.h"
+#include "app/DisplayOptionsPage.h"
+#include "app/OptionsDialog.h"
 #include "app/PanelConfigFile.h"
 #include "app/ProcessExit.h"
+#include "app/WindowLayout.h"
 #include "app/callbacks/CallbackReceiver.h"
 #include "app/korvelApp.h"
 #include "app/status/StatusIndicators.h"
 #include "base/AppPaths.h"
 #include "base/Clock.h"
+#include "base/PanelOptions.h"
 #include "base/PanelSettings.h"
 #include "catalogue/InstrumentConfig.h"
 #include "catalogue/SymbolSelectorPanel.h"
@@ -26,9 +30,12 @@
 #include "ticket/placeOrderTab.h"
 #include "trading/TradeMetaTypes.h"
 #include "trading/TradeWorker.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/MessageBoxSeam.h"
 #include "widgets/SoundSeam.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/TimeOnlyDelegate.h"
+#include "widgets/baseWidget.h"
 #include "widgets/logGrid.h"
 
 #include "TestThreadMessages.h"
@@ -42,8 +49,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -137,6 +147,13 @@ private slots:
     void damagedSavedListIsKeptAside_data();
     void damagedSavedListIsKeptAside();
     void defaultSizesShowTheGrids();
+    void deskAtEveryWindowSize_data();
+    void deskAtEveryWindowSize();
+    void deskHeightsShareTheRows_data();
+    void darkThemeReachesEveryText();
+    void timesOfAnotherDayShowTheirDate();
+    void displaySectionAppliesAtOnce();
+    void deskHeightsShareTheRows();
     void layoutSavedOnCloseAndRestored();
     void damagedLayoutIsIgnored_data();
     void damagedLayoutIsIgnored();
@@ -187,6 +204,9 @@ void WindowTest::init()
 
 void WindowTest::cleanup()
 {
+    PanelOptions::instance()->resetForTesting();
+    DisplayStyle::apply(DisplayOptions());
+    TimeOnlyDelegate::setCurrentTradingDay(QString());
     ProcessExit::setHandler({});
     SoundSeam::setHandler({});
     AppPaths::setProgramFolder(QString());
@@ -213,7 +233,9 @@ void WindowTest::frameAndSplitters()
     QCOMPARE(window->splitterS3()->orientation(), Qt::Horizontal);
     QCOMPARE(window->splitterS4()->orientation(), Qt::Horizontal);
     QCOMPARE(window->splitterS1()->widget(0), static_cast<QWidget*>(window->quoteBoard()));
-    QCOMPARE(window->splitterS3()->widget(0), static_cast<QWidget*>(window->ticketTabs()));
+    // The ticket tabs scroll in the left part of S3.
+    QCOMPARE(window->splitterS3()->widget(0), static_cast<QWidget*>(window->ticketScroll()));
+    QCOMPARE(window->ticketScroll()->widget(), static_cast<QWidget*>(window->ticketTabs()));
     QCOMPARE(window->splitterS3()->widget(1), static_cast<QWidget*>(window->orderTabs()));
     const QList<int> s4 = window->splitterS4()->sizes();
     QCOMPARE(s4.size(), 2);
@@ -297,12 +319,12 @@ void WindowTest::lostMarketDataShowsOldQuotes()
     QLabel* note = window->staleQuotesLabel();
     QVERIFY(note->isHidden());
     QTableWidgetItem* last = window->quoteBoard()->table()->item(0, QuoteColumns::lastPriceColumn);
-    QCOMPARE(last->foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(last->foreground().color(), ThemeColours::colour(ThemeColour::Up));
 
     // The worker reports the loss: board grey, a note in the status bar.
     emit worker->connectionStatusChanged(false);
     QTRY_VERIFY(window->quoteBoard()->isStale());
-    QCOMPARE(last->foreground().color(), QColor(128, 128, 128));
+    QCOMPARE(last->foreground().color(), ThemeColours::colour(ThemeColour::Stale));
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), korvelApp::staleQuotesText());
     QCOMPARE(window->marketStatusLabel()->text(), QStringLiteral("⛔行情已断开"));
@@ -314,7 +336,7 @@ void WindowTest::lostMarketDataShowsOldQuotes()
     emit worker->marketDataReady(quotes);
     QTRY_VERIFY(!window->quoteBoard()->isStale());
     QVERIFY(note->isHidden());
-    QCOMPARE(last->foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(last->foreground().color(), ThemeColours::colour(ThemeColour::Up));
 }
 
 void WindowTest::pickingAContractAddsItToTheBoard()
@@ -585,7 +607,7 @@ void WindowTest::refusedOrdersShowTheirReason()
     QCOMPARE(window->messageLabel()->styleSheet(), StatusIndicators::statusMessageStyle(true));
     QCOMPARE(log->rowCount(), 1);
     QCOMPARE(log->item(0, logGrid::TextColumn)->text(), shown);
-    QCOMPARE(log->item(0, logGrid::TextColumn)->foreground().color(), QColor(Qt::red));
+    QCOMPARE(log->item(0, logGrid::TextColumn)->foreground().color(), ThemeColours::colour(ThemeColour::Error));
 }
 
 void WindowTest::ticketRefusalsReachTheStatusBarAndTheLogOnce_data()
@@ -826,13 +848,229 @@ void WindowTest::defaultSizesShowTheGrids()
     QVERIFY(time);
     QCOMPARE(time->displayText(orders->item(0, pendingOrderGrid::InsertTime)->text(), QLocale()),
              QStringLiteral("09:30:01"));
-    // Eight rows of each position grid.
+    // Three rows of each position grid at least.
     for (QTableWidget* positions : {window->positionSummary()->table(), window->positionDetails()->table()})
-        QVERIFY2(positions->viewport()->height() >= 8 * positions->verticalHeader()->defaultSectionSize(),
+        QVERIFY2(positions->viewport()->height() >= 3 * positions->verticalHeader()->defaultSectionSize(),
                  qPrintable(QString::number(positions->viewport()->height())));
-    // And the quote board keeps at least two rows.
+    // And the quote board at least five rows.
     const QTableWidget* board = window->quoteBoard()->table();
-    QVERIFY(board->viewport()->height() >= 2 * board->verticalHeader()->defaultSectionSize());
+    QVERIFY(board->viewport()->height() >= 5 * board->verticalHeader()->defaultSectionSize());
+}
+
+namespace {
+int rowsShown(const QTableWidget* table)
+{
+    return table->viewport()->height() / table->verticalHeader()->defaultSectionSize();
+}
+
+QRect inWindow(const QWidget* widget, const QWidget* window)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+} // namespace
+
+void WindowTest::deskAtEveryWindowSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("ticketWhole");
+    QTest::newRow("smallest, 1280x720") << QSize(1280, 720) << false;
+    QTest::newRow("laptop, 1366x740") << QSize(1366, 740) << false;
+    QTest::newRow("laptop, 1366x768") << QSize(1366, 768) << false;
+    QTest::newRow("default, 1400x900") << QSize(1400, 900) << true;
+    QTest::newRow("large, 1920x1080") << QSize(1920, 1080) << true;
+}
+
+void WindowTest::deskAtEveryWindowSize()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, ticketWhole);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(".*")));
+    auto window = std::make_unique<korvelApp>();
+    window->resize(size);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_COMPARE(window->size(), size);
+    window->applyDefaultSplitterSizes();
+    QTest::qWait(0);
+
+    const QTableWidget* board = window->quoteBoard()->table();
+    QVERIFY2(window->quoteBoard()->height() >= 200, qPrintable(QString::number(window->quoteBoard()->height())));
+    QVERIFY2(rowsShown(board) >= 5, qPrintable(QString::number(rowsShown(board))));
+    for (const QTableWidget* positions : {window->positionSummary()->table(), window->positionDetails()->table()})
+        QVERIFY2(rowsShown(positions) >= 3, qPrintable(QString::number(rowsShown(positions))));
+    // The ticket keeps its size and scrolls when the window is lower than it needs.
+    placeOrderTab* tickets = window->ticketTabs();
+    QVERIFY(tickets->height() >= tickets->minimumSizeHint().height());
+    QVERIFY(tickets->width() >= tickets->minimumSizeHint().width());
+    QScrollArea* scroll = window->ticketScroll();
+    QCOMPARE(scroll->verticalScrollBar()->isVisible(), !ticketWhole);
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    // A splitter's handle, grab margin included, covers no grid header: a click there sorts.
+    QList<const QHeaderView*> headers;
+    for (const QTableWidget* table : window->findChildren<QTableWidget*>()) {
+        if (table->isVisible() && table->horizontalHeader()->isVisible())
+            headers << table->horizontalHeader();
+    }
+    QVERIFY(headers.size() >= 4);
+    for (QSplitter* splitter :
+         {window->splitterS1(), window->splitterS2(), window->splitterS3(), window->splitterS4()}) {
+        for (int i = 1; i < splitter->count(); ++i) {
+            const QRect handle = inWindow(splitter->handle(i), window.get());
+            for (const QHeaderView* header : headers)
+                QVERIFY2(!handle.intersects(inWindow(header, window.get())),
+                         qPrintable(QStringLiteral("%1 handle %2 over a header at %3,%4")
+                                        .arg(splitter == window->splitterS1()   ? "S1"
+                                             : splitter == window->splitterS2() ? "S2"
+                                             : splitter == window->splitterS3() ? "S3"
+                                                                                : "S4")
+                                        .arg(i)
+                                        .arg(inWindow(header, window.get()).x())
+                                        .arg(inWindow(header, window.get()).y())));
+        }
+    }
+}
+
+void WindowTest::deskHeightsShareTheRows_data()
+{
+    QTest::addColumn<int>("free");
+    QTest::addColumn<int>("board");
+    QTest::addColumn<int>("ticket");
+    QTest::addColumn<int>("positions");
+    // Needs: the ticket 450, the board at least 200, the positions 120 to 260.
+    QTest::newRow("room for all: the positions grow, the board takes the rest") << 1000 << 290 << 450 << 260;
+    QTest::newRow("the ticket whole, the positions between") << 800 << 200 << 450 << 150;
+    QTest::newRow("too low: the ticket scrolls") << 600 << 200 << 280 << 120;
+    QTest::newRow("the board and the positions only") << 320 << 200 << 0 << 120;
+    QTest::newRow("lower than the board") << 150 << 150 << 0 << 0;
+    QTest::newRow("nothing") << -4 << 0 << 0 << 0;
+}
+
+void WindowTest::deskHeightsShareTheRows()
+{
+    QFETCH(int, free);
+    QFETCH(int, board);
+    QFETCH(int, ticket);
+    QFETCH(int, positions);
+    const WindowLayout::DeskHeights h = WindowLayout::deskHeights(free, 450, 200, 120, 260);
+    QCOMPARE(h.board, board);
+    QCOMPARE(h.ticket, ticket);
+    QCOMPARE(h.positions, positions);
+}
+
+void WindowTest::darkThemeReachesEveryText()
+{
+    auto window = showWindow();
+    QVERIFY(window);
+    window->orderTabs()->logPanel()->appendLogRow(QStringLiteral("20261221 09:30:01.000"), QStringLiteral("拒单"),
+                                                  true);
+    DisplayOptions dark;
+    dark.theme = Theme::Dark;
+    dark.fontPx = 18;
+    DisplayStyle::apply(dark);
+    const auto restore = qScopeGuard([] { DisplayStyle::apply(DisplayOptions()); });
+    // Every text colour a sheet names is a text of the dark table (whose contrast
+    // tst_themeColours checks); no light colour and no colour name is left.
+    QSet<QRgb> darkTexts;
+    for (const ThemeColours::Row& row : ThemeColours::table()) {
+        if (row.kind == ThemeColours::Kind::Text || row.kind == ThemeColours::Kind::TextOnOwnBase)
+            darkTexts.insert(ThemeColours::colour(row.colour, Theme::Dark).rgb());
+    }
+    static const QRegularExpression textColour(QStringLiteral("(?<![-\\w])color:\\s*([#\\w]+)"));
+    int sheets = 0;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        const QString sheet = widget->styleSheet();
+        QRegularExpressionMatchIterator it = textColour.globalMatch(sheet);
+        while (it.hasNext()) {
+            const QString colour = it.next().captured(1);
+            QVERIFY2(darkTexts.contains(QColor(colour).rgb()),
+                     qPrintable(QStringLiteral("%1: %2 in %3").arg(widget->objectName(), colour, sheet)));
+            ++sheets;
+        }
+    }
+    QVERIFY(sheets > 20);
+    // The grids' 16 px, and the ticket's sizes with them, at the chosen size.
+    QVERIFY(window->quoteBoard()->table()->styleSheet().contains(QLatin1String("font-size: 18px")));
+    QVERIFY(window->ticketTabs()->placeOrderWidget()->styleSheet().contains(QLatin1String("font-size: 18px")));
+    QCOMPARE(window->quoteBoard()->table()->verticalHeader()->defaultSectionSize(), baseWidget::rowHeight());
+    const QTableWidgetItem* error = window->orderTabs()->logPanel()->table()->item(0, 1);
+    QCOMPARE(error->foreground().color(), ThemeColours::colour(ThemeColour::Error, Theme::Dark));
+    QCOMPARE(window->palette().color(QPalette::Window), ThemeColours::colour(ThemeColour::Window, Theme::Dark));
+    // Drawn dark too: an empty part of the board, whose sheet was polished on the new palette.
+    const QImage board = window->quoteBoard()->table()->viewport()->grab().toImage();
+    QCOMPARE(QColor(board.pixel(board.width() - 5, board.height() - 5)),
+             ThemeColours::colour(ThemeColour::GridBase, Theme::Dark));
+    const QImage account = window->accountPanel()->grab().toImage();
+    QVERIFY2(QColor(account.pixel(8, account.height() * 3 / 4)).lightness() < 80,
+             qPrintable(QColor(account.pixel(8, account.height() * 3 / 4)).name()));
+}
+
+void WindowTest::displaySectionAppliesAtOnce()
+{
+    auto window = showWindow();
+    QVERIFY(window);
+    const auto restore = qScopeGuard([] { DisplayStyle::apply(DisplayOptions()); });
+    QCOMPARE(ThemeColours::current(), Theme::Light);
+    // The 显示 page edits the section; writing it applies it to the running panel.
+    OptionsDialog dialog(window.get());
+    auto* page = new DisplayOptionsPage;
+    dialog.addPage(page);
+    QCOMPARE(dialog.page(QStringLiteral("display")), static_cast<OptionsPage*>(page));
+    QCOMPARE(page->title(), QStringLiteral("显示"));
+    QCOMPARE(page->options(), DisplayOptions());
+    auto* size = page->findChild<QSpinBox*>(QStringLiteral("displayFontSize"));
+    QVERIFY(size);
+    QCOMPARE(size->minimum(), 13);
+    QCOMPARE(size->maximum(), 20);
+    DisplayOptions chosen;
+    chosen.theme = Theme::Dark;
+    chosen.fontPx = 20;
+    page->setOptions(chosen);
+    QVERIFY(dialog.apply());
+    QCOMPARE(DisplayStyle::current(), chosen);
+    QCOMPARE(ThemeColours::current(), Theme::Dark);
+    QVERIFY(window->quoteBoard()->table()->styleSheet().contains(QLatin1String("font-size: 20px")));
+    // Kept in the options file's own section.
+    QCOMPARE(DisplayOptions::fromJson(PanelOptions::instance()->section(QStringLiteral("display")), nullptr), chosen);
+    // A bad section (said in the log) falls back to the defaults.
+    QVERIFY(PanelOptions::instance()->setSection(QStringLiteral("display"), {{"theme", "purple"}}));
+    QCOMPARE(ThemeColours::current(), Theme::Light);
+    QCOMPARE(DisplayStyle::current(), DisplayOptions());
+}
+
+void WindowTest::timesOfAnotherDayShowTheirDate()
+{
+    auto window = makeWindow();
+    pendingOrderGrid* pending = window->orderTabs()->pendingOrders();
+    for (const char* stamp : {"20261218 21:05:09", "20261221 09:30:01"}) {
+        const QStringList parts = QString::fromLatin1(stamp).split(QLatin1Char(' '));
+        pending->updateOrder({{"OrderSysID", parts.at(1)},
+                              {"OrderStatus", "3"},
+                              {"InstrumentID", "rb2610"},
+                              {"Direction", "0"},
+                              {"Offset", "0"},
+                              {"LimitPrice", "3500"},
+                              {"VolumeTotalOriginal", "1"},
+                              {"VolumeTraded", "0"},
+                              {"InsertDate", parts.at(0)},
+                              {"InsertTime", parts.at(1)}});
+    }
+    QTableWidget* orders = pending->table();
+    auto* time = qobject_cast<TimeOnlyDelegate*>(orders->itemDelegateForColumn(8));
+    QVERIFY(time);
+    const auto shown = [&] {
+        QStringList texts;
+        for (int row = 0; row < orders->rowCount(); ++row)
+            texts << time->displayText(orders->item(row, 8)->text(), QLocale());
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    // The trading library names the day: the night before it shows its date.
+    window->processUdpData(datagram("OnRtnTradingDay", 2, {{1, "20261221"}}));
+    QCOMPARE(TimeOnlyDelegate::currentTradingDay(), QStringLiteral("20261221"));
+    QCOMPARE(shown(), (QStringList{"09:30:01", "12-18 21:05:09"}));
+    // The next day's notice: now both are of another day.
+    window->processUdpData(datagram("OnRtnTradingDay", 2, {{1, "20261222"}}));
+    QCOMPARE(shown(), (QStringList{"12-18 21:05:09", "12-21 09:30:01"}));
 }
 
 void WindowTest::layoutSavedOnCloseAndRestored()

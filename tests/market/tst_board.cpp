@@ -5,6 +5,7 @@
 #include "GridCells.h"
 #include "TestCatalogue.h"
 #include "TestTicks.h"
+#include "widgets/ThemeColours.h"
 
 #include "base/AppPaths.h"
 #include "base/Clock.h"
@@ -70,9 +71,9 @@ int alignment(const marketWatch& board, int row, int c)
     return board.table()->item(row, c)->textAlignment();
 }
 
-const QColor red(255, 0, 0);
-const QColor green(0, 128, 0);
-const QColor black(0, 0, 0);
+const QColor red = ThemeColours::colour(ThemeColour::Up);
+const QColor green = ThemeColours::colour(ThemeColour::Down);
+const QColor black = ThemeColours::colour(ThemeColour::Text);
 const int centred = Qt::AlignCenter;
 const int rightAligned = Qt::AlignRight | Qt::AlignVCenter;
 } // namespace
@@ -707,7 +708,7 @@ void BoardTest::priceColours_data()
     QTest::addColumn<double>("preSettle");
     QTest::addColumn<bool>("stale");
     QTest::addColumn<QColor>("colour");
-    const QColor grey(128, 128, 128);
+    const QColor grey = ThemeColours::colour(ThemeColour::Stale);
     QTest::newRow("above the pre-settlement: red") << 3500.0 << 3480.0 << false << red;
     QTest::newRow("below: green") << 3470.0 << 3480.0 << false << green;
     QTest::newRow("equal: normal") << 3480.0 << 3480.0 << false << black;
@@ -742,10 +743,10 @@ void BoardTest::priceColours()
         QCOMPARE(foreground(board, 0, c), colour);
     // An update while stale is a fresh tick: it shows the rule again.
     board.onMarketDataReady({recordOf(tick)});
-    const QColor fresh = colour == QColor(128, 128, 128) ? (price > preSettle   ? red
-                                                            : price < preSettle ? green
-                                                                                : black)
-                                                         : colour;
+    const QColor fresh = colour == ThemeColours::colour(ThemeColour::Stale) ? (price > preSettle   ? red
+                                                                               : price < preSettle ? green
+                                                                                                   : black)
+                                                                            : colour;
     for (int c : comparedPrices)
         QCOMPARE(foreground(board, 0, c), fresh);
     // Figures that are no prices stay in the normal colour.
@@ -756,7 +757,7 @@ void BoardTest::priceColours()
 
 void BoardTest::staleQuotesUntilTheFirstFreshTick()
 {
-    const QColor grey(128, 128, 128);
+    const QColor grey = ThemeColours::colour(ThemeColour::Stale);
     marketWatch board;
     QSignalSpy staleChanges(&board, &marketWatch::quotesStaleChanged);
     board.onMarketDataReady({recordOf("rb2510", 3500, 3480), recordOf("au2512", 770, 780)});

@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/fillGrid.h"
+#include "widgets/ThemeColours.h"
 
 #include <QHeaderView>
 #include <QtTest>
@@ -144,8 +145,9 @@ void FillGridTest::rowContents()
     QVERIFY(grid.table()->isColumnHidden(fillGrid::CloseProfit));
     QVERIFY(grid.table()->isColumnHidden(fillGrid::TradeProfit));
     QVERIFY(!grid.table()->isColumnHidden(fillGrid::Hedge));
-    QCOMPARE(grid.table()->item(0, fillGrid::Direction)->foreground().color(), QColor(255, 0, 0));
-    QCOMPARE(grid.table()->item(0, fillGrid::Offset)->foreground().color(), QColor(0, 0, 139));
+    QCOMPARE(grid.table()->item(0, fillGrid::Direction)->foreground().color(), ThemeColours::colour(ThemeColour::Up));
+    QCOMPARE(grid.table()->item(0, fillGrid::Offset)->foreground().color(),
+             ThemeColours::colour(ThemeColour::OffsetOpen));
     QCOMPARE(int(grid.table()->item(0, fillGrid::Price)->textAlignment()), int(Qt::AlignCenter));
 }
 

@@ -10,6 +10,7 @@
 #include "orders/pendingOrderGrid.h"
 #include "trading/RtnOrderRecord.h"
 #include "trading/TradeMetaTypes.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/logGrid.h"
 
 #include <QHeaderView>
@@ -223,14 +224,15 @@ void OrderGridTest::statusTextsAndColours_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QColor>("colour");
-    QTest::newRow("0") << "0" << QStringLiteral("全部成交") << QColor(46, 204, 113);
-    QTest::newRow("1") << "1" << QStringLiteral("部分成交") << QColor(230, 126, 34);
-    QTest::newRow("2") << "2" << QStringLiteral("已撤单") << QColor(231, 76, 60);
-    QTest::newRow("4") << "4" << QStringLiteral("已撤单") << QColor(231, 76, 60);
-    QTest::newRow("5") << "5" << QStringLiteral("已撤单") << QColor(231, 76, 60);
-    QTest::newRow("3") << "3" << QStringLiteral("未成交") << QColor(241, 196, 15);
-    QTest::newRow("a") << "a" << QStringLiteral("已提交") << QColor(52, 152, 219);
-    QTest::newRow("b is shown as itself in white") << "b" << QStringLiteral("b") << QColor(255, 255, 255);
+    QTest::newRow("0") << "0" << QStringLiteral("全部成交") << ThemeColours::colour(ThemeColour::StatusFilled);
+    QTest::newRow("1") << "1" << QStringLiteral("部分成交") << ThemeColours::colour(ThemeColour::StatusPartial);
+    QTest::newRow("2") << "2" << QStringLiteral("已撤单") << ThemeColours::colour(ThemeColour::StatusCancelled);
+    QTest::newRow("4") << "4" << QStringLiteral("已撤单") << ThemeColours::colour(ThemeColour::StatusCancelled);
+    QTest::newRow("5") << "5" << QStringLiteral("已撤单") << ThemeColours::colour(ThemeColour::StatusCancelled);
+    QTest::newRow("3") << "3" << QStringLiteral("未成交") << ThemeColours::colour(ThemeColour::StatusNotTraded);
+    QTest::newRow("a") << "a" << QStringLiteral("已提交") << ThemeColours::colour(ThemeColour::StatusSubmitted);
+    QTest::newRow("b is shown as itself in the plain text colour")
+        << "b" << QStringLiteral("b") << ThemeColours::colour(ThemeColour::Text);
 }
 
 void OrderGridTest::statusTextsAndColours()
@@ -252,16 +254,19 @@ void OrderGridTest::offsetTexts_data()
     QTest::addColumn<QColor>("directionColour");
     QTest::addColumn<QColor>("offsetColour");
     QTest::newRow("buy open") << "0"
-                              << "0" << QStringLiteral("买|开仓") << QColor(255, 0, 0) << QColor(0, 0, 139);
+                              << "0" << QStringLiteral("买|开仓") << ThemeColours::colour(ThemeColour::Up)
+                              << ThemeColours::colour(ThemeColour::OffsetOpen);
     QTest::newRow("sell close") << "1"
-                                << "1" << QStringLiteral("卖|平仓") << QColor(0, 128, 0) << QColor(255, 165, 0);
+                                << "1" << QStringLiteral("卖|平仓") << ThemeColours::colour(ThemeColour::Down)
+                                << ThemeColours::colour(ThemeColour::OffsetClose);
     QTest::newRow("close yesterday") << "1"
-                                     << "4" << QStringLiteral("卖|平昨") << QColor(0, 128, 0) << QColor(255, 165, 0);
+                                     << "4" << QStringLiteral("卖|平昨") << ThemeColours::colour(ThemeColour::Down)
+                                     << ThemeColours::colour(ThemeColour::OffsetClose);
     QTest::newRow("other codes as themselves") << "7"
                                                << "8" << QStringLiteral("7|8") << QColor() << QColor();
     QTest::newRow("shown words keep their colours")
-        << QStringLiteral("买") << QStringLiteral("强平") << QStringLiteral("买|强平") << QColor(255, 0, 0)
-        << QColor(255, 165, 0);
+        << QStringLiteral("买") << QStringLiteral("强平") << QStringLiteral("买|强平")
+        << ThemeColours::colour(ThemeColour::Up) << ThemeColours::colour(ThemeColour::OffsetClose);
 }
 
 void OrderGridTest::offsetTexts()

@@ -11,6 +11,7 @@
 #include "orders/pendingOrderGrid.h"
 #include "widgets/MessageBoxSeam.h"
 #include "widgets/SoundSeam.h"
+#include "widgets/ThemeColours.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -288,16 +289,20 @@ void PendingOrderGridTest::cellColours()
     grid.updateOrder(buy);
     QTableWidget* t = grid.table();
     QCOMPARE(cellsText(t, 0, {pendingOrderGrid::Direction, pendingOrderGrid::Offset}), QStringLiteral("卖|平今"));
-    QCOMPARE(t->item(0, pendingOrderGrid::Direction)->foreground().color(), QColor(0, 128, 0));
-    QCOMPARE(t->item(0, pendingOrderGrid::Offset)->foreground().color(), QColor(255, 165, 0));
+    QCOMPARE(t->item(0, pendingOrderGrid::Direction)->foreground().color(), ThemeColours::colour(ThemeColour::Down));
+    QCOMPARE(t->item(0, pendingOrderGrid::Offset)->foreground().color(),
+             ThemeColours::colour(ThemeColour::OffsetClose));
     QCOMPARE(t->item(0, pendingOrderGrid::Status)->text(), QStringLiteral("已提交"));
-    QCOMPARE(t->item(0, pendingOrderGrid::Status)->foreground().color(), QColor(52, 152, 219));
+    QCOMPARE(t->item(0, pendingOrderGrid::Status)->foreground().color(),
+             ThemeColours::colour(ThemeColour::StatusSubmitted));
     QCOMPARE(cellsText(t, 1, {pendingOrderGrid::Direction, pendingOrderGrid::Offset}), QStringLiteral("买|平昨"));
-    QCOMPARE(t->item(1, pendingOrderGrid::Direction)->foreground().color(), QColor(255, 0, 0));
-    QCOMPARE(t->item(1, pendingOrderGrid::Status)->foreground().color(), QColor(230, 126, 34));
+    QCOMPARE(t->item(1, pendingOrderGrid::Direction)->foreground().color(), ThemeColours::colour(ThemeColour::Up));
+    QCOMPARE(t->item(1, pendingOrderGrid::Status)->foreground().color(),
+             ThemeColours::colour(ThemeColour::StatusPartial));
     grid.updateOrder(callbackOrder("3", "3", "09:00:00"));
-    QCOMPARE(t->item(2, pendingOrderGrid::Offset)->foreground().color(), QColor(0, 0, 139));
-    QCOMPARE(t->item(2, pendingOrderGrid::Status)->foreground().color(), QColor(241, 196, 15));
+    QCOMPARE(t->item(2, pendingOrderGrid::Offset)->foreground().color(), ThemeColours::colour(ThemeColour::OffsetOpen));
+    QCOMPARE(t->item(2, pendingOrderGrid::Status)->foreground().color(),
+             ThemeColours::colour(ThemeColour::StatusNotTraded));
     QCOMPARE(int(t->item(2, pendingOrderGrid::OrderSysId)->textAlignment()), int(Qt::AlignCenter));
 }
 

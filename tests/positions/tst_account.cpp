@@ -2,6 +2,7 @@
 #include "positions/AmountFormat.h"
 #include "positions/accountCalculator.h"
 #include "positions/accountInfo.h"
+#include "widgets/ThemeColours.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -195,7 +196,7 @@ void AccountTest::riskRateAgainstEquity()
     const QTableWidgetItem* cell = panel.table()->item(0, accountInfo::RiskRate);
     QCOMPARE(cell->text(), riskRate);
     if (riskRate == QLatin1String("--"))
-        QCOMPARE(cell->foreground().color(), QColor(255, 0, 0));
+        QCOMPARE(cell->foreground().color(), ThemeColours::colour(ThemeColour::Up));
     else
         QVERIFY(!cell->data(Qt::ForegroundRole).isValid());
 }
@@ -208,7 +209,8 @@ void AccountTest::riskRateComesBackWithEquity()
     calculator.setStaticEquity(100000);
     calculator.onTotalPositionDataUpdated(0, -150000, 50000);
     QCOMPARE(panel.table()->item(0, accountInfo::RiskRate)->text(), QStringLiteral("--"));
-    QCOMPARE(panel.table()->item(0, accountInfo::RiskRate)->foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(panel.table()->item(0, accountInfo::RiskRate)->foreground().color(),
+             ThemeColours::colour(ThemeColour::Up));
     QVERIFY(!calculator.hasRiskRate());
     // Available funds are still computed while the risk cannot be.
     QCOMPARE(panel.table()->item(0, accountInfo::Available)->text(), QStringLiteral("-100,000.00"));
@@ -254,10 +256,10 @@ void AccountTest::signColoursOfTheProfitColumns_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QVariant>("colour");
-    QTest::newRow("loss") << "-1,250" << QVariant(QBrush(QColor(0, 128, 0)));
-    QTest::newRow("zero") << "0" << QVariant(QBrush(QColor(0, 0, 0)));
-    QTest::newRow("gain") << "3" << QVariant(QBrush(QColor(255, 0, 0)));
-    QTest::newRow("gain with groups") << "1,234,567" << QVariant(QBrush(QColor(255, 0, 0)));
+    QTest::newRow("loss") << "-1,250" << QVariant(QBrush(ThemeColours::colour(ThemeColour::Down)));
+    QTest::newRow("zero") << "0" << QVariant(QBrush(ThemeColours::colour(ThemeColour::Text)));
+    QTest::newRow("gain") << "3" << QVariant(QBrush(ThemeColours::colour(ThemeColour::Up)));
+    QTest::newRow("gain with groups") << "1,234,567" << QVariant(QBrush(ThemeColours::colour(ThemeColour::Up)));
     QTest::newRow("not a number") << "--" << QVariant();
 }
 
@@ -313,7 +315,7 @@ void AccountTest::panelLook()
     QVERIFY(table->isColumnHidden(accountInfo::StaticEquity));
     QCOMPARE(panel.minimumHeight(), 56);
     QCOMPARE(panel.maximumHeight(), 56);
-    QCOMPARE(panel.palette().color(QPalette::Inactive, QPalette::Window), QColor(240, 240, 240));
+    QCOMPARE(panel.palette().color(QPalette::Inactive, QPalette::Window), ThemeColours::colour(ThemeColour::Window));
     QCOMPARE(table->selectionMode(), QAbstractItemView::NoSelection);
     QCOMPARE(table->focusPolicy(), Qt::NoFocus);
     QCOMPARE(table->horizontalHeader()->height(), 26);
@@ -340,7 +342,8 @@ void AccountTest::calculatorFeedsThePanel()
     calculator.onTotalPositionDataUpdated(-1250, 2500, 200000);
     QCOMPARE(panel.table()->item(0, accountInfo::DynamicEquity)->text(), QStringLiteral("1,002,500.00"));
     QCOMPARE(panel.table()->item(0, accountInfo::FloatProfit)->text(), QStringLiteral("-1,250"));
-    QCOMPARE(panel.table()->item(0, accountInfo::FloatProfit)->foreground().color(), QColor(0, 128, 0));
+    QCOMPARE(panel.table()->item(0, accountInfo::FloatProfit)->foreground().color(),
+             ThemeColours::colour(ThemeColour::Down));
     QCOMPARE(panel.table()->item(0, accountInfo::RiskRate)->text(), QStringLiteral("20.0%"));
     QCOMPARE(panel.table()->item(0, accountInfo::Available)->text(), QStringLiteral("802,500.00"));
 }

@@ -3,6 +3,7 @@
 #include "GridCells.h"
 #include "PositionGridRows.h"
 #include "PositionTestSupport.h"
+#include "widgets/ThemeColours.h"
 
 #include "catalogue/InstrumentConfig.h"
 #include "positions/positionGridDetail.h"
@@ -26,9 +27,9 @@ constexpr int OpenCol = DetailGrid::OpenPriceColumn;
 constexpr int FloatCol = DetailGrid::FloatProfitColumn;
 constexpr int BasisCol = DetailGrid::BasisColumn;
 constexpr int PositionCol = DetailGrid::PositionProfitColumn;
-const QColor kRed(255, 0, 0);
-const QColor kGreen(0, 128, 0);
-const QColor kBlack(0, 0, 0);
+const QColor kRed = ThemeColours::colour(ThemeColour::Up);
+const QColor kGreen = ThemeColours::colour(ThemeColour::Down);
+const QColor kBlack = ThemeColours::colour(ThemeColour::Text);
 } // namespace
 
 class DetailTest : public QObject {

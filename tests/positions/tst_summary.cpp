@@ -3,6 +3,7 @@
 #include "GridCells.h"
 #include "PositionGridRows.h"
 #include "PositionTestSupport.h"
+#include "widgets/ThemeColours.h"
 
 #include "catalogue/InstrumentConfig.h"
 #include "positions/positionGrid.h"
@@ -259,7 +260,8 @@ void SummaryTest::foldsDetailsWithWeightedAverages()
              QStringLiteral(
                  "rb2510 | 螺纹钢2510 | 买 | 5 | 3 | 2 | 5 | 5 | 3506.0 | 700 | 3488.0 | 1,600 | 17,500.00 | 投机 | "
                  "上期所 | 4.00%"));
-    QCOMPARE(feed.table()->item(0, Summary::FloatProfitColumn)->foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(feed.table()->item(0, Summary::FloatProfitColumn)->foreground().color(),
+             ThemeColours::colour(ThemeColour::Up));
     QVERIFY(feed.table()->item(0, Summary::FloatProfitColumn)->font().bold());
     QCOMPARE(feed.lastTotals(), QVariantList({700.0, 1600.0, 17500.0}));
 }

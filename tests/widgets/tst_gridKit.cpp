@@ -1,6 +1,7 @@
 // The grids' shared kit: set-up from a column table, cells of a column's kind, and the colours.
 #include "widgets/GridKit.h"
 #include "widgets/NumericTableWidgetItem.h"
+#include "widgets/ThemeColours.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
@@ -105,12 +106,12 @@ private slots:
         QTableWidgetItem* made = GridKit::setCell(&table, 0, 0, QStringLiteral("12"), true);
         QVERIFY(isNumeric(made));
         QCOMPARE(made->textAlignment(), int(Qt::AlignCenter));
-        made->setForeground(QColor(255, 0, 0));
+        made->setForeground(ThemeColours::colour(ThemeColour::Up));
 
         QTableWidgetItem* again = GridKit::setCell(&table, 0, 0, QStringLiteral("13"), false);
         QCOMPARE(again, made);
         QCOMPARE(again->text(), QStringLiteral("13"));
-        QCOMPARE(again->foreground().color(), QColor(255, 0, 0));
+        QCOMPARE(again->foreground().color(), ThemeColours::colour(ThemeColour::Up));
     }
 
     void colours_data()
@@ -118,21 +119,23 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("buy") << "direction" << QStringLiteral("买") << QColor(255, 0, 0);
-        QTest::newRow("sell") << "direction" << QStringLiteral("卖") << QColor(0, 128, 0);
+        QTest::newRow("buy") << "direction" << QStringLiteral("买") << ThemeColours::colour(ThemeColour::Up);
+        QTest::newRow("sell") << "direction" << QStringLiteral("卖") << ThemeColours::colour(ThemeColour::Down);
         QTest::newRow("direction code left as it came") << "direction"
                                                         << "2" << QColor();
-        QTest::newRow("open") << "offset" << QStringLiteral("开仓") << QColor(0, 0, 139);
-        QTest::newRow("close today") << "offset" << QStringLiteral("平今") << QColor(255, 165, 0);
-        QTest::newRow("close yesterday") << "offset" << QStringLiteral("平昨") << QColor(255, 165, 0);
+        QTest::newRow("open") << "offset" << QStringLiteral("开仓") << ThemeColours::colour(ThemeColour::OffsetOpen);
+        QTest::newRow("close today") << "offset" << QStringLiteral("平今")
+                                     << ThemeColours::colour(ThemeColour::OffsetClose);
+        QTest::newRow("close yesterday") << "offset" << QStringLiteral("平昨")
+                                         << ThemeColours::colour(ThemeColour::OffsetClose);
         QTest::newRow("offset code left as it came") << "offset"
                                                      << "2" << QColor();
         QTest::newRow("gain") << "sign"
-                              << "1" << QColor(255, 0, 0);
+                              << "1" << ThemeColours::colour(ThemeColour::Up);
         QTest::newRow("loss") << "sign"
-                              << "-1" << QColor(0, 128, 0);
+                              << "-1" << ThemeColours::colour(ThemeColour::Down);
         QTest::newRow("flat") << "sign"
-                              << "0" << QColor(0, 0, 0);
+                              << "0" << ThemeColours::colour(ThemeColour::Text);
     }
     void colours()
     {

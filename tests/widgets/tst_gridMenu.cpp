@@ -69,6 +69,18 @@ QAction* entry(QMenu* menu, const QString& text)
 }
 } // namespace
 
+namespace {
+// The text a delegate draws into a cell of the option's size.
+struct DelegateProbe : TimeOnlyDelegate {
+    using TimeOnlyDelegate::TimeOnlyDelegate;
+    QString shown(QStyleOptionViewItem option, const QModelIndex& index) const
+    {
+        initStyleOption(&option, index);
+        return option.text;
+    }
+};
+} // namespace
+
 class GridMenuTest : public QObject {
     Q_OBJECT
 private slots:
@@ -83,6 +95,9 @@ private slots:
     void copyShortcut();
     void timeOnlyStamps_data();
     void timeOnlyStamps();
+    void datesShownOffTheTradingDay_data();
+    void datesShownOffTheTradingDay();
+    void narrowCellsKeepTheDate();
     void timeOnlyKeepsTheCellText();
     void headerMenuShowsAndHidesColumns();
 
@@ -174,6 +189,13 @@ void GridMenuTest::exportProposesGridAndDate()
     Clock::setNowFunction([] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30)); });
     GridPanel panel;
     m_answer.clear(); // cancelled: only the proposal is looked at
+    QVERIFY(!panel.exportGrid(panel.table));
+    QCOMPARE(QFileInfo(m_proposed).fileName(), QStringLiteral("成交_20261221.csv"));
+    // Once the trading day is known, that day: a night session's export carries the next day.
+    TimeOnlyDelegate::setCurrentTradingDay(QStringLiteral("20261222"));
+    QVERIFY(!panel.exportGrid(panel.table));
+    TimeOnlyDelegate::setCurrentTradingDay(QString());
+    QCOMPARE(QFileInfo(m_proposed).fileName(), QStringLiteral("成交_20261222.csv"));
     QVERIFY(!panel.exportGrid(panel.table));
     QCOMPARE(QFileInfo(m_proposed).fileName(), QStringLiteral("成交_20261221.csv"));
     // The next proposal is in the folder of the last export.
@@ -276,6 +298,81 @@ void GridMenuTest::timeOnlyStamps()
     TimeOnlyDelegate delegate;
     QTEST(delegate.displayText(text, QLocale()), "shown");
     QCOMPARE(TimeOnlyDelegate::toolTipOf(text), tip);
+}
+
+void GridMenuTest::datesShownOffTheTradingDay_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("on the trading day: the time") << "20261221 09:30:01"
+                                                  << "20261221"
+                                                  << "09:30:01";
+    QTest::newRow("the night before: with its date") << "20261218 21:05:09"
+                                                     << "20261221"
+                                                     << "12-18 21:05:09";
+    QTest::newRow("after midnight of that night") << "20261219 00:10:00"
+                                                  << "20261221"
+                                                  << "12-19 00:10:00";
+    QTest::newRow("milliseconds kept") << "20261218 21:05:09.120"
+                                       << "20261221"
+                                       << "12-18 21:05:09.120";
+    QTest::newRow("another year") << "20261231 21:00:00"
+                                  << "20270104"
+                                  << "12-31 21:00:00";
+    QTest::newRow("no trading day known: the time") << "20261218 21:05:09"
+                                                    << ""
+                                                    << "21:05:09";
+    QTest::newRow("not a stamp: as it is") << "20261218"
+                                           << "20261221"
+                                           << "20261218";
+    QTest::newRow("time alone: as it is") << "21:05:09"
+                                          << "20261221"
+                                          << "21:05:09";
+}
+
+void GridMenuTest::datesShownOffTheTradingDay()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, day);
+    QTEST(TimeOnlyDelegate::shownText(text, day), "shown");
+    // The delegate draws the same with that day as the panel's.
+    TimeOnlyDelegate::setCurrentTradingDay(day);
+    TimeOnlyDelegate delegate;
+    QTEST(delegate.displayText(text, QLocale()), "shown");
+    TimeOnlyDelegate::setCurrentTradingDay(QString());
+}
+
+void GridMenuTest::narrowCellsKeepTheDate()
+{
+    QCOMPARE(TimeOnlyDelegate::compactTexts(QStringLiteral("12-18 21:05:09")),
+             (QStringList{"12-18 21:05", QStringLiteral("18日21:05")}));
+    QCOMPARE(TimeOnlyDelegate::compactTexts(QStringLiteral("12-18 21:05:09.120")).value(0),
+             QStringLiteral("12-18 21:05"));
+    QVERIFY(TimeOnlyDelegate::compactTexts(QStringLiteral("21:05:09")).isEmpty());
+    // Drawn in a cell too narrow for the seconds: the date stays, the seconds go.
+    TimeOnlyDelegate::setCurrentTradingDay(QStringLiteral("20261221"));
+    QTableWidget table(1, 1);
+    auto* delegate = new DelegateProbe(&table);
+    table.setItemDelegateForColumn(0, delegate);
+    table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("20261218 21:05:09")));
+    QStyleOptionViewItem option;
+    option.initFrom(&table);
+    const QModelIndex index = table.model()->index(0, 0);
+    const auto shownIn = [&](int width) {
+        QStyleOptionViewItem o = option;
+        o.rect = QRect(0, 0, width, 22);
+        return delegate->shown(o, index);
+    };
+    const auto widthFor = [&](const QString& text) { return option.fontMetrics.horizontalAdvance(text) + 10; };
+    QCOMPARE(shownIn(400), QStringLiteral("12-18 21:05:09"));
+    QCOMPARE(shownIn(widthFor(QStringLiteral("12-18 21:05"))), QStringLiteral("12-18 21:05"));
+    QCOMPARE(shownIn(widthFor(QStringLiteral("18日21:05"))), QStringLiteral("18日21:05"));
+    QCOMPARE(shownIn(20), QStringLiteral("18日21:05"));
+    // A stamp of the trading day is its time, whatever the width.
+    table.item(0, 0)->setText(QStringLiteral("20261221 09:30:01"));
+    QCOMPARE(shownIn(20), QStringLiteral("09:30:01"));
+    TimeOnlyDelegate::setCurrentTradingDay(QString());
 }
 
 void GridMenuTest::timeOnlyKeepsTheCellText()

@@ -3,6 +3,7 @@
 #include "base/AppPaths.h"
 #include "base/PanelSettings.h"
 #include "base/logging.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/logGrid.h"
 
 #include <QTemporaryDir>
@@ -92,7 +93,8 @@ void LoggingTest::errorRowsAreRedAndNoRowLimit()
     for (int row = 0; row < grid.table()->rowCount(); ++row) {
         const QTableWidgetItem* text = grid.table()->item(row, logGrid::TextColumn);
         const int number = text->text().mid(3).toInt();
-        QCOMPARE(text->foreground().color(), number % 2 == 1 ? QColor(Qt::red) : QColor(Qt::black));
+        QCOMPARE(text->foreground().color(),
+                 number % 2 == 1 ? ThemeColours::colour(ThemeColour::Error) : ThemeColours::colour(ThemeColour::Text));
     }
     QCOMPARE(grid.table()->horizontalHeaderItem(logGrid::TimeColumn)->text(), QStringLiteral("时间"));
     QCOMPARE(grid.table()->horizontalHeaderItem(logGrid::TextColumn)->text(), QStringLiteral("交易所返回"));
