@@ -139,6 +139,7 @@ pendingOrderGrid::pendingOrderGrid(QWidget* parent) : baseWidget(parent), m_conf
     connect(m_tableWidget->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             &pendingOrderGrid::onSortIndicatorChanged);
     m_rows = new GridRowIndex(m_tableWidget, {OrderSysId}, this);
+    watchWorkingOrders();
 }
 
 pendingOrderGrid::~pendingOrderGrid() = default;
@@ -514,6 +515,11 @@ void pendingOrderGrid::onCancelClicked()
     // Taken before the modal warning: callbacks may change the grid while it is open.
     const QString id = m_selectedOrderSysId;
     const QString contract = m_selectedInstrumentId;
+    sendCancel(id, contract);
+}
+
+void pendingOrderGrid::sendCancel(const QString& id, const QString& contract)
+{
     warnWhenOverCancelThreshold();
     const QString exchange = m_config->exchangeOf(contract);
     emit cancelOrder(exchange, contract, id);

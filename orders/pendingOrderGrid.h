@@ -1,5 +1,6 @@
 #pragma once
 
+#include "orders/WorkingOrder.h"
 #include "widgets/baseWidget.h"
 
 #include <QMap>
@@ -41,6 +42,8 @@ public:
     QTableWidget* table() const { return m_tableWidget; }
     QPushButton* cancelButton() const { return m_cancelButton; }
     QPushButton* cancelAllButton() const { return m_cancelAllButton; }
+    // The working orders as the rows show them, for the ticket's fast paths.
+    WorkingOrders workingOrders() const;
 
 public slots:
     // Query path: an order the order history shows as still working.
@@ -49,6 +52,10 @@ public slots:
     void retainOrders(const QStringList& orderSysIds);
     // Rows shown before the catalogue knew their contract get its names and decimals.
     void refreshFallbackRows();
+    // The contract's newest working order, cancelled as 撤单 cancels the pick.
+    void cancelLastOrderOf(const QString& contract);
+    // Every working order of the contract, as 全撤 cancels them.
+    void cancelOrdersOf(const QString& contract);
 
 private slots:
     void onCancelClicked();
@@ -65,6 +72,8 @@ signals:
                           const QString& direction);
     void removePendingOrder(const QString& orderSysID);
     void selectedOrderChanged(const QString& orderSysId, const QString& instrumentId);
+    // A row came, went or changed (many in a storm: a receiver that reads them all coalesces).
+    void workingOrdersChanged();
 
 protected:
     void addGridMenuEntries(QMenu* menu, QTableWidget* table, int row) override;
@@ -88,6 +97,10 @@ private:
     bool sortedNewestFirst() const;
     void removeRowAt(int row);
     QString cellText(int row, int column) const;
+    // Emits workingOrdersChanged for every change of the rows.
+    void watchWorkingOrders();
+    // A cancel of one order, after the cancel-count warning.
+    void sendCancel(const QString& orderSysId, const QString& contract);
 
     QTableWidget* m_tableWidget = nullptr;
     QPushButton* m_cancelButton = nullptr;
