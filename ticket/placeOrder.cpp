@@ -58,6 +58,7 @@ placeOrder::placeOrder(QWidget* parent) : baseWidget(parent), m_config(Instrumen
 
     buildForm();
     buildLadder();
+    buildFastEntry();
 
     auto* layout = new QHBoxLayout(this);
     layout->setSpacing(30);
@@ -69,6 +70,7 @@ placeOrder::placeOrder(QWidget* parent) : baseWidget(parent), m_config(Instrumen
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     connectControls();
+    connectFastEntry();
     // The checked price type rules the price box from the first tick on.
     onPriceTypeChanged(m_priceTypeGroup->checkedId());
     showOrderType();
@@ -282,6 +284,7 @@ QWidget* placeOrder::buildFormColumn()
     offsetRow->addWidget(m_closeTodayRadio);
     offsetRow->addWidget(m_closeRadio);
     form->addLayout(offsetRow);
+    form->addWidget(m_autoPlanLabel);
 
     auto* volumeRow = new QHBoxLayout;
     auto* volumeLabel = new QLabel(QStringLiteral("手数"), column);
@@ -312,6 +315,7 @@ QWidget* placeOrder::buildFormColumn()
     form->addSpacing(10);
 
     form->addWidget(m_submitButton);
+    form->addWidget(buildFastButtons());
 
     auto* marginRow = new QHBoxLayout;
     marginRow->addWidget(m_marginCaption);
@@ -332,9 +336,10 @@ QWidget* placeOrder::buildLadderColumn()
     ladder->setContentsMargins(30, 10, 0, 0);
     ladder->setAlignment(Qt::AlignTop);
     ladder->addWidget(m_contractInfoLabel);
+    ladder->addWidget(m_positionLine);
 
-    auto addRow = [column, ladder](const QString& name, QLabel* price, QLabel* volume, const QString& nameStyle,
-                                   const QString& valueStyle) {
+    auto addRow = [this, column, ladder](const QString& name, QLabel* price, QLabel* volume, const QString& nameStyle,
+                                         const QString& valueStyle) {
         auto* row = new QHBoxLayout;
         row->setSpacing(0);
         auto* nameLabel = new QLabel(name, column);
@@ -350,6 +355,7 @@ QWidget* placeOrder::buildLadderColumn()
             volume->setAlignment(Qt::AlignCenter);
             volume->setStyleSheet(valueStyle);
             row->addWidget(volume);
+            row->addWidget(ownMarkLabel(price));
         } else {
             row->addSpacing(80);
         }
@@ -437,4 +443,5 @@ void placeOrder::onOffsetLabelClicked()
     m_offsetButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }"
                                                  "QPushButton:hover { color: orange; background-color: #F0F0F0; }")
                                       .arg(toAuto ? QStringLiteral("red") : QStringLiteral("black")));
+    showAutoOffsets();
 }

@@ -1,9 +1,15 @@
 #pragma once
 
 #include "catalogue/MarketQuote.h"
+#include "orders/WorkingOrder.h"
+#include "ticket/ClosePlan.h"
+#include "ticket/FastEntryOptions.h"
+#include "ticket/LadderMarks.h"
+#include "ticket/TicketOrder.h"
 #include "trading/OrderRefusal.h"
 #include "widgets/baseWidget.h"
 
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPair>
@@ -11,6 +17,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class InstrumentConfig;
@@ -19,6 +26,7 @@ class SymbolSelectorPanel;
 class QButtonGroup;
 class QCheckBox;
 class QDoubleSpinBox;
+class QKeyEvent;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -54,6 +62,14 @@ public:
 
     QString currentExchange() const { return m_currentExchange; }
 
+    // Fast entry: the keys, click-to-trade and whether 自动 is on, from the
+    // options file's "fastEntry" section. Setting them turns 自动 to the options' choice.
+    void setFastEntryOptions(const FastEntryOptions& options);
+    const FastEntryOptions& fastEntryOptions() const { return m_fastEntry; }
+    // Where the ticket reads the trader's working orders (the working orders grid).
+    void setWorkingOrdersSource(std::function<WorkingOrders()> source);
+    bool autoOffsetOn() const;
+
 signals:
     void symbolSelected(QString symbol, QString name);
     void marketDataReadyQuick(QList<QMap<QString, QString>> data);
@@ -64,6 +80,11 @@ signals:
     // direct calls (see onSubmitOrderClicked), never through this signal.
     void sendOrderLimit(QString instrumentId, char buySell, char openClose, double price, int volume, QString orderRef,
                         char hedge);
+    // Esc and Ctrl+Esc: the newest, or every, working order of the contract in the box.
+    void cancelLastOrderRequested(const QString& contract);
+    void cancelContractOrdersRequested(const QString& contract);
+    // What a fast path sent, or why it sent nothing, for the status bar and the log grid.
+    void fastEntryStatus(const QString& text);
 
 public slots:
     void onMarketDataReady(const MarketQuoteBatch& data);
@@ -98,6 +119,15 @@ public slots:
     void onAccountDataUpdated(const QMap<QString, QString>& account);
     // The market-data connection: while it is down the ladder's numbers are old.
     void onMarketDataConnectionChanged(bool isConnected);
+
+    // The working orders changed: the ladder's marks and 自动's closes follow (coalesced).
+    void onWorkingOrdersChanged();
+    // 平仓: both sides of the contract's position at the opponent price.
+    void closePositionOf(const QString& contract);
+    // 反手: one side closed and the same lots opened on the other side.
+    void reversePositionOf(const QString& contract, bool longSide);
+    // 清仓: every position, after one confirmation that lists the orders.
+    void closeAllPositions();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -144,6 +174,38 @@ private:
     void refuseOrder(OrderRefusal::Check check, const QString& contract, double value);
     void updateLadderTones();
     bool ladderStale() const;
+
+    // Fast entry (placeOrderFastEntry.cpp).
+    void buildFastEntry();
+    // The fast paths follow the boxes, the positions and the working orders; the keys are read on every child.
+    void connectFastEntry();
+    QWidget* buildFastButtons();
+    // The mark beside a ladder price label (its own working orders' lots); none for the last-price row.
+    QLabel* ownMarkLabel(QLabel* priceLabel);
+    void showOwnOrderMarks();
+    void refreshPositionLine();
+    bool handleFastKey(QObject* watched, QKeyEvent* event);
+    bool fastKeysBlocked() const;
+    void runKeyAction(TicketKeys::Action action);
+    void stepPrice(int ticks);
+    // The price box at the price, as 限价: a ladder click's fill.
+    void fillLimitPrice(double price);
+    bool tradeAtLadderLevel(QObject* watched);
+    // The order the ticket's boxes describe, with the given origin.
+    TicketOrder orderFromTicket(TicketOrder::Origin origin) const;
+    // With 自动 on the panel's offsets, else the order as it is; then the one submission path.
+    void sendWithOffsets(const TicketOrder& order);
+    void sendPlanned(const ClosePlan::Result& plan, TicketOrder::Origin origin);
+    // 下单 from the button or a key: the ticket's order, with 自动's offsets when it is on.
+    void sendFromTicket(TicketOrder::Origin origin);
+    // The one way the fast paths send; the status line lists what went.
+    void submitOrders(const QVector<TicketOrder>& orders);
+    // With 自动 on, the offset radios show what 下单 would send.
+    void showAutoOffsets();
+    QVector<TicketOrder> autoOffsetOrders(const TicketOrder& order) const;
+    WorkingOrders workingOrders() const;
+    ClosePlan::Market closeMarket() const;
+    void reverseTicketPosition();
 
     InstrumentConfig* m_config = nullptr;
     OrderEntry* m_tradeWorker = nullptr;
@@ -206,4 +268,15 @@ private:
     QSet<QString> m_freshSinceDrop; // contracts with a live record since the drop
 
     bool m_submittingSymbol = false; // a submission is respelling the code box
+
+    FastEntryOptions m_fastEntry;
+    std::function<WorkingOrders()> m_workingOrders;
+    LadderMarks m_ownMarks;
+    bool m_ownMarksDue = false;
+    QHash<QLabel*, QLabel*> m_ownMarkLabels; // ladder price label -> its mark
+    QLabel* m_positionLine = nullptr;
+    QLabel* m_autoPlanLabel = nullptr;
+    QPushButton* m_closePositionButton = nullptr;
+    QPushButton* m_reverseButton = nullptr;
+    QPushButton* m_closeAllButton = nullptr;
 };

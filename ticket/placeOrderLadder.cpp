@@ -9,6 +9,7 @@
 #include <QDebug>
 #include <QDoubleSpinBox>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -84,6 +85,7 @@ void placeOrder::applyMarketRecord(const QMap<QString, QString>& record, bool fr
 
     m_preSettle = numberOf(record.value(QStringLiteral("preSettle"))).value_or(0.0);
     updateLadderTones();
+    showOwnOrderMarks();
 
     if (!symbol.isEmpty())
         updateMarginAndFeeDisplay(symbol, lastPrice);
@@ -146,12 +148,18 @@ void placeOrder::onContractSelected(const QString& contract, const QString& uppe
             m_priceSpin->setValue(*last);
     }
     updateLadderTones();
+    showOwnOrderMarks();
     qDebug() << "[placeOrder] 合约信息已更新 - 合约:" << contract << "涨停:" << upperLimit << "跌停:" << lowerLimit
              << "最新价:" << lastPrice;
 }
 
 bool placeOrder::eventFilter(QObject* watched, QEvent* event)
 {
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        handleFastKey(watched, static_cast<QKeyEvent*>(event)))
+        return true;
+    if (event->type() == QEvent::MouseButtonDblClick && tradeAtLadderLevel(watched))
+        return true;
     if (event->type() == QEvent::MouseButtonPress) {
         if (watched == m_orderTypeEdit) {
             onOrderTypeClicked();
@@ -162,14 +170,7 @@ bool placeOrder::eventFilter(QObject* watched, QEvent* event)
             const QString text = label->text();
             const auto price = positiveNumberOf(text);
             if (price && text != QStringLiteral("涨停") && text != QStringLiteral("跌停")) {
-                setPriceTypeButton(QStringLiteral("限价"), QStringLiteral("black"));
-                m_limitRadio->setChecked(true);
-                m_priceSpin->setEnabled(true);
-                m_priceSpin->setStyleSheet(QString());
-                m_priceSpin->setValue(*price);
-                // The clicked price is the user's: later ticks leave it.
-                m_priceFilled = true;
-                m_ladderSymbol = m_symbolEdit->text();
+                fillLimitPrice(*price);
                 qDebug() << "点击盘口价格:" << text << "已填入指定价";
             }
             return true;
@@ -190,6 +191,7 @@ void placeOrder::clearAll()
     m_lastPriceLabel->clear();
     m_preSettle = 0.0;
     updateLadderTones();
+    showOwnOrderMarks();
 }
 
 void placeOrder::onMarketDataConnectionChanged(bool isConnected)

@@ -34,6 +34,10 @@ void placeOrder::refuseOrder(OrderRefusal::Check check, const QString& contract,
 
 void placeOrder::onSubmitOrderClicked()
 {
+    if (autoOffsetOn()) {
+        sendWithOffsets(orderFromTicket(TicketOrder::Origin::Ticket));
+        return;
+    }
     if (!tradeWorker()) {
         qDebug() << "错误: 交易工作对象未设置";
         logErrorMessage(QStringLiteral("not m_tradeWorker"));
