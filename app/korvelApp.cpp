@@ -183,6 +183,7 @@ void korvelApp::build()
             &accountCalculator::resetCloseProfitByTrade);
 
     setupDispatcher();
+    setupFastEntry();
 
     // Loaded on the trade thread: a refused list is said here.
     connect(m_config, &InstrumentConfig::contractListRefused, this, &korvelApp::showPanelAlert, Qt::QueuedConnection);
@@ -563,6 +564,27 @@ void korvelApp::setupCallbackReceiver()
         showStartupError(QStringLiteral("回报端口 127.0.0.1:%1 绑定失败：%2，收不到交易回报")
                              .arg(port)
                              .arg(m_callbackReceiver->errorString()));
+}
+
+void korvelApp::setupFastEntry()
+{
+    placeOrder* ticket = m_placeOrderTab->placeOrderWidget();
+    pendingOrderGrid* working = m_orderTab->pendingOrders();
+    ticket->setWorkingOrdersSource([working] { return working->workingOrders(); });
+    connect(working, &pendingOrderGrid::workingOrdersChanged, ticket, &placeOrder::onWorkingOrdersChanged);
+    // Esc and Ctrl+Esc go through the grid's own cancel path and its warning.
+    connect(ticket, &placeOrder::cancelLastOrderRequested, working, &pendingOrderGrid::cancelLastOrderOf);
+    connect(ticket, &placeOrder::cancelContractOrdersRequested, working, &pendingOrderGrid::cancelOrdersOf);
+    connect(ticket, &placeOrder::fastEntryStatus, this,
+            [this](const QString& text) { showStatusMessage(text, false); });
+    connect(m_positionGrid, &positionGrid::closePositionRequested, ticket, &placeOrder::closePositionOf);
+    connect(m_positionGrid, &positionGrid::reversePositionRequested, ticket, &placeOrder::reversePositionOf);
+    connect(m_positionGrid, &positionGrid::closeAllPositionsRequested, ticket, &placeOrder::closeAllPositions);
+    connect(m_positionGridDetail, &positionGridDetail::closePositionRequested, ticket, &placeOrder::closePositionOf);
+    connect(m_positionGridDetail, &positionGridDetail::reversePositionRequested, ticket,
+            &placeOrder::reversePositionOf);
+    connect(m_positionGridDetail, &positionGridDetail::closeAllPositionsRequested, ticket,
+            &placeOrder::closeAllPositions);
 }
 
 void korvelApp::showStartupError(const QString& message)

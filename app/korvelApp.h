@@ -124,6 +124,9 @@ private:
     void setupTradeWorker();
     void setupMarketWorker();
     void setupDispatcher();
+    // The ticket's fast paths: the working orders they read and cancel, the
+    // position grids' 平仓 / 反手 / 清仓, and their status lines.
+    void setupFastEntry();
     void setupCallbackReceiver();
     // A fault of the panel's own set-up, shown at once in the status bar and the log grid.
     void showStartupError(const QString& message);

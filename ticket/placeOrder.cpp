@@ -271,6 +271,8 @@ QWidget* placeOrder::buildFormColumn()
     typeColumn->addWidget(m_orderTypeEdit);
     contractRow->addLayout(typeColumn);
     form->addLayout(contractRow);
+    // In the form column: the ladder's column sets the ticket's height, the form's has room.
+    form->addWidget(m_positionLine);
 
     auto* directionRow = new QHBoxLayout;
     directionRow->addWidget(m_directionLabel);
@@ -283,8 +285,8 @@ QWidget* placeOrder::buildFormColumn()
     offsetRow->addWidget(m_openRadio);
     offsetRow->addWidget(m_closeTodayRadio);
     offsetRow->addWidget(m_closeRadio);
+    offsetRow->addWidget(m_autoPlanLabel);
     form->addLayout(offsetRow);
-    form->addWidget(m_autoPlanLabel);
 
     auto* volumeRow = new QHBoxLayout;
     auto* volumeLabel = new QLabel(QStringLiteral("手数"), column);
@@ -314,8 +316,10 @@ QWidget* placeOrder::buildFormColumn()
     form->addLayout(priceTypes);
     form->addSpacing(10);
 
-    form->addWidget(m_submitButton);
-    form->addWidget(buildFastButtons());
+    auto* submitRow = new QHBoxLayout;
+    submitRow->addWidget(m_submitButton);
+    submitRow->addWidget(buildFastButtons());
+    form->addLayout(submitRow);
 
     auto* marginRow = new QHBoxLayout;
     marginRow->addWidget(m_marginCaption);
@@ -336,7 +340,6 @@ QWidget* placeOrder::buildLadderColumn()
     ladder->setContentsMargins(30, 10, 0, 0);
     ladder->setAlignment(Qt::AlignTop);
     ladder->addWidget(m_contractInfoLabel);
-    ladder->addWidget(m_positionLine);
 
     auto addRow = [this, column, ladder](const QString& name, QLabel* price, QLabel* volume, const QString& nameStyle,
                                          const QString& valueStyle) {

@@ -27,6 +27,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QVBoxLayout>
 
 #include <cmath>
 
@@ -65,8 +66,8 @@ void placeOrder::buildFastEntry()
     m_closeAllButton = new QPushButton(QStringLiteral("清仓"), this);
     m_closeAllButton->setObjectName(QStringLiteral("m_closeAllButton"));
     for (QPushButton* button : {m_closePositionButton, m_reverseButton, m_closeAllButton}) {
-        button->setFixedHeight(26);
-        button->setStyleSheet(QStringLiteral("QPushButton { font-size: 14px; }"));
+        button->setFixedSize(56, 22);
+        button->setStyleSheet(QStringLiteral("QPushButton { font-size: 13px; padding: 0px; }"));
         // A click must not take the focus from the box the trader types in.
         button->setFocusPolicy(Qt::NoFocus);
     }
@@ -79,12 +80,13 @@ void placeOrder::buildFastEntry()
 QWidget* placeOrder::buildFastButtons()
 {
     auto* row = new QWidget(this);
-    auto* layout = new QHBoxLayout(row);
+    // Stacked beside 下单, so that the ticket keeps its height.
+    auto* layout = new QVBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(3);
     layout->addWidget(m_closePositionButton);
     layout->addWidget(m_reverseButton);
     layout->addWidget(m_closeAllButton);
-    layout->addStretch();
     return row;
 }
 
@@ -455,15 +457,17 @@ bool placeOrder::tradeAtLadderLevel(QObject* watched)
     auto* label = qobject_cast<QLabel*>(watched);
     if (!label || !label->property(kPriceTypeProperty).isValid())
         return false;
+    const auto price = positiveNumberOf(label->text());
+    if (!price)
+        return true;
+    // A double-click is clicks too: it fills the price as a click does.
+    fillLimitPrice(*price);
     if (!m_fastEntry.clickToTrade)
-        return true; // the presses before it filled the price; that is all
+        return true;
     const bool bidSide = label->property(kPriceTypeProperty).toString() == QLatin1String("buy");
     const int level = label->property(kLevelProperty).toInt();
     // The limit rows are no levels anyone trades at.
     if ((bidSide && level == 5) || (!bidSide && level == 0))
-        return true;
-    const auto price = positiveNumberOf(label->text());
-    if (!price)
         return true;
     TicketOrder order = orderFromTicket(TicketOrder::Origin::Ladder);
     // A bid is hit by a sell, an ask lifted by a buy.
