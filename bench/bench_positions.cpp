@@ -18,6 +18,7 @@
 
 #include "PositionChain.h"
 #include "base/Clock.h"
+#include "base/PositionDetailKeys.h"
 #include "catalogue/InstrumentConfig.h"
 #include "positions/accountCalculator.h"
 #include "positions/accountInfo.h"
@@ -62,22 +63,22 @@ bool loadCatalogue(const QTemporaryDir& dir)
 QMap<QString, QString> detailRecord(int index)
 {
     QMap<QString, QString> r;
-    r.insert(QStringLiteral("InstrumentID"), contractOf(index % kContracts));
-    r.insert(QStringLiteral("Direction"), index % 2 ? QStringLiteral("1") : QStringLiteral("0"));
-    r.insert(QStringLiteral("OpenTime"), QStringLiteral("20250103"));
-    r.insert(QStringLiteral("TradeID"), QString::number(100000 + index));
-    r.insert(QStringLiteral("Volume"), QString::number(1 + index % 5));
-    r.insert(QStringLiteral("OpenPrice"), QString::number(3400 + index % 200));
-    r.insert(QStringLiteral("PositionType"), QStringLiteral("今仓"));
-    r.insert(QStringLiteral("closeProfitByDate"), QStringLiteral("0"));
-    r.insert(QStringLiteral("closeProfitByTrade"), QStringLiteral("0"));
-    r.insert(QStringLiteral("PositionProfit"), QStringLiteral("0"));
-    r.insert(QStringLiteral("margin"), QString::number(1000 * (1 + index % 5)));
-    r.insert(QStringLiteral("marginRateByMoney"), QStringLiteral("0.1"));
-    r.insert(QStringLiteral("marginRateByVolume"), QStringLiteral("0"));
-    r.insert(QStringLiteral("HedgeFlag"), QStringLiteral("投机"));
-    r.insert(QStringLiteral("settlementPrice"), QStringLiteral("0"));
-    r.insert(QStringLiteral("ExchangeID"), QStringLiteral("SHFE"));
+    r.insert(DetailKey::InstrumentID, contractOf(index % kContracts));
+    r.insert(DetailKey::Direction, index % 2 ? QStringLiteral("1") : QStringLiteral("0"));
+    r.insert(DetailKey::OpenTime, QStringLiteral("20250103"));
+    r.insert(DetailKey::TradeID, QString::number(100000 + index));
+    r.insert(DetailKey::Volume, QString::number(1 + index % 5));
+    r.insert(DetailKey::OpenPrice, QString::number(3400 + index % 200));
+    r.insert(DetailKey::PositionType, QStringLiteral("今仓"));
+    r.insert(DetailKey::closeProfitByDate, QStringLiteral("0"));
+    r.insert(DetailKey::closeProfitByTrade, QStringLiteral("0"));
+    r.insert(DetailKey::PositionProfit, QStringLiteral("0"));
+    r.insert(DetailKey::margin, QString::number(1000 * (1 + index % 5)));
+    r.insert(DetailKey::marginRateByMoney, QStringLiteral("0.1"));
+    r.insert(DetailKey::marginRateByVolume, QStringLiteral("0"));
+    r.insert(DetailKey::HedgeFlag, QStringLiteral("投机"));
+    r.insert(DetailKey::settlementPrice, QStringLiteral("0"));
+    r.insert(DetailKey::ExchangeID, QStringLiteral("SHFE"));
     return r;
 }
 

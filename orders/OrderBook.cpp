@@ -1,22 +1,24 @@
 #include "orders/OrderBook.h"
 
+#include "base/OrderRecordKeys.h"
+
 #include <tuple>
 
 namespace {
 
-const QString kOrderSysId = QStringLiteral("OrderSysID");
+const QString& kOrderSysId = OrderKey::OrderSysID;
 
 int tradedLots(const OrderBook::Record& r)
 {
     bool ok = false;
-    const int lots = r.value(QStringLiteral("VolumeTraded")).trimmed().toInt(&ok);
+    const int lots = r.value(OrderKey::VolumeTraded).trimmed().toInt(&ok);
     return ok ? lots : 0;
 }
 
 // How far along an order is: ended, then lots traded, then submitted < queueing < partly traded.
 std::tuple<int, int, int> progress(const OrderBook::Record& r)
 {
-    const QString status = r.value(QStringLiteral("OrderStatus"));
+    const QString status = r.value(OrderKey::OrderStatus);
     int working = 0;
     if (status == QLatin1String("a"))
         working = 1;

@@ -1,6 +1,7 @@
 #include "orders/fillGrid.h"
 
 #include "base/Clock.h"
+#include "base/TradeRecordKeys.h"
 #include "base/TradeWords.h"
 #include "catalogue/DisplayNames.h"
 #include "catalogue/InstrumentConfig.h"
@@ -82,7 +83,7 @@ void fillGrid::updateFillRecord(const QMap<QString, QString>& tradeRecord)
 {
     if (tradeRecord.isEmpty())
         return;
-    const QString tradeId = tradeRecord.value(QStringLiteral("TradeID"));
+    const QString tradeId = tradeRecord.value(TradeKey::TradeID);
     if (tradeId.isEmpty()) {
         qDebug() << "fillGrid::updateFillRecord - TradeID为空，跳过";
         return;
@@ -117,23 +118,23 @@ void fillGrid::updateFillRecord(const QMap<QString, QString>& tradeRecord)
 
 void fillGrid::fillRow(int row, const QMap<QString, QString>& r)
 {
-    const QString contract = r.value(QStringLiteral("InstrumentID"));
-    const QString direction = TradeWords::directionOfCode(r.value(QStringLiteral("Direction")));
-    const QString offset = TradeWords::offsetOfCode(r.value(QStringLiteral("Offset")));
-    const double price = OrderCells::priceNumber(r.value(QStringLiteral("Price")));
-    QString tradeTime = r.value(QStringLiteral("TradeTime"));
+    const QString contract = r.value(TradeKey::InstrumentID);
+    const QString direction = TradeWords::directionOfCode(r.value(TradeKey::Direction));
+    const QString offset = TradeWords::offsetOfCode(r.value(TradeKey::Offset));
+    const double price = OrderCells::priceNumber(r.value(TradeKey::Price));
+    QString tradeTime = r.value(TradeKey::TradeTime);
     if (tradeTime.isEmpty())
-        tradeTime = r.value(QStringLiteral("InsertTime"));
+        tradeTime = r.value(TradeKey::InsertTime);
 
     const auto& cols = columns();
-    GridKit::putCell(m_tableWidget, row, TradeId, cols, r.value(QStringLiteral("TradeID")));
+    GridKit::putCell(m_tableWidget, row, TradeId, cols, r.value(TradeKey::TradeID));
     GridKit::putCell(m_tableWidget, row, Contract, cols, contract);
     GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
     OrderCells::setFallbackMark(m_tableWidget, row, Name, OrderCells::usesFallback(m_config, contract));
     GridKit::putCell(m_tableWidget, row, Direction, cols, direction, GridKit::directionColour(direction));
     GridKit::putCell(m_tableWidget, row, Offset, cols, offset, GridKit::offsetColour(offset));
     OrderCells::setPriceCell(m_tableWidget, row, Price, cols, price, m_config->priceDecimals(contract));
-    GridKit::putCell(m_tableWidget, row, Volume, cols, r.value(QStringLiteral("Volume")));
+    GridKit::putCell(m_tableWidget, row, Volume, cols, r.value(TradeKey::Volume));
     GridKit::putCell(m_tableWidget, row, Fee, cols, QStringLiteral("0.00"));
     GridKit::putCell(m_tableWidget, row, CloseProfit, cols, QStringLiteral("0"));
     GridKit::putCell(m_tableWidget, row, TradeProfit, cols, QStringLiteral("0.00"));
@@ -141,7 +142,7 @@ void fillGrid::fillRow(int row, const QMap<QString, QString>& r)
     OrderCells::setTimeCell(m_tableWidget, row, TradeTime, tradeTime,
                             OrderCells::timeSortKey(QString(), tradeTime, Clock::now()));
     GridKit::putCell(m_tableWidget, row, TradeKind, cols, QStringLiteral("普通成交"));
-    GridKit::putCell(m_tableWidget, row, Exchange, cols, exchangeNameOfCode(r.value(QStringLiteral("ExchangeID"))));
+    GridKit::putCell(m_tableWidget, row, Exchange, cols, exchangeNameOfCode(r.value(TradeKey::ExchangeID)));
 }
 
 int fillGrid::oldestRow() const

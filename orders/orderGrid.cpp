@@ -1,5 +1,6 @@
 #include "orders/orderGrid.h"
 
+#include "base/OrderRecordKeys.h"
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
@@ -123,7 +124,7 @@ void orderGrid::addOrderRecord(const QMap<QString, QString>& orderData)
         qDebug() << "orderGrid::addOrderRecord - 数据为空";
         return;
     }
-    const QString orderSysId = orderData.value(QStringLiteral("OrderSysID"));
+    const QString orderSysId = orderData.value(OrderKey::OrderSysID);
     if (orderSysId.isEmpty()) {
         qDebug() << "orderGrid::addOrderRecord - OrderSysID为空，跳过";
         return;
@@ -169,16 +170,16 @@ void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
         return;
     }
 
-    QString orderSysId = r.value(QStringLiteral("OrderSysID"));
+    QString orderSysId = r.value(OrderKey::OrderSysID);
     if (orderSysId.isEmpty())
-        orderSysId = r.value(QStringLiteral("OrderRef"));
-    const QString contract = r.value(QStringLiteral("InstrumentID"));
-    const QString direction = TradeWords::directionOfCode(r.value(QStringLiteral("Direction")));
-    const QString offset = TradeWords::offsetOfCode(r.value(QStringLiteral("Offset")));
-    const StatusLook status = statusLook(r.value(QStringLiteral("OrderStatus")));
-    const double price = OrderCells::priceNumber(r.value(QStringLiteral("LimitPrice")));
-    const QString ordered = r.value(QStringLiteral("VolumeTotalOriginal"));
-    const QString traded = r.value(QStringLiteral("VolumeTraded"));
+        orderSysId = r.value(OrderKey::OrderRef);
+    const QString contract = r.value(OrderKey::InstrumentID);
+    const QString direction = TradeWords::directionOfCode(r.value(OrderKey::Direction));
+    const QString offset = TradeWords::offsetOfCode(r.value(OrderKey::Offset));
+    const StatusLook status = statusLook(r.value(OrderKey::OrderStatus));
+    const double price = OrderCells::priceNumber(r.value(OrderKey::LimitPrice));
+    const QString ordered = r.value(OrderKey::VolumeTotalOriginal);
+    const QString traded = r.value(OrderKey::VolumeTraded);
     const int pending = OrderCells::volumeNumber(ordered) - OrderCells::volumeNumber(traded);
 
     const auto& cols = columns();
@@ -195,9 +196,9 @@ void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
     GridKit::putCell(m_tableWidget, row, Traded, cols, traded);
     GridKit::putCell(m_tableWidget, row, AveragePrice, cols, QString());
     GridKit::putCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
-    GridKit::putCell(m_tableWidget, row, StatusMsg, cols, r.value(QStringLiteral("StatusMsg")));
-    const QString date = r.value(QStringLiteral("InsertDate"));
-    const QString time = r.value(QStringLiteral("InsertTime"));
+    GridKit::putCell(m_tableWidget, row, StatusMsg, cols, r.value(OrderKey::StatusMsg));
+    const QString date = r.value(OrderKey::InsertDate);
+    const QString time = r.value(OrderKey::InsertTime);
     OrderCells::setTimeCell(m_tableWidget, row, InsertTime, date + QLatin1Char(' ') + time,
                             OrderCells::timeSortKey(date, time));
     GridKit::putCell(m_tableWidget, row, TradeTime, cols, QString());
@@ -217,9 +218,9 @@ void orderGrid::updateOrdersFromQuery(std::vector<mt5RtnOrder> rtnOrders)
     answer.reserve(static_cast<int>(rtnOrders.size()));
     for (const mt5RtnOrder& order : rtnOrders) {
         const QMap<QString, QString> record = orderRecordFromRtnOrder(order);
-        qDebug() << "Processing order:" << record.value(QStringLiteral("InstrumentID"))
-                 << "OrderSysID:" << record.value(QStringLiteral("OrderSysID"))
-                 << "Status:" << record.value(QStringLiteral("OrderStatus"));
+        qDebug() << "Processing order:" << record.value(OrderKey::InstrumentID)
+                 << "OrderSysID:" << record.value(OrderKey::OrderSysID)
+                 << "Status:" << record.value(OrderKey::OrderStatus);
         answer.append(record);
     }
     // An answer without the worker's mark (nothing else asked) counts as asked just now.
@@ -245,11 +246,11 @@ void orderGrid::updateOrdersFromQuery(std::vector<mt5RtnOrder> rtnOrders)
     QList<QMap<QString, QString>> working;
     QStringList ids;
     for (const auto& order : orders) {
-        if (!OrderBook::isWorkingStatus(order.value(QStringLiteral("OrderStatus"))) ||
-            order.value(QStringLiteral("OrderSysID")).isEmpty())
+        if (!OrderBook::isWorkingStatus(order.value(OrderKey::OrderStatus)) ||
+            order.value(OrderKey::OrderSysID).isEmpty())
             continue;
         working.append(workingOrderTexts(order));
-        ids.append(order.value(QStringLiteral("OrderSysID")));
+        ids.append(order.value(OrderKey::OrderSysID));
     }
     for (const auto& record : qAsConst(working))
         emit addPendingOrder(record);
@@ -259,24 +260,23 @@ void orderGrid::updateOrdersFromQuery(std::vector<mt5RtnOrder> rtnOrders)
 QMap<QString, QString> orderGrid::workingOrderTexts(const QMap<QString, QString>& order) const
 {
     // The texts this grid shows for the order; direction and offset as display texts.
-    const QString contract = order.value(QStringLiteral("InstrumentID"));
-    const QString ordered = order.value(QStringLiteral("VolumeTotalOriginal"));
+    const QString contract = order.value(OrderKey::InstrumentID);
+    const QString ordered = order.value(OrderKey::VolumeTotalOriginal);
     const int pending =
-        OrderCells::volumeNumber(ordered) - OrderCells::volumeNumber(order.value(QStringLiteral("VolumeTraded")));
+        OrderCells::volumeNumber(ordered) - OrderCells::volumeNumber(order.value(OrderKey::VolumeTraded));
     QMap<QString, QString> record;
-    record.insert(QStringLiteral("OrderSysID"), order.value(QStringLiteral("OrderSysID")));
-    record.insert(QStringLiteral("InstrumentID"), contract);
-    record.insert(QStringLiteral("Direction"), TradeWords::directionOfCode(order.value(QStringLiteral("Direction"))));
-    record.insert(QStringLiteral("Offset"), TradeWords::offsetOfCode(order.value(QStringLiteral("Offset"))));
-    record.insert(QStringLiteral("LimitPrice"),
-                  QString::number(OrderCells::priceNumber(order.value(QStringLiteral("LimitPrice"))), 'f',
-                                  m_config->priceDecimals(contract)));
-    record.insert(QStringLiteral("VolumeTotalOriginal"), ordered);
-    record.insert(QStringLiteral("PendingVolume"), QString::number(pending));
-    record.insert(QStringLiteral("InsertTime"), order.value(QStringLiteral("InsertDate")) + QLatin1Char(' ') +
-                                                    order.value(QStringLiteral("InsertTime")));
-    record.insert(QStringLiteral("StatusMsg"), order.value(QStringLiteral("StatusMsg")));
-    record.insert(QStringLiteral("OrderStatus"), order.value(QStringLiteral("OrderStatus")));
+    record.insert(OrderKey::OrderSysID, order.value(OrderKey::OrderSysID));
+    record.insert(OrderKey::InstrumentID, contract);
+    record.insert(OrderKey::Direction, TradeWords::directionOfCode(order.value(OrderKey::Direction)));
+    record.insert(OrderKey::Offset, TradeWords::offsetOfCode(order.value(OrderKey::Offset)));
+    record.insert(OrderKey::LimitPrice, QString::number(OrderCells::priceNumber(order.value(OrderKey::LimitPrice)), 'f',
+                                                        m_config->priceDecimals(contract)));
+    record.insert(OrderKey::VolumeTotalOriginal, ordered);
+    record.insert(OrderKey::PendingVolume, QString::number(pending));
+    record.insert(OrderKey::InsertTime,
+                  order.value(OrderKey::InsertDate) + QLatin1Char(' ') + order.value(OrderKey::InsertTime));
+    record.insert(OrderKey::StatusMsg, order.value(OrderKey::StatusMsg));
+    record.insert(OrderKey::OrderStatus, order.value(OrderKey::OrderStatus));
     return record;
 }
 

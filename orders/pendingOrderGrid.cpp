@@ -1,5 +1,6 @@
 #include "orders/pendingOrderGrid.h"
 
+#include "base/OrderRecordKeys.h"
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
@@ -210,9 +211,9 @@ void pendingOrderGrid::fillRow(int row, const RowTexts& t)
 
 void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
 {
-    const QString id = orderData.value(QStringLiteral("OrderSysID"));
-    const QString status = orderData.value(QStringLiteral("OrderStatus"));
-    const QString contract = orderData.value(QStringLiteral("InstrumentID"));
+    const QString id = orderData.value(OrderKey::OrderSysID);
+    const QString status = orderData.value(OrderKey::OrderStatus);
+    const QString contract = orderData.value(OrderKey::InstrumentID);
     const bool removal = isOneOf(status, {"0", "2", "4", "5", "b"});
 
     // Any other record sorts the rows newest first, whatever they were sorted
@@ -250,27 +251,27 @@ void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
             } else if (run) {
                 before = m_tableWidget->item(row, run->sortColumn());
             }
-            const QString directionCode = orderData.value(QStringLiteral("Direction"));
-            const QString offsetCode = orderData.value(QStringLiteral("Offset"));
-            const int pending = OrderCells::volumeNumber(orderData.value(QStringLiteral("VolumeTotalOriginal"))) -
-                                OrderCells::volumeNumber(orderData.value(QStringLiteral("VolumeTraded")));
-            const double price = OrderCells::priceNumber(orderData.value(QStringLiteral("LimitPrice")));
+            const QString directionCode = orderData.value(OrderKey::Direction);
+            const QString offsetCode = orderData.value(OrderKey::Offset);
+            const int pending = OrderCells::volumeNumber(orderData.value(OrderKey::VolumeTotalOriginal)) -
+                                OrderCells::volumeNumber(orderData.value(OrderKey::VolumeTraded));
+            const double price = OrderCells::priceNumber(orderData.value(OrderKey::LimitPrice));
 
             RowTexts t;
             t.orderSysId = id;
             t.contract = contract;
             t.direction = TradeWords::directionOfCode(directionCode, TradeWords::sell());
             t.offset = TradeWords::offsetOfCode(offsetCode, TradeWords::closeYesterday());
-            t.ordered = orderData.value(QStringLiteral("VolumeTotalOriginal"));
+            t.ordered = orderData.value(OrderKey::VolumeTotalOriginal);
             t.pending = QString::number(pending);
             t.price = QString::number(price, 'f', m_config->priceDecimals(contract));
             t.priceValue = price;
-            t.insertTime = orderData.value(QStringLiteral("InsertDate")) + QLatin1Char(' ') +
-                           orderData.value(QStringLiteral("InsertTime"));
-            t.insertTimeKey = OrderCells::timeSortKey(orderData.value(QStringLiteral("InsertDate")),
-                                                      orderData.value(QStringLiteral("InsertTime")));
+            t.insertTime =
+                orderData.value(OrderKey::InsertDate) + QLatin1Char(' ') + orderData.value(OrderKey::InsertTime);
+            t.insertTimeKey =
+                OrderCells::timeSortKey(orderData.value(OrderKey::InsertDate), orderData.value(OrderKey::InsertTime));
             t.status = status;
-            t.statusMsg = orderData.value(QStringLiteral("StatusMsg"));
+            t.statusMsg = orderData.value(OrderKey::StatusMsg);
             fillRow(row, t);
             if (run)
                 run->replaceSortCell(before, m_tableWidget->item(row, run->sortColumn()));
@@ -302,7 +303,7 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
         qDebug() << "pendingOrderGrid::updatePendingOrderFromOrder - 数据为空";
         return;
     }
-    const QString id = orderData.value(QStringLiteral("OrderSysID"));
+    const QString id = orderData.value(OrderKey::OrderSysID);
     if (id.isEmpty()) {
         qDebug() << "pendingOrderGrid::updatePendingOrderFromOrder - OrderSysID为空";
         return;
@@ -311,8 +312,8 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
     const bool sorting = m_tableWidget->isSortingEnabled();
     m_tableWidget->setSortingEnabled(false);
 
-    const QString contract = orderData.value(QStringLiteral("InstrumentID"));
-    const QString status = orderData.value(QStringLiteral("OrderStatus"), QStringLiteral("3"));
+    const QString contract = orderData.value(OrderKey::InstrumentID);
+    const QString status = orderData.value(OrderKey::OrderStatus, QStringLiteral("3"));
     if (!isWorking(status)) {
         if (findRowByOrderSysId(id) >= 0) {
             removeOrderRow(id);
@@ -335,16 +336,16 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
     RowTexts t;
     t.orderSysId = id;
     t.contract = contract;
-    t.direction = TradeWords::directionOfCode(orderData.value(QStringLiteral("Direction")));
-    t.offset = TradeWords::offsetOfCode(orderData.value(QStringLiteral("Offset")));
-    t.ordered = orderData.value(QStringLiteral("VolumeTotalOriginal"));
-    t.pending = orderData.value(QStringLiteral("PendingVolume"));
-    t.price = orderData.value(QStringLiteral("LimitPrice"));
+    t.direction = TradeWords::directionOfCode(orderData.value(OrderKey::Direction));
+    t.offset = TradeWords::offsetOfCode(orderData.value(OrderKey::Offset));
+    t.ordered = orderData.value(OrderKey::VolumeTotalOriginal);
+    t.pending = orderData.value(OrderKey::PendingVolume);
+    t.price = orderData.value(OrderKey::LimitPrice);
     t.priceValue = OrderCells::priceNumber(t.price);
-    t.insertTime = orderData.value(QStringLiteral("InsertTime"));
+    t.insertTime = orderData.value(OrderKey::InsertTime);
     {
         // The order history hands "date time"; the key follows the date, not the text.
-        QString date = orderData.value(QStringLiteral("InsertDate"));
+        QString date = orderData.value(OrderKey::InsertDate);
         QString time = t.insertTime;
         const int blank = time.indexOf(QLatin1Char(' '));
         if (blank >= 0) {
@@ -355,7 +356,7 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
         t.insertTimeKey = OrderCells::timeSortKey(date, time);
     }
     t.status = status;
-    t.statusMsg = orderData.value(QStringLiteral("StatusMsg"));
+    t.statusMsg = orderData.value(OrderKey::StatusMsg);
     fillRow(row, t);
     // A query never picks an order: only the trader's click does.
 

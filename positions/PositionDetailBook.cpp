@@ -1,5 +1,6 @@
 #include "positions/PositionDetailBook.h"
 
+#include "base/PositionDetailKeys.h"
 #include "catalogue/DisplayNames.h"
 #include "catalogue/InstrumentConfig.h"
 #include "positions/AmountFormat.h"
@@ -8,14 +9,14 @@
 
 namespace {
 
-const QString kTradeId = QStringLiteral("TradeID");
-const QString kVolume = QStringLiteral("Volume");
-const QString kContract = QStringLiteral("InstrumentID");
-const QString kDirection = QStringLiteral("Direction");
-const QString kOpenPrice = QStringLiteral("OpenPrice");
-const QString kFloatProfit = QStringLiteral("floatProfit");
-const QString kPositionProfit = QStringLiteral("positionProfit");
-const QString kSettlement = QStringLiteral("settlementPrice");
+const QString& kTradeId = DetailKey::TradeID;
+const QString& kVolume = DetailKey::Volume;
+const QString& kContract = DetailKey::InstrumentID;
+const QString& kDirection = DetailKey::Direction;
+const QString& kOpenPrice = DetailKey::OpenPrice;
+const QString& kFloatProfit = DetailKey::floatProfit;
+const QString& kPositionProfit = DetailKey::positionProfit;
+const QString& kSettlement = DetailKey::settlementPrice;
 
 } // namespace
 
@@ -91,7 +92,7 @@ DetailUpdate PositionDetailBook::apply(const PositionRecord& record)
 
     update.openPrice = record.value(kOpenPrice).toDouble();
     update.costBasis = costBasisOf(record);
-    update.closeProfitByTrade = record.value(QStringLiteral("closeProfitByTrade")).toDouble();
+    update.closeProfitByTrade = record.value(DetailKey::closeProfitByTrade).toDouble();
 
     const double price = latestPrice(update.contract);
     const double multiplier = multiplierOf(update.contract);
@@ -101,7 +102,7 @@ DetailUpdate PositionDetailBook::apply(const PositionRecord& record)
     } else {
         // Nothing to mark against yet: keep the broker's own position profit.
         update.floatProfit = 0.0;
-        update.positionProfit = record.value(QStringLiteral("PositionProfit")).toDouble();
+        update.positionProfit = record.value(DetailKey::PositionProfit).toDouble();
         m_markedContracts.remove(update.contract);
     }
 
@@ -111,9 +112,9 @@ DetailUpdate PositionDetailBook::apply(const PositionRecord& record)
     stored.insert(kFloatProfit, recordNumberText(update.floatProfit));
     stored.insert(kPositionProfit, recordNumberText(update.positionProfit));
     stored.insert(kSettlement, recordNumberText(update.costBasis));
-    stored.insert(QStringLiteral("closeProfitByDate"),
-                  recordNumberText(record.value(QStringLiteral("closeProfitByDate")).toDouble()));
-    stored.insert(QStringLiteral("closeProfitByTrade"), recordNumberText(update.closeProfitByTrade));
+    stored.insert(DetailKey::closeProfitByDate,
+                  recordNumberText(record.value(DetailKey::closeProfitByDate).toDouble()));
+    stored.insert(DetailKey::closeProfitByTrade, recordNumberText(update.closeProfitByTrade));
 
     update.replaced = m_positionDetails.contains(update.tradeId);
     index(update.tradeId, update.contract);

@@ -1,5 +1,6 @@
 #include "positions/PositionMath.h"
 
+#include "base/PositionDetailKeys.h"
 #include "base/TradeWords.h"
 
 #include <climits>
@@ -31,9 +32,9 @@ int lotsForTicket(qint64 lots)
 
 double costBasisOf(const PositionRecord& record)
 {
-    if (record.value(QStringLiteral("PositionType")) == QStringLiteral("昨仓"))
-        return record.value(QStringLiteral("settlementPrice")).toDouble();
-    return record.value(QStringLiteral("OpenPrice")).toDouble();
+    if (record.value(DetailKey::PositionType) == QStringLiteral("昨仓"))
+        return record.value(DetailKey::settlementPrice).toDouble();
+    return record.value(DetailKey::OpenPrice).toDouble();
 }
 
 bool isOldPosition(const QString& positionType)

@@ -1,6 +1,7 @@
 #include "positions/PositionSummaryBook.h"
 
 #include "base/ExchangeRules.h"
+#include "base/PositionDetailKeys.h"
 #include "base/TradeWords.h"
 #include "catalogue/DisplayNames.h"
 #include "catalogue/InstrumentConfig.h"
@@ -42,20 +43,20 @@ QString PositionSummaryBook::productOf(const QString& key)
 
 QString PositionSummaryBook::storeDetail(const PositionRecord& record)
 {
-    const QString contract = record.value(QStringLiteral("InstrumentID"));
-    const QString tradeId = record.value(QStringLiteral("TradeID"));
+    const QString contract = record.value(DetailKey::InstrumentID);
+    const QString tradeId = record.value(DetailKey::TradeID);
     if (contract.isEmpty() || tradeId.isEmpty())
         return QString();
-    const QString key = summaryKeyOf(contract, record.value(QStringLiteral("Direction")));
+    const QString key = summaryKeyOf(contract, record.value(DetailKey::Direction));
     DetailFigures figures;
-    figures.lots = lotsOf(record.value(QStringLiteral("Volume")));
-    figures.openPrice = record.value(QStringLiteral("OpenPrice")).toDouble();
-    figures.basis = record.value(QStringLiteral("settlementPrice")).toDouble();
-    figures.floatProfit = record.value(QStringLiteral("floatProfit")).toDouble();
-    figures.positionProfit = record.value(QStringLiteral("positionProfit")).toDouble();
-    figures.margin = record.value(QStringLiteral("margin")).toDouble();
-    figures.old = isOldPosition(record.value(QStringLiteral("PositionType")));
-    figures.hedgeFlag = record.value(QStringLiteral("HedgeFlag"));
+    figures.lots = lotsOf(record.value(DetailKey::Volume));
+    figures.openPrice = record.value(DetailKey::OpenPrice).toDouble();
+    figures.basis = record.value(DetailKey::settlementPrice).toDouble();
+    figures.floatProfit = record.value(DetailKey::floatProfit).toDouble();
+    figures.positionProfit = record.value(DetailKey::positionProfit).toDouble();
+    figures.margin = record.value(DetailKey::margin).toDouble();
+    figures.old = isOldPosition(record.value(DetailKey::PositionType));
+    figures.hedgeFlag = record.value(DetailKey::HedgeFlag);
     m_detailRecords.insert(key + QLatin1Char('_') + tradeId, figures);
     return key;
 }

@@ -1,5 +1,6 @@
 #include "positions/accountCalculator.h"
 
+#include "positions/AccountRecordKeys.h"
 #include "positions/AmountFormat.h"
 
 const char accountCalculator::kNoRiskRate[] = "--";
@@ -77,18 +78,18 @@ void accountCalculator::recalculate()
 QMap<QString, QString> accountCalculator::accountRecord() const
 {
     QMap<QString, QString> record;
-    record.insert(QStringLiteral("staticEquity"), amountText(m_staticEquity, 0));
-    record.insert(QStringLiteral("closeProfit"), amountText(m_closeProfit, 0));
-    record.insert(QStringLiteral("closeProfitByTrade"), amountText(m_closeProfitByTrade, 0));
-    record.insert(QStringLiteral("positionProfit"), amountText(m_positionProfit, 0));
-    record.insert(QStringLiteral("floatProfit"), amountText(m_floatProfit, 0));
-    record.insert(QStringLiteral("dynamicEquity"), amountText(m_dynamicEquity, 2));
-    record.insert(QStringLiteral("margin"), amountText(m_margin, 2));
-    record.insert(QStringLiteral("marketEquity"), amountText(m_marketEquity, 0));
-    record.insert(QStringLiteral("available"), amountText(m_available, 2));
-    record.insert(QStringLiteral("riskRate"),
+    record.insert(AccountKey::staticEquity, amountText(m_staticEquity, 0));
+    record.insert(AccountKey::closeProfit, amountText(m_closeProfit, 0));
+    record.insert(AccountKey::closeProfitByTrade, amountText(m_closeProfitByTrade, 0));
+    record.insert(AccountKey::positionProfit, amountText(m_positionProfit, 0));
+    record.insert(AccountKey::floatProfit, amountText(m_floatProfit, 0));
+    record.insert(AccountKey::dynamicEquity, amountText(m_dynamicEquity, 2));
+    record.insert(AccountKey::margin, amountText(m_margin, 2));
+    record.insert(AccountKey::marketEquity, amountText(m_marketEquity, 0));
+    record.insert(AccountKey::available, amountText(m_available, 2));
+    record.insert(AccountKey::riskRate,
                   m_hasRiskRate ? plainFixedText(m_riskRate, 1) + QLatin1Char('%') : QString(kNoRiskRate));
-    record.insert(QStringLiteral("frozenMargin"), amountText(m_frozenMargin, 2));
-    record.insert(QStringLiteral("commission"), amountText(m_commission, 2));
+    record.insert(AccountKey::frozenMargin, amountText(m_frozenMargin, 2));
+    record.insert(AccountKey::commission, amountText(m_commission, 2));
     return record;
 }

@@ -1,5 +1,6 @@
 #include "positions/accountInfo.h"
 
+#include "positions/AccountRecordKeys.h"
 #include "positions/accountCalculator.h"
 #include "widgets/GridKit.h"
 #include "widgets/ToneColour.h"
@@ -18,22 +19,22 @@ enum class Colour {
 
 struct AccountColumn {
     const char* header;
-    const char* key; // nullptr: not fed from the record
+    const QString* key; // nullptr: not fed from the record
     Colour colour;
 };
 
 const AccountColumn kColumns[] = {
-    {"静态权益", "staticEquity", Colour::None},
-    {"权益", "dynamicEquity", Colour::None},
-    {"逐笔平仓盈亏", "closeProfitByTrade", Colour::Sign},
-    {"盯市浮盈", "positionProfit", Colour::Sign},
-    {" 逐笔浮盈", "floatProfit", Colour::Sign},
-    {"占用保证金", "margin", Colour::None},
-    {"下单冻结", "frozenMargin", Colour::None},
+    {"静态权益", &AccountKey::staticEquity, Colour::None},
+    {"权益", &AccountKey::dynamicEquity, Colour::None},
+    {"逐笔平仓盈亏", &AccountKey::closeProfitByTrade, Colour::Sign},
+    {"盯市浮盈", &AccountKey::positionProfit, Colour::Sign},
+    {" 逐笔浮盈", &AccountKey::floatProfit, Colour::Sign},
+    {"占用保证金", &AccountKey::margin, Colour::None},
+    {"下单冻结", &AccountKey::frozenMargin, Colour::None},
     {"冻结权利金", nullptr, Colour::None},
-    {"手续费", "commission", Colour::None},
-    {"可用资金", "available", Colour::None},
-    {"参考风险度", "riskRate", Colour::NoValue},
+    {"手续费", &AccountKey::commission, Colour::None},
+    {"可用资金", &AccountKey::available, Colour::None},
+    {"参考风险度", &AccountKey::riskRate, Colour::NoValue},
 };
 constexpr int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
 constexpr int kFloatProfitColumn = 4;
@@ -132,7 +133,7 @@ void accountInfo::updateAccountData(QMap<QString, QString> values)
     for (int column = 0; column < kColumnCount; ++column) {
         if (!kColumns[column].key)
             continue;
-        const QString key = QString::fromLatin1(kColumns[column].key);
+        const QString& key = *kColumns[column].key;
         const auto it = values.constFind(key);
         if (it == values.constEnd())
             continue;

@@ -1,5 +1,6 @@
 #include "positions/positionGridDetail.h"
 
+#include "base/PositionDetailKeys.h"
 #include "catalogue/InstrumentConfig.h"
 #include "positions/AmountFormat.h"
 #include "positions/PositionCells.h"
@@ -93,13 +94,12 @@ void positionGridDetail::setProfitCells(SortedBatch& batch, int row, double floa
 
 void positionGridDetail::fillCatalogueCells(SortedBatch& batch, int row, const PositionRecord& record)
 {
-    const QString contract = record.value(QStringLiteral("InstrumentID"));
+    const QString contract = record.value(DetailKey::InstrumentID);
     const int decimals = m_config->priceDecimals(contract);
     batch.setCell(row, NameColumn, m_config->displayName(contract), false);
-    batch.setCell(row, OpenPriceColumn, plainFixedText(record.value(QStringLiteral("OpenPrice")).toDouble(), decimals),
+    batch.setCell(row, OpenPriceColumn, plainFixedText(record.value(DetailKey::OpenPrice).toDouble(), decimals), true);
+    batch.setCell(row, BasisColumn, plainFixedText(record.value(DetailKey::settlementPrice).toDouble(), decimals),
                   true);
-    batch.setCell(row, BasisColumn,
-                  plainFixedText(record.value(QStringLiteral("settlementPrice")).toDouble(), decimals), true);
     batch.setCell(row, ExchangeColumn, m_config->exchangeDisplayName(contract), false);
 }
 
@@ -111,9 +111,9 @@ void positionGridDetail::fillNewRow(SortedBatch& batch, int row, const DetailUpd
     batch.setCell(row, DirectionColumn, update.direction, false)
         ->setForeground(GridKit::directionColour(update.direction));
     fillCatalogueCells(batch, row, record);
-    batch.setCell(row, PositionTypeColumn, record.value(QStringLiteral("PositionType")), false);
-    batch.setCell(row, HedgeColumn, record.value(QStringLiteral("HedgeFlag")), false);
-    batch.setCell(row, OpenTimeColumn, record.value(QStringLiteral("OpenTime")), false);
+    batch.setCell(row, PositionTypeColumn, record.value(DetailKey::PositionType), false);
+    batch.setCell(row, HedgeColumn, record.value(DetailKey::HedgeFlag), false);
+    batch.setCell(row, OpenTimeColumn, record.value(DetailKey::OpenTime), false);
     noteCatalogueFallback(update.contract);
 }
 
@@ -152,13 +152,13 @@ void positionGridDetail::updatePositionDetail(QMap<QString, QString> positionDat
             row = batch.appendRow();
             fillNewRow(batch, row, update);
             m_rows->noteRow(update.tradeId, row);
-        } else if (update.stored.value(QStringLiteral("PositionType")) == QStringLiteral("昨仓")) {
+        } else if (update.stored.value(DetailKey::PositionType) == QStringLiteral("昨仓")) {
             // A trading-day roll turns a listed detail into yesterday's, and every
             // further roll brings a new settlement basis: the row must show the
             // type and the basis its marked profit now comes from.
             batch.setCell(row, BasisColumn, plainFixedText(update.costBasis, m_config->priceDecimals(update.contract)),
                           true);
-            batch.setCell(row, PositionTypeColumn, update.stored.value(QStringLiteral("PositionType")), false);
+            batch.setCell(row, PositionTypeColumn, update.stored.value(DetailKey::PositionType), false);
         }
         batch.setCell(row, VolumeColumn, QString::number(update.volume), true);
         setProfitCells(batch, row, update.floatProfit, update.positionProfit);
@@ -197,10 +197,10 @@ void positionGridDetail::showRepriced(const QList<PositionRecord>& changed)
     {
         SortedBatch batch(m_tableWidget);
         for (const PositionRecord& record : changed) {
-            const int row = m_rows->rowOf(record.value(QStringLiteral("TradeID")));
+            const int row = m_rows->rowOf(record.value(DetailKey::TradeID));
             if (row >= 0)
-                setProfitCells(batch, row, record.value(QStringLiteral("floatProfit")).toDouble(),
-                               record.value(QStringLiteral("positionProfit")).toDouble());
+                setProfitCells(batch, row, record.value(DetailKey::floatProfit).toDouble(),
+                               record.value(DetailKey::positionProfit).toDouble());
         }
     }
     for (const PositionRecord& record : changed)

@@ -153,6 +153,11 @@ QString orderSummaryLine(const OrderSummary& order)
            QStringLiteral(" 保值:") + hedgeWord(order.hedge) + QStringLiteral(" 订单类型:") + order.orderType;
 }
 
+QString planStoppedText(int position, int total)
+{
+    return QStringLiteral("批量下单中止：第%1笔未成功，其后%2笔未发送").arg(position).arg(qMax(0, total - position));
+}
+
 OrderCall chooseOrderCall(bool marketMode, const QString& exchange, const QString& orderType)
 {
     const bool limitPath = !marketMode || ExchangeRules::of(exchange).marketAsLimit;

@@ -67,6 +67,9 @@ struct OrderSummary {
 };
 // The one line that describes an order before it is sent.
 QString orderSummaryLine(const OrderSummary& order);
+// The line of a plan of several orders that stopped at its position'th order
+// (from 1): that one was not accepted and none after it was sent.
+QString planStoppedText(int position, int total);
 
 enum class OrderCall { Limit, LimitFAK, LimitFOK, Market, MarketFAK, MarketFOK };
 // Where the exchange takes no market orders (ExchangeRules::marketAsLimit) a

@@ -3,6 +3,7 @@
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "catalogue/SymbolSelectorPanel.h"
+#include "ticket/OrderSubmission.h"
 #include "ticket/TicketRules.h"
 #include "trading/OrderEntry.h"
 
@@ -49,7 +50,9 @@ QString uncheckedRadioStyle()
 
 } // namespace
 
-placeOrder::placeOrder(QWidget* parent) : baseWidget(parent), m_config(InstrumentConfig::instance())
+placeOrder::placeOrder(QWidget* parent)
+    : baseWidget(parent), m_config(InstrumentConfig::instance()),
+      m_submission(new OrderSubmission(m_config, this, this))
 {
     setObjectName(QStringLiteral("placeOrder"));
     setStyleSheet(QStringLiteral("QWidget { font-size: 14px; }"
@@ -412,18 +415,17 @@ void placeOrder::connectControls()
 
     connect(m_priceTypeGroup, &QButtonGroup::idClicked, this, &placeOrder::onPriceTypeChanged);
     connect(m_submitButton, &QPushButton::clicked, this, &placeOrder::onSubmitOrderClicked);
+    connect(m_submission, &OrderSubmission::orderRefused, this, &placeOrder::orderRefused);
 }
 
 void placeOrder::setTradeWorker(OrderEntry* worker)
 {
-    m_tradeWorker = worker;
-    m_tradeWorkerObject = worker ? worker->orderEntryObject() : nullptr;
+    m_submission->setTradeWorker(worker);
 }
 
 OrderEntry* placeOrder::tradeWorker() const
 {
-    // The worker object is deleted when its thread finishes; never call into a dead one.
-    return m_tradeWorkerObject ? m_tradeWorker : nullptr;
+    return m_submission->tradeWorker();
 }
 
 void placeOrder::updateSideStyles()

@@ -6,7 +6,6 @@
 #include "ticket/FastEntryOptions.h"
 #include "ticket/LadderMarks.h"
 #include "ticket/TicketOrder.h"
-#include "trading/OrderRefusal.h"
 #include "widgets/baseWidget.h"
 
 #include <QHash>
@@ -22,6 +21,7 @@
 
 class InstrumentConfig;
 class OrderEntry;
+class OrderSubmission;
 class SymbolSelectorPanel;
 class QButtonGroup;
 class QCheckBox;
@@ -45,6 +45,11 @@ public:
     // The trade worker, seen through the interface the ticket needs of it.
     // Called once by the main window after both exist.
     void setTradeWorker(OrderEntry* worker);
+
+    // The one path every order of the panel goes out by.
+    OrderSubmission* submission() const { return m_submission; }
+    // The order the ticket's boxes describe now, as the submit button sends it.
+    TicketOrder ticketOrder() const;
 
     // The ticket's contract picker (its symbolSelected also feeds the quote board).
     SymbolSelectorPanel* symbolSelector() const { return m_symbolSelector; }
@@ -77,7 +82,7 @@ signals:
     // checks' codes (-100..-102), for the status bar and the log grid.
     void orderRefused(const QString& text);
     // Declared for the window's wiring to the trade worker; orders go out by
-    // direct calls (see onSubmitOrderClicked), never through this signal.
+    // direct calls (see OrderSubmission), never through this signal.
     void sendOrderLimit(QString instrumentId, char buySell, char openClose, double price, int volume, QString orderRef,
                         char hedge);
     // Esc and Ctrl+Esc: the newest, or every, working order of the contract in the box.
@@ -170,8 +175,6 @@ private:
     // offset and the volume, whatever was checked before.
     void presetClose(const QString& contract, bool longPosition, int offsetMode, int volume);
     void showOrderType();
-    // A refusal before anything is sent: its line, and its box where it has one.
-    void refuseOrder(OrderRefusal::Check check, const QString& contract, double value);
     void updateLadderTones();
     bool ladderStale() const;
 
@@ -191,14 +194,12 @@ private:
     // The price box at the price, as 限价: a ladder click's fill.
     void fillLimitPrice(double price);
     bool tradeAtLadderLevel(QObject* watched);
-    // The order the ticket's boxes describe, with the given origin.
-    TicketOrder orderFromTicket(TicketOrder::Origin origin) const;
     // With 自动 on the panel's offsets, else the order as it is; then the one submission path.
     void sendWithOffsets(const TicketOrder& order);
     void sendPlanned(const ClosePlan::Result& plan, TicketOrder::Origin origin);
     // 下单 from the button or a key: the ticket's order, with 自动's offsets when it is on.
     void sendFromTicket(TicketOrder::Origin origin);
-    // The one way the fast paths send; the status line lists what went.
+    // Through the one submission path; the status line lists what went.
     void submitOrders(const QVector<TicketOrder>& orders);
     // With 自动 on, the offset radios show what 下单 would send.
     void showAutoOffsets();
@@ -208,9 +209,7 @@ private:
     void reverseTicketPosition();
 
     InstrumentConfig* m_config = nullptr;
-    OrderEntry* m_tradeWorker = nullptr;
-    QPointer<QObject> m_tradeWorkerObject; // tells a worker that has gone away
-    bool m_lastOrderMarket = false;        // the last order sent went out as a market order
+    OrderSubmission* m_submission = nullptr;
 
     QLineEdit* m_symbolEdit = nullptr;
     QPushButton* m_symbolButton = nullptr;

@@ -7,9 +7,8 @@
 #include "positions/ClosePreset.h"
 #include "ticket/FastEntryTexts.h"
 #include "ticket/OffsetPlan.h"
-#include "ticket/OrderCallTable.h"
+#include "ticket/OrderSubmission.h"
 #include "ticket/TicketRules.h"
-#include "trading/OrderEntry.h"
 #include "widgets/MessageBoxSeam.h"
 
 #include <QApplication>
@@ -162,23 +161,6 @@ void placeOrder::refreshPositionLine()
         FastEntryTexts::positionLine(m_config->positionSnapshot(), contract, m_config->priceDecimals(contract)));
 }
 
-TicketOrder placeOrder::orderFromTicket(TicketOrder::Origin origin) const
-{
-    TicketOrder order;
-    order.contract = m_symbolEdit->text().trimmed();
-    order.exchange = m_config->exchangeOf(order.contract);
-    order.buySell = buySellCode(m_buyRadio->isChecked());
-    order.openClose = offsetCode(m_openRadio->isChecked(), m_closeRadio->isChecked());
-    order.hedge = hedgeCode(m_hedgeCheck->isChecked());
-    order.volume = m_volumeSpin->value();
-    order.price = m_priceSpin->value();
-    order.market = m_marketRadio->isChecked();
-    order.orderType = orderTypeOf(m_orderTypeEdit->text());
-    order.priceTypeId = m_priceTypeGroup->checkedId();
-    order.origin = origin;
-    return order;
-}
-
 QVector<TicketOrder> placeOrder::autoOffsetOrders(const TicketOrder& order) const
 {
     return OffsetPlan::plan(order, m_config->positionSnapshot(), workingOrders());
@@ -190,7 +172,7 @@ void placeOrder::showAutoOffsets()
         m_autoPlanLabel->hide();
         return;
     }
-    const TicketOrder order = orderFromTicket(TicketOrder::Origin::Ticket);
+    const TicketOrder order = ticketOrder();
     const QVector<TicketOrder> orders = autoOffsetOrders(order);
     if (orders.isEmpty() || order.contract.isEmpty()) {
         m_autoPlanLabel->hide();
@@ -469,7 +451,8 @@ bool placeOrder::tradeAtLadderLevel(QObject* watched)
     // The limit rows are no levels anyone trades at.
     if ((bidSide && level == 5) || (!bidSide && level == 0))
         return true;
-    TicketOrder order = orderFromTicket(TicketOrder::Origin::Ladder);
+    TicketOrder order = ticketOrder();
+    order.origin = TicketOrder::Origin::Ladder;
     // A bid is hit by a sell, an ask lifted by a buy.
     order.buySell = bidSide ? '1' : '0';
     order.price = *price;
@@ -482,40 +465,36 @@ bool placeOrder::tradeAtLadderLevel(QObject* watched)
 
 void placeOrder::sendFromTicket(TicketOrder::Origin origin)
 {
-    if (!autoOffsetOn()) {
-        onSubmitOrderClicked();
-        return;
-    }
-    sendWithOffsets(orderFromTicket(origin));
+    TicketOrder order = ticketOrder();
+    order.origin = origin;
+    sendWithOffsets(order);
 }
 
 void placeOrder::submitOrders(const QVector<TicketOrder>& orders)
 {
-    // Stand-in until the ticket's one submission path is merged: each order through the call table.
-    OrderEntry* worker = tradeWorker();
-    QVector<TicketOrder> sent;
-    QVector<int> decimals;
-    for (const TicketOrder& order : orders) {
-        if (!worker)
-            break;
-        OrderRequest request;
-        request.contract = order.contract;
-        request.buySell = order.buySell;
-        request.openClose = order.openClose;
-        request.price = order.price;
-        request.volume = order.volume;
-        request.hedge = order.hedge;
-        const OrderCall call = chooseOrderCall(order.market, order.exchange, order.orderType);
-        const int result = sendOrderCall(*worker, call, request);
-        onOrderResult(result, order.contract, order.price, order.volume);
-        if (result != 0)
-            break;
-        sent.append(order);
-        decimals.append(m_config->priceDecimals(order.contract));
+    if (orders.isEmpty())
+        return;
+    if (orders.size() == 1) {
+        // One order is the submission's own: its refusal is told as the ticket's order always was.
+        if (!m_submission->submit(orders.first()).accepted())
+            return;
+        // The plain 下单 tells its order as it always did, by the callbacks.
+        if (orders.first().origin == TicketOrder::Origin::Ticket && !autoOffsetOn())
+            return;
+        emit fastEntryStatus(FastEntryTexts::originWord(orders.first().origin) + QLatin1Char(' ') +
+                             FastEntryTexts::sentLine(orders, {m_config->priceDecimals(orders.first().contract)}));
+        return;
     }
-    if (!sent.isEmpty())
-        emit fastEntryStatus(FastEntryTexts::originWord(sent.first().origin) + QLatin1Char(' ') +
-                             FastEntryTexts::sentLine(sent, decimals));
+    const PlanOutcome outcome = m_submission->submitAll(orders);
+    if (outcome.accepted <= 0)
+        return; // the submission has told the refusal
+    const QVector<TicketOrder> sent = orders.mid(0, outcome.accepted);
+    QVector<int> decimals;
+    for (const TicketOrder& order : sent)
+        decimals.append(m_config->priceDecimals(order.contract));
+    // Where the plan stopped the submission has said already.
+    emit fastEntryStatus(FastEntryTexts::originWord(sent.first().origin) + QLatin1Char(' ') +
+                         FastEntryTexts::sentLine(sent, decimals));
 }
 
 void placeOrder::connectFastEntry()

@@ -2,6 +2,7 @@
 
 #include "base/ExchangeRules.h"
 #include "catalogue/InstrumentConfig.h"
+#include "positions/AccountRecordKeys.h"
 #include "ticket/OrderCost.h"
 #include "ticket/TicketRules.h"
 
@@ -155,7 +156,7 @@ void placeOrder::refreshOrderCost()
 
 void placeOrder::onAccountDataUpdated(const QMap<QString, QString>& account)
 {
-    const auto it = account.constFind(QStringLiteral("available"));
+    const auto it = account.constFind(AccountKey::available);
     if (it == account.constEnd())
         return;
     m_available = amountValue(*it);

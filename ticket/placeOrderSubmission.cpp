@@ -1,13 +1,8 @@
 #include "ticket/placeOrder.h"
 
-#include "base/logging.h"
 #include "catalogue/InstrumentConfig.h"
-#include "ticket/OrderCallTable.h"
+#include "ticket/OrderSubmission.h"
 #include "ticket/TicketRules.h"
-#include "trading/OrderEntry.h"
-#include "trading/OrderRefusal.h"
-#include "widgets/MessageBoxSeam.h"
-#include "widgets/SoundSeam.h"
 
 #include <QAction>
 #include <QButtonGroup>
@@ -20,125 +15,35 @@
 #include <QRadioButton>
 #include <QSpinBox>
 
-// Submission: the checks, the order call, its result, the order-type menu and the exchange rules.
+// Submission: the boxes read into one order for OrderSubmission, the order-type menu and the exchange rules.
 
 using namespace TicketRules;
 
-void placeOrder::refuseOrder(OrderRefusal::Check check, const QString& contract, double value)
+TicketOrder placeOrder::ticketOrder() const
 {
-    const QString box = OrderRefusal::checkBoxText(check, contract, value);
-    emit orderRefused(OrderRefusal::checkStatusText(check, contract, value));
-    if (!box.isEmpty())
-        MessageBoxSeam::warning(this, QStringLiteral("报单失败"), box);
+    TicketOrder order;
+    order.contract = m_symbolEdit->text().trimmed();
+    order.exchange = m_config->exchangeOf(order.contract);
+    order.buySell = buySellCode(m_buyRadio->isChecked());
+    order.openClose = offsetCode(m_openRadio->isChecked(), m_closeRadio->isChecked());
+    order.hedge = hedgeCode(m_hedgeCheck->isChecked());
+    order.volume = m_volumeSpin->value();
+    order.price = m_priceSpin->value();
+    order.market = m_marketRadio->isChecked();
+    order.orderType = m_orderTypeEdit->text();
+    order.priceTypeId = m_priceTypeGroup->checkedId();
+    order.origin = TicketOrder::Origin::Ticket;
+    return order;
 }
 
 void placeOrder::onSubmitOrderClicked()
 {
-    if (autoOffsetOn()) {
-        sendWithOffsets(orderFromTicket(TicketOrder::Origin::Ticket));
-        return;
-    }
-    if (!tradeWorker()) {
-        qDebug() << "错误: 交易工作对象未设置";
-        logErrorMessage(QStringLiteral("not m_tradeWorker"));
-        refuseOrder(OrderRefusal::Check::NoTradeWorker, m_symbolEdit->text().trimmed(), 0);
-        return;
-    }
-    const QString contract = m_symbolEdit->text().trimmed();
-    if (contract.isEmpty()) {
-        qDebug() << "错误: 合约代码为空";
-        logErrorMessage(QStringLiteral("symbol.isEmpty()") + contract);
-        refuseOrder(OrderRefusal::Check::EmptyContract, contract, 0);
-        return;
-    }
-
-    const char buySell = buySellCode(m_buyRadio->isChecked());
-    const char openClose = offsetCode(m_openRadio->isChecked(), m_closeRadio->isChecked());
-    const double price = m_priceSpin->value();
-    const int volume = m_volumeSpin->value();
-    if (volume <= 0) {
-        qDebug() << "错误: 手数无效";
-        logErrorMessage(QStringLiteral("错误: 手数无效") + QString::number(volume));
-        refuseOrder(OrderRefusal::Check::BadVolume, contract, volume);
-        return;
-    }
-
-    const int limit = m_config->orderCountLimit();
-    if (m_config->orderCount() >= limit) {
-        // Only a warning: the order goes on once the box is closed.
-        MessageBoxSeam::warning(this, QStringLiteral("报单笔数超过阈值"),
-                                QStringLiteral("报单笔数已超过阈值") + QString::number(limit));
-    }
-    OrderEntry* worker = tradeWorker(); // the box ran an event loop
-    if (!worker) {
-        qDebug() << "错误: 交易工作对象未设置";
-        logErrorMessage(QStringLiteral("not m_tradeWorker"));
-        refuseOrder(OrderRefusal::Check::NoTradeWorker, contract, 0);
-        return;
-    }
-
-    OrderSummary order;
-    order.contract = contract;
-    order.buySell = buySell;
-    order.openClose = openClose;
-    order.price = price;
-    order.volume = volume;
-    order.hedge = hedgeCode(m_hedgeCheck->isChecked());
-    order.orderType = orderTypeOf(m_orderTypeEdit->text());
-    const int priceTypeId = m_priceTypeGroup->checkedId();
-    order.priceWord = priceTypeId >= 0 && priceTypeId <= 3 ? priceTypeWord(priceTypeId) : QString();
-    const QString summary = orderSummaryLine(order);
-    qDebug().noquote() << summary;
-
-    const bool marketMode = m_marketRadio->isChecked();
-    const OrderCall call = chooseOrderCall(marketMode, m_config->exchangeOf(contract), order.orderType);
-    OrderRequest request;
-    request.contract = contract;
-    request.buySell = buySell;
-    request.openClose = openClose;
-    request.volume = volume;
-    request.hedge = order.hedge; // the order reference stays empty: the library numbers the orders itself
-    if (isLimitCall(call)) {
-        request.price = m_priceSpin->value();
-        if (request.price <= 0.0) {
-            qDebug() << "错误: 价格无效";
-            logErrorMessage(summary + QStringLiteral(" 限价单价格无效：") + generalNumber(request.price));
-            refuseOrder(OrderRefusal::Check::BadPrice, contract, request.price);
-            return;
-        }
-    } else {
-        qDebug().noquote() << QStringLiteral("【市价单模式】");
-    }
-    qDebug().noquote() << QStringLiteral("使用 ") + orderCallName(call);
-    m_lastOrderMarket = !isLimitCall(call);
-    const int result = sendOrderCall(*worker, call, request);
-    onOrderResult(result, contract, price, volume);
+    sendFromTicket(TicketOrder::Origin::Ticket);
 }
 
 void placeOrder::onOrderResult(int result, const QString& symbol, double price, int volume)
 {
-    if (result == 0) {
-        qDebug() << "下单成功:" << symbol;
-        SoundSeam::play(QStringLiteral(":/korvelApp/ok.wav"));
-        return;
-    }
-    qDebug() << "下单失败:" << symbol << result;
-    SoundSeam::play(QStringLiteral(":/korvelApp/stops.wav"));
-    // Only these are the ticket's to tell; the window tells the library's other codes.
-    if (!OrderRefusal::ticketExplains(result))
-        return;
-    OrderRefusal::TicketOrder order;
-    order.contract = symbol;
-    order.price = price;
-    order.volume = volume;
-    order.tick = m_config->contractTick(symbol).value_or(0.01);
-    order.maxVolume = m_config->maxOrderVolume(symbol, m_lastOrderMarket);
-    const MarketRecord quote = m_config->latestTick(symbol);
-    order.lowerLimit = quote.value(QStringLiteral("lowerLimit"));
-    order.upperLimit = quote.value(QStringLiteral("upperLimit"));
-    emit orderRefused(OrderRefusal::ticketStatusText(result, order));
-    if (OrderRefusal::ticketShowsBox(result))
-        MessageBoxSeam::warning(this, QStringLiteral("报单失败"), OrderRefusal::ticketBoxText(result, order));
+    m_submission->tellResult(result, symbol, price, volume);
 }
 
 void placeOrder::onOrderTypeClicked()

@@ -1,6 +1,7 @@
 #include "trading/RtnOrderRecord.h"
 
 #include "base/LotCount.h"
+#include "base/OrderRecordKeys.h"
 
 #include <QTextCodec>
 
@@ -33,21 +34,21 @@ QString codeText(char code)
 QMap<QString, QString> orderRecordFromRtnOrder(const mt5RtnOrder& order)
 {
     QMap<QString, QString> record;
-    record.insert(QStringLiteral("OrderRef"), fieldText(order.OrderRef));
-    record.insert(QStringLiteral("Direction"), codeText(order.Direction));
-    record.insert(QStringLiteral("Offset"), fieldText(order.CombOffsetFlag));
-    record.insert(QStringLiteral("LimitPrice"), QString::number(order.LimitPrice, 'g', 6));
-    record.insert(QStringLiteral("VolumeTotalOriginal"), QString::number(LotCount::clamp(order.VolumeTotalOriginal)));
-    record.insert(QStringLiteral("ExchangeId"), fieldText(order.ExchangeID));
-    record.insert(QStringLiteral("OrderSysID"), fieldText(order.OrderSysID));
-    record.insert(QStringLiteral("OrderStatus"), codeText(order.OrderStatus));
-    record.insert(QStringLiteral("VolumeTraded"), QString::number(LotCount::clamp(order.VolumeTraded)));
-    record.insert(QStringLiteral("InsertDate"), fieldText(order.InsertDate));
-    record.insert(QStringLiteral("InsertTime"), fieldText(order.InsertTime));
-    record.insert(QStringLiteral("CancelTime"), fieldText(order.CancelTime));
-    record.insert(QStringLiteral("FrontId"), QString::number(order.FrontID));
-    record.insert(QStringLiteral("SessionId"), QString::number(order.SessionID));
-    record.insert(QStringLiteral("StatusMsg"), fieldText(order.StatusMsg));
-    record.insert(QStringLiteral("InstrumentID"), fieldText(order.InstrumentID));
+    record.insert(OrderKey::OrderRef, fieldText(order.OrderRef));
+    record.insert(OrderKey::Direction, codeText(order.Direction));
+    record.insert(OrderKey::Offset, fieldText(order.CombOffsetFlag));
+    record.insert(OrderKey::LimitPrice, QString::number(order.LimitPrice, 'g', 6));
+    record.insert(OrderKey::VolumeTotalOriginal, QString::number(LotCount::clamp(order.VolumeTotalOriginal)));
+    record.insert(OrderKey::QueryExchangeId, fieldText(order.ExchangeID));
+    record.insert(OrderKey::OrderSysID, fieldText(order.OrderSysID));
+    record.insert(OrderKey::OrderStatus, codeText(order.OrderStatus));
+    record.insert(OrderKey::VolumeTraded, QString::number(LotCount::clamp(order.VolumeTraded)));
+    record.insert(OrderKey::InsertDate, fieldText(order.InsertDate));
+    record.insert(OrderKey::InsertTime, fieldText(order.InsertTime));
+    record.insert(OrderKey::CancelTime, fieldText(order.CancelTime));
+    record.insert(OrderKey::QueryFrontId, QString::number(order.FrontID));
+    record.insert(OrderKey::QuerySessionId, QString::number(order.SessionID));
+    record.insert(OrderKey::StatusMsg, fieldText(order.StatusMsg));
+    record.insert(OrderKey::InstrumentID, fieldText(order.InstrumentID));
     return record;
 }

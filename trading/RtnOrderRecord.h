@@ -5,11 +5,10 @@
 #include <QMap>
 #include <QString>
 
-// The order record of one order query entry: the keys "OrderRef", "Direction",
-// "Offset", "LimitPrice", "VolumeTotalOriginal", "ExchangeId", "OrderSysID",
-// "OrderStatus", "VolumeTraded", "InsertDate", "InsertTime", "CancelTime",
-// "FrontId", "SessionId", "StatusMsg", "InstrumentID". Texts are decoded from
-// GBK up to their NUL (never past their field) and trimmed; the price is in
-// general format with 6 significant digits; a NUL code character gives an
-// empty text, any other is carried through as it is.
+// The order record of one order query entry, with the keys of OrderKey
+// (base/OrderRecordKeys.h) that the library's record fills, its own exchange,
+// front and session spellings among them. Texts are decoded from GBK up to
+// their NUL (never past their field) and trimmed; the price is in general
+// format with 6 significant digits; a NUL code character gives an empty text,
+// any other is carried through as it is.
 QMap<QString, QString> orderRecordFromRtnOrder(const mt5RtnOrder& order);

@@ -1,6 +1,10 @@
 #include "app/callbacks/CallbackDatagram.h"
 
+#include "base/CallbackMessageNames.h"
 #include "base/LotCount.h"
+#include "base/OrderRecordKeys.h"
+#include "base/PositionDetailKeys.h"
+#include "base/TradeRecordKeys.h"
 
 #include <QTextCodec>
 
@@ -16,15 +20,15 @@ struct TypeEntry {
 
 // Least field counts, field 0 included.
 constexpr TypeEntry kTypes[] = {
-    {CallbackMessageType::PositionDetail, "OnRspQryInvestorPositionDetail", 31},
-    {CallbackMessageType::TradingAccount, "OnRspQryTradingAccount", 22},
-    {CallbackMessageType::MarginRate, "OnRspQryInstrumentMarginRate", 13},
-    {CallbackMessageType::CommissionRate, "OnRspQryInstrumentCommissionRate", 14},
-    {CallbackMessageType::Trade, "OnRtnTrade", 23},
-    {CallbackMessageType::Order, "OnRtnOrder", 52},
-    {CallbackMessageType::OrderInsertError, "OnErrRtnOrderInsert", 33},
-    {CallbackMessageType::OrderActionError, "OnErrRtnOrderAction", 32},
-    {CallbackMessageType::TradingDay, "OnRtnTradingDay", 2},
+    {CallbackMessageType::PositionDetail, CallbackMessageName::PositionDetail, 31},
+    {CallbackMessageType::TradingAccount, CallbackMessageName::TradingAccount, 22},
+    {CallbackMessageType::MarginRate, CallbackMessageName::MarginRate, 13},
+    {CallbackMessageType::CommissionRate, CallbackMessageName::CommissionRate, 14},
+    {CallbackMessageType::Trade, CallbackMessageName::Trade, 23},
+    {CallbackMessageType::Order, CallbackMessageName::Order, 52},
+    {CallbackMessageType::OrderInsertError, CallbackMessageName::OrderInsertError, 33},
+    {CallbackMessageType::OrderActionError, CallbackMessageName::OrderActionError, 32},
+    {CallbackMessageType::TradingDay, CallbackMessageName::TradingDay, 2},
 };
 
 constexpr int kOrderFieldsBeforeFirstQuery = 36;
@@ -63,63 +67,62 @@ private:
 QMap<QString, QString> positionDetailRecord(const Fields& f)
 {
     QMap<QString, QString> r;
-    r.insert(QStringLiteral("InstrumentID"), f.at(28));
-    r.insert(QStringLiteral("Direction"), f.at(4));
-    r.insert(QStringLiteral("OpenTime"), f.at(5));
-    r.insert(QStringLiteral("TradeID"), f.at(6));
-    r.insert(QStringLiteral("Volume"), f.lots(7));
-    r.insert(QStringLiteral("OpenPrice"), f.at(8));
+    r.insert(DetailKey::InstrumentID, f.at(28));
+    r.insert(DetailKey::Direction, f.at(4));
+    r.insert(DetailKey::OpenTime, f.at(5));
+    r.insert(DetailKey::TradeID, f.at(6));
+    r.insert(DetailKey::Volume, f.lots(7));
+    r.insert(DetailKey::OpenPrice, f.at(8));
     // Opened on the trading day itself: today's position.
-    r.insert(QStringLiteral("PositionType"), f.at(5) == f.at(9) ? QStringLiteral("今仓") : QStringLiteral("昨仓"));
-    r.insert(QStringLiteral("closeProfitByDate"), f.at(13));
-    r.insert(QStringLiteral("closeProfitByTrade"), f.at(14));
-    r.insert(QStringLiteral("PositionProfit"), f.at(16));
-    r.insert(QStringLiteral("margin"), f.at(17));
-    r.insert(QStringLiteral("marginRateByMoney"), f.at(19));
-    r.insert(QStringLiteral("marginRateByVolume"), f.at(20));
-    r.insert(QStringLiteral("HedgeFlag"),
-             f.at(3) == QLatin1String("1") ? QStringLiteral("投机") : QStringLiteral("套保"));
-    r.insert(QStringLiteral("settlementPrice"), f.at(21));
-    r.insert(QStringLiteral("ExchangeID"), f.at(12));
+    r.insert(DetailKey::PositionType, f.at(5) == f.at(9) ? QStringLiteral("今仓") : QStringLiteral("昨仓"));
+    r.insert(DetailKey::closeProfitByDate, f.at(13));
+    r.insert(DetailKey::closeProfitByTrade, f.at(14));
+    r.insert(DetailKey::PositionProfit, f.at(16));
+    r.insert(DetailKey::margin, f.at(17));
+    r.insert(DetailKey::marginRateByMoney, f.at(19));
+    r.insert(DetailKey::marginRateByVolume, f.at(20));
+    r.insert(DetailKey::HedgeFlag, f.at(3) == QLatin1String("1") ? QStringLiteral("投机") : QStringLiteral("套保"));
+    r.insert(DetailKey::settlementPrice, f.at(21));
+    r.insert(DetailKey::ExchangeID, f.at(12));
     return r;
 }
 
 QMap<QString, QString> tradeRecord(const Fields& f)
 {
     QMap<QString, QString> r;
-    r.insert(QStringLiteral("ExchangeID"), f.at(6));
-    r.insert(QStringLiteral("InstrumentID"), f.at(3));
-    r.insert(QStringLiteral("OrderRef"), f.at(4));
-    r.insert(QStringLiteral("OrderSysID"), f.at(9));
-    r.insert(QStringLiteral("Direction"), f.at(8));
-    r.insert(QStringLiteral("Offset"), f.at(14));
-    r.insert(QStringLiteral("Volume"), f.lots(17));
-    r.insert(QStringLiteral("Price"), f.at(16));
-    r.insert(QStringLiteral("TradeTime"), f.at(19));
-    r.insert(QStringLiteral("TradeID"), f.at(7));
+    r.insert(TradeKey::ExchangeID, f.at(6));
+    r.insert(TradeKey::InstrumentID, f.at(3));
+    r.insert(TradeKey::OrderRef, f.at(4));
+    r.insert(TradeKey::OrderSysID, f.at(9));
+    r.insert(TradeKey::Direction, f.at(8));
+    r.insert(TradeKey::Offset, f.at(14));
+    r.insert(TradeKey::Volume, f.lots(17));
+    r.insert(TradeKey::Price, f.at(16));
+    r.insert(TradeKey::TradeTime, f.at(19));
+    r.insert(TradeKey::TradeID, f.at(7));
     return r;
 }
 
 QMap<QString, QString> orderRecord(const Fields& f)
 {
     QMap<QString, QString> r;
-    r.insert(QStringLiteral("ExchangeID"), f.at(23));
-    r.insert(QStringLiteral("InstrumentID"), f.at(3));
-    r.insert(QStringLiteral("OrderRef"), f.at(4));
-    r.insert(QStringLiteral("OrderSysID"), f.at(33));
-    r.insert(QStringLiteral("Direction"), f.at(7));
-    r.insert(QStringLiteral("Offset"), f.at(8));
-    r.insert(QStringLiteral("OrderStatus"), f.at(35));
-    r.insert(QStringLiteral("StatusMsg"), f.at(51));
-    r.insert(QStringLiteral("LimitPrice"), f.at(10));
-    r.insert(QStringLiteral("VolumeTotalOriginal"), f.lots(11));
-    r.insert(QStringLiteral("VolumeTraded"), f.lots(37));
-    r.insert(QStringLiteral("InsertTime"), f.at(40));
-    r.insert(QStringLiteral("CancelTime"), f.at(44));
-    r.insert(QStringLiteral("InsertDate"), f.at(39));
-    r.insert(QStringLiteral("UpdateTime"), f.at(43));
-    r.insert(QStringLiteral("TradingPrice"), QStringLiteral("0"));
-    r.insert(QStringLiteral("HedgeFlag"), f.at(9));
+    r.insert(OrderKey::ExchangeID, f.at(23));
+    r.insert(OrderKey::InstrumentID, f.at(3));
+    r.insert(OrderKey::OrderRef, f.at(4));
+    r.insert(OrderKey::OrderSysID, f.at(33));
+    r.insert(OrderKey::Direction, f.at(7));
+    r.insert(OrderKey::Offset, f.at(8));
+    r.insert(OrderKey::OrderStatus, f.at(35));
+    r.insert(OrderKey::StatusMsg, f.at(51));
+    r.insert(OrderKey::LimitPrice, f.at(10));
+    r.insert(OrderKey::VolumeTotalOriginal, f.lots(11));
+    r.insert(OrderKey::VolumeTraded, f.lots(37));
+    r.insert(OrderKey::InsertTime, f.at(40));
+    r.insert(OrderKey::CancelTime, f.at(44));
+    r.insert(OrderKey::InsertDate, f.at(39));
+    r.insert(OrderKey::UpdateTime, f.at(43));
+    r.insert(OrderKey::TradingPrice, QStringLiteral("0"));
+    r.insert(OrderKey::HedgeFlag, f.at(9));
     return r;
 }
 

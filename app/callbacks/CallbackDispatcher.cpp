@@ -4,6 +4,9 @@
 #include "app/callbacks/CallbackTexts.h"
 #include "app/callbacks/CallbackTrace.h"
 #include "base/Clock.h"
+#include "base/OrderRecordKeys.h"
+#include "base/PositionDetailKeys.h"
+#include "base/TradeRecordKeys.h"
 #include "catalogue/InstrumentConfig.h"
 
 #include <QDebug>
@@ -178,10 +181,9 @@ bool CallbackDispatcher::dispatchSlice()
 void CallbackDispatcher::handlePositionDetail(const CallbackDatagram& d)
 {
     qCDebug(callbackData).noquote() << d.text;
-    const QString contract = d.record.value(QStringLiteral("InstrumentID"));
+    const QString contract = d.record.value(DetailKey::InstrumentID);
     // An answer without any detail is its end marker alone, with every other field empty.
-    const bool markerOnly =
-        d.lastDetailOfAnswer && contract.isEmpty() && d.record.value(QStringLiteral("TradeID")).isEmpty();
+    const bool markerOnly = d.lastDetailOfAnswer && contract.isEmpty() && d.record.value(DetailKey::TradeID).isEmpty();
     if (!markerOnly) {
         if (m_targets.updatePositionDetail)
             m_targets.updatePositionDetail(d.record);
@@ -193,7 +195,7 @@ void CallbackDispatcher::handlePositionDetail(const CallbackDatagram& d)
         }
     }
 
-    const double closeProfitByTrade = callbackNumber(d.record.value(QStringLiteral("closeProfitByTrade")));
+    const double closeProfitByTrade = callbackNumber(d.record.value(DetailKey::closeProfitByTrade));
     if (closeProfitByTrade != 0.0 && m_targets.addCloseProfitByTrade)
         m_targets.addCloseProfitByTrade(closeProfitByTrade);
     if (!d.lastDetailOfAnswer)
@@ -246,7 +248,7 @@ void CallbackDispatcher::handleTrade(const CallbackDatagram& d, const QString& q
     qCDebug(callbackData).noquote() << CallbackTexts::tradeDiagnosticLine(d.record);
     if (m_targets.updateFillRecord) {
         m_targets.updateFillRecord(d.record);
-        CallbackTrace::fillShown(d.record.value(QStringLiteral("TradeID")));
+        CallbackTrace::fillShown(d.record.value(TradeKey::TradeID));
     }
     if (!queryTime.isEmpty()) {
         const qint64 now = Clock::currentMSecsSinceEpoch();
@@ -259,8 +261,8 @@ void CallbackDispatcher::handleTrade(const CallbackDatagram& d, const QString& q
 void CallbackDispatcher::handleOrder(const CallbackDatagram& d, const QString& queryTime)
 {
     const Record& r = d.record;
-    const QString orderSysId = r.value(QStringLiteral("OrderSysID"));
-    const QString status = r.value(QStringLiteral("OrderStatus"));
+    const QString orderSysId = r.value(OrderKey::OrderSysID);
+    const QString status = r.value(OrderKey::OrderStatus);
     InstrumentConfig* config = InstrumentConfig::instance();
 
     // Before the first order query the callbacks replay the day: count only.
@@ -271,10 +273,10 @@ void CallbackDispatcher::handleOrder(const CallbackDatagram& d, const QString& q
 
     qCDebug(callbackData).noquote() << CallbackTexts::orderDiagnosticLine(r);
 
-    const QString date = r.value(QStringLiteral("InsertDate"));
-    const QString insertStamp = date + withoutColons(r.value(QStringLiteral("InsertTime")));
-    const QString updateStamp = date + withoutColons(r.value(QStringLiteral("UpdateTime")));
-    const QString cancelStamp = date + withoutColons(r.value(QStringLiteral("CancelTime")));
+    const QString date = r.value(OrderKey::InsertDate);
+    const QString insertStamp = date + withoutColons(r.value(OrderKey::InsertTime));
+    const QString updateStamp = date + withoutColons(r.value(OrderKey::UpdateTime));
+    const QString cancelStamp = date + withoutColons(r.value(OrderKey::CancelTime));
     const bool newer =
         config->isSimulation() || queryTime < insertStamp || queryTime < updateStamp || queryTime < cancelStamp;
 
@@ -285,7 +287,7 @@ void CallbackDispatcher::handleOrder(const CallbackDatagram& d, const QString& q
         qDebug() << "order callback older than the order query's answer, grids keep it:" << orderSysId << status;
     if (shown && reachesWorkingOrders(status) && m_targets.updateOrder)
         m_targets.updateOrder(r);
-    if (shown && (status != QLatin1String("a") || r.value(QStringLiteral("Offset")) == QLatin1String("1")) &&
+    if (shown && (status != QLatin1String("a") || r.value(OrderKey::Offset) == QLatin1String("1")) &&
         m_targets.addOrderRecord)
         m_targets.addOrderRecord(r);
     if (status == QLatin1String("3"))

@@ -1,5 +1,7 @@
 #include "app/callbacks/CallbackTexts.h"
 
+#include "base/OrderRecordKeys.h"
+#include "base/TradeRecordKeys.h"
 #include "base/TradeWords.h"
 #include "catalogue/PriceFormat.h"
 
@@ -32,20 +34,19 @@ QString orderHedgeWord(const QString& code)
 
 QString tradeMessage(const QMap<QString, QString>& r)
 {
-    const QString contract = r.value(QStringLiteral("InstrumentID"));
-    return contract + QLatin1Char(' ') + directionWord(r.value(QStringLiteral("Direction"))) + QLatin1Char(' ') +
-           offsetWord(r.value(QStringLiteral("Offset"))) + QLatin1Char(' ') + r.value(QStringLiteral("Volume")) +
-           QStringLiteral("手，价格") + priceOf(contract, r.value(QStringLiteral("Price")));
+    const QString contract = r.value(TradeKey::InstrumentID);
+    return contract + QLatin1Char(' ') + directionWord(r.value(TradeKey::Direction)) + QLatin1Char(' ') +
+           offsetWord(r.value(TradeKey::Offset)) + QLatin1Char(' ') + r.value(TradeKey::Volume) +
+           QStringLiteral("手，价格") + priceOf(contract, r.value(TradeKey::Price));
 }
 
 QString orderMessage(const QMap<QString, QString>& r)
 {
-    const QString contract = r.value(QStringLiteral("InstrumentID"));
-    return contract + QLatin1Char(' ') + directionWord(r.value(QStringLiteral("Direction"))) + QLatin1Char(' ') +
-           offsetWord(r.value(QStringLiteral("Offset"))) + QLatin1Char(' ') +
-           r.value(QStringLiteral("VolumeTotalOriginal")) + QStringLiteral("手，价格") +
-           priceOf(contract, r.value(QStringLiteral("LimitPrice"))) + QStringLiteral(", ") +
-           r.value(QStringLiteral("StatusMsg"));
+    const QString contract = r.value(OrderKey::InstrumentID);
+    return contract + QLatin1Char(' ') + directionWord(r.value(OrderKey::Direction)) + QLatin1Char(' ') +
+           offsetWord(r.value(OrderKey::Offset)) + QLatin1Char(' ') + r.value(OrderKey::VolumeTotalOriginal) +
+           QStringLiteral("手，价格") + priceOf(contract, r.value(OrderKey::LimitPrice)) + QStringLiteral(", ") +
+           r.value(OrderKey::StatusMsg);
 }
 
 QString insertErrorMessage(const OrderErrorParts& p)
@@ -63,22 +64,20 @@ QString actionErrorMessage(const OrderErrorParts& p)
 
 QString tradeDiagnosticLine(const QMap<QString, QString>& r)
 {
-    return QStringLiteral("OnRtnTrade - 合约:") + r.value(QStringLiteral("InstrumentID")) + QStringLiteral(" 买卖:") +
-           directionWord(r.value(QStringLiteral("Direction"))) + QStringLiteral(" 开平:") +
-           offsetWord(r.value(QStringLiteral("Offset"))) + QStringLiteral(" 价格:") + r.value(QStringLiteral("Price")) +
-           QStringLiteral(" 手数:") + r.value(QStringLiteral("Volume")) + QStringLiteral(" 成交编号:") +
-           r.value(QStringLiteral("TradeID")) + QStringLiteral(" 保值:") + QStringLiteral("投机");
+    return QStringLiteral("OnRtnTrade - 合约:") + r.value(TradeKey::InstrumentID) + QStringLiteral(" 买卖:") +
+           directionWord(r.value(TradeKey::Direction)) + QStringLiteral(" 开平:") +
+           offsetWord(r.value(TradeKey::Offset)) + QStringLiteral(" 价格:") + r.value(TradeKey::Price) +
+           QStringLiteral(" 手数:") + r.value(TradeKey::Volume) + QStringLiteral(" 成交编号:") +
+           r.value(TradeKey::TradeID) + QStringLiteral(" 保值:") + QStringLiteral("投机");
 }
 
 QString orderDiagnosticLine(const QMap<QString, QString>& r)
 {
-    return QStringLiteral("OnRtnOrder - 合约:") + r.value(QStringLiteral("InstrumentID")) + QLatin1Char(' ') +
-           directionWord(r.value(QStringLiteral("Direction"))) + QLatin1Char(' ') +
-           offsetWord(r.value(QStringLiteral("Offset"))) + QStringLiteral(" 价格:") +
-           r.value(QStringLiteral("LimitPrice")) + QStringLiteral(" 手数:") +
-           r.value(QStringLiteral("VolumeTotalOriginal")) + QStringLiteral(" 报单编号:") +
-           r.value(QStringLiteral("OrderSysID")) + QStringLiteral(" 保值:") +
-           orderHedgeWord(r.value(QStringLiteral("HedgeFlag")));
+    return QStringLiteral("OnRtnOrder - 合约:") + r.value(OrderKey::InstrumentID) + QLatin1Char(' ') +
+           directionWord(r.value(OrderKey::Direction)) + QLatin1Char(' ') + offsetWord(r.value(OrderKey::Offset)) +
+           QStringLiteral(" 价格:") + r.value(OrderKey::LimitPrice) + QStringLiteral(" 手数:") +
+           r.value(OrderKey::VolumeTotalOriginal) + QStringLiteral(" 报单编号:") + r.value(OrderKey::OrderSysID) +
+           QStringLiteral(" 保值:") + orderHedgeWord(r.value(OrderKey::HedgeFlag));
 }
 
 } // namespace CallbackTexts

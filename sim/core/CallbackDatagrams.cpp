@@ -1,5 +1,6 @@
 #include "sim/core/CallbackDatagrams.h"
 
+#include "base/CallbackMessageNames.h"
 #include "sim/core/GbkText.h"
 
 #include <QVector>
@@ -100,7 +101,7 @@ QStringList CallbackDatagrams::fields(const QByteArray& datagram)
 
 QByteArray CallbackDatagrams::positionDetail(const QJsonObject& d, const Identity& who, bool isLast)
 {
-    Fields f("OnRspQryInvestorPositionDetail", 31);
+    Fields f(CallbackMessageName::PositionDetail, 31);
     f.set(1, who.brokerId);
     f.set(2, who.userId);
     f.set(3, str(d, "hedge"));
@@ -138,14 +139,14 @@ QByteArray CallbackDatagrams::positionDetail(const QJsonObject& d, const Identit
 
 QByteArray CallbackDatagrams::emptyPositionDetailAnswer()
 {
-    Fields f("OnRspQryInvestorPositionDetail", 31);
+    Fields f(CallbackMessageName::PositionDetail, 31);
     f.set(30, "true");
     return f.bytes();
 }
 
 QByteArray CallbackDatagrams::rtnTradingDay(const QString& tradingDay, const Identity& who)
 {
-    Fields f("OnRtnTradingDay", 3);
+    Fields f(CallbackMessageName::TradingDay, 3);
     f.set(1, tradingDay);
     f.set(2, who.userId);
     return f.bytes();
@@ -153,7 +154,7 @@ QByteArray CallbackDatagrams::rtnTradingDay(const QString& tradingDay, const Ide
 
 QByteArray CallbackDatagrams::tradingAccount(const QJsonObject& a, const Identity& who)
 {
-    Fields f("OnRspQryTradingAccount", 25);
+    Fields f(CallbackMessageName::TradingAccount, 25);
     f.set(1, who.brokerId);
     f.set(2, who.userId);
     f.set(3, "0"); // previous mortgage
@@ -183,7 +184,7 @@ QByteArray CallbackDatagrams::tradingAccount(const QJsonObject& a, const Identit
 
 QByteArray CallbackDatagrams::marginRate(const QJsonObject& r, const Identity& who)
 {
-    Fields f("OnRspQryInstrumentMarginRate", 13);
+    Fields f(CallbackMessageName::MarginRate, 13);
     f.set(1, who.brokerId);
     f.set(2, "1"); // investor range: single investor
     f.set(3, who.userId);
@@ -201,7 +202,7 @@ QByteArray CallbackDatagrams::marginRate(const QJsonObject& r, const Identity& w
 
 QByteArray CallbackDatagrams::commissionRate(const QJsonObject& r, const Identity& who)
 {
-    Fields f("OnRspQryInstrumentCommissionRate", 14);
+    Fields f(CallbackMessageName::CommissionRate, 14);
     f.set(1, who.brokerId);
     f.set(2, "1");
     f.set(3, who.userId);
@@ -224,7 +225,7 @@ QByteArray CallbackDatagrams::rtnOrder(const QJsonObject& o, const Identity& who
     const int volume = o.value(QStringLiteral("volume")).toInt();
     const int traded = o.value(QStringLiteral("volumeTraded")).toInt();
     const QString status = str(o, "status");
-    Fields f("OnRtnOrder", 67);
+    Fields f(CallbackMessageName::Order, 67);
     f.set(1, who.brokerId);
     f.set(2, who.userId);
     f.set(3, str(o, "instrument"));
@@ -297,7 +298,7 @@ QByteArray CallbackDatagrams::rtnOrder(const QJsonObject& o, const Identity& who
 QByteArray CallbackDatagrams::rtnTrade(const QJsonObject& t, const Identity& who)
 {
     const QString sysId = str(t, "orderSysId");
-    Fields f("OnRtnTrade", 34);
+    Fields f(CallbackMessageName::Trade, 34);
     f.set(1, who.brokerId);
     f.set(2, who.userId);
     f.set(3, str(t, "instrument"));
@@ -337,7 +338,7 @@ QByteArray CallbackDatagrams::rtnTrade(const QJsonObject& t, const Identity& who
 QByteArray CallbackDatagrams::errRtnOrderInsert(const QJsonObject& r, const Identity& who, int errorId,
                                                 const QString& errorText)
 {
-    Fields f("OnErrRtnOrderInsert", 33);
+    Fields f(CallbackMessageName::OrderInsertError, 33);
     f.set(1, who.brokerId);
     f.set(2, who.userId);
     f.set(3, str(r, "instrument"));
@@ -378,7 +379,7 @@ QByteArray CallbackDatagrams::errRtnOrderAction(const QJsonObject& cancel, const
 {
     const QString sysId = order.isEmpty() ? str(cancel, "orderSysId") : str(order, "orderSysId");
     const QString instrument = order.isEmpty() ? str(cancel, "instrument") : str(order, "instrument");
-    Fields f("OnErrRtnOrderAction", 32);
+    Fields f(CallbackMessageName::OrderActionError, 32);
     f.set(1, who.brokerId);
     f.set(2, who.userId);
     f.set(3, "0"); // action reference

@@ -208,8 +208,14 @@ void EndToEndTest::anotherPanelsLibraryOnOurPortIsRefused()
     QSignalSpy orderQueries(window->tradeWorker(), &TradeWorker::orderQueryStarted);
     QUdpSocket flood;
     constexpr int kFlood = 250000;
-    for (int i = 0; i < kFlood; ++i)
-        flood.writeDatagram("flood", 5, QHostAddress::LocalHost, static_cast<quint16>(config->tdCallbackQt()));
+    // A send the system refuses (its buffer for this socket is full) never reached the panel and
+    // is not the panel's loss: it is sent again, so the whole flood arrives or is counted lost.
+    for (int sent = 0; sent < kFlood;) {
+        if (flood.writeDatagram("flood", 5, QHostAddress::LocalHost, static_cast<quint16>(config->tdCallbackQt())) == 5)
+            ++sent;
+        else
+            QThread::usleep(50);
+    }
     const auto lost = [reader] { return reader->kernelDroppedCount() + reader->overflowDroppedCount(); };
     QTRY_VERIFY_WITH_TIMEOUT(lost() >= kFlood - CallbackSocketReader::kMaxQueued, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(orderQueries.size() >= 1, 10000);
