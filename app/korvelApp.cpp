@@ -17,10 +17,14 @@
 #include "catalogue/SymbolSelectorPanel.h"
 #include "market/MarketWorker.h"
 #include "market/marketWatch.h"
+#include "orders/OrderCallbackHooks.h"
+#include "orders/OrderViewChain.h"
 #include "orders/fillGrid.h"
 #include "orders/orderGrid.h"
 #include "orders/orderTab.h"
 #include "orders/pendingOrderGrid.h"
+#include "positions/PositionCallbackHooks.h"
+#include "positions/PositionChain.h"
 #include "positions/accountCalculator.h"
 #include "positions/accountInfo.h"
 #include "positions/positionGrid.h"
@@ -105,22 +109,7 @@ void korvelApp::build()
 
     // The account chain (detail grid -> summary -> calculator -> account panel) is wired before
     // the first answer can arrive, then the splitter sizes.
-    connect(m_accountCalculator, &accountCalculator::accountDataUpdated, m_accountInfo,
-            &accountInfo::onAccountDataUpdated);
-    connect(m_positionGrid, &positionGrid::totalPositionDataUpdated, m_accountCalculator,
-            &accountCalculator::onTotalPositionDataUpdated);
-    connect(m_positionGridDetail, &positionGridDetail::positionDetailUpdated, m_positionGrid,
-            &positionGrid::onPositionDetailUpdated);
-    connect(m_positionGridDetail, &positionGridDetail::positionDetailRemoved, m_positionGrid,
-            &positionGrid::onPositionDetailRemoved);
-    // A price batch, a complete answer or a catalogue refresh reaches the summary as one step.
-    connect(m_positionGridDetail, &positionGridDetail::detailBatchStarted, m_positionGrid,
-            &positionGrid::beginDetailBatch);
-    connect(m_positionGridDetail, &positionGridDetail::detailBatchFinished, m_positionGrid,
-            &positionGrid::endDetailBatch);
-    // Details handed over together: both grids sort once, the summary sends its totals once.
-    connect(m_positionGridDetail, &positionGridDetail::detailRunStarted, m_positionGrid, &positionGrid::beginDetailRun);
-    connect(m_positionGridDetail, &positionGridDetail::detailRunFinished, m_positionGrid, &positionGrid::endDetailRun);
+    connectPositionChain(*m_positionGridDetail, *m_positionGrid, m_accountCalculator, m_accountInfo);
     // Emitted on the thread that loaded the contract list.
     connect(m_config, &InstrumentConfig::cataloguePublished, m_positionGridDetail,
             &positionGridDetail::onCataloguePublished, Qt::QueuedConnection);
@@ -162,10 +151,7 @@ void korvelApp::build()
     connect(m_tradeWorker, &TradeWorker::orderQueryStarted, m_orderTab->orderHistory(),
             &orderGrid::onOrderQueryStarted);
     connect(m_tradeWorker, &TradeWorker::rtnOrdersReady, m_orderTab->orderHistory(), &orderGrid::updateOrdersFromQuery);
-    connect(m_orderTab->orderHistory(), &orderGrid::addPendingOrder, m_orderTab->pendingOrders(),
-            &pendingOrderGrid::updatePendingOrderFromOrder);
-    connect(m_orderTab->orderHistory(), &orderGrid::workingOrdersListed, m_orderTab->pendingOrders(),
-            &pendingOrderGrid::retainOrders);
+    connectOrderViews(*m_orderTab->orderHistory(), *m_orderTab->pendingOrders());
     // Emitted on the publishing thread (the trade thread loads the list): queued to the grids.
     connect(m_config, &InstrumentConfig::cataloguePublished, m_orderTab->fills(), &fillGrid::refreshFallbackRows,
             Qt::QueuedConnection);
@@ -480,37 +466,14 @@ void korvelApp::setupMarketWorker()
 void korvelApp::setupDispatcher()
 {
     CallbackDispatcher::Targets t;
-    t.updatePositionDetail = [this](const CallbackDispatcher::Record& r) {
-        m_positionGridDetail->updatePositionDetail(r);
-    };
-    t.completePositionDetailAnswer = [this] { m_positionGridDetail->completePositionDetailAnswer(); };
-    t.beginPositionDetailRun = [this] { m_positionGridDetail->beginDetailRun(); };
-    t.endPositionDetailRun = [this] { m_positionGridDetail->endDetailRun(); };
+    hookPositionDetails(t, *m_positionGridDetail);
+    hookOrderViews(t, *m_orderTab->orderHistory(), *m_orderTab->pendingOrders());
+    hookFills(t, *m_orderTab->fills());
+    hookAccountFigures(t, *m_accountCalculator);
     t.isIgnored = [this](const QString& c) { return m_marketWatch->isIgnored(c); };
     t.subscribeContract = [this](const QString& c) { m_marketWatch->subscribeContract(c); };
-    t.updateFillRecord = [this](const CallbackDispatcher::Record& r) { m_orderTab->fills()->updateFillRecord(r); };
-    t.updateOrder = [this](const CallbackDispatcher::Record& r) { m_orderTab->pendingOrders()->updateOrder(r); };
-    t.addOrderRecord = [this](const CallbackDispatcher::Record& r) { m_orderTab->orderHistory()->addOrderRecord(r); };
-    t.beginOrderRun = [this] {
-        m_orderTab->orderHistory()->beginCallbackRun();
-        m_orderTab->pendingOrders()->beginCallbackRun();
-    };
-    t.endOrderRun = [this] {
-        m_orderTab->orderHistory()->endCallbackRun();
-        m_orderTab->pendingOrders()->endCallbackRun();
-    };
-    t.acceptOrderCallback = [this](const CallbackDispatcher::Record& r) {
-        return m_orderTab->orderHistory()->orderBook().applyCallback(r);
-    };
     t.showStatusMessage = [this](const QString& m, bool e) { showStatusMessage(m, e); };
     t.playSound = [](const QString& resource) { SoundSeam::play(resource); };
-    t.setStaticEquity = [this](double v) { m_accountCalculator->setStaticEquity(v); };
-    t.setCloseProfit = [this](double v) { m_accountCalculator->setCloseProfit(v); };
-    t.setMargin = [this](double v) { m_accountCalculator->setMargin(v); };
-    t.setCommission = [this](double v) { m_accountCalculator->setCommission(v); };
-    t.setFrozenMargin = [this](double v) { m_accountCalculator->setFrozenMargin(v); };
-    t.addCloseProfitByTrade = [this](double v) { m_accountCalculator->addCloseProfitByTrade(v); };
-    t.commitCloseProfitByTrade = [this] { m_accountCalculator->commitCloseProfitByTrade(); };
     // Run on the trade thread by the dispatcher's single-shot timers.
     t.tradeContext = m_tradeWorker;
     TradeWorker* worker = m_tradeWorker;

@@ -10,6 +10,7 @@
 #include "app/callbacks/CallbackDatagram.h"
 #include "app/callbacks/CallbackDispatcher.h"
 #include "catalogue/InstrumentConfig.h"
+#include "orders/OrderCallbackHooks.h"
 #include "orders/fillGrid.h"
 #include "orders/orderGrid.h"
 #include "orders/pendingOrderGrid.h"
@@ -51,20 +52,8 @@ struct Views {
     Views()
     {
         CallbackDispatcher::Targets t;
-        t.updateOrder = [this](const CallbackDispatcher::Record& r) { working.updateOrder(r); };
-        t.addOrderRecord = [this](const CallbackDispatcher::Record& r) { history.addOrderRecord(r); };
-        t.acceptOrderCallback = [this](const CallbackDispatcher::Record& r) {
-            return history.orderBook().applyCallback(r);
-        };
-        t.updateFillRecord = [this](const CallbackDispatcher::Record& r) { fills.updateFillRecord(r); };
-        t.beginOrderRun = [this] {
-            history.beginCallbackRun();
-            working.beginCallbackRun();
-        };
-        t.endOrderRun = [this] {
-            history.endCallbackRun();
-            working.endCallbackRun();
-        };
+        hookOrderViews(t, history, working);
+        hookFills(t, fills);
         // As the window's status message: the log grid gets every line, stamped now.
         t.showStatusMessage = [this](const QString& m, bool e) {
             ++messages;

@@ -16,10 +16,10 @@
 //
 // Items per second is ticks per second.
 
-#include "PositionChain.h"
 #include "base/Clock.h"
 #include "base/PositionDetailKeys.h"
 #include "catalogue/InstrumentConfig.h"
+#include "positions/PositionChain.h"
 #include "positions/accountCalculator.h"
 #include "positions/accountInfo.h"
 #include "positions/positionGrid.h"

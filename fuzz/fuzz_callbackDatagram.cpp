@@ -4,10 +4,13 @@
 #include "FuzzSupport.h"
 #include "app/callbacks/CallbackDispatcher.h"
 #include "catalogue/InstrumentConfig.h"
+#include "orders/OrderCallbackHooks.h"
 #include "orders/fillGrid.h"
 #include "orders/orderGrid.h"
 #include "orders/orderTab.h"
 #include "orders/pendingOrderGrid.h"
+#include "positions/PositionCallbackHooks.h"
+#include "positions/PositionChain.h"
 #include "positions/accountCalculator.h"
 #include "positions/accountInfo.h"
 #include "positions/positionGrid.h"
@@ -30,29 +33,15 @@ struct Panels {
 
     Panels()
     {
-        QObject::connect(&calculator, &accountCalculator::accountDataUpdated, &account,
-                         &accountInfo::onAccountDataUpdated);
-        QObject::connect(&summary, &positionGrid::totalPositionDataUpdated, &calculator,
-                         &accountCalculator::onTotalPositionDataUpdated);
-        QObject::connect(&details, &positionGridDetail::positionDetailUpdated, &summary,
-                         &positionGrid::onPositionDetailUpdated);
-        QObject::connect(&details, &positionGridDetail::positionDetailRemoved, &summary,
-                         &positionGrid::onPositionDetailRemoved);
+        connectPositionChain(details, summary, &calculator, &account);
         CallbackDispatcher::Targets t;
-        t.updatePositionDetail = [this](const CallbackDispatcher::Record& r) { details.updatePositionDetail(r); };
-        t.updateFillRecord = [this](const CallbackDispatcher::Record& r) { orders.fills()->updateFillRecord(r); };
-        t.updateOrder = [this](const CallbackDispatcher::Record& r) { orders.pendingOrders()->updateOrder(r); };
-        t.addOrderRecord = [this](const CallbackDispatcher::Record& r) { orders.orderHistory()->addOrderRecord(r); };
+        hookPositionDetails(t, details);
+        hookOrderViews(t, *orders.orderHistory(), *orders.pendingOrders());
+        hookFills(t, *orders.fills());
+        hookAccountFigures(t, calculator);
         t.showStatusMessage = [this](const QString& m, bool e) {
             orders.logPanel()->appendLogRow(QStringLiteral("20261220 09:30:00.000"), m, e);
         };
-        t.setStaticEquity = [this](double v) { calculator.setStaticEquity(v); };
-        t.setCloseProfit = [this](double v) { calculator.setCloseProfit(v); };
-        t.setMargin = [this](double v) { calculator.setMargin(v); };
-        t.setCommission = [this](double v) { calculator.setCommission(v); };
-        t.setFrozenMargin = [this](double v) { calculator.setFrozenMargin(v); };
-        t.addCloseProfitByTrade = [this](double v) { calculator.addCloseProfitByTrade(v); };
-        t.commitCloseProfitByTrade = [this] { calculator.commitCloseProfitByTrade(); };
         dispatcher.setTargets(std::move(t));
     }
 };

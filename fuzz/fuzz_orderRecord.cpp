@@ -1,8 +1,8 @@
 // The library's 852-byte order records, converted and shown by the order history grid.
 #include "FuzzSupport.h"
+#include "base/capi/mt5RtnOrder.h"
 #include "orders/orderGrid.h"
 #include "trading/RtnOrderRecord.h"
-#include "trading/mt5RtnOrder.h"
 
 #include <QTableWidget>
 

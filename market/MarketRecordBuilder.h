@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/capi/MarketTick.h"
 #include "catalogue/MarketQuote.h"
-#include "market/MarketTick.h"
 
 #include <QHash>
 #include <QMap>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/capi/korvelMdApi.h"
 #include "market/MarketRecordBuilder.h"
-#include "market/korvelMdApi.h"
 
 #include <QHash>
 #include <QLibrary>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/capi/mt5RtnOrder.h"
 #include "orders/OrderBook.h"
-#include "trading/mt5RtnOrder.h"
 #include "widgets/baseWidget.h"
 
 #include <QMap>

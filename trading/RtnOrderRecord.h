@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trading/mt5RtnOrder.h"
+#include "base/capi/mt5RtnOrder.h"
 
 #include <QMap>
 #include <QString>

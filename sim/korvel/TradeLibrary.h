@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/capi/mt5RtnOrder.h"
 #include "sim/core/CallbackDatagrams.h"
 #include "sim/core/DatagramSender.h"
 #include "sim/core/FrontLink.h"
 #include "sim/core/LibraryLog.h"
 #include "sim/core/LibrarySettings.h"
 #include "sim/core/SimRecords.h"
-#include "trading/mt5RtnOrder.h"
 
 #include <QJsonObject>
 #include <QString>

@@ -1,7 +1,7 @@
 // The C exports of the stand-in trading library. No exception crosses the
 // C interface: a failure inside reads as a refusal.
 
-#include "trading/korvelTradeApi.h"
+#include "base/capi/korvelTradeApi.h"
 
 #include "sim/core/GbkText.h"
 #include "sim/korvel/TradeLibrary.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "market/MarketTick.h"
+#include "base/capi/MarketTick.h"
 #include "sim/core/FrontLink.h"
 #include "sim/core/LibraryLog.h"
 #include "sim/core/LibrarySettings.h"

@@ -1,7 +1,7 @@
 // The C exports of the stand-in market-data library. No exception crosses
 // the C interface.
 
-#include "market/korvelMdApi.h"
+#include "base/capi/korvelMdApi.h"
 
 #include "sim/core/GbkText.h"
 #include "sim/korvelmd/MarketDataLibrary.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "market/MarketTick.h"
+#include "base/capi/MarketTick.h"
 
 #include <QByteArray>
 #include <QStringList>

@@ -5,7 +5,7 @@
 
 #include "CallbackDatagrams.h"
 #include "GridCells.h"
-#include "trading/mt5RtnOrder.h"
+#include "base/capi/mt5RtnOrder.h"
 
 #include <QTableWidget>
 

@@ -10,6 +10,7 @@
 #include "app/callbacks/CallbackPump.h"
 #include "base/Clock.h"
 #include "catalogue/InstrumentConfig.h"
+#include "orders/OrderCallbackHooks.h"
 #include "orders/orderGrid.h"
 #include "orders/pendingOrderGrid.h"
 #include "widgets/SoundSeam.h"
@@ -37,17 +38,10 @@ struct OrderViews {
     explicit OrderViews(bool runs)
     {
         CallbackDispatcher::Targets t;
-        t.updateOrder = [this](const CallbackDispatcher::Record& r) { working.updateOrder(r); };
-        t.addOrderRecord = [this](const CallbackDispatcher::Record& r) { history.addOrderRecord(r); };
-        if (runs) {
-            t.beginOrderRun = [this] {
-                history.beginCallbackRun();
-                working.beginCallbackRun();
-            };
-            t.endOrderRun = [this] {
-                history.endCallbackRun();
-                working.endCallbackRun();
-            };
+        hookOrderViews(t, history, working);
+        if (!runs) {
+            t.beginOrderRun = nullptr;
+            t.endOrderRun = nullptr;
         }
         dispatcher.setTargets(std::move(t));
     }

@@ -5,6 +5,7 @@
 
 #include "GridCells.h"
 #include "TestCatalogue.h"
+#include "orders/OrderViewChain.h"
 #include "tests/trading/FakeTradeControl.h"
 
 #include "base/AppPaths.h"
@@ -141,8 +142,7 @@ private slots:
         connect(&tradeThread.thread, &QThread::finished, worker, &QObject::deleteLater);
         connect(worker, &TradeWorker::orderQueryStarted, &history, &orderGrid::onOrderQueryStarted);
         connect(worker, &TradeWorker::rtnOrdersReady, &history, &orderGrid::updateOrdersFromQuery);
-        connect(&history, &orderGrid::addPendingOrder, &working, &pendingOrderGrid::updatePendingOrderFromOrder);
-        connect(&history, &orderGrid::workingOrdersListed, &working, &pendingOrderGrid::retainOrders);
+        connectOrderViews(history, working);
         connect(&working, &pendingOrderGrid::cancelOrder, worker, &TradeWorker::cancelOrder);
         QSignalSpy answered(worker, &TradeWorker::rtnOrdersReady);
         tradeThread.thread.start();

@@ -6,6 +6,8 @@
 #include "TestCatalogue.h"
 #include "app/callbacks/CallbackDispatcher.h"
 #include "catalogue/InstrumentConfig.h"
+#include "orders/OrderCallbackHooks.h"
+#include "orders/OrderViewChain.h"
 #include "orders/fillGrid.h"
 #include "orders/orderGrid.h"
 #include "orders/pendingOrderGrid.h"
@@ -28,15 +30,9 @@ struct OrderViews {
 
     OrderViews()
     {
-        QObject::connect(&history, &orderGrid::addPendingOrder, &working,
-                         &pendingOrderGrid::updatePendingOrderFromOrder);
-        QObject::connect(&history, &orderGrid::workingOrdersListed, &working, &pendingOrderGrid::retainOrders);
+        connectOrderViews(history, working);
         CallbackDispatcher::Targets t;
-        t.updateOrder = [this](const CallbackDispatcher::Record& r) { working.updateOrder(r); };
-        t.addOrderRecord = [this](const CallbackDispatcher::Record& r) { history.addOrderRecord(r); };
-        t.acceptOrderCallback = [this](const CallbackDispatcher::Record& r) {
-            return history.orderBook().applyCallback(r);
-        };
+        hookOrderViews(t, history, working);
         dispatcher.setTargets(std::move(t));
     }
 

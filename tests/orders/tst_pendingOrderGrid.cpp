@@ -5,6 +5,8 @@
 #include "TestCatalogue.h"
 #include "app/callbacks/CallbackDispatcher.h"
 #include "catalogue/InstrumentConfig.h"
+#include "orders/OrderCallbackHooks.h"
+#include "orders/OrderViewChain.h"
 #include "orders/orderGrid.h"
 #include "orders/pendingOrderGrid.h"
 #include "widgets/MessageBoxSeam.h"
@@ -487,13 +489,10 @@ void PendingOrderGridTest::cancelSequences()
     tradeThread.thread.start();
     orderGrid history;
     pendingOrderGrid working;
-    connect(&history, &orderGrid::addPendingOrder, &working, &pendingOrderGrid::updatePendingOrderFromOrder);
-    connect(&history, &orderGrid::workingOrdersListed, &working, &pendingOrderGrid::retainOrders);
+    connectOrderViews(history, working);
     connect(&working, &pendingOrderGrid::cancelOrder, &worker, &RecordingTradeWorker::cancelOrder);
     CallbackDispatcher::Targets targets;
-    targets.updateOrder = [&](const QMap<QString, QString>& r) { working.updateOrder(r); };
-    targets.addOrderRecord = [&](const QMap<QString, QString>& r) { history.addOrderRecord(r); };
-    targets.acceptOrderCallback = [&](const QMap<QString, QString>& r) { return history.orderBook().applyCallback(r); };
+    hookOrderViews(targets, history, working);
     CallbackDispatcher dispatcher(targets);
     working.resize(1200, 400);
     working.show();

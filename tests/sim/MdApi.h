@@ -1,6 +1,6 @@
 #pragma once
 
-#include "market/korvelMdApi.h"
+#include "base/capi/korvelMdApi.h"
 
 #include <QLibrary>
 #include <QString>

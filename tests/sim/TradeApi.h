@@ -1,6 +1,6 @@
 #pragma once
 
-#include "trading/korvelTradeApi.h"
+#include "base/capi/korvelTradeApi.h"
 
 #include <QLibrary>
 #include <QString>

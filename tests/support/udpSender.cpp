@@ -4,7 +4,7 @@
 // standard input closes, so that the receiver can still find who held them.
 //   korvelUdpSender send <port> <count> <datagram>
 //   korvelUdpSender library <path of libkorvel> <access token>
-#include "trading/korvelTradeApi.h"
+#include "base/capi/korvelTradeApi.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -5,10 +5,11 @@
 
 #include "CallbackDatagrams.h"
 #include "GridCells.h"
-#include "PositionChain.h"
 #include "TestCatalogue.h"
 #include "app/callbacks/CallbackDispatcher.h"
 #include "catalogue/InstrumentConfig.h"
+#include "positions/PositionCallbackHooks.h"
+#include "positions/PositionChain.h"
 #include "positions/accountCalculator.h"
 #include "positions/positionGrid.h"
 #include "positions/positionGridDetail.h"
@@ -79,12 +80,8 @@ struct Panel {
         QObject::connect(&calculator, &accountCalculator::accountDataUpdated,
                          [this](const QMap<QString, QString>& account) { lastAccount = account; });
         CallbackDispatcher::Targets t;
-        t.updatePositionDetail = [this](const CallbackDispatcher::Record& r) { detail.updatePositionDetail(r); };
-        t.completePositionDetailAnswer = [this] { detail.completePositionDetailAnswer(); };
-        t.beginPositionDetailRun = [this] { detail.beginDetailRun(); };
-        t.endPositionDetailRun = [this] { detail.endDetailRun(); };
-        t.addCloseProfitByTrade = [this](double v) { calculator.addCloseProfitByTrade(v); };
-        t.commitCloseProfitByTrade = [this] { calculator.commitCloseProfitByTrade(); };
+        hookPositionDetails(t, detail);
+        hookAccountFigures(t, calculator);
         dispatcher.setTargets(std::move(t));
         detail.updateLatestPrices({{QStringLiteral("rb2510"), 3510.0},
                                    {QStringLiteral("rb2601"), 3600.0},

@@ -6,11 +6,12 @@
 // orders, a detail the broker no longer holds, the ticket's close radios.
 #include "CallbackDatagrams.h"
 #include "GridCells.h"
-#include "PositionChain.h"
 #include "TestCatalogue.h"
 #include "app/TradingDayWatch.h"
 #include "app/callbacks/CallbackDispatcher.h"
 #include "catalogue/InstrumentConfig.h"
+#include "positions/PositionCallbackHooks.h"
+#include "positions/PositionChain.h"
 #include "positions/accountCalculator.h"
 #include "positions/accountInfo.h"
 #include "positions/positionGrid.h"
@@ -105,26 +106,15 @@ struct Desk {
 
     Desk()
     {
-        connectPositionChain(detail, summary, &calculator);
-        QObject::connect(&calculator, &accountCalculator::accountDataUpdated, &strip,
-                         &accountInfo::onAccountDataUpdated);
+        connectPositionChain(detail, summary, &calculator, &strip);
         QObject::connect(&summary, &positionGrid::positionClickedWithOffsetInfo, &ticket,
                          &placeOrder::onPositionClickedWithOffsetInfo);
         QObject::connect(&summary, &positionGrid::positionClicked, &ticket, &placeOrder::fillFromPosition);
         QObject::connect(InstrumentConfig::instance(), &InstrumentConfig::positionSnapshotChanged, &ticket,
                          &placeOrder::onPositionSnapshotChanged);
         CallbackDispatcher::Targets t;
-        t.updatePositionDetail = [this](const CallbackDispatcher::Record& r) { detail.updatePositionDetail(r); };
-        t.completePositionDetailAnswer = [this] { detail.completePositionDetailAnswer(); };
-        t.beginPositionDetailRun = [this] { detail.beginDetailRun(); };
-        t.endPositionDetailRun = [this] { detail.endDetailRun(); };
-        t.setStaticEquity = [this](double v) { calculator.setStaticEquity(v); };
-        t.setCloseProfit = [this](double v) { calculator.setCloseProfit(v); };
-        t.setMargin = [this](double v) { calculator.setMargin(v); };
-        t.setCommission = [this](double v) { calculator.setCommission(v); };
-        t.setFrozenMargin = [this](double v) { calculator.setFrozenMargin(v); };
-        t.addCloseProfitByTrade = [this](double v) { calculator.addCloseProfitByTrade(v); };
-        t.commitCloseProfitByTrade = [this] { calculator.commitCloseProfitByTrade(); };
+        hookPositionDetails(t, detail);
+        hookAccountFigures(t, calculator);
         t.tradingDaySeen = [this](const QString& day) {
             if (watch.noteTradingDay(day))
                 requeryAll();

@@ -7,6 +7,7 @@
 #include "app/callbacks/CallbackDispatcher.h"
 #include "app/callbacks/CallbackReceiver.h"
 #include "catalogue/InstrumentConfig.h"
+#include "orders/OrderCallbackHooks.h"
 #include "orders/fillGrid.h"
 #include "orders/orderGrid.h"
 #include "orders/orderTab.h"
@@ -377,9 +378,8 @@ void UdpTest::datagramsReachTheGrids()
     orderTab tab;
     QStringList statusTexts;
     CallbackDispatcher::Targets targets;
-    targets.updateFillRecord = [&](const QMap<QString, QString>& r) { tab.fills()->updateFillRecord(r); };
-    targets.updateOrder = [&](const QMap<QString, QString>& r) { tab.pendingOrders()->updateOrder(r); };
-    targets.addOrderRecord = [&](const QMap<QString, QString>& r) { tab.orderHistory()->addOrderRecord(r); };
+    hookOrderViews(targets, *tab.orderHistory(), *tab.pendingOrders());
+    hookFills(targets, *tab.fills());
     targets.showStatusMessage = [&](const QString& message, bool isError) {
         statusTexts.append(message);
         tab.logPanel()->appendLogRow(QStringLiteral("20240102 10:00:01.000"), message, isError);
@@ -431,9 +431,8 @@ void UdpTest::overflowingLotsThroughTheGrids()
 {
     orderTab tab;
     CallbackDispatcher::Targets targets;
-    targets.updateFillRecord = [&](const QMap<QString, QString>& r) { tab.fills()->updateFillRecord(r); };
-    targets.updateOrder = [&](const QMap<QString, QString>& r) { tab.pendingOrders()->updateOrder(r); };
-    targets.addOrderRecord = [&](const QMap<QString, QString>& r) { tab.orderHistory()->addOrderRecord(r); };
+    hookOrderViews(targets, *tab.orderHistory(), *tab.pendingOrders());
+    hookFills(targets, *tab.fills());
     CallbackDispatcher dispatcher(targets);
 
     Order order;

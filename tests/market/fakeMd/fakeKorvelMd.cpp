@@ -3,7 +3,7 @@
 // ticks, sets the connection state and reads the calls it received.
 // Variants leave exports out (FAKEMD_WITHOUT_* definitions).
 
-#include "market/korvelMdApi.h"
+#include "base/capi/korvelMdApi.h"
 
 #include <QString>
 #include <QStringList>

@@ -5,7 +5,7 @@
 // state. Scripted answers: each call takes the next value of its script and
 // the last value repeats once the script is used up.
 
-#include "trading/korvelTradeApi.h"
+#include "base/capi/korvelTradeApi.h"
 
 #ifdef __cplusplus
 extern "C" {

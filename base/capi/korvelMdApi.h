@@ -4,7 +4,7 @@
 // libkorvelmd.so here), shared by the panel and our stand-in library.
 // Texts are NUL-terminated UTF-16.
 
-#include "market/MarketTick.h"
+#include "base/capi/MarketTick.h"
 
 #ifdef __cplusplus
 extern "C" {

@@ -5,7 +5,7 @@
 // stand-in library, which exports them. Texts are NUL-terminated UTF-16;
 // single-character codes are one byte.
 
-#include "trading/mt5RtnOrder.h"
+#include "base/capi/mt5RtnOrder.h"
 
 #ifdef __cplusplus
 extern "C" {

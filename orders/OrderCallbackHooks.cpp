@@ -1,0 +1,28 @@
+#include "orders/OrderCallbackHooks.h"
+
+#include "orders/fillGrid.h"
+#include "orders/orderGrid.h"
+#include "orders/pendingOrderGrid.h"
+
+void hookOrderViews(CallbackDispatcher::Targets& targets, orderGrid& history, pendingOrderGrid& working)
+{
+    orderGrid* h = &history;
+    pendingOrderGrid* w = &working;
+    targets.updateOrder = [w](const CallbackDispatcher::Record& r) { w->updateOrder(r); };
+    targets.addOrderRecord = [h](const CallbackDispatcher::Record& r) { h->addOrderRecord(r); };
+    targets.acceptOrderCallback = [h](const CallbackDispatcher::Record& r) { return h->orderBook().applyCallback(r); };
+    targets.beginOrderRun = [h, w] {
+        h->beginCallbackRun();
+        w->beginCallbackRun();
+    };
+    targets.endOrderRun = [h, w] {
+        h->endCallbackRun();
+        w->endCallbackRun();
+    };
+}
+
+void hookFills(CallbackDispatcher::Targets& targets, fillGrid& fills)
+{
+    fillGrid* f = &fills;
+    targets.updateFillRecord = [f](const CallbackDispatcher::Record& r) { f->updateFillRecord(r); };
+}
