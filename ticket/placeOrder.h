@@ -5,6 +5,7 @@
 #include "ticket/ClosePlan.h"
 #include "ticket/FastEntryOptions.h"
 #include "ticket/LadderMarks.h"
+#include "ticket/SentCloses.h"
 #include "ticket/TicketOrder.h"
 #include "widgets/baseWidget.h"
 
@@ -201,9 +202,11 @@ private:
     void sendFromTicket(TicketOrder::Origin origin);
     // Through the one submission path; the status line lists what went.
     void submitOrders(const QVector<TicketOrder>& orders);
+    void submitThrough(const QVector<TicketOrder>& orders);
     // With 自动 on, the offset radios show what 下单 would send.
     void showAutoOffsets();
     QVector<TicketOrder> autoOffsetOrders(const TicketOrder& order) const;
+    // The grid's working orders with the closes just sent that it does not show yet.
     WorkingOrders workingOrders() const;
     ClosePlan::Market closeMarket() const;
     void reverseTicketPosition();
@@ -270,6 +273,7 @@ private:
 
     FastEntryOptions m_fastEntry;
     std::function<WorkingOrders()> m_workingOrders;
+    mutable SentCloses m_sentCloses; // forgets what the grid or the positions show
     LadderMarks m_ownMarks;
     bool m_ownMarksDue = false;
     QHash<QLabel*, QLabel*> m_ownMarkLabels; // ladder price label -> its mark

@@ -1,5 +1,6 @@
 #include "ticket/placeOrder.h"
 
+#include "base/Clock.h"
 #include "base/ExchangeRules.h"
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
@@ -109,7 +110,8 @@ bool placeOrder::autoOffsetOn() const
 
 WorkingOrders placeOrder::workingOrders() const
 {
-    return m_workingOrders ? m_workingOrders() : WorkingOrders();
+    const WorkingOrders grid = m_workingOrders ? m_workingOrders() : WorkingOrders();
+    return m_sentCloses.withSent(grid, Clock::currentMSecsSinceEpoch());
 }
 
 void placeOrder::onWorkingOrdersChanged()
@@ -122,7 +124,8 @@ void placeOrder::onWorkingOrdersChanged()
     QTimer::singleShot(0, this, [this] {
         m_ownMarksDue = false;
         const QString contract = m_symbolEdit->text().trimmed();
-        m_ownMarks = LadderMarks(workingOrders(), contract, m_config->contractTick(contract).value_or(0.01));
+        m_ownMarks = LadderMarks(m_workingOrders ? m_workingOrders() : WorkingOrders(), contract,
+                                 m_config->contractTick(contract).value_or(0.01));
         showOwnOrderMarks();
         showAutoOffsets();
     });
@@ -472,12 +475,21 @@ void placeOrder::sendFromTicket(TicketOrder::Origin origin)
 
 void placeOrder::submitOrders(const QVector<TicketOrder>& orders)
 {
+    submitThrough(orders);
+    // What the next 下单 would send has changed with what went.
+    showAutoOffsets();
+}
+
+void placeOrder::submitThrough(const QVector<TicketOrder>& orders)
+{
     if (orders.isEmpty())
         return;
+    const WorkingOrders before = m_workingOrders ? m_workingOrders() : WorkingOrders();
     if (orders.size() == 1) {
         // One order is the submission's own: its refusal is told as the ticket's order always was.
         if (!m_submission->submit(orders.first()).accepted())
             return;
+        m_sentCloses.noteSent(orders, before, Clock::currentMSecsSinceEpoch());
         // The plain 下单 tells its order as it always did, by the callbacks.
         if (orders.first().origin == TicketOrder::Origin::Ticket && !autoOffsetOn())
             return;
@@ -489,6 +501,7 @@ void placeOrder::submitOrders(const QVector<TicketOrder>& orders)
     if (outcome.accepted <= 0)
         return; // the submission has told the refusal
     const QVector<TicketOrder> sent = orders.mid(0, outcome.accepted);
+    m_sentCloses.noteSent(sent, before, Clock::currentMSecsSinceEpoch());
     QVector<int> decimals;
     for (const TicketOrder& order : sent)
         decimals.append(m_config->priceDecimals(order.contract));
@@ -505,6 +518,7 @@ void placeOrder::connectFastEntry()
         showAutoOffsets();
     });
     connect(m_config, &InstrumentConfig::positionSnapshotChanged, this, [this] {
+        m_sentCloses.notePositionsChanged();
         refreshPositionLine();
         showAutoOffsets();
     });

@@ -5,6 +5,7 @@
 #include "ticket/FastEntryTexts.h"
 #include "ticket/LadderMarks.h"
 #include "ticket/OffsetPlan.h"
+#include "ticket/SentCloses.h"
 
 #include <QStringList>
 #include <QtTest>
@@ -91,6 +92,7 @@ private slots:
     void closeKeepsThePositionsHedgeFlag();
     void ladderMarks();
     void texts();
+    void sentClosesCountUntilShown();
 };
 
 void FastEntryPlansTest::autoOffset_data()
@@ -422,6 +424,41 @@ void FastEntryPlansTest::texts()
     today.volume = 1;
     QCOMPARE(FastEntryTexts::sentLine({today, order}, {0, 0}),
              QStringLiteral("已发送2笔: 卖出平今 rb2510 1手 @3500; 卖出平昨 rb2510 2手 @3500"));
+}
+
+void FastEntryPlansTest::sentClosesCountUntilShown()
+{
+    const PositionSummaryMap held = positions(QStringLiteral("c:L2/3"));
+    TicketOrder sell;
+    sell.contract = QStringLiteral("c");
+    sell.exchange = QStringLiteral("SHFE");
+    sell.buySell = '1';
+    sell.volume = 5;
+    const WorkingOrders before = working(QStringLiteral("c:S3:1 d:S1:1"));
+    // One of today's lots is held by an older working close; the plan takes the rest.
+    const QVector<TicketOrder> first = OffsetPlan::plan(sell, held, before);
+    QCOMPARE(describe(first), QStringLiteral("S3:1@0 S1:3@0 S0:1@0"));
+    SentCloses sent;
+    sent.noteSent(first, before, 1000);
+
+    // Pressed again before any callback: the closes just sent hold their lots.
+    QCOMPARE(describe(OffsetPlan::plan(sell, held, sent.withSent(before, 1100))), QStringLiteral("S0:5@0"));
+    // The first callback shows one of them (number 9): the grid counts it, the other still waits.
+    WorkingOrders shown = before;
+    shown.append(working(QStringLiteral("c:S3:1")).first());
+    shown.last().orderSysId = QStringLiteral("9");
+    QCOMPARE(describe(OffsetPlan::plan(sell, held, sent.withSent(shown, 1200))), QStringLiteral("S0:5@0"));
+    QVERIFY(!sent.isEmpty());
+    // A new position answer: what was sent is in the grid or in the positions now.
+    sent.notePositionsChanged();
+    QCOMPARE(describe(OffsetPlan::plan(sell, held, sent.withSent(shown, 1300))), QStringLiteral("S1:3@0 S0:2@0"));
+
+    // A close whose callback never comes counts only for a while.
+    SentCloses lost;
+    lost.noteSent(first, before, 1000);
+    QCOMPARE(lost.withSent(before, 1000 + SentCloses::kLifetimeMs).size(), before.size() + 2);
+    QCOMPARE(lost.withSent(before, 1001 + SentCloses::kLifetimeMs).size(), before.size());
+    QVERIFY(lost.isEmpty());
 }
 
 QTEST_GUILESS_MAIN(FastEntryPlansTest)

@@ -78,6 +78,7 @@ private slots:
     void autoOffsetShowsAndSends_data();
     void autoOffsetShowsAndSends();
     void autoOffsetCountsWorkingCloses();
+    void autoOffsetCountsClosesJustSent();
     void keys_data();
     void keys();
     void keysFollowTheOptions();
@@ -232,6 +233,35 @@ void PlaceOrderFastEntryTest::autoOffsetCountsWorkingCloses()
     QVERIFY(child<QRadioButton>("m_closeRadio")->isChecked());
     child<QPushButton>("m_submitButton")->click();
     QCOMPARE(sent(), (QStringList{"sendOrderLimit rb2510 S1 3@3499", "sendOrderLimit rb2510 S0 1@3499"}));
+}
+
+void PlaceOrderFastEntryTest::autoOffsetCountsClosesJustSent()
+{
+    holdPositions({{QStringLiteral("rb2510_买"), 4, 0}});
+    enter(QStringLiteral("rb2510"));
+    quote(QStringLiteral("rb2510"));
+    child<QPushButton>("m_offsetButton")->click();
+    child<QRadioButton>("m_sellRadio")->click();
+    auto* volume = child<QSpinBox>("m_volumeSpin");
+    volume->setValue(2);
+    // Pressed three times before any callback: each close takes lots the ones before it left.
+    press(volume, Qt::Key_Return);
+    press(volume, Qt::Key_Return);
+    // The radios follow what the next press would send.
+    QCOMPARE(child<QLabel>("m_autoPlanLabel")->text(), QStringLiteral("自动: 开仓2"));
+    QVERIFY(child<QRadioButton>("m_openRadio")->isChecked());
+    press(volume, Qt::Key_Return);
+    QCOMPARE(sent(), (QStringList{"sendOrderLimit rb2510 S3 2@3499", "sendOrderLimit rb2510 S3 2@3499",
+                                  "sendOrderLimit rb2510 S0 2@3499"}));
+    // A new position answer with the first close filled: two lots left, held by the second close's row.
+    m_working = {workingOrder("32", "rb2510", '1', '3', 2, 3499)};
+    holdPositions({{QStringLiteral("rb2510_买"), 2, 0}});
+    press(volume, Qt::Key_Return);
+    QCOMPARE(sent().last(), QStringLiteral("sendOrderLimit rb2510 S0 2@3499"));
+    // That row cancelled: its lots are free again.
+    m_working.clear();
+    press(volume, Qt::Key_Return);
+    QCOMPARE(sent().last(), QStringLiteral("sendOrderLimit rb2510 S3 2@3499"));
 }
 
 void PlaceOrderFastEntryTest::keys_data()
