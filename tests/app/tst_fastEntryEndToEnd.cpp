@@ -2,7 +2,8 @@
 // older lots (bought before a trading-day roll) and today's lots, closed by
 // one 平仓 on the ticket with 自动 on. Both closes reach the broker (close-today
 // for today's lots, a plain close for the older ones), both fill, and the
-// position is gone from the broker and from the panel.
+// position is gone from the broker and from the panel. Then Esc and Ctrl+Esc
+// in the ticket cancel working orders at the broker.
 #include "GridCells.h"
 #include "SimFrontProcess.h"
 #include "app/ProcessExit.h"
@@ -12,6 +13,8 @@
 #include "base/PanelSettings.h"
 #include "catalogue/InstrumentConfig.h"
 #include "market/MarketMetaTypes.h"
+#include "orders/orderTab.h"
+#include "orders/pendingOrderGrid.h"
 #include "positions/positionGrid.h"
 #include "ticket/placeOrder.h"
 #include "ticket/placeOrderTab.h"
@@ -19,11 +22,13 @@
 #include "trading/TradeWorker.h"
 #include "widgets/SoundSeam.h"
 
+#include <QApplication>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QUdpSocket>
@@ -209,6 +214,24 @@ void FastEntryEndToEndTest::mixedShfePositionClosedByOneClose()
              qPrintable(window->messageLabel()->text()));
     QTRY_VERIFY_WITH_TIMEOUT(
         ticket->findChild<QLabel*>(QStringLiteral("m_positionLine"))->text() == QStringLiteral("多 0 | 空 0"), 10000);
+
+    // Esc in the ticket cancels the contract's newest working order at the broker, through the grid's cancel.
+    QCOMPARE(worker->sendOrderLimit(kContract, '0', '0', base - 20, 1, QString(), '1'), 0);
+    QCOMPARE(worker->sendOrderLimit(kContract, '0', '0', base - 30, 1, QString(), '1'), 0);
+    const QTableWidget* working = window->orderTabs()->pendingOrders()->table();
+    QTRY_COMPARE_WITH_TIMEOUT(working->rowCount(), 2, 15000);
+    window->show();
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    auto* volume = ticket->findChild<QSpinBox*>(QStringLiteral("m_volumeSpin"));
+    volume->setFocus();
+    QTRY_VERIFY(QApplication::focusWidget() && volume->isAncestorOf(QApplication::focusWidget()));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+    QTRY_COMPARE_WITH_TIMEOUT(working->rowCount(), 1, 15000);
+    // The older order, 20 below the market, is the one still working.
+    QCOMPARE(text(working, 0, QStringLiteral("报单价格")).toDouble(), base - 20);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape, Qt::ControlModifier);
+    QTRY_COMPARE_WITH_TIMEOUT(working->rowCount(), 0, 15000);
 }
 
 QTEST_MAIN(FastEntryEndToEndTest)
