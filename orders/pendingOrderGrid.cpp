@@ -143,7 +143,12 @@ pendingOrderGrid::pendingOrderGrid(QWidget* parent) : baseWidget(parent), m_conf
     watchWorkingOrders();
 }
 
-pendingOrderGrid::~pendingOrderGrid() = default;
+pendingOrderGrid::~pendingOrderGrid()
+{
+    // The table goes with the widget's children, after this part of the grid:
+    // its last row changes must not reach a signal of the grid that has gone.
+    m_tableWidget->model()->disconnect(this);
+}
 
 void pendingOrderGrid::beginCallbackRun()
 {
