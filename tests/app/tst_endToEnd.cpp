@@ -23,6 +23,7 @@
 #include "widgets/SoundSeam.h"
 #include "widgets/logGrid.h"
 
+#include <QDeadlineTimer>
 #include <QLabel>
 #include <QProcess>
 #include <QSignalSpy>
@@ -208,6 +209,9 @@ void EndToEndTest::anotherPanelsLibraryOnOurPortIsRefused()
     QSignalSpy orderQueries(window->tradeWorker(), &TradeWorker::orderQueryStarted);
     QUdpSocket flood;
     constexpr int kFlood = 250000;
+    const auto lost = [reader] { return reader->kernelDroppedCount() + reader->overflowDroppedCount(); };
+    const std::uint64_t receivedBefore = reader->receivedCount();
+    const std::uint64_t kernelDroppedBefore = reader->kernelDroppedCount();
     // A send the system refuses (its buffer for this socket is full) never reached the panel and
     // is not the panel's loss: it is sent again, so the whole flood arrives or is counted lost.
     for (int sent = 0; sent < kFlood;) {
@@ -216,7 +220,15 @@ void EndToEndTest::anotherPanelsLibraryOnOurPortIsRefused()
         else
             QThread::usleep(50);
     }
-    const auto lost = [reader] { return reader->kernelDroppedCount() + reader->overflowDroppedCount(); };
+    // Still taking nothing until the reader has read or seen dropped the whole flood: on a busy
+    // machine part of it still waits in the socket, and what the event loop took meanwhile would
+    // leave room in the queue.
+    const auto readOrDropped = [&] {
+        return (reader->receivedCount() - receivedBefore) + (reader->kernelDroppedCount() - kernelDroppedBefore);
+    };
+    QDeadlineTimer drained(20000);
+    while (readOrDropped() < static_cast<std::uint64_t>(kFlood) && !drained.hasExpired())
+        QThread::msleep(5);
     QTRY_VERIFY_WITH_TIMEOUT(lost() >= kFlood - CallbackSocketReader::kMaxQueued, 20000);
     QTRY_VERIFY_WITH_TIMEOUT(orderQueries.size() >= 1, 10000);
     // Said in lines of at most one a second; together they count every datagram lost.
