@@ -1,5 +1,8 @@
 #include "app/korvelApp.h"
 
+#include "app/FastEntryOptionsPage.h"
+#include "app/GuardOptionsPage.h"
+#include "app/OptionsDialog.h"
 #include "app/PanelConfigFile.h"
 #include "app/ProcessExit.h"
 #include "app/callbacks/CallbackPump.h"
@@ -10,6 +13,8 @@
 #include "base/AppPaths.h"
 #include "base/AtomicFile.h"
 #include "base/Clock.h"
+#include "base/OrderJournal.h"
+#include "base/PanelOptions.h"
 #include "base/PanelSettings.h"
 #include "base/ThreadPost.h"
 #include "base/logging.h"
@@ -29,6 +34,9 @@
 #include "positions/accountInfo.h"
 #include "positions/positionGrid.h"
 #include "positions/positionGridDetail.h"
+#include "ticket/GuardContext.h"
+#include "ticket/OrderSubmission.h"
+#include "ticket/TicketRules.h"
 #include "ticket/placeOrder.h"
 #include "ticket/placeOrderTab.h"
 #include "trading/OrderRefusal.h"
@@ -168,6 +176,7 @@ void korvelApp::build()
     connect(m_tradeWorker, &TradeWorker::resetAccountCloseProfitByTrade, m_accountCalculator,
             &accountCalculator::resetCloseProfitByTrade);
 
+    setupGuard();
     setupDispatcher();
     setupFastEntry();
 
@@ -183,6 +192,73 @@ void korvelApp::build()
     m_requeryTimer->start(1000);
 
     setupLayout();
+}
+
+void korvelApp::setupGuard()
+{
+    // The journal beside the panel, of the trading day once one is known.
+    OrderJournal::instance()->setFolder(AppPaths::filePath(QStringLiteral("journal")));
+    m_guard = new GuardContext(m_config, this);
+    placeOrder* ticket = m_placeOrderTab->placeOrderWidget();
+    OrderSubmission* submission = ticket->submission();
+    submission->setGuard(m_guard);
+    ticket->setGuard(m_guard);
+    connect(submission, &OrderSubmission::guardNotice, this,
+            [this](const QString& text) { showStatusMessage(text, false); });
+    pendingOrderGrid* pending = m_orderTab->pendingOrders();
+    pending->setCancelChecks(
+        [submission](const QString& exchange, const QString& contract, const QString& id) {
+            return submission->approveCancel(exchange, contract, id);
+        },
+        [submission](int orders) { return submission->approveCancelAll(orders); });
+    // The working orders the gate checks come from where the grid's come from.
+    connect(m_orderTab->orderHistory(), &orderGrid::addPendingOrder, m_guard, &GuardContext::onWorkingOrderRecord);
+    connect(m_orderTab->orderHistory(), &orderGrid::workingOrdersListed, m_guard, &GuardContext::retainWorkingOrders);
+    // The day's orders of every order query rebuild the counts.
+    connect(m_tradeWorker, &TradeWorker::rtnOrdersReady, m_guard, &GuardContext::countQueriedOrders);
+    connect(m_accountCalculator, &accountCalculator::accountDataUpdated, m_guard,
+            [this](const QMap<QString, QString>& account) {
+                const auto it = account.constFind(QStringLiteral("available"));
+                if (it != account.constEnd())
+                    m_guard->setAvailable(TicketRules::amountValue(*it));
+            });
+
+    PanelOptions* options = PanelOptions::instance();
+    options->load();
+    applyGuardOptions();
+    applyFastEntryOptions();
+    connect(options, &PanelOptions::changed, this, [this](const QString& section) {
+        if (section == QLatin1String("guard"))
+            applyGuardOptions();
+        else if (section == FastEntryOptions::sectionName())
+            applyFastEntryOptions();
+    });
+}
+
+void korvelApp::applyGuardOptions()
+{
+    QStringList problems;
+    m_guard->setOptions(GuardOptions::fromJson(PanelOptions::instance()->section(QStringLiteral("guard")), &problems));
+    PanelOptions::logProblems(problems);
+}
+
+void korvelApp::applyFastEntryOptions()
+{
+    QStringList problems;
+    m_placeOrderTab->placeOrderWidget()->setFastEntryOptions(
+        FastEntryOptions::fromJson(PanelOptions::instance()->section(FastEntryOptions::sectionName()), &problems));
+    PanelOptions::logProblems(problems);
+}
+
+void korvelApp::openOptions()
+{
+    OptionsDialog dialog(this);
+    // One page per subject; fast entry has two, 快捷键 and 下单.
+    dialog.addPage(new GuardOptionsPage);
+    const auto fastEntry = FastEntryOptionsPage::makePages();
+    dialog.addPage(fastEntry.first);
+    dialog.addPage(fastEntry.second);
+    dialog.exec();
 }
 
 void korvelApp::setupLayout()
@@ -213,6 +289,12 @@ void korvelApp::setupLayout()
     m_refreshAction->setShortcutContext(Qt::WindowShortcut);
     connect(m_refreshAction, &QAction::triggered, this, &korvelApp::requeryAll);
     addAction(m_refreshAction);
+    // The trader's options: a window action, so every grid's menu lists it.
+    m_optionsAction = new QAction(QStringLiteral("选项"), this);
+    m_optionsAction->setShortcut(QKeySequence(QStringLiteral("Ctrl+,")));
+    m_optionsAction->setShortcutContext(Qt::WindowShortcut);
+    connect(m_optionsAction, &QAction::triggered, this, &korvelApp::openOptions);
+    addAction(m_optionsAction);
 
     loadLayout();
 }
@@ -472,6 +554,21 @@ void korvelApp::setupDispatcher()
     hookAccountFigures(t, *m_accountCalculator);
     t.isIgnored = [this](const QString& c) { return m_marketWatch->isIgnored(c); };
     t.subscribeContract = [this](const QString& c) { m_marketWatch->subscribeContract(c); };
+    // The order guard follows the records the working-orders grid and the detail book get.
+    const auto completeAnswer = t.completePositionDetailAnswer;
+    t.completePositionDetailAnswer = [this, completeAnswer] {
+        if (completeAnswer)
+            completeAnswer();
+        m_guard->setPositionsKnown(true);
+    };
+    const auto updateOrder = t.updateOrder;
+    t.updateOrder = [this, updateOrder](const CallbackDispatcher::Record& r) {
+        if (updateOrder)
+            updateOrder(r);
+        m_guard->onWorkingOrderRecord(r);
+    };
+    t.orderSeen = [this](const CallbackDispatcher::Record& r) { m_guard->countOrder(r); };
+    t.tradeSeen = [this](const CallbackDispatcher::Record& r) { m_guard->countTrade(r); };
     t.showStatusMessage = [this](const QString& m, bool e) { showStatusMessage(m, e); };
     t.playSound = [](const QString& resource) { SoundSeam::play(resource); };
     // Run on the trade thread by the dispatcher's single-shot timers.
@@ -641,7 +738,11 @@ void korvelApp::onRequestQueryAccountPositionDetail()
 void korvelApp::onTradingDaySeen(const QString& tradingDay)
 {
     const QString before = m_tradingDayWatch.tradingDay();
-    if (!m_tradingDayWatch.noteTradingDay(tradingDay))
+    const bool later = m_tradingDayWatch.noteTradingDay(tradingDay);
+    // The journal's file and the exchanges' counts follow the day known.
+    OrderJournal::instance()->setTradingDay(m_tradingDayWatch.tradingDay());
+    m_guard->setTradingDay(m_tradingDayWatch.tradingDay());
+    if (!later)
         return;
     logInfoMessage(QStringLiteral("新交易日 %1（原 %2），重新查询资金、持仓和报单").arg(tradingDay, before));
     requeryAll();

@@ -26,6 +26,7 @@ class QThread;
 class QTimer;
 class TradeWorker;
 class CallbackPump;
+class GuardContext;
 class CallbackReceiver;
 class accountCalculator;
 class accountInfo;
@@ -86,6 +87,8 @@ public:
     positionGridDetail* positionDetails() const { return m_positionGridDetail; }
     accountInfo* accountPanel() const { return m_accountInfo; }
     CallbackDispatcher& dispatcher() { return m_dispatcher; }
+    GuardContext* guard() const { return m_guard; }
+    QAction* optionsAction() const { return m_optionsAction; }
     TradeWorker* tradeWorker() const;
     MarketWorker* marketWorker() const;
 
@@ -141,6 +144,12 @@ private:
     // A sign that the broker may have moved to a new trading day.
     void onTradingDaySeen(const QString& tradingDay);
     void postRequeryToWorker();
+    // The order guard: its context fed from the callbacks, the queries and the account, its options.
+    void setupGuard();
+    void applyGuardOptions();
+    // The "fastEntry" section to the ticket: its keys, click-to-trade and 自动.
+    void applyFastEntryOptions();
+    void openOptions();
 
     InstrumentConfig* m_config = nullptr;
     std::optional<PanelConfig> m_preloadedConfig;
@@ -152,6 +161,8 @@ private:
     placeOrderTab* m_placeOrderTab = nullptr;
     orderTab* m_orderTab = nullptr;
     accountCalculator* m_accountCalculator = nullptr;
+    GuardContext* m_guard = nullptr;
+    QAction* m_optionsAction = nullptr;
 
     QSplitter* m_splitterS1 = nullptr;
     QSplitter* m_splitterS2 = nullptr;

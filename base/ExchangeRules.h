@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMap>
 #include <QString>
 #include <QVector>
 
@@ -31,6 +32,22 @@ struct ExchangeRules {
     // the price box of the market type reads 0.
     bool marketAsLimit = false;
     OneSideMargin oneSideMargin = OneSideMargin::Never;
+
+    // The exchange's abnormal-trading lines, per contract and trading day; a
+    // client who reaches one has new positions suspended. 0: no such line.
+    int selfTradeLimit = 0;
+    int cancelLimit = 0;
+    // Products whose cancel line differs from the exchange's (CFFEX: index
+    // futures 400, treasury bond futures the exchange's 500).
+    QMap<QString, int> cancelLimitByProduct;
+    // Cancels of large orders: orders of largeOrderLots or more.
+    int largeCancelLimit = 0;
+    int largeOrderLots = 0;
+    // Cancels after the contract hit its price limit (CZCE).
+    int limitHitCancelLimit = 0;
+
+    // The cancel line of a product of this exchange.
+    int cancelLimitOf(const QString& product) const;
 
     // The row of the code (exact, case-sensitive), or `unknown()`.
     static const ExchangeRules& of(const QString& code);

@@ -30,6 +30,10 @@ inline const QString QueryExchangeId = QStringLiteral("ExchangeId");
 inline const QString QueryFrontId = QStringLiteral("FrontId");
 inline const QString QuerySessionId = QStringLiteral("SessionId");
 
+// Added by the panel for the order guard's counts: the time condition of the
+// order (field 12 of "OnRtnOrder", byte 108 of mt5RtnOrder): "1" immediate.
+inline const QString TimeCondition = QStringLiteral("TimeCondition");
+
 // Only in a working-orders row: lots still waiting.
 inline const QString PendingVolume = QStringLiteral("PendingVolume");
 } // namespace OrderKey

@@ -512,6 +512,12 @@ void pendingOrderGrid::warnWhenOverCancelThreshold()
     }
 }
 
+void pendingOrderGrid::setCancelChecks(CancelCheck cancel, CancelAllCheck cancelAll)
+{
+    m_cancelCheck = std::move(cancel);
+    m_cancelAllCheck = std::move(cancelAll);
+}
+
 void pendingOrderGrid::onCancelClicked()
 {
     if (!validateSelection()) {
@@ -524,12 +530,16 @@ void pendingOrderGrid::onCancelClicked()
     sendCancel(id, contract);
 }
 
-void pendingOrderGrid::sendCancel(const QString& id, const QString& contract)
+bool pendingOrderGrid::sendCancel(const QString& id, const QString& contract)
 {
-    warnWhenOverCancelThreshold();
     const QString exchange = m_config->exchangeOf(contract);
+    if (!m_cancelCheck)
+        warnWhenOverCancelThreshold();
+    else if (!m_cancelCheck(exchange, contract, id))
+        return false;
     emit cancelOrder(exchange, contract, id);
     qDebug() << "撤单 - 编号:" << id << "合约:" << contract << "交易所:" << exchange;
+    return true;
 }
 
 void pendingOrderGrid::onCancelAllClicked()
@@ -548,10 +558,15 @@ void pendingOrderGrid::onCancelAllClicked()
         if (!id.isEmpty() && !contract.isEmpty())
             orders.append({id, contract});
     }
+    if (m_cancelAllCheck && !m_cancelAllCheck(orders.size()))
+        return;
     int sent = 0;
     for (const auto& order : qAsConst(orders)) {
-        warnWhenOverCancelThreshold();
         const QString exchange = m_config->exchangeOf(order.second);
+        if (!m_cancelCheck)
+            warnWhenOverCancelThreshold();
+        else if (!m_cancelCheck(exchange, order.second, order.first))
+            continue;
         emit cancelOrder(exchange, order.second, order.first);
         qDebug() << "全撤 - 编号:" << order.first << "合约:" << order.second;
         ++sent;

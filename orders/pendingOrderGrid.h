@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class GridRowIndex;
@@ -44,6 +45,12 @@ public:
     QPushButton* cancelAllButton() const { return m_cancelAllButton; }
     // The working orders as the rows show them, for the ticket's fast paths.
     WorkingOrders workingOrders() const;
+
+    // The order guard, asked before each cancel (false keeps the order) and
+    // before 全撤 of several orders; without it the cancel threshold warns as before.
+    using CancelCheck = std::function<bool(const QString& exchange, const QString& contract, const QString& id)>;
+    using CancelAllCheck = std::function<bool(int orders)>;
+    void setCancelChecks(CancelCheck cancel, CancelAllCheck cancelAll);
 
 public slots:
     // Query path: an order the order history shows as still working.
@@ -99,9 +106,11 @@ private:
     QString cellText(int row, int column) const;
     // Emits workingOrdersChanged for every change of the rows.
     void watchWorkingOrders();
-    // A cancel of one order, after the cancel-count warning.
-    void sendCancel(const QString& orderSysId, const QString& contract);
+    // A cancel of one order, after the checks of 撤单; false when they stop it.
+    bool sendCancel(const QString& orderSysId, const QString& contract);
 
+    CancelCheck m_cancelCheck;
+    CancelAllCheck m_cancelAllCheck;
     QTableWidget* m_tableWidget = nullptr;
     QPushButton* m_cancelButton = nullptr;
     QPushButton* m_cancelAllButton = nullptr;

@@ -111,7 +111,11 @@ void pendingOrderGrid::cancelOrdersOf(const QString& contract)
         qDebug() << "没有该合约的未成交单:" << contract;
         return;
     }
+    // The confirmation of 全撤, for this contract's orders.
+    if (m_cancelAllCheck && !m_cancelAllCheck(toCancel.size()))
+        return;
+    int sent = 0;
     for (const auto& order : qAsConst(toCancel))
-        sendCancel(order.first, order.second);
-    qDebug() << "撤销合约全部挂单:" << contract << "共" << toCancel.size();
+        sent += sendCancel(order.first, order.second) ? 1 : 0;
+    qDebug() << "撤销合约全部挂单:" << contract << "共" << sent;
 }

@@ -216,6 +216,9 @@ void placeOrder::buildForm()
     m_availableValue->setObjectName(QStringLiteral("m_availableValue"));
     for (QLabel* label : {m_marginCaption, m_marginValue, m_feeCaption, m_feeValue, m_availableValue})
         label->setStyleSheet(QStringLiteral("font-size: 14px;"));
+    m_cancelCountLabel = new QLabel(this);
+    m_cancelCountLabel->setObjectName(QStringLiteral("m_cancelCountLabel"));
+    m_cancelCountLabel->setStyleSheet(QStringLiteral("font-size: 14px;"));
 }
 
 void placeOrder::buildLadder()
@@ -333,6 +336,7 @@ QWidget* placeOrder::buildFormColumn()
     feeRow->addWidget(m_feeValue, 1);
     form->addLayout(feeRow);
     form->addWidget(m_availableValue);
+    form->addWidget(m_cancelCountLabel);
     return column;
 }
 

@@ -22,6 +22,7 @@
 
 class InstrumentConfig;
 class OrderEntry;
+class GuardContext;
 class OrderSubmission;
 class SymbolSelectorPanel;
 class QButtonGroup;
@@ -46,6 +47,8 @@ public:
     // The trade worker, seen through the interface the ticket needs of it.
     // Called once by the main window after both exist.
     void setTradeWorker(OrderEntry* worker);
+    // The order guard's context: the 撤单 n/m of the ticket's contract follows its counts.
+    void setGuard(GuardContext* guard);
 
     // The one path every order of the panel goes out by.
     OrderSubmission* submission() const { return m_submission; }
@@ -69,7 +72,8 @@ public:
     QString currentExchange() const { return m_currentExchange; }
 
     // Fast entry: the keys, click-to-trade and whether 自动 is on, from the
-    // options file's "fastEntry" section. Setting them turns 自动 to the options' choice.
+    // options file's "fastEntry" section. The first options, and a change of
+    // 自动's option, turn 自动 to the options' choice.
     void setFastEntryOptions(const FastEntryOptions& options);
     const FastEntryOptions& fastEntryOptions() const { return m_fastEntry; }
     // Where the ticket reads the trader's working orders (the working orders grid).
@@ -162,6 +166,8 @@ private:
     void onCloseOffsetChecked(int offsetMode);
     // The margin, fee and available money of the order as it stands.
     void refreshOrderCost();
+    // "撤单 412/500" of the ticket's contract, red from the warning share of the line.
+    void refreshCancelCount();
     OrderEntry* tradeWorker() const;
 
     // Runs whenever the code box changes: a new contract gets its own offsets,
@@ -249,7 +255,9 @@ private:
     QLabel* m_feeCaption = nullptr;
     QLabel* m_feeValue = nullptr;
     QLabel* m_availableValue = nullptr; // "可用 … → …"
-    std::optional<double> m_available;  // the account's available money, once it is known
+    QLabel* m_cancelCountLabel = nullptr;
+    GuardContext* m_guard = nullptr;
+    std::optional<double> m_available; // the account's available money, once it is known
 
     QLabel* m_contractInfoLabel = nullptr;
     QLabel* m_lastPriceLabel = nullptr;
@@ -272,6 +280,7 @@ private:
     bool m_submittingSymbol = false; // a submission is respelling the code box
 
     FastEntryOptions m_fastEntry;
+    bool m_fastEntrySet = false; // the options have been given once
     std::function<WorkingOrders()> m_workingOrders;
     mutable SentCloses m_sentCloses; // forgets what the grid or the positions show
     LadderMarks m_ownMarks;

@@ -146,6 +146,7 @@ void placeOrder::matchSymbol(const QString& symbolIn)
         refreshLadderFromCache();
         resetSidesWithoutPosition(m_symbolEdit->text());
     }
+    refreshCancelCount();
 
     if (exchange == m_currentExchange)
         return;

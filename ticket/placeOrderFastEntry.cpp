@@ -92,8 +92,12 @@ QWidget* placeOrder::buildFastButtons()
 
 void placeOrder::setFastEntryOptions(const FastEntryOptions& options)
 {
+    // 自动's option is where the ticket starts; a later change of another
+    // option leaves the trader's own F6 choice alone.
+    const bool autoChoiceChanged = !m_fastEntrySet || options.autoOffset != m_fastEntry.autoOffset;
     m_fastEntry = options;
-    if (autoOffsetOn() != options.autoOffset)
+    m_fastEntrySet = true;
+    if (autoChoiceChanged && autoOffsetOn() != options.autoOffset)
         onOffsetLabelClicked();
 }
 

@@ -1,6 +1,8 @@
 #include "ticket/placeOrder.h"
 
 #include "catalogue/InstrumentConfig.h"
+#include "ticket/GuardContext.h"
+#include "ticket/OrderGate.h"
 #include "ticket/OrderSubmission.h"
 #include "ticket/TicketRules.h"
 
@@ -99,4 +101,35 @@ void placeOrder::showOrderType()
         m_orderTypeLabel->setText(type);
         m_orderTypeLabel->setStyleSheet(QStringLiteral("color: #D35400; font-size: 14px; font-weight: bold;"));
     }
+}
+
+void placeOrder::setGuard(GuardContext* guard)
+{
+    if (m_guard)
+        disconnect(m_guard, nullptr, this, nullptr);
+    m_guard = guard;
+    if (m_guard) {
+        connect(m_guard, &GuardContext::countsChanged, this, [this](const QString& contract) {
+            if (contract.isEmpty() || contract == m_symbolEdit->text().trimmed())
+                refreshCancelCount();
+        });
+        connect(m_guard, &GuardContext::optionsChanged, this, &placeOrder::refreshCancelCount);
+    }
+    refreshCancelCount();
+}
+
+void placeOrder::refreshCancelCount()
+{
+    const QString contract = m_symbolEdit->text().trimmed();
+    if (!m_guard || contract.isEmpty()) {
+        m_cancelCountLabel->clear();
+        return;
+    }
+    const QString exchange = m_config->exchangeOf(contract);
+    const QString product = m_config->productOf(contract);
+    const AbnormalTradingCounts::Counts counts = m_guard->countsOf(contract);
+    m_cancelCountLabel->setText(OrderGate::cancelCountText(exchange, product, counts));
+    const bool alarming = OrderGate::cancelCountAlarming(exchange, product, counts, m_guard->options());
+    m_cancelCountLabel->setStyleSheet(alarming ? QStringLiteral("font-size: 14px; color: red; font-weight: bold;")
+                                               : QStringLiteral("font-size: 14px;"));
 }

@@ -2,11 +2,13 @@
 
 #include "base/AppPaths.h"
 #include "base/Clock.h"
+#include "base/OrderJournal.h"
 #include "base/PanelSettings.h"
 #include "base/logging.h"
 #include "catalogue/InstrumentConfig.h"
 
 #include <QDebug>
+#include <QJsonObject>
 #include <QLocale>
 #include <QThread>
 #include <QTimer>
@@ -345,6 +347,23 @@ int TradeWorker::finishOrder(TradeLibrary::Export which, int result, const QStri
     return result;
 }
 
+void TradeWorker::journalCall(TradeLibrary::Export which, const QString& instrumentId, char buySell, char openClose,
+                              std::optional<double> price, int volume, const QString& orderRef, char hedge, int result)
+{
+    QJsonObject entry{{QStringLiteral("kind"), QStringLiteral("call")},
+                      {QStringLiteral("function"), QString::fromLatin1(TradeLibrary::exportName(which))},
+                      {QStringLiteral("contract"), instrumentId},
+                      {QStringLiteral("direction"), codeText(buySell)},
+                      {QStringLiteral("offset"), codeText(openClose)},
+                      {QStringLiteral("volume"), volume},
+                      {QStringLiteral("orderRef"), orderRef},
+                      {QStringLiteral("hedge"), codeText(hedge)},
+                      {QStringLiteral("result"), result}};
+    if (price)
+        entry.insert(QStringLiteral("price"), *price);
+    OrderJournal::instance()->write(entry);
+}
+
 int TradeWorker::placeLimitOrder(TradeLibrary::Export which, const QString& instrumentId, char buySell, char openClose,
                                  double price, int volume, const QString& orderRef, char hedge)
 {
@@ -357,6 +376,7 @@ int TradeWorker::placeLimitOrder(TradeLibrary::Export which, const QString& inst
                        << QStringLiteral("报单引用:") << orderRef << QStringLiteral("投机套保:") << codeText(hedge);
     const auto send = reinterpret_cast<korvel_sendOrderLimit_fn>(address);
     const int result = send(wide(instrumentId), buySell, openClose, price, volume, wide(orderRef), hedge);
+    journalCall(which, instrumentId, buySell, openClose, price, volume, orderRef, hedge, result);
     return finishOrder(
         which, result,
         // One multi-argument arg(): a "%2" in the contract text must stay text.
@@ -376,6 +396,7 @@ int TradeWorker::placeMarketOrder(TradeLibrary::Export which, const QString& ins
                        << QStringLiteral("投机套保:") << codeText(hedge);
     const auto send = reinterpret_cast<korvel_sendOrderMarket_fn>(address);
     const int result = send(wide(instrumentId), buySell, openClose, volume, wide(orderRef), hedge);
+    journalCall(which, instrumentId, buySell, openClose, std::nullopt, volume, orderRef, hedge, result);
     return finishOrder(which, result,
                        QStringLiteral("订单已提交: %1 %2手@市价").arg(instrumentId, QString::number(volume)));
 }
@@ -433,6 +454,11 @@ void TradeWorker::cancelOrder(QString exchange, QString instrumentId, QString or
     qDebug().noquote() << QStringLiteral("撤单请求 - 交易所:") << exchange << QStringLiteral("合约:") << instrumentId
                        << QStringLiteral("报单编号:") << orderSysId;
     cancel(wide(exchange), wide(instrumentId), wide(orderSysId));
+    OrderJournal::instance()->write(QJsonObject{{QStringLiteral("kind"), QStringLiteral("call")},
+                                                {QStringLiteral("function"), QStringLiteral("cancelOrderCTP")},
+                                                {QStringLiteral("exchange"), exchange},
+                                                {QStringLiteral("contract"), instrumentId},
+                                                {QStringLiteral("orderSysId"), orderSysId}});
     sleepMs(m_queryPacingMs.load());
     queryAccount();
 }

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class InstrumentConfig;
@@ -102,6 +103,9 @@ signals:
     void sessionRefused(QString text);
 
 private:
+    // The journal's line of one call to the library: its arguments and result.
+    static void journalCall(TradeLibrary::Export which, const QString& instrumentId, char buySell, char openClose,
+                            std::optional<double> price, int volume, const QString& orderRef, char hedge, int result);
     int placeLimitOrder(TradeLibrary::Export which, const QString& instrumentId, char buySell, char openClose,
                         double price, int volume, const QString& orderRef, char hedge);
     int placeMarketOrder(TradeLibrary::Export which, const QString& instrumentId, char buySell, char openClose,

@@ -1,5 +1,7 @@
 #include "widgets/MessageBoxSeam.h"
 
+#include <QAbstractButton>
+
 namespace {
 MessageBoxSeam::Handler& handlerSlot()
 {
@@ -28,6 +30,21 @@ QMessageBox::StandardButton MessageBoxSeam::information(QWidget* parent, const Q
                                                         QMessageBox::StandardButtons buttons)
 {
     return show(parent, QMessageBox::Information, title, text, buttons);
+}
+
+bool MessageBoxSeam::confirm(QWidget* parent, const QString& title, const QString& text)
+{
+    const QMessageBox::StandardButtons buttons = QMessageBox::Ok | QMessageBox::Cancel;
+    if (handlerSlot())
+        return handlerSlot()(parent, QMessageBox::Question, title, text, buttons) == QMessageBox::Ok;
+    QMessageBox box(QMessageBox::Question, title, text, buttons, parent);
+    box.setDefaultButton(QMessageBox::Cancel);
+    box.setEscapeButton(QMessageBox::Cancel);
+    if (QAbstractButton* ok = box.button(QMessageBox::Ok))
+        ok->setText(QStringLiteral("确定"));
+    if (QAbstractButton* cancel = box.button(QMessageBox::Cancel))
+        cancel->setText(QStringLiteral("取消"));
+    return box.exec() == QMessageBox::Ok;
 }
 
 void MessageBoxSeam::setHandler(Handler handler)

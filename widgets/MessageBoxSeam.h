@@ -19,6 +19,9 @@ public:
                                                QMessageBox::StandardButtons buttons = QMessageBox::Ok);
     static QMessageBox::StandardButton information(QWidget* parent, const QString& title, const QString& text,
                                                    QMessageBox::StandardButtons buttons = QMessageBox::Ok);
+    // A question the trader answers with 确定 or 取消; 取消 is the default
+    // button, so a stray Return sends nothing. True for 确定.
+    static bool confirm(QWidget* parent, const QString& title, const QString& text);
     static QMessageBox::StandardButton show(QWidget* parent, QMessageBox::Icon icon, const QString& title,
                                             const QString& text, QMessageBox::StandardButtons buttons);
 

@@ -4,12 +4,14 @@
 #include "app/callbacks/CallbackTexts.h"
 #include "app/callbacks/CallbackTrace.h"
 #include "base/Clock.h"
+#include "base/OrderJournal.h"
 #include "base/OrderRecordKeys.h"
 #include "base/PositionDetailKeys.h"
 #include "base/TradeRecordKeys.h"
 #include "catalogue/InstrumentConfig.h"
 
 #include <QDebug>
+#include <QJsonObject>
 #include <QObject>
 #include <QTimer>
 
@@ -242,8 +244,28 @@ void CallbackDispatcher::handleCommissionRate(const CallbackDatagram& d)
                                     << QStringLiteral("平今:") << d.fields.value(9) << QStringLiteral("元/手");
 }
 
+namespace {
+
+// The journal's line of a callback: its kind and its record as the panel read it.
+void journalCallback(const char* kind, const CallbackDispatcher::Record& record)
+{
+    // A storm of callbacks builds no lines for a journal that is not open.
+    if (!OrderJournal::instance()->isOpen())
+        return;
+    QJsonObject fields;
+    for (auto it = record.constBegin(); it != record.constEnd(); ++it)
+        fields.insert(it.key(), it.value());
+    OrderJournal::instance()->write(
+        QJsonObject{{QStringLiteral("kind"), QString::fromLatin1(kind)}, {QStringLiteral("record"), fields}});
+}
+
+} // namespace
+
 void CallbackDispatcher::handleTrade(const CallbackDatagram& d, const QString& queryTime)
 {
+    journalCallback("trade", d.record);
+    if (m_targets.tradeSeen)
+        m_targets.tradeSeen(d.record);
     qCDebug(callbackData).noquote() << QStringLiteral("OnRtnTrade - 原始数据:") << d.text;
     qCDebug(callbackData).noquote() << CallbackTexts::tradeDiagnosticLine(d.record);
     if (m_targets.updateFillRecord) {
@@ -264,6 +286,13 @@ void CallbackDispatcher::handleOrder(const CallbackDatagram& d, const QString& q
     const QString orderSysId = r.value(OrderKey::OrderSysID);
     const QString status = r.value(OrderKey::OrderStatus);
     InstrumentConfig* config = InstrumentConfig::instance();
+    if (m_targets.orderSeen || OrderJournal::instance()->isOpen()) {
+        Record seen = r;
+        seen.insert(OrderKey::TimeCondition, d.fields.value(12));
+        journalCallback("order", seen);
+        if (m_targets.orderSeen)
+            m_targets.orderSeen(seen);
+    }
 
     // Before the first order query the callbacks replay the day: count only.
     if (queryTime.isEmpty()) {
@@ -302,6 +331,14 @@ void CallbackDispatcher::handleOrderError(const CallbackDatagram& d, const QStri
 {
     if (queryTime.isEmpty())
         return;
+    journalCallback(d.type == CallbackMessageType::OrderInsertError ? "orderInsertError" : "orderActionError",
+                    Record{{OrderKey::InstrumentID, d.error.contract},
+                           {OrderKey::Direction, d.error.direction},
+                           {OrderKey::Offset, d.error.offset},
+                           {QStringLiteral("Price"), d.error.price},
+                           {QStringLiteral("Volume"), d.error.volume},
+                           {OrderKey::OrderSysID, d.error.orderSysId},
+                           {QStringLiteral("ErrorText"), d.error.errorText}});
     const QString message = d.type == CallbackMessageType::OrderInsertError
                                 ? CallbackTexts::insertErrorMessage(d.error)
                                 : CallbackTexts::actionErrorMessage(d.error);

@@ -43,6 +43,10 @@ public:
         // sort once for all of them.
         std::function<void()> beginOrderRun;
         std::function<void()> endOrderRun;
+        // The order guard's counts: every order callback (its record with
+        // "TimeCondition", field 12) and every fill, live or replayed.
+        std::function<void(const Record&)> orderSeen;
+        std::function<void(const Record&)> tradeSeen;
         // status bar and log grid
         std::function<void(const QString& message, bool isError)> showStatusMessage;
         // notification sound, given by its resource; the window plays it, so no widget library here

@@ -19,7 +19,8 @@ struct mt5RtnOrder {
     char reserved2[5];
     double LimitPrice;                // 96
     std::int32_t VolumeTotalOriginal; // 104
-    char reserved3[77];
+    char TimeCondition;               // 108: '1' immediate (FAK, FOK, market), '3' the day
+    char reserved3[76];
     char ExchangeID[9]; // 185
     char reserved4[102];
     char OrderSysID[21]; // 296
@@ -50,6 +51,7 @@ static_assert(offsetof(mt5RtnOrder, Direction) == 85, "Direction");
 static_assert(offsetof(mt5RtnOrder, CombOffsetFlag) == 86, "CombOffsetFlag");
 static_assert(offsetof(mt5RtnOrder, LimitPrice) == 96, "LimitPrice");
 static_assert(offsetof(mt5RtnOrder, VolumeTotalOriginal) == 104, "VolumeTotalOriginal");
+static_assert(offsetof(mt5RtnOrder, TimeCondition) == 108, "TimeCondition");
 static_assert(offsetof(mt5RtnOrder, ExchangeID) == 185, "ExchangeID");
 static_assert(offsetof(mt5RtnOrder, OrderSysID) == 296, "OrderSysID");
 static_assert(offsetof(mt5RtnOrder, OrderStatus) == 318, "OrderStatus");

@@ -51,13 +51,17 @@ QString orderPriceType(const QJsonObject& o)
     return str(o, "priceType") == QLatin1String("market") ? QStringLiteral("1") : QStringLiteral("2");
 }
 
-QString timeCondition(const QJsonObject& o)
+} // namespace
+
+QString CallbackDatagrams::timeConditionOf(const QJsonObject& o)
 {
     const QString tif = str(o, "timeInForce");
     return tif == QLatin1String("FAK") || tif == QLatin1String("FOK") || str(o, "priceType") == QLatin1String("market")
                ? QStringLiteral("1")
                : QStringLiteral("3");
 }
+
+namespace {
 
 QString volumeCondition(const QJsonObject& o)
 {
@@ -237,7 +241,7 @@ QByteArray CallbackDatagrams::rtnOrder(const QJsonObject& o, const Identity& who
     f.set(9, str(o, "hedge"));
     f.setNumber(10, num(o, "limitPrice"));
     f.setInt(11, volume);
-    f.set(12, timeCondition(o));
+    f.set(12, timeConditionOf(o));
     f.set(13, ""); // good-till date
     f.set(14, volumeCondition(o));
     f.set(15, "1"); // least volume
@@ -350,7 +354,7 @@ QByteArray CallbackDatagrams::errRtnOrderInsert(const QJsonObject& r, const Iden
     f.set(9, str(r, "hedge"));
     f.setNumber(10, num(r, "price"));
     f.setInt(11, r.value(QStringLiteral("volume")).toInt());
-    f.set(12, timeCondition(r));
+    f.set(12, timeConditionOf(r));
     f.set(13, "");
     f.set(14, volumeCondition(r));
     f.set(15, "1");

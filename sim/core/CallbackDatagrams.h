@@ -41,5 +41,7 @@ public:
     // Helpers shared with the order records.
     static QString number(double value);
     static QString paddedOrderSysId(const QString& orderSysId);
+    // "1" for an immediate order (FAK, FOK, market), "3" for a day order.
+    static QString timeConditionOf(const QJsonObject& order);
     static QStringList fields(const QByteArray& datagram); // for tests and diagnostics
 };

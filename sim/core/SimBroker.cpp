@@ -4,6 +4,8 @@
 #include "sim/core/ProductTable.h"
 #include "sim/core/SimJson.h"
 
+#include <QSet>
+
 #include <algorithm>
 #include <cmath>
 
@@ -212,15 +214,24 @@ SimInsertResult SimBroker::insertOrder(const SimOrderRequest& request, const QDa
         }
     }
 
-    // What would trade at once, against the book as it stands.
+    // What would trade at once: the account's own resting orders that the
+    // order crosses first (the exchange matches them as any other, and marks
+    // the trade a self-trade), then the book as it stands.
     const bool buy = order.direction == '0';
     QVector<Fill> fills;
     int left = order.volume;
-    for (const SimBookLevel& level : m_market->crossingLevels(contract->code, buy, order.limitPrice)) {
+    QVector<Fill> candidates = ownCrossingFills(book, order);
+    for (const SimBookLevel& level : m_market->crossingLevels(contract->code, buy, order.limitPrice))
+        candidates.append(Fill{level.price, level.volume});
+    // Price first; at one price the resting order came before the book's level.
+    std::stable_sort(candidates.begin(), candidates.end(), [buy](const Fill& a, const Fill& b) {
+        return buy ? a.price < b.price - 1e-9 : a.price > b.price + 1e-9;
+    });
+    for (const Fill& candidate : qAsConst(candidates)) {
         if (left == 0)
             break;
-        const int take = std::min(left, level.volume);
-        fills.append(Fill{level.price, take});
+        const int take = std::min(left, candidate.volume);
+        fills.append(Fill{candidate.price, take, candidate.restingIndex});
         left -= take;
     }
     if (order.timeInForce == SimTimeInForce::FillOrKill && left > 0) {
@@ -271,6 +282,12 @@ SimInsertResult SimBroker::insertOrder(const SimOrderRequest& request, const QDa
     }
 
     for (const Fill& fill : fills) {
+        if (fill.restingIndex >= 0) {
+            const qint64 tradeId = m_nextTradeId++;
+            executeFill(book, book.orders[index], *contract, fill.price, fill.volume, now, tradeId, true);
+            executeFill(book, book.orders[fill.restingIndex], *contract, fill.price, fill.volume, now, tradeId, true);
+            continue;
+        }
         m_market->consume(contract->code, buy, fill.price, fill.volume);
         executeFill(book, book.orders[index], *contract, fill.price, fill.volume, now);
     }
@@ -299,12 +316,34 @@ SimInsertResult SimBroker::insertOrder(const SimOrderRequest& request, const QDa
     return result;
 }
 
+QVector<SimBroker::Fill> SimBroker::ownCrossingFills(const Book& book, const SimOrder& order) const
+{
+    const bool buy = order.direction == '0';
+    const bool market = order.priceType == SimPriceType::Market;
+    QVector<Fill> own;
+    for (int i = 0; i < book.orders.size(); ++i) {
+        const SimOrder& resting = book.orders[i];
+        if (!resting.isActive() || resting.instrument != order.instrument || resting.direction == order.direction ||
+            resting.timeInForce != SimTimeInForce::Day || resting.remaining() <= 0)
+            continue;
+        const bool crosses = market || (buy ? order.limitPrice >= resting.limitPrice - 1e-7
+                                            : order.limitPrice <= resting.limitPrice + 1e-7);
+        if (crosses)
+            own.append(Fill{resting.limitPrice, resting.remaining(), i});
+    }
+    // Best price first for the incoming order; the earlier order at one price.
+    std::stable_sort(own.begin(), own.end(),
+                     [buy](const Fill& a, const Fill& b) { return buy ? a.price < b.price : a.price > b.price; });
+    return own;
+}
+
 void SimBroker::executeFill(Book& book, SimOrder& order, const SimContract& contract, double price, int volume,
-                            const QDateTime& now)
+                            const QDateTime& now, qint64 tradeId, bool selfTrade)
 {
     const SimRates rates = ratesOf(contract.code);
     SimTrade trade;
-    trade.tradeId = m_nextTradeId++;
+    trade.tradeId = tradeId > 0 ? tradeId : m_nextTradeId++;
+    trade.selfTrade = selfTrade;
     trade.orderSysId = order.orderSysId;
     trade.userId = order.userId;
     trade.orderRef = order.orderRef;
@@ -537,6 +576,17 @@ QJsonObject SimBroker::accountJson(const QString& userId)
     j.insert(QStringLiteral("frozenCommission"), f.frozenCommission);
     j.insert(QStringLiteral("balance"), f.balance);
     j.insert(QStringLiteral("available"), f.available);
+    // The day's self-trades, one per shared trade number, and by contract.
+    QSet<qint64> selfTrades;
+    QJsonObject byContract;
+    for (const SimTrade& trade : m_books.value(userId).trades) {
+        if (!trade.selfTrade || trade.tradingDay != m_tradingDay || selfTrades.contains(trade.tradeId))
+            continue;
+        selfTrades.insert(trade.tradeId);
+        byContract.insert(trade.instrument, byContract.value(trade.instrument).toInt() + 1);
+    }
+    j.insert(QStringLiteral("selfTrades"), selfTrades.size());
+    j.insert(QStringLiteral("selfTradesByContract"), byContract);
     return j;
 }
 

@@ -130,14 +130,18 @@ private:
     struct Fill {
         double price;
         int volume;
+        // A fill against the account's own resting order (its index in the book): a self-trade.
+        int restingIndex = -1;
     };
 
     SimInsertResult refuse(int code, const QString& error) const;
     int closableLots(const Book& book, const QString& instrument, char positionDirection, SimCloseBucket bucket) const;
     double markLoss(const SimContract& contract, char direction, double fillPrice, int volume);
     void setFrozen(SimOrder& order, const SimContract& contract) const;
+    // tradeId 0: the next number. A self-trade passes the number both sides share.
     void executeFill(Book& book, SimOrder& order, const SimContract& contract, double price, int volume,
-                     const QDateTime& now);
+                     const QDateTime& now, qint64 tradeId = 0, bool selfTrade = false);
+    QVector<Fill> ownCrossingFills(const Book& book, const SimOrder& order) const;
     void matchResting(SimOrder& order, const QDateTime& now);
     void emitOrder(Book& book, const SimOrder& order);
     void emitTrade(Book& book, const SimTrade& trade);

@@ -175,6 +175,8 @@ QJsonObject SimJson::fromTrade(const SimTrade& t)
     j.insert(QStringLiteral("tradeDate"), t.tradeDate);
     j.insert(QStringLiteral("tradeTime"), t.tradeTime);
     j.insert(QStringLiteral("tradingDay"), t.tradingDay);
+    if (t.selfTrade)
+        j.insert(QStringLiteral("selfTrade"), true);
     return j;
 }
 
@@ -195,6 +197,7 @@ SimTrade SimJson::toTrade(const QJsonObject& j)
     t.tradeDate = str(j, "tradeDate");
     t.tradeTime = str(j, "tradeTime");
     t.tradingDay = str(j, "tradingDay");
+    t.selfTrade = j.value(QStringLiteral("selfTrade")).toBool();
     return t;
 }
 

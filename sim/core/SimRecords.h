@@ -94,6 +94,8 @@ struct SimTrade {
     QString tradeDate;
     QString tradeTime;
     QString tradingDay;
+    // Both sides were the account's own orders: the exchange's self-trade.
+    bool selfTrade = false;
 };
 
 // One opening trade and what is left of it.

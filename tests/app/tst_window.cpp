@@ -31,6 +31,8 @@
 #include "widgets/TimeOnlyDelegate.h"
 #include "widgets/logGrid.h"
 
+#include "TestThreadMessages.h"
+
 #include <QAction>
 #include <QDoubleSpinBox>
 #include <QHeaderView>
@@ -141,6 +143,7 @@ void WindowTest::initTestCase()
     registerTradeMetaTypes();
     registerMarketMetaTypes();
     qRegisterMetaType<QMap<QString, QString>>();
+    TestThreadMessages::install();
 }
 
 void WindowTest::init()
@@ -992,7 +995,7 @@ void WindowTest::refreshAndRollSignsShareOneRequeryASecond()
     auto now = std::make_shared<qint64>(QDateTime(QDate(2026, 12, 16), QTime(10, 0)).toMSecsSinceEpoch());
     Clock::setNowFunction([now] { return QDateTime::fromMSecsSinceEpoch(*now); });
     g_requeriesPosted = 0;
-    qInstallMessageHandler(countRequeries);
+    const QtMessageHandler testLog = qInstallMessageHandler(countRequeries);
     const auto notice = [](const char* day) {
         return datagram(QStringLiteral("OnRtnTradingDay"), 3, {{1, QString::fromLatin1(day)}});
     };
@@ -1027,7 +1030,7 @@ void WindowTest::refreshAndRollSignsShareOneRequeryASecond()
                                      {28, "rb2610"},
                                      {30, "true"}}));
     QCOMPARE(g_requeriesPosted, 4); // a detail of the next day is a sign too
-    qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(testLog);
 }
 
 QTEST_MAIN(WindowTest)

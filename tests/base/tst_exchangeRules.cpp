@@ -62,6 +62,57 @@ private slots:
         QCOMPARE(&ExchangeRules::of(code) == &ExchangeRules::unknown(), !known);
     }
 
+    void abnormalTradingLines_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("product");
+        QTest::addColumn<int>("selfTrades");
+        QTest::addColumn<int>("cancels");
+        QTest::addColumn<int>("largeCancels");
+        QTest::addColumn<int>("largeOrderLots");
+        QTest::addColumn<int>("limitHitCancels");
+
+        QTest::newRow("SHFE counts large cancels of 300 lots") << "SHFE"
+                                                               << "rb" << 5 << 500 << 50 << 300 << 0;
+        QTest::newRow("INE as SHFE") << "INE"
+                                     << "sc" << 5 << 500 << 50 << 300 << 0;
+        QTest::newRow("DCE: no large-cancel line") << "DCE"
+                                                   << "m" << 5 << 500 << 0 << 0 << 0;
+        QTest::newRow("CZCE: 100 cancels after a limit hit") << "CZCE"
+                                                             << "SR" << 5 << 500 << 0 << 0 << 100;
+        QTest::newRow("GFEX") << "GFEX"
+                              << "si" << 5 << 500 << 0 << 0 << 0;
+        QTest::newRow("CFFEX index futures: 400 cancels") << "CFFEX"
+                                                          << "IF" << 5 << 400 << 0 << 0 << 0;
+        QTest::newRow("CFFEX CSI 1000 index futures") << "CFFEX"
+                                                      << "IM" << 5 << 400 << 0 << 0 << 0;
+        QTest::newRow("CFFEX treasury bond futures: 500 cancels") << "CFFEX"
+                                                                  << "T" << 5 << 500 << 0 << 0 << 0;
+        QTest::newRow("CFFEX 30-year treasury") << "CFFEX"
+                                                << "TL" << 5 << 500 << 0 << 0 << 0;
+        QTest::newRow("a product's override stays on its exchange") << "SHFE"
+                                                                    << "IF" << 5 << 500 << 50 << 300 << 0;
+        QTest::newRow("unknown exchange has no lines") << "XSGE"
+                                                       << "rb" << 0 << 0 << 0 << 0 << 0;
+    }
+    void abnormalTradingLines()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, product);
+        QFETCH(int, selfTrades);
+        QFETCH(int, cancels);
+        QFETCH(int, largeCancels);
+        QFETCH(int, largeOrderLots);
+        QFETCH(int, limitHitCancels);
+
+        const ExchangeRules& rules = ExchangeRules::of(code);
+        QCOMPARE(rules.selfTradeLimit, selfTrades);
+        QCOMPARE(rules.cancelLimitOf(product), cancels);
+        QCOMPARE(rules.largeCancelLimit, largeCancels);
+        QCOMPARE(rules.largeOrderLots, largeOrderLots);
+        QCOMPARE(rules.limitHitCancelLimit, limitHitCancels);
+    }
+
     // A row added to the table without a row above fails here.
     void everyListedExchangeIsTested()
     {

@@ -122,6 +122,7 @@ private slots:
     void limitOrderRestsThenTradesWhenTheMarketReachesIt();
     void crossingLimitOrderTradesAtTheBookLevelByLevel();
     void fakTradesWhatItCanAndCancelsTheRest();
+    void ownCrossingOrdersTradeAsASelfTrade();
     void fokTradesAllOrNothing();
     void marketOrderTakesTheBookAndCancelsTheRest();
     void closingTakesTheRightLots_data();
@@ -220,6 +221,50 @@ void BrokerTest::crossingLimitOrderTradesAtTheBookLevelByLevel()
     QCOMPARE(prices, (QList<double>{3101, 3102}));
     QCOMPARE(f.broker->orders(QStringLiteral("u1")).first().status, '1');
     QCOMPARE(f.broker->orders(QStringLiteral("u1")).first().remaining(), 2);
+}
+
+void BrokerTest::ownCrossingOrdersTradeAsASelfTrade()
+{
+    Fixture f;
+    f.price(QStringLiteral("rb2705"), 3100, 4);                             // bids from 3099, asks from 3101
+    QCOMPARE(f.order(QStringLiteral("rb2705"), '0', '0', 3100, 2).code, 0); // rests between bid and ask
+    f.flow();
+    // The sell at 3100 reaches only the account's own buy: the exchange trades them with each other.
+    QCOMPARE(f.order(QStringLiteral("rb2705"), '1', '0', 3100, 1).code, 0);
+    QCOMPARE(f.flow(), QStringLiteral("a 3 0 T1 1 T1"));
+    const QVector<SimTrade> trades = f.broker->trades(QStringLiteral("u1"));
+    QCOMPARE(trades.size(), 2);
+    QCOMPARE(trades[0].tradeId, trades[1].tradeId); // one trade, the account on both sides
+    QVERIFY(trades[0].selfTrade && trades[1].selfTrade);
+    QCOMPARE(trades[0].direction, '1');
+    QCOMPARE(trades[1].direction, '0');
+    QCOMPARE(trades[0].price, 3100.0);
+    QCOMPARE(f.lots(QStringLiteral("rb2705"), '0', true), 1);
+    QCOMPARE(f.lots(QStringLiteral("rb2705"), '1', true), 1);
+    QCOMPARE(f.broker->orders(QStringLiteral("u1")).first().remaining(), 1);
+
+    // A buy at the ask trades with the book, not with itself.
+    QCOMPARE(f.order(QStringLiteral("rb2705"), '0', '0', 3101, 1).code, 0);
+    QCOMPARE(f.broker->trades(QStringLiteral("u1")).last().selfTrade, false);
+
+    // Price first: a sell at 3099 meets the own buy at 3100 before the book's bid at 3099.
+    QCOMPARE(f.order(QStringLiteral("rb2705"), '1', '0', 3099, 2).code, 0);
+    const QVector<SimTrade> after = f.broker->trades(QStringLiteral("u1"));
+    QCOMPARE(after.size(), 6);
+    QVERIFY(after[3].selfTrade && after[4].selfTrade);
+    QCOMPARE(after[3].price, 3100.0);
+    QCOMPARE(after[5].selfTrade, false);
+    QVERIFY(after[5].price >= 3099.0);
+
+    const QJsonObject account = f.broker->accountJson(QStringLiteral("u1"));
+    QCOMPARE(account.value(QStringLiteral("selfTrades")).toInt(), 2);
+    QCOMPARE(account.value(QStringLiteral("selfTradesByContract")).toObject().value(QStringLiteral("rb2705")).toInt(),
+             2);
+    // Kept in the state file.
+    SimBroker restored(&f.contracts, f.market.get(), 0);
+    QString error;
+    QVERIFY2(restored.restore(f.broker->toJson(), &error), qPrintable(error));
+    QCOMPARE(restored.accountJson(QStringLiteral("u1")).value(QStringLiteral("selfTrades")).toInt(), 2);
 }
 
 void BrokerTest::fakTradesWhatItCanAndCancelsTheRest()

@@ -340,6 +340,17 @@ void PlaceOrderFastEntryTest::keysFollowTheOptions()
     options.autoOffset = true;
     m_ticket->setFastEntryOptions(options);
     QCOMPARE(child<QPushButton>("m_offsetButton")->text(), QStringLiteral("自动"));
+    // The trader's F6 stays when another option changes; a change of 自动's own option applies.
+    child<QPushButton>("m_offsetButton")->click();
+    options.clickToTrade = true;
+    m_ticket->setFastEntryOptions(options);
+    QCOMPARE(child<QPushButton>("m_offsetButton")->text(), QStringLiteral("开平"));
+    options.autoOffset = false;
+    m_ticket->setFastEntryOptions(options);
+    QCOMPARE(child<QPushButton>("m_offsetButton")->text(), QStringLiteral("开平"));
+    options.autoOffset = true;
+    m_ticket->setFastEntryOptions(options);
+    QCOMPARE(child<QPushButton>("m_offsetButton")->text(), QStringLiteral("自动"));
     enter(QStringLiteral("rb2510"));
     auto* volume = child<QSpinBox>("m_volumeSpin");
     press(volume, Qt::Key_F2);

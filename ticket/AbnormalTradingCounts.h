@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QHash>
+#include <QMap>
+#include <QSet>
+#include <QString>
+
+#include <functional>
+
+// The trader's counts against the exchanges' abnormal-trading lines, per
+// contract and trading day, counted as the exchanges count them:
+// - a cancel is an order of the day that ended cancelled ("5"), except the
+//   remainder of an immediate order (FAK, FOK and market orders: time
+//   condition "1"), which the exchange cancels itself, and an order expired at
+//   the day's end, whose cancel is stamped after the day session's close and
+//   before the night session's auction (no trader's cancel reaches an
+//   exchange then);
+// - a large cancel is such a cancel of an order of the exchange's large size
+//   (ExchangeRules::largeOrderLots) or more;
+// - a self-trade is a trade whose number the trader holds on both sides.
+// Built from the broker's answers only (each order record, from an order query
+// or a callback, and each fill), so a restart of the panel that is given the
+// day's orders again counts the same. Records are keyed by order and trade
+// number: the same record seen twice counts once. User-interface thread only.
+class AbnormalTradingCounts {
+public:
+    using Record = QMap<QString, QString>;
+
+    struct Counts {
+        int cancels = 0;
+        int largeCancels = 0;
+        int selfTrades = 0;
+    };
+
+    // A new trading day empties the counts; the same day keeps them, and so
+    // does the first day told (what was counted before it is that day's).
+    void setTradingDay(const QString& tradingDay);
+    QString tradingDay() const { return m_tradingDay; }
+
+    // An order record (keys of the order query and the order callback); a
+    // later record of the same order replaces what the earlier one counted.
+    void addOrder(const Record& order);
+    // A fill ("TradeID", "Direction", "InstrumentID").
+    void addTrade(const Record& trade);
+
+    Counts of(const QString& contract) const;
+
+    // The rules, for the tests and the journal.
+    static bool countsAsCancel(const Record& order);
+    static bool isDayEndExpiry(const Record& order);
+    static bool isLargeCancel(const Record& order, int largeOrderLots);
+
+    // The exchange of a contract, for its large-order size; the record's own
+    // "ExchangeId"/"ExchangeID" is used when it has one.
+    void setExchangeOf(std::function<QString(const QString&)> exchangeOf);
+
+private:
+    struct OrderMark {
+        QString contract;
+        bool cancel = false;
+        bool large = false;
+    };
+    void apply(const OrderMark& mark, int sign);
+
+    QString m_tradingDay;
+    QHash<QString, OrderMark> m_orders;         // by order number
+    QHash<QString, QSet<QString>> m_tradeSides; // trade number -> directions seen
+    QHash<QString, Counts> m_counts;            // by contract
+    std::function<QString(const QString&)> m_exchangeOf;
+};

@@ -1,0 +1,187 @@
+#include "ticket/GuardContext.h"
+
+#include "base/OrderRecordKeys.h"
+#include "base/TradeRecordKeys.h"
+#include "base/TradeWords.h"
+#include "catalogue/InstrumentConfig.h"
+#include "trading/RtnOrderRecord.h"
+
+namespace {
+
+bool isWorking(const QString& status)
+{
+    return status == QLatin1String("a") || status == QLatin1String("1") || status == QLatin1String("3");
+}
+
+// The callback's record carries codes, the order history's working-order row
+// the words the grids show ("买", "平今"): both mean the same order.
+char directionCodeOf(const QString& text)
+{
+    if (text == TradeWords::buy() || text == TradeWords::buyOrder())
+        return '0';
+    if (text == TradeWords::sell() || text == TradeWords::sellOrder())
+        return '1';
+    return text.isEmpty() ? '0' : text.at(0).toLatin1();
+}
+
+char offsetCodeOf(const QString& text)
+{
+    if (text == TradeWords::open())
+        return '0';
+    if (text == TradeWords::close())
+        return '1';
+    if (text == TradeWords::closeToday())
+        return '3';
+    if (text == TradeWords::closeYesterday())
+        return '4';
+    return text.isEmpty() ? '0' : text.at(0).toLatin1();
+}
+
+} // namespace
+
+GuardContext::GuardContext(InstrumentConfig* config, QObject* parent) : QObject(parent), m_config(config)
+{
+    m_counts.setExchangeOf([config](const QString& contract) { return config->exchangeOf(contract); });
+}
+
+void GuardContext::onWorkingOrderRecord(const Record& order)
+{
+    const QString id = order.value(OrderKey::OrderSysID).trimmed();
+    if (id.isEmpty())
+        return;
+    m_workingListStale = true;
+    if (!isWorking(order.value(OrderKey::OrderStatus))) {
+        m_working.remove(id);
+        return;
+    }
+    GateWorkingOrder working;
+    working.orderSysId = id;
+    working.contract = order.value(OrderKey::InstrumentID).trimmed();
+    working.buySell = directionCodeOf(order.value(OrderKey::Direction));
+    working.openClose = offsetCodeOf(order.value(OrderKey::Offset));
+    working.price = order.value(OrderKey::LimitPrice).toDouble();
+    const auto pending = order.constFind(OrderKey::PendingVolume);
+    working.pending = pending != order.constEnd() ? pending->toInt()
+                                                  : order.value(OrderKey::VolumeTotalOriginal).toInt() -
+                                                        order.value(OrderKey::VolumeTraded).toInt();
+    m_working.insert(id, working);
+}
+
+void GuardContext::retainWorkingOrders(const QStringList& orderSysIds)
+{
+    const QSet<QString> keep(orderSysIds.begin(), orderSysIds.end());
+    for (auto it = m_working.begin(); it != m_working.end();) {
+        if (keep.contains(it.key())) {
+            ++it;
+        } else {
+            it = m_working.erase(it);
+            m_workingListStale = true;
+        }
+    }
+}
+
+const QVector<GateWorkingOrder>& GuardContext::workingOrders() const
+{
+    if (m_workingListStale) {
+        m_workingList.clear();
+        m_workingList.reserve(m_working.size());
+        for (const GateWorkingOrder& working : m_working)
+            m_workingList.append(working);
+        m_workingListStale = false;
+    }
+    return m_workingList;
+}
+
+std::optional<GateWorkingOrder> GuardContext::workingOrder(const QString& orderSysId) const
+{
+    const auto it = m_working.constFind(orderSysId.trimmed());
+    if (it == m_working.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+void GuardContext::countOrder(const Record& order)
+{
+    m_counts.addOrder(order);
+    emit countsChanged(order.value(OrderKey::InstrumentID).trimmed());
+}
+
+void GuardContext::countTrade(const Record& trade)
+{
+    m_counts.addTrade(trade);
+    emit countsChanged(trade.value(TradeKey::InstrumentID).trimmed());
+}
+
+GuardContext::Record GuardContext::queriedOrderRecord(const mt5RtnOrder& order)
+{
+    Record record = orderRecordFromRtnOrder(order);
+    if (order.TimeCondition != '\0')
+        record.insert(OrderKey::TimeCondition, QString(QChar::fromLatin1(order.TimeCondition)));
+    return record;
+}
+
+void GuardContext::countQueriedOrders(const std::vector<mt5RtnOrder>& orders)
+{
+    QSet<QString> contracts;
+    for (const mt5RtnOrder& order : orders) {
+        const Record record = queriedOrderRecord(order);
+        m_counts.addOrder(record);
+        contracts.insert(record.value(OrderKey::InstrumentID));
+    }
+    for (const QString& contract : qAsConst(contracts))
+        emit countsChanged(contract);
+}
+
+void GuardContext::setTradingDay(const QString& tradingDay)
+{
+    const QString before = m_counts.tradingDay();
+    m_counts.setTradingDay(tradingDay);
+    if (m_counts.tradingDay() != before && !before.isEmpty())
+        emit countsChanged(QString());
+}
+
+void GuardContext::setAvailable(std::optional<double> available)
+{
+    m_available = available;
+}
+
+void GuardContext::setOptions(const GuardOptions& options)
+{
+    if (options == m_options)
+        return;
+    m_options = options;
+    emit optionsChanged();
+}
+
+GateState GuardContext::stateFor(const QString& contract) const
+{
+    GateState state;
+    state.positions = m_config->positionSnapshot();
+    state.positionsKnown = m_positionsKnown;
+    state.workingOrders = workingOrders();
+    if (const MarketQuotePtr quote = m_config->latestQuote(contract)) {
+        state.tickKnown = true;
+        state.lastPrice = quote->lastPrice;
+        state.upperLimit = quote->upperLimit;
+        state.lowerLimit = quote->lowerLimit;
+    } else {
+        const MarketRecord record = m_config->latestTick(contract);
+        bool last = false, upper = false, lower = false;
+        state.lastPrice = record.value(QStringLiteral("lastPrice")).toDouble(&last);
+        state.upperLimit = record.value(QStringLiteral("upperLimit")).toDouble(&upper);
+        state.lowerLimit = record.value(QStringLiteral("lowerLimit")).toDouble(&lower);
+        state.tickKnown = last && upper && lower;
+    }
+    state.tickSize = m_config->contractTick(contract).value_or(0.0);
+    state.product = m_config->productOf(contract);
+    state.marginRate = m_config->marginRate(contract);
+    state.multiplier = m_config->contractMultiplier(contract).value_or(0);
+    state.available = m_available;
+    state.orderCount = m_config->orderCount();
+    state.orderCountLimit = m_config->orderCountLimit();
+    state.cancelCount = m_config->cancelCount();
+    state.cancelCountLimit = m_config->cancelCountLimit();
+    state.counts = m_counts.of(contract);
+    state.options = m_options;
+    return state;
+}
