@@ -51,6 +51,7 @@ private slots:
     void cancelLastWarnsAsCancelDoes();
     void cancelLastWithoutOrderSendsNothing();
     void cancelAllOfOneContract();
+    void cancelsPassTheGridsChecks();
 
 private:
     QTemporaryDir m_dir;
@@ -174,6 +175,39 @@ void WorkingOrdersTest::cancelAllOfOneContract()
     QCOMPARE(sent, (QStringList{"rb2510/1", "rb2510/3"}));
     // Not the window's 全撤: the other contracts' orders stay working.
     QCOMPARE(all.size(), 0);
+}
+
+void WorkingOrdersTest::cancelsPassTheGridsChecks()
+{
+    pendingOrderGrid grid;
+    grid.updateOrder(order("1", "rb2510", "0", "0", "10:00:01"));
+    grid.updateOrder(order("2", "rb2510", "1", "0", "10:00:02"));
+    grid.updateOrder(order("3", "rb2510", "1", "3", "10:00:03"));
+    QStringList asked;
+    bool confirmAll = false;
+    grid.setCancelChecks(
+        [&](const QString&, const QString&, const QString& id) {
+            asked.append(id);
+            return id != QLatin1String("3");
+        },
+        [&](int orders) {
+            asked.append(QStringLiteral("all:%1").arg(orders));
+            return confirmAll;
+        });
+    QSignalSpy spy(&grid, &pendingOrderGrid::cancelOrder);
+    // The newest order is one the check refuses: nothing goes.
+    grid.cancelLastOrderOf(QStringLiteral("rb2510"));
+    QCOMPARE(spy.size(), 0);
+    // The contract's 全撤 asks its confirmation first; declined, nothing goes.
+    grid.cancelOrdersOf(QStringLiteral("rb2510"));
+    QCOMPARE(spy.size(), 0);
+    confirmAll = true;
+    grid.cancelOrdersOf(QStringLiteral("rb2510"));
+    QStringList sent = cancels(spy);
+    sent.sort();
+    QCOMPARE(sent, (QStringList{"rb2510/1", "rb2510/2"}));
+    QCOMPARE(asked.mid(0, 3), (QStringList{"3", "all:3", "all:3"}));
+    QCOMPARE(asked.size(), 6);
 }
 
 QTEST_MAIN(WorkingOrdersTest)
