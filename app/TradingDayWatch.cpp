@@ -17,15 +17,23 @@ bool TradingDayWatch::isTradingDayText(const QString& text)
 {
     if (text.size() != 8)
         return false;
-    for (const QChar c : text) {
+    int digits[8];
+    for (int i = 0; i < 8; ++i) {
+        const QChar c = text.at(i);
         if (c < QLatin1Char('0') || c > QLatin1Char('9'))
             return false;
+        digits[i] = c.unicode() - '0';
     }
-    return QDate::fromString(text, QStringLiteral("yyyyMMdd")).isValid();
+    // By hand: every datagram carries its day, and Qt's parser asks the
+    // system's time zone on every call.
+    const int year = digits[0] * 1000 + digits[1] * 100 + digits[2] * 10 + digits[3];
+    return QDate(year, digits[4] * 10 + digits[5], digits[6] * 10 + digits[7]).isValid();
 }
 
 bool TradingDayWatch::noteTradingDay(const QString& day)
 {
+    if (day == m_tradingDay)
+        return false;
     if (!isTradingDayText(day))
         return false;
     if (m_tradingDay.isEmpty()) {

@@ -33,6 +33,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -138,6 +139,22 @@ void BM_TickOneContract_WholeMap(benchmark::State& state)
 }
 BENCHMARK(BM_TickOneContract_WholeMap)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// Every contract moves at once: the batch the market worker hands over when
+// the front's snapshot of the whole market arrives.
+void BM_TickWholeMarket(benchmark::State& state)
+{
+    Chain chain(static_cast<int>(state.range(0)));
+    int i = 0;
+    for (auto _ : state) {
+        ++i;
+        for (int c = 0; c < kContracts; ++c)
+            chain.prices.insert(contractOf(c), nextPrice(i + c));
+        chain.detail.updateLatestPrices(chain.prices);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TickWholeMarket)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 void BM_TickOneContract_SortedByProfit(benchmark::State& state)
 {
     Chain chain(static_cast<int>(state.range(0)));
@@ -188,6 +205,26 @@ void BM_DetailAnswerPerRecord(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * details);
 }
 BENCHMARK(BM_DetailAnswerPerRecord)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// An answer that repeats every detail the book holds, as the broker answers
+// the query after each fill: handed over as one run.
+void BM_RepeatedAnswer(benchmark::State& state)
+{
+    const int details = static_cast<int>(state.range(0));
+    Chain chain(details);
+    std::vector<QMap<QString, QString>> answer;
+    for (int i = 0; i < details; ++i)
+        answer.push_back(detailRecord(i));
+    for (auto _ : state) {
+        chain.detail.beginDetailRun();
+        for (const auto& record : answer)
+            chain.detail.updatePositionDetail(record);
+        chain.detail.endDetailRun();
+        chain.detail.completePositionDetailAnswer();
+    }
+    state.SetItemsProcessed(state.iterations() * details);
+}
+BENCHMARK(BM_RepeatedAnswer)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -29,6 +29,25 @@ std::tuple<int, int, int> progress(const OrderBook::Record& r)
     return {OrderBook::isEndedStatus(status) ? 1 : 0, tradedLots(r), working};
 }
 
+// What the order grids show of an order and what the book compares; a
+// callback carries some thirty fields more, and a day holds ten thousand orders.
+OrderBook::Record keptFields(const OrderBook::Record& r)
+{
+    static const QString keys[] = {
+        OrderKey::Direction,    OrderKey::InsertDate,          OrderKey::InsertTime,
+        OrderKey::InstrumentID, OrderKey::LimitPrice,          OrderKey::Offset,
+        OrderKey::OrderRef,     OrderKey::OrderStatus,         OrderKey::OrderSysID,
+        OrderKey::StatusMsg,    OrderKey::VolumeTotalOriginal, OrderKey::VolumeTraded,
+    };
+    OrderBook::Record kept;
+    for (const QString& key : keys) {
+        const auto it = r.constFind(key);
+        if (it != r.constEnd())
+            kept.insert(key, it.value());
+    }
+    return kept;
+}
+
 } // namespace
 
 OrderBook::OrderBook(std::shared_ptr<OrderEventSequence> sequence)
@@ -60,14 +79,14 @@ bool OrderBook::applyCallback(const Record& order)
     const quint64 number = m_sequence->advance();
     auto found = m_entries.find(id);
     if (found == m_entries.end()) {
-        m_entries.insert(id, Entry{order, number});
+        m_entries.insert(id, Entry{keptFields(order), number});
         m_order.append(id);
         return true;
     }
     found->lastCallback = number;
     if (isBehind(order, found->record))
         return false;
-    found->record = order;
+    found->record = keptFields(order);
     return true;
 }
 
@@ -83,10 +102,10 @@ void OrderBook::applyAnswer(const QList<Record>& answer, quint64 queryMarker)
         if (already != next.end()) {
             // The same number twice in one answer: the later state counts.
             if (!isBehind(record, already->record))
-                already->record = record;
+                already->record = keptFields(record);
             continue;
         }
-        Entry entry{record, 0};
+        Entry entry{keptFields(record), 0};
         const auto kept = m_entries.constFind(id);
         if (kept != m_entries.constEnd()) {
             entry.lastCallback = kept->lastCallback;

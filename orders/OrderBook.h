@@ -21,6 +21,10 @@
 // beats working, more lots traded beats fewer), and stays when the answer
 // lacks it. A status only moves forward, so a stale record never undoes a
 // newer one, whichever arrives last.
+//
+// Of each record it keeps the fields the order grids show (number, contract,
+// direction, offset, status and its message, price, lots ordered and
+// traded, insert date and time, reference).
 class OrderBook {
 public:
     using Record = QMap<QString, QString>;

@@ -18,6 +18,26 @@ const QString& kFloatProfit = DetailKey::floatProfit;
 const QString& kPositionProfit = DetailKey::positionProfit;
 const QString& kSettlement = DetailKey::settlementPrice;
 
+const QString& kBrokerProfit = DetailKey::PositionProfit;
+
+// Whether two stored records of a detail show the same. The broker's own
+// position profit (it follows the broker's last price) is shown only while
+// the detail cannot be marked here.
+bool sameAsShown(const PositionRecord& held, const PositionRecord& stored, bool marked)
+{
+    if (!marked)
+        return held == stored;
+    if (held.size() != stored.size())
+        return false;
+    for (auto a = held.constBegin(), b = stored.constBegin(); a != held.constEnd(); ++a, ++b) {
+        if (a.key() != b.key())
+            return false;
+        if (a.value() != b.value() && a.key() != kBrokerProfit)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 PositionDetailBook::PositionDetailBook(const InstrumentConfig* catalogue) : m_config(catalogue) {}
@@ -84,19 +104,25 @@ DetailUpdate PositionDetailBook::apply(const PositionRecord& record)
         return update;
     }
     if (update.volume == 0) {
+        // The broker lists the day's closed details in every answer too.
+        if (!m_positionDetails.contains(update.tradeId)) {
+            update.kind = DetailUpdate::Kind::Unchanged;
+            return update;
+        }
         unindex(update.tradeId);
         m_positionDetails.remove(update.tradeId);
+        m_figures.remove(update.tradeId);
         update.kind = DetailUpdate::Kind::Removed;
         return update;
     }
-
     update.openPrice = record.value(kOpenPrice).toDouble();
     update.costBasis = costBasisOf(record);
     update.closeProfitByTrade = record.value(DetailKey::closeProfitByTrade).toDouble();
 
     const double price = latestPrice(update.contract);
     const double multiplier = multiplierOf(update.contract);
-    if (price > 0.0 && multiplier > 0.0) {
+    const bool marked = price > 0.0 && multiplier > 0.0;
+    if (marked) {
         update.floatProfit = floatProfitOf(update.direction, price, update.openPrice, multiplier, update.volume);
         update.positionProfit = floatProfitOf(update.direction, price, update.costBasis, multiplier, update.volume);
     } else {
@@ -116,7 +142,23 @@ DetailUpdate PositionDetailBook::apply(const PositionRecord& record)
                   recordNumberText(record.value(DetailKey::closeProfitByDate).toDouble()));
     stored.insert(DetailKey::closeProfitByTrade, recordNumberText(update.closeProfitByTrade));
 
-    update.replaced = m_positionDetails.contains(update.tradeId);
+    // As a price batch marks it: from the stored texts.
+    Figures& figures = m_figures[update.tradeId];
+    figures.contract = update.contract;
+    figures.direction = update.direction;
+    figures.volume = update.volume;
+    figures.openPrice = stored.value(kOpenPrice).toDouble();
+    figures.costBasis = stored.value(kSettlement).toDouble();
+
+    const auto held = m_positionDetails.find(update.tradeId);
+    if (held != m_positionDetails.end() && sameAsShown(held.value(), stored, marked)) {
+        // Every answer repeats every detail: one that changes nothing shown
+        // keeps its row, its summary and the totals as they are.
+        held.value() = stored;
+        update.kind = DetailUpdate::Kind::Unchanged;
+        return update;
+    }
+    update.replaced = held != m_positionDetails.end();
     index(update.tradeId, update.contract);
     m_positionDetails.insert(update.tradeId, stored);
     update.stored = stored;
@@ -153,7 +195,9 @@ QList<PositionRecord> PositionDetailBook::repriceContracts(const QStringList& co
 
 void PositionDetailBook::reprice(const QSet<QString>& contracts, QList<PositionRecord>* changed)
 {
-    QStringList tradeIds;
+    // Price and multiplier of each contract that can be marked.
+    QHash<QString, std::pair<double, double>> marking;
+    int details = 0;
     for (const QString& contract : contracts) {
         const double price = latestPrice(contract);
         // Without a multiplier nothing can be marked; the profits already held
@@ -165,30 +209,47 @@ void PositionDetailBook::reprice(const QSet<QString>& contracts, QList<PositionR
         }
         m_markedContracts.insert(contract);
         const auto ids = m_tradeIdsByContract.constFind(contract);
-        if (ids != m_tradeIdsByContract.constEnd())
-            tradeIds += ids->values();
+        if (ids == m_tradeIdsByContract.constEnd())
+            continue;
+        marking.insert(contract, {price, multiplier});
+        details += ids->size();
     }
-    std::sort(tradeIds.begin(), tradeIds.end());
+    if (marking.isEmpty())
+        return;
 
-    for (const QString& tradeId : qAsConst(tradeIds)) {
-        auto it = m_positionDetails.find(tradeId);
-        if (it == m_positionDetails.end())
-            continue;
-        PositionRecord& record = it.value();
-        const qint64 volume = lotsOf(record.value(kVolume));
-        if (volume < 1)
-            continue;
-        const QString contract = record.value(kContract);
-        const double price = latestPrice(contract);
-        const double multiplier = multiplierOf(contract);
-        const QString direction = directionText(record.value(kDirection));
+    const auto mark = [&](const QString& tradeId, PositionRecord& record) {
+        const auto figures = m_figures.constFind(tradeId);
+        if (figures == m_figures.constEnd() || figures->volume < 1)
+            return;
+        const auto at = marking.constFind(figures->contract);
+        if (at == marking.constEnd())
+            return;
+        const double price = at->first;
+        const double multiplier = at->second;
         const double floatProfit =
-            floatProfitOf(direction, price, record.value(kOpenPrice).toDouble(), multiplier, volume);
+            floatProfitOf(figures->direction, price, figures->openPrice, multiplier, figures->volume);
         const double positionProfit =
-            floatProfitOf(direction, price, record.value(kSettlement).toDouble(), multiplier, volume);
+            floatProfitOf(figures->direction, price, figures->costBasis, multiplier, figures->volume);
         record.insert(kFloatProfit, recordNumberText(floatProfit));
         record.insert(kPositionProfit, recordNumberText(positionProfit));
         changed->append(record);
+    };
+    // A batch of the whole market marks most details: walked in TradeID order
+    // as they are held rather than sorted.
+    if (details * 4 >= m_positionDetails.size()) {
+        for (auto it = m_positionDetails.begin(); it != m_positionDetails.end(); ++it)
+            mark(it.key(), it.value());
+        return;
+    }
+    QStringList tradeIds;
+    tradeIds.reserve(details);
+    for (auto it = marking.constBegin(); it != marking.constEnd(); ++it)
+        tradeIds += m_tradeIdsByContract.value(it.key()).values();
+    std::sort(tradeIds.begin(), tradeIds.end());
+    for (const QString& tradeId : qAsConst(tradeIds)) {
+        auto it = m_positionDetails.find(tradeId);
+        if (it != m_positionDetails.end())
+            mark(tradeId, it.value());
     }
 }
 
@@ -205,6 +266,7 @@ QList<RemovedDetail> PositionDetailBook::completeAnswer()
         gone.contract = it.value().value(kContract);
         gone.direction = directionText(it.value().value(kDirection));
         unindex(gone.tradeId);
+        m_figures.remove(gone.tradeId);
         it = m_positionDetails.erase(it);
         removed.append(gone);
     }

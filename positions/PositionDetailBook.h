@@ -17,6 +17,9 @@ struct DetailUpdate {
         Ignored, // unusable record (no TradeID, negative lots); see diagnostic
         Removed, // 0 lots: the detail is gone
         Stored,  // added, or replaced a stored detail of the same TradeID
+        // The record changes nothing shown: it repeats the stored detail (the
+        // book keeps its texts), or closes a detail the book does not hold.
+        Unchanged,
     };
     Kind kind = Kind::Ignored;
     QString tradeId;
@@ -79,8 +82,18 @@ private:
     // Recomputes the details of the contracts from the prices held; appends the changed ones.
     void reprice(const QSet<QString>& contracts, QList<PositionRecord>* changed);
 
+    // What a price batch reads of a stored detail, read once from its record.
+    struct Figures {
+        QString contract;
+        QString direction; // "买" or "卖"
+        qint64 volume = 0;
+        double openPrice = 0.0;
+        double costBasis = 0.0;
+    };
+
     const InstrumentConfig* m_config;
     QMap<QString, PositionRecord> m_positionDetails;
+    QHash<QString, Figures> m_figures; // by TradeID, beside every stored detail
     QHash<QString, QSet<QString>> m_tradeIdsByContract;
     QMap<QString, double> m_latestPrices;
     // Contracts whose details are all marked at the price held: a batch that

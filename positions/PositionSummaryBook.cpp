@@ -43,20 +43,50 @@ QString PositionSummaryBook::productOf(const QString& key)
 
 QString PositionSummaryBook::storeDetail(const PositionRecord& record)
 {
-    const QString contract = record.value(DetailKey::InstrumentID);
-    const QString tradeId = record.value(DetailKey::TradeID);
+    // The keys read, in the record's own (sorted) order: one walk over the
+    // record instead of a search per key; every price batch stores each of
+    // its details again.
+    enum Field {
+        Direction,
+        HedgeFlag,
+        Contract,
+        OpenPrice,
+        PositionType,
+        TradeId,
+        Volume,
+        FloatProfit,
+        Margin,
+        PositionProfit,
+        Settlement,
+        FieldCount
+    };
+    static const QString* const keys[FieldCount] = {
+        &DetailKey::Direction,    &DetailKey::HedgeFlag,      &DetailKey::InstrumentID,   &DetailKey::OpenPrice,
+        &DetailKey::PositionType, &DetailKey::TradeID,        &DetailKey::Volume,         &DetailKey::floatProfit,
+        &DetailKey::margin,       &DetailKey::positionProfit, &DetailKey::settlementPrice};
+    QString values[FieldCount];
+    int wanted = 0;
+    for (auto it = record.constBegin(); it != record.constEnd() && wanted < FieldCount; ++it) {
+        while (wanted < FieldCount && *keys[wanted] < it.key())
+            ++wanted;
+        if (wanted < FieldCount && *keys[wanted] == it.key())
+            values[wanted++] = it.value();
+    }
+
+    const QString& contract = values[Contract];
+    const QString& tradeId = values[TradeId];
     if (contract.isEmpty() || tradeId.isEmpty())
         return QString();
-    const QString key = summaryKeyOf(contract, record.value(DetailKey::Direction));
+    const QString key = summaryKeyOf(contract, values[Direction]);
     DetailFigures figures;
-    figures.lots = lotsOf(record.value(DetailKey::Volume));
-    figures.openPrice = record.value(DetailKey::OpenPrice).toDouble();
-    figures.basis = record.value(DetailKey::settlementPrice).toDouble();
-    figures.floatProfit = record.value(DetailKey::floatProfit).toDouble();
-    figures.positionProfit = record.value(DetailKey::positionProfit).toDouble();
-    figures.margin = record.value(DetailKey::margin).toDouble();
-    figures.old = isOldPosition(record.value(DetailKey::PositionType));
-    figures.hedgeFlag = record.value(DetailKey::HedgeFlag);
+    figures.lots = lotsOf(values[Volume]);
+    figures.openPrice = values[OpenPrice].toDouble();
+    figures.basis = values[Settlement].toDouble();
+    figures.floatProfit = values[FloatProfit].toDouble();
+    figures.positionProfit = values[PositionProfit].toDouble();
+    figures.margin = values[Margin].toDouble();
+    figures.old = isOldPosition(values[PositionType]);
+    figures.hedgeFlag = values[HedgeFlag];
     m_detailRecords.insert(key + QLatin1Char('_') + tradeId, figures);
     return key;
 }

@@ -67,7 +67,15 @@ positionGridDetail::~positionGridDetail() = default;
 
 void positionGridDetail::beginDetailRun()
 {
-    if (m_runDepth++ > 0)
+    ++m_runDepth;
+}
+
+void positionGridDetail::startRunOnChange()
+{
+    // Opened by the first record that changes something: a run reads every
+    // row of both grids as it opens, and most records of an answer repeat
+    // what is shown.
+    if (m_runDepth == 0 || m_run)
         return;
     m_run = std::make_unique<SortedRun>(m_tableWidget);
     emit detailRunStarted();
@@ -75,7 +83,7 @@ void positionGridDetail::beginDetailRun()
 
 void positionGridDetail::endDetailRun()
 {
-    if (m_runDepth == 0 || --m_runDepth > 0)
+    if (m_runDepth == 0 || --m_runDepth > 0 || !m_run)
         return;
     m_run.reset();
     emit detailRunFinished();
@@ -132,7 +140,12 @@ void positionGridDetail::updatePositionDetail(QMap<QString, QString> positionDat
     case DetailUpdate::Kind::Ignored:
         qWarning().noquote() << update.diagnostic;
         return;
+    case DetailUpdate::Kind::Unchanged:
+        if (update.volume > 0)
+            emit closeProfitByTradeUpdated(update.closeProfitByTrade);
+        return;
     case DetailUpdate::Kind::Removed: {
+        startRunOnChange();
         const int row = m_rows->rowOf(update.tradeId);
         if (row >= 0)
             SortedBatch(m_tableWidget).removeRow(row);
@@ -140,6 +153,7 @@ void positionGridDetail::updatePositionDetail(QMap<QString, QString> positionDat
         return;
     }
     case DetailUpdate::Kind::Stored:
+        startRunOnChange();
         break;
     }
 

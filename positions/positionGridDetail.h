@@ -74,6 +74,8 @@ protected:
     void addGridMenuEntries(QMenu* menu, QTableWidget* table, int row) override;
 
 private:
+    // Inside a run: opens its sorted runs on the grids, once.
+    void startRunOnChange();
     void fillNewRow(SortedBatch& batch, int row, const DetailUpdate& update);
     void fillCatalogueCells(SortedBatch& batch, int row, const PositionRecord& record);
     void setProfitCells(SortedBatch& batch, int row, double floatProfit, double positionProfit);

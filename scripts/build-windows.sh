@@ -120,15 +120,24 @@ fetch_source() { # package into folder
   fi
 }
 
+# True when an earlier run finished `prefix` (it leaves .korvel-done there), and says so.
+built_before() { # prefix what
+  [ -f "$1/.korvel-done" ] || return 1
+  say "$2 for Windows cached in $1"
+}
+
+# The source package fetched into $cache/src/<name> when it is not there yet;
+# sets src to its unpacked folder, or exits.
+unpacked_source() { # package name folder-pattern
+  fetch_source "$1" "$cache/src/$2"
+  src="$(find "$cache/src/$2" -maxdepth 1 -mindepth 1 -type d -name "$3" | head -n1)"
+  [ -n "$src" ] || { echo "$2 source not found under $cache/src/$2" >&2; exit 1; }
+}
+
 build_qt() {
-  if [ -f "$qt_prefix/.korvel-done" ]; then
-    say "Qt for Windows cached in $qt_prefix"
-    return
-  fi
-  fetch_source qtbase-opensource-src "$cache/src/qtbase"
+  if built_before "$qt_prefix" "Qt"; then return; fi
   local src
-  src="$(find "$cache/src/qtbase" -maxdepth 1 -mindepth 1 -type d -name 'qtbase-opensource-src-*' | head -n1)"
-  [ -n "$src" ] || { echo "qtbase source not found under $cache/src/qtbase" >&2; exit 1; }
+  unpacked_source qtbase-opensource-src qtbase 'qtbase-opensource-src-*'
   local obj="$cache/obj/qtbase"
   rm -rf "$obj" "$qt_prefix"
   mkdir -p "$obj"
@@ -152,14 +161,9 @@ build_qt() {
 }
 
 build_zlib() {
-  if [ -f "$zlib_prefix/.korvel-done" ]; then
-    say "zlib and minizip for Windows cached in $zlib_prefix"
-    return
-  fi
-  fetch_source zlib "$cache/src/zlib"
+  if built_before "$zlib_prefix" "zlib and minizip"; then return; fi
   local src
-  src="$(find "$cache/src/zlib" -maxdepth 1 -mindepth 1 -type d -name 'zlib-*' | head -n1)"
-  [ -n "$src" ] || { echo "zlib source not found under $cache/src/zlib" >&2; exit 1; }
+  unpacked_source zlib zlib 'zlib-*'
   local obj="$cache/obj/zlib"
   rm -rf "$obj" "$zlib_prefix"
   mkdir -p "$obj" "$zlib_prefix/include/minizip" "$zlib_prefix/lib"
@@ -194,14 +198,9 @@ build_zlib() {
 
 # libsodium's own autotools build, static, for the updater's signature check.
 build_sodium() {
-  if [ -f "$sodium_prefix/.korvel-done" ]; then
-    say "libsodium for Windows cached in $sodium_prefix"
-    return
-  fi
-  fetch_source libsodium "$cache/src/libsodium"
+  if built_before "$sodium_prefix" "libsodium"; then return; fi
   local src
-  src="$(find "$cache/src/libsodium" -maxdepth 1 -mindepth 1 -type d -name 'libsodium-*' | head -n1)"
-  [ -n "$src" ] || { echo "libsodium source not found under $cache/src/libsodium" >&2; exit 1; }
+  unpacked_source libsodium libsodium 'libsodium-*'
   local obj="$cache/obj/libsodium"
   rm -rf "$obj" "$sodium_prefix"
   mkdir -p "$obj"
@@ -355,6 +354,38 @@ run_wine_test() { # name logfolder
 }
 export -f run_wine_test
 
+# The tallies below add to test_windows' own passed, failed and status.
+# Counts the "name rc" lines on standard input, each test's failures shown
+# from its logs in the folder given.
+count_results() { # logfolder
+  local logs="$1" name rc
+  while read -r name rc; do
+    [ -n "$name" ] || continue
+    if [ "$rc" = 0 ]; then
+      passed=$((passed + 1))
+      printf '  %-32s passed  (%s)\n' "$name" "$(grep -h '^Totals:' "$logs/$name.txt" 2>/dev/null | head -n1)"
+    else
+      failed=$((failed + 1))
+      status=1
+      printf '  %-32s FAILED  (exit %s)\n' "$name" "$rc"
+      grep -h -E '^(FAIL!|   Actual|   Expected|.*failure location|Totals:)' "$logs/$name.txt" 2>/dev/null | sed 's/^/      /'
+      tail -n 5 "$logs/$name.out" | sed 's/^/      /'
+    fi
+  done
+}
+
+# Counts one check that is no test program: 0 is a pass, told with `detail`.
+count_check() { # result name detail
+  if [ "$1" = 0 ]; then
+    passed=$((passed + 1))
+    printf '  %-32s passed  (%s)\n' "$2" "$3"
+  else
+    failed=$((failed + 1))
+    status=1
+    printf '  %-32s FAILED\n' "$2"
+  fi
+}
+
 test_windows() {
   wine_prefix
   local logs="$build/wine-tests"
@@ -368,59 +399,17 @@ test_windows() {
   local results
   results="$(printf '%s\n' "${windows_tests[@]}" |
     build="$build" WINEPREFIX="$WINEPREFIX" xargs -P"${KORVEL_WINDOWS_TEST_JOBS:-4}" -I{} bash -c 'run_wine_test "$@"' _ {} "$logs")"
-  local passed=0 failed=0 status=0 name rc
-  while read -r name rc; do
-    [ -n "$name" ] || continue
-    if [ "$rc" = 0 ]; then
-      passed=$((passed + 1))
-      printf '  %-32s passed  (%s)\n' "$name" "$(grep -h '^Totals:' "$logs/$name.txt" 2>/dev/null | head -n1)"
-    else
-      failed=$((failed + 1))
-      status=1
-      printf '  %-32s FAILED  (exit %s)\n' "$name" "$rc"
-      grep -h -E '^(FAIL!|   Actual|   Expected|.*failure location|Totals:)' "$logs/$name.txt" 2>/dev/null | sed 's/^/      /'
-      tail -n 5 "$logs/$name.out" | sed 's/^/      /'
-    fi
-  done <<<"$results"
+  local passed=0 failed=0 status=0 ok
+  count_results "$logs" <<<"$results"
   local gui_results
   gui_results="$(run_gui_tests "$logs")" || status=1
-  while read -r name rc; do
-    [ -n "$name" ] || continue
-    if [ "$rc" = 0 ]; then
-      passed=$((passed + 1))
-      printf '  %-32s passed  (%s)\n' "$name" "$(grep -h '^Totals:' "$logs/$name.txt" 2>/dev/null | head -n1)"
-    else
-      failed=$((failed + 1))
-      status=1
-      printf '  %-32s FAILED  (exit %s)\n' "$name" "$rc"
-      grep -h -E '^(FAIL!|   Actual|   Expected|.*failure location|Totals:)' "$logs/$name.txt" 2>/dev/null | sed 's/^/      /'
-      tail -n 5 "$logs/$name.out" | sed 's/^/      /'
-    fi
-  done <<<"$gui_results"
-  if https_check; then
-    passed=$((passed + 1))
-    printf '  %-32s passed  (%s)\n' tst_updater_winHttp "$https_totals"
-  else
-    failed=$((failed + 1))
-    status=1
-    printf '  %-32s FAILED\n' tst_updater_winHttp
-  fi
-  if [ "$flow_failed" = 0 ] && [ -n "$flow_totals" ]; then
-    passed=$((passed + 1))
-    printf '  %-32s passed  (%s)\n' tst_updater_flowWin "$flow_totals"
-  else
-    failed=$((failed + 1))
-    status=1
-    printf '  %-32s FAILED\n' tst_updater_flowWin
-  fi
-  if signing_check; then
-    passed=$((passed + 1))
-    printf '  %-32s passed  (program, library and installer signed and verified)\n' signing
-  else
-    failed=$((failed + 1))
-    status=1
-    printf '  %-32s FAILED\n' signing
-  fi
+  count_results "$logs" <<<"$gui_results"
+  https_check && ok=0 || ok=1
+  count_check "$ok" tst_updater_winHttp "$https_totals"
+  [ "$flow_failed" = 0 ] && [ -n "$flow_totals" ] && ok=0 || ok=1
+  count_check "$ok" tst_updater_flowWin "$flow_totals"
+  signing_check && ok=0 || ok=1
+  count_check "$ok" signing "program, library and installer signed and verified"
   echo "Windows tests under Wine: $passed passed, $failed failed"
   return $status
 }

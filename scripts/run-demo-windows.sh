@@ -26,6 +26,8 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 
 say() { echo "run-demo-windows: $*" >&2; }
+# shellcheck source=scripts/demo-common.sh
+source "$repo/scripts/demo-common.sh"
 
 if [ ! -x "$linux/bin/korvelSimFront" ]; then
   say "building the Linux korvelSimFront in $linux"
@@ -65,30 +67,9 @@ launch_token="$(sed -n 's/^launchToken=//p' "$app/korvelApp.ini" | tr -d '\r')"
 "$linux/bin/korvelSimFront" --trade-port "${KORVEL_DEMO_TRADE_PORT:-40001}" --md-port 0 --contracts "$app/allContracts.csv" \
   --state "$work/korvelSimState.json" >"$work/front.out" 2>"$work/front.log" &
 front_pid=$!
-ports=""
-for _ in $(seq 1 100); do
-  ports="$(grep -m1 -o 'trade=127\.0\.0\.1:[0-9]* md=127\.0\.0\.1:[0-9]*' "$work/front.out" || true)"
-  [ -n "$ports" ] && break
-  sleep 0.1
-done
-[ -n "$ports" ] || { say "the simulated front did not start"; cat "$work/front.log" >&2; exit 1; }
-trade_port="${ports#trade=127.0.0.1:}"
-trade_port="${trade_port%% *}"
-md_port="${ports##*:}"
-callback_port="$(python3 -c 'import socket
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])')"
-cat >"$app/korvel.json" <<JSON
-{
-    "userId": "demo001",
-    "tradeServer": "tcp://127.0.0.1:$trade_port",
-    "marketDataServer": "tcp://127.0.0.1:$md_port",
-    "tdCallbackQt": "$callback_port",
-    "sendOrderAlert": "500",
-    "cancelOrderAlert": "500"
-}
-JSON
+wait_for_front_ports "$work/front.out" "$work/front.log" "$front_pid"
+callback_port="$(free_udp_port)"
+write_demo_config "$app/korvel.json" demo001 "$trade_port" "$md_port" "$callback_port"
 
 # A few contracts on the quote board, one of each exchange and some more.
 cat >"$app/korvelAppSymbol.json" <<JSON

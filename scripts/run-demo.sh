@@ -22,6 +22,8 @@ user="${KORVEL_DEMO_USER:-demo001}"
 read -r -a front_args <<< "${KORVEL_DEMO_FRONT_ARGS:-}"
 
 say() { echo "run-demo: $*" >&2; }
+# shellcheck source=scripts/demo-common.sh
+source "$repo/scripts/demo-common.sh"
 
 needed=(korvelApp korvelSimFront libkorvel.so libkorvelmd.so allContracts.csv korvelApp.ini)
 for file in "${needed[@]}"; do
@@ -83,39 +85,9 @@ front_log="$bin/korvelSimFront.log"
   > "$front_out" 2> "$front_log" &
 front_pid=$!
 
-ports=""
-for _ in $(seq 1 100); do
-  ports="$(grep -m1 -o 'trade=127\.0\.0\.1:[0-9]* md=127\.0\.0\.1:[0-9]*' "$front_out" || true)"
-  [[ -n "$ports" ]] && break
-  if ! kill -0 "$front_pid" 2>/dev/null; then
-    say "the simulated front did not start:"
-    cat "$front_log" >&2
-    exit 1
-  fi
-  sleep 0.1
-done
-[[ -n "$ports" ]] || { say "the simulated front did not report its ports"; exit 1; }
-trade_port="${ports#trade=127.0.0.1:}"
-trade_port="${trade_port%% *}"
-md_port="${ports##*:}"
-
-callback_port="$(python3 -c 'import socket
-s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
-s.bind(("127.0.0.1", 0))
-print(s.getsockname()[1])')"
-
-config_tmp="$(mktemp "$bin/korvel.json.XXXXXX")"
-cat > "$config_tmp" <<EOF
-{
-    "userId": "$user",
-    "tradeServer": "tcp://127.0.0.1:$trade_port",
-    "marketDataServer": "tcp://127.0.0.1:$md_port",
-    "tdCallbackQt": "$callback_port",
-    "sendOrderAlert": "500",
-    "cancelOrderAlert": "500"
-}
-EOF
-mv "$config_tmp" "$bin/korvel.json"
+wait_for_front_ports "$front_out" "$front_log" "$front_pid"
+callback_port="$(free_udp_port)"
+write_demo_config "$bin/korvel.json" "$user" "$trade_port" "$md_port" "$callback_port"
 
 say "front on 127.0.0.1:$trade_port (trade) and 127.0.0.1:$md_port (market data), callbacks on $callback_port, account $user"
 # The panel runs as a child that this script waits for; a wait, unlike a

@@ -2,6 +2,7 @@
 
 #include "base/PriceTone.h"
 #include "base/TradeWords.h"
+#include "widgets/CompactCell.h"
 #include "widgets/NumericTableWidgetItem.h"
 #include "widgets/ToneColour.h"
 
@@ -50,7 +51,9 @@ void setupGridTable(QTableWidget* table, const QVector<GridColumn>& columns,
 
 QTableWidgetItem* newItem(const QString& text, bool numeric)
 {
-    return numeric ? new NumericTableWidgetItem(text) : new QTableWidgetItem(text);
+    if (numeric)
+        return new CompactCell<NumericTableWidgetItem>(text);
+    return new CompactCell<QTableWidgetItem>(text);
 }
 
 void putCell(QTableWidget* table, int row, int column, const QVector<GridColumn>& columns, const QString& text,

@@ -9,6 +9,7 @@
 #include <QTextCodec>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -64,65 +65,64 @@ private:
     const QStringList& m_fields;
 };
 
-QMap<QString, QString> positionDetailRecord(const Fields& f)
+// Where a record's plain fields stand in the datagram; lot counts are clamped.
+struct FieldAt {
+    const QString& key;
+    int index;
+    bool lots;
+};
+
+FieldAt text(const QString& key, int index)
+{
+    return {key, index, false};
+}
+
+FieldAt lots(const QString& key, int index)
+{
+    return {key, index, true};
+}
+
+QMap<QString, QString> recordOf(const Fields& f, std::initializer_list<FieldAt> fields)
 {
     QMap<QString, QString> r;
-    r.insert(DetailKey::InstrumentID, f.at(28));
-    r.insert(DetailKey::Direction, f.at(4));
-    r.insert(DetailKey::OpenTime, f.at(5));
-    r.insert(DetailKey::TradeID, f.at(6));
-    r.insert(DetailKey::Volume, f.lots(7));
-    r.insert(DetailKey::OpenPrice, f.at(8));
+    for (const FieldAt& field : fields)
+        r.insert(field.key, field.lots ? f.lots(field.index) : f.at(field.index));
+    return r;
+}
+
+QMap<QString, QString> positionDetailRecord(const Fields& f)
+{
+    QMap<QString, QString> r =
+        recordOf(f, {text(DetailKey::InstrumentID, 28), text(DetailKey::Direction, 4), text(DetailKey::OpenTime, 5),
+                     text(DetailKey::TradeID, 6), lots(DetailKey::Volume, 7), text(DetailKey::OpenPrice, 8),
+                     text(DetailKey::closeProfitByDate, 13), text(DetailKey::closeProfitByTrade, 14),
+                     text(DetailKey::PositionProfit, 16), text(DetailKey::margin, 17),
+                     text(DetailKey::marginRateByMoney, 19), text(DetailKey::marginRateByVolume, 20),
+                     text(DetailKey::settlementPrice, 21), text(DetailKey::ExchangeID, 12)});
     // Opened on the trading day itself: today's position.
     r.insert(DetailKey::PositionType, f.at(5) == f.at(9) ? QStringLiteral("今仓") : QStringLiteral("昨仓"));
-    r.insert(DetailKey::closeProfitByDate, f.at(13));
-    r.insert(DetailKey::closeProfitByTrade, f.at(14));
-    r.insert(DetailKey::PositionProfit, f.at(16));
-    r.insert(DetailKey::margin, f.at(17));
-    r.insert(DetailKey::marginRateByMoney, f.at(19));
-    r.insert(DetailKey::marginRateByVolume, f.at(20));
     r.insert(DetailKey::HedgeFlag, f.at(3) == QLatin1String("1") ? QStringLiteral("投机") : QStringLiteral("套保"));
-    r.insert(DetailKey::settlementPrice, f.at(21));
-    r.insert(DetailKey::ExchangeID, f.at(12));
     return r;
 }
 
 QMap<QString, QString> tradeRecord(const Fields& f)
 {
-    QMap<QString, QString> r;
-    r.insert(TradeKey::ExchangeID, f.at(6));
-    r.insert(TradeKey::InstrumentID, f.at(3));
-    r.insert(TradeKey::OrderRef, f.at(4));
-    r.insert(TradeKey::OrderSysID, f.at(9));
-    r.insert(TradeKey::Direction, f.at(8));
-    r.insert(TradeKey::Offset, f.at(14));
-    r.insert(TradeKey::Volume, f.lots(17));
-    r.insert(TradeKey::Price, f.at(16));
-    r.insert(TradeKey::TradeTime, f.at(19));
-    r.insert(TradeKey::TradeID, f.at(7));
-    return r;
+    return recordOf(f, {text(TradeKey::ExchangeID, 6), text(TradeKey::InstrumentID, 3), text(TradeKey::OrderRef, 4),
+                        text(TradeKey::OrderSysID, 9), text(TradeKey::Direction, 8), text(TradeKey::Offset, 14),
+                        lots(TradeKey::Volume, 17), text(TradeKey::Price, 16), text(TradeKey::TradeTime, 19),
+                        text(TradeKey::TradeID, 7)});
 }
 
 QMap<QString, QString> orderRecord(const Fields& f)
 {
-    QMap<QString, QString> r;
-    r.insert(OrderKey::ExchangeID, f.at(23));
-    r.insert(OrderKey::InstrumentID, f.at(3));
-    r.insert(OrderKey::OrderRef, f.at(4));
-    r.insert(OrderKey::OrderSysID, f.at(33));
-    r.insert(OrderKey::Direction, f.at(7));
-    r.insert(OrderKey::Offset, f.at(8));
-    r.insert(OrderKey::OrderStatus, f.at(35));
-    r.insert(OrderKey::StatusMsg, f.at(51));
-    r.insert(OrderKey::LimitPrice, f.at(10));
-    r.insert(OrderKey::VolumeTotalOriginal, f.lots(11));
-    r.insert(OrderKey::VolumeTraded, f.lots(37));
-    r.insert(OrderKey::InsertTime, f.at(40));
-    r.insert(OrderKey::CancelTime, f.at(44));
-    r.insert(OrderKey::InsertDate, f.at(39));
-    r.insert(OrderKey::UpdateTime, f.at(43));
+    QMap<QString, QString> r =
+        recordOf(f, {text(OrderKey::ExchangeID, 23), text(OrderKey::InstrumentID, 3), text(OrderKey::OrderRef, 4),
+                     text(OrderKey::OrderSysID, 33), text(OrderKey::Direction, 7), text(OrderKey::Offset, 8),
+                     text(OrderKey::OrderStatus, 35), text(OrderKey::StatusMsg, 51), text(OrderKey::LimitPrice, 10),
+                     lots(OrderKey::VolumeTotalOriginal, 11), lots(OrderKey::VolumeTraded, 37),
+                     text(OrderKey::InsertTime, 40), text(OrderKey::CancelTime, 44), text(OrderKey::InsertDate, 39),
+                     text(OrderKey::UpdateTime, 43), text(OrderKey::HedgeFlag, 9)});
     r.insert(OrderKey::TradingPrice, QStringLiteral("0"));
-    r.insert(OrderKey::HedgeFlag, f.at(9));
     return r;
 }
 

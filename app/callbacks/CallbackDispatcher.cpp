@@ -111,6 +111,7 @@ void CallbackDispatcher::dispatch(const CallbackDatagram& d)
 void CallbackDispatcher::dispatchAll(const std::vector<CallbackDatagram>& batch)
 {
     dispatchRun(batch.begin(), batch.end(), batch.size(), std::numeric_limits<qint64>::max());
+    endOrderRun();
 }
 
 template <typename It> It CallbackDispatcher::dispatchRun(It first, It last, std::size_t maxRecords, qint64 untilMs)
@@ -119,7 +120,6 @@ template <typename It> It CallbackDispatcher::dispatchRun(It first, It last, std
     // snapshot and the totals as they are after the details before it.
     // Nothing else reads the order grids, so one order run covers the rest.
     const bool orderRuns = m_targets.beginOrderRun && m_targets.endOrderRun;
-    bool inOrderRun = false;
     bool inRun = false;
     std::size_t done = 0;
     It at = first;
@@ -131,9 +131,9 @@ template <typename It> It CallbackDispatcher::dispatchRun(It first, It last, std
         else if (!detail && inRun && m_targets.endPositionDetailRun)
             m_targets.endPositionDetailRun();
         inRun = detail;
-        if (orderRuns && !inOrderRun && d.type == CallbackMessageType::Order) {
+        if (orderRuns && !m_inOrderRun && d.type == CallbackMessageType::Order) {
             m_targets.beginOrderRun();
-            inOrderRun = true;
+            m_inOrderRun = true;
         }
         dispatch(d);
         ++at;
@@ -143,9 +143,15 @@ template <typename It> It CallbackDispatcher::dispatchRun(It first, It last, std
     }
     if (inRun && m_targets.endPositionDetailRun)
         m_targets.endPositionDetailRun();
-    if (inOrderRun)
-        m_targets.endOrderRun();
     return at;
+}
+
+void CallbackDispatcher::endOrderRun()
+{
+    if (!m_inOrderRun)
+        return;
+    m_inOrderRun = false;
+    m_targets.endOrderRun();
 }
 
 void CallbackDispatcher::enqueue(std::vector<CallbackDatagram> batch)
@@ -175,6 +181,12 @@ bool CallbackDispatcher::dispatchSlice()
     m_next = static_cast<std::size_t>(stopped - m_queue.begin());
     if (hasQueued())
         return true;
+    // One order run over every slice of a hand-over: the order grids sort
+    // once for it (a sort of a history of ten thousand rows takes about as
+    // long as a slice), not once per slice. Between two slices their rows
+    // keep their places, new ones on top of the history and at the end of the
+    // working orders, as the grids put them before they sort.
+    endOrderRun();
     m_queue.clear();
     m_next = 0;
     return false;

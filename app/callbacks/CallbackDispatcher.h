@@ -95,8 +95,9 @@ public:
     // The same in slices, so that the event loop runs between them while a
     // storm of callbacks is dispatched: hand-overs wait in a queue, and each
     // slice dispatches the next records, in order, until it has spent
-    // maxMs (by the Clock) or dispatched maxRecords, with its own runs for
-    // the grids (one sort of each per slice).
+    // maxMs (by the Clock) or dispatched maxRecords, with its own runs of
+    // position details; the order grids' run spans the hand-over's slices
+    // (one sort of each per hand-over).
     struct SliceLimits {
         int maxRecords = 2000;
         int maxMs = 50;
@@ -142,6 +143,12 @@ private:
     // Set with a mark, cleared by the tick that acts on it.
     bool m_accountRequeryDue = false;
     bool m_positionRequeryDue = false;
+
+    // Ends the order run under way, if any.
+    void endOrderRun();
+    // An order run is open: from the first order callback of a hand-over
+    // until its last slice.
+    bool m_inOrderRun = false;
 
     std::vector<CallbackDatagram> m_queue;
     std::size_t m_next = 0;

@@ -30,13 +30,45 @@ void DatagramSender::setPacing(int burst, int pauseMs)
     m_pauseMs = pauseMs >= 0 ? pauseMs : 0;
 }
 
-void DatagramSender::send(const QByteArray& datagram, unsigned short port, bool bulk)
+void DatagramSender::send(const QByteArray& datagram, unsigned short port, Lane lane)
 {
     if (port == 0 || datagram.isEmpty())
         return;
     std::lock_guard<std::mutex> lock(m_mutex);
-    (bulk ? m_bulk : m_events).push_back(Item{datagram, port});
+    std::deque<Item>& queue = lane == Lane::Event ? m_events : lane == Lane::Answer ? m_answers : m_bulk;
+    // One datagram of the answer lane is an answer of its own, never dropped.
+    if (lane == Lane::Answer)
+        m_waitingAnswer = 0;
+    queue.push_back(Item{datagram, port});
     m_changed.notify_all();
+}
+
+void DatagramSender::sendAnswer(const std::vector<QByteArray>& datagrams, unsigned short port)
+{
+    if (port == 0 || datagrams.empty())
+        return;
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_answers.erase(m_answers.end() - static_cast<std::ptrdiff_t>(m_waitingAnswer), m_answers.end());
+    m_waitingAnswer = 0;
+    for (const QByteArray& datagram : datagrams) {
+        if (datagram.isEmpty())
+            continue;
+        m_answers.push_back(Item{datagram, port});
+        ++m_waitingAnswer;
+    }
+    m_changed.notify_all();
+}
+
+bool DatagramSender::answerWaiting()
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_waitingAnswer > 0;
+}
+
+void DatagramSender::setOnAnswerBegun(std::function<void()> onBegun)
+{
+    std::lock_guard<std::mutex> lock(m_onBegunMutex);
+    m_onBegun = std::move(onBegun);
 }
 
 void DatagramSender::dropBulk()
@@ -50,7 +82,7 @@ bool DatagramSender::waitIdle(int timeoutMs)
 {
     std::unique_lock<std::mutex> lock(m_mutex);
     return m_changed.wait_for(lock, std::chrono::milliseconds(timeoutMs),
-                              [this] { return m_events.empty() && m_bulk.empty() && !m_busy; });
+                              [this] { return m_events.empty() && m_answers.empty() && m_bulk.empty() && !m_busy; });
 }
 
 void DatagramSender::run()
@@ -62,17 +94,26 @@ void DatagramSender::run()
     int sentInBurst = 0;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stop || !m_events.empty() || !m_bulk.empty(); });
+        m_changed.wait(lock, [this] { return m_stop || !m_events.empty() || !m_answers.empty() || !m_bulk.empty(); });
         if (m_stop)
             return;
-        std::deque<Item>& queue = m_events.empty() ? m_bulk : m_events;
+        std::deque<Item>& queue = !m_events.empty() ? m_events : !m_answers.empty() ? m_answers : m_bulk;
         Item item = std::move(queue.front());
         queue.pop_front();
+        // The waiting answer has begun: it goes out whole.
+        const bool begun = m_answers.size() < m_waitingAnswer;
+        if (begun)
+            m_waitingAnswer = 0;
         m_busy = true;
         const int burst = m_burst;
         const int pauseMs = m_pauseMs;
         lock.unlock();
 
+        if (begun) {
+            std::lock_guard<std::mutex> callback(m_onBegunMutex);
+            if (m_onBegun)
+                m_onBegun();
+        }
         SimSocket::sendDatagramToLoopback(m_socket, item.bytes.constData(), static_cast<std::size_t>(item.bytes.size()),
                                           item.port);
         const bool pause = ++sentInBurst >= burst && pauseMs > 0;

@@ -2,6 +2,9 @@
 
 #include "base/JsonNumber.h"
 
+#include <initializer_list>
+#include <vector>
+
 namespace {
 QString closeBucketText(SimCloseBucket bucket)
 {
@@ -96,85 +99,170 @@ SimTimeInForce SimJson::timeInForceOf(const QString& text, bool* ok)
     return SimTimeInForce::Day;
 }
 
-QJsonObject SimJson::fromOrder(const SimOrder& o)
+namespace {
+// One field of a record with its JSON key: exactly one of the members is set.
+template <typename Record> struct Field {
+    Field(const char* k, qint64 Record::*m) : key(k), id(m) {}
+    Field(const char* k, QString Record::*m) : key(k), text(m) {}
+    Field(const char* k, int Record::*m) : key(k), integer(m) {}
+    Field(const char* k, double Record::*m) : key(k), number(m) {}
+    Field(const char* k, char Record::*m, char empty) : key(k), code(m), emptyCode(empty) {}
+
+    const char* key = nullptr;
+    qint64 Record::*id = nullptr; // as text: a double would lose digits
+    QString Record::*text = nullptr;
+    int Record::*integer = nullptr;
+    double Record::*number = nullptr;
+    char Record::*code = nullptr;
+    char emptyCode = 0; // what an empty code text reads as
+};
+
+template <typename Record, typename Member> Field<Record> field(const char* key, Member Record::*member)
+{
+    return Field<Record>(key, member);
+}
+
+template <typename Record> Field<Record> field(const char* key, char Record::*member, char emptyCode)
+{
+    return Field<Record>(key, member, emptyCode);
+}
+
+template <typename Record> using Fields = std::vector<Field<Record>>;
+
+template <typename Record> Fields<Record> joined(Fields<Record> fields, std::initializer_list<Field<Record>> more)
+{
+    fields.insert(fields.end(), more);
+    return fields;
+}
+
+// What an order, its trades and a position detail have alike.
+template <typename Record> Fields<Record> contractFields()
+{
+    return {field("instrument", &Record::instrument), field("exchange", &Record::exchange),
+            field("direction", &Record::direction, '0'), field("hedge", &Record::hedge, '1'),
+            field("volume", &Record::volume)};
+}
+
+// What an order and its trades have alike.
+template <typename Record> Fields<Record> dealFields()
+{
+    return joined(contractFields<Record>(),
+                  {field("orderSysId", &Record::orderSysId), field("userId", &Record::userId),
+                   field("orderRef", &Record::orderRef), field("offset", &Record::offset, '0'),
+                   field("tradingDay", &Record::tradingDay)});
+}
+
+// Writing and reading go through the same fields, so the two always agree.
+template <typename Record> QJsonObject writeFields(const Record& record, const Fields<Record>& fields)
 {
     QJsonObject j;
-    j.insert(QStringLiteral("orderSysId"), QString::number(o.orderSysId));
-    j.insert(QStringLiteral("userId"), o.userId);
-    j.insert(QStringLiteral("orderRef"), o.orderRef);
-    j.insert(QStringLiteral("instrument"), o.instrument);
-    j.insert(QStringLiteral("exchange"), o.exchange);
-    j.insert(QStringLiteral("direction"), codeText(o.direction));
-    j.insert(QStringLiteral("offset"), codeText(o.offset));
-    j.insert(QStringLiteral("hedge"), codeText(o.hedge));
+    for (const Field<Record>& f : fields) {
+        const QLatin1String key(f.key);
+        if (f.id)
+            j.insert(key, QString::number(record.*f.id));
+        else if (f.text)
+            j.insert(key, record.*f.text);
+        else if (f.code)
+            j.insert(key, SimJson::codeText(record.*f.code));
+        else if (f.integer)
+            j.insert(key, record.*f.integer);
+        else
+            j.insert(key, record.*f.number);
+    }
+    return j;
+}
+
+// A key that is missing reads as empty or zero, not as the record's default.
+template <typename Record> Record readFields(const QJsonObject& j, const Fields<Record>& fields)
+{
+    Record record;
+    for (const Field<Record>& f : fields) {
+        if (f.id)
+            record.*f.id = idOf(j.value(QLatin1String(f.key)));
+        else if (f.text)
+            record.*f.text = str(j, f.key);
+        else if (f.code)
+            record.*f.code = SimJson::codeOf(j.value(QLatin1String(f.key)), f.emptyCode);
+        else if (f.integer)
+            record.*f.integer = integer(j, f.key);
+        else
+            record.*f.number = num(j, f.key);
+    }
+    return record;
+}
+
+const Fields<SimOrder>& orderFields()
+{
+    using O = SimOrder;
+    static const Fields<O> fields = joined(
+        dealFields<O>(),
+        {field("statusMsg", &O::statusMsg), field("insertDate", &O::insertDate), field("insertTime", &O::insertTime),
+         field("updateTime", &O::updateTime), field("cancelTime", &O::cancelTime), field("status", &O::status, 'a'),
+         field("volumeTraded", &O::volumeTraded), field("frontId", &O::frontId), field("sessionId", &O::sessionId),
+         field("limitPrice", &O::limitPrice), field("frozenMargin", &O::frozenMargin),
+         field("frozenCommission", &O::frozenCommission)});
+    return fields;
+}
+
+const Fields<SimTrade>& tradeFields()
+{
+    using T = SimTrade;
+    static const Fields<T> fields =
+        joined(dealFields<T>(), {field("tradeId", &T::tradeId), field("price", &T::price),
+                                 field("tradeDate", &T::tradeDate), field("tradeTime", &T::tradeTime)});
+    return fields;
+}
+
+const Fields<SimPositionDetail>& detailFields()
+{
+    using D = SimPositionDetail;
+    static const Fields<D> fields =
+        joined(contractFields<D>(),
+               {field("tradeId", &D::tradeId), field("openDate", &D::openDate), field("closeVolume", &D::closeVolume),
+                field("openPrice", &D::openPrice), field("lastSettlementPrice", &D::lastSettlement),
+                field("closeProfitByDate", &D::closeProfitByDate), field("closeProfitByTrade", &D::closeProfitByTrade),
+                field("closeAmount", &D::closeAmount), field("margin", &D::margin)});
+    return fields;
+}
+
+const Fields<SimRates>& ratesFields()
+{
+    using R = SimRates;
+    static const Fields<R> fields{field("longMarginByMoney", &R::longMarginByMoney),
+                                  field("longMarginByVolume", &R::longMarginByVolume),
+                                  field("shortMarginByMoney", &R::shortMarginByMoney),
+                                  field("shortMarginByVolume", &R::shortMarginByVolume),
+                                  field("openByMoney", &R::openByMoney),
+                                  field("openByVolume", &R::openByVolume),
+                                  field("closeByMoney", &R::closeByMoney),
+                                  field("closeByVolume", &R::closeByVolume),
+                                  field("closeTodayByMoney", &R::closeTodayByMoney),
+                                  field("closeTodayByVolume", &R::closeTodayByVolume)};
+    return fields;
+}
+} // namespace
+
+QJsonObject SimJson::fromOrder(const SimOrder& o)
+{
+    QJsonObject j = writeFields(o, orderFields());
     j.insert(QStringLiteral("priceType"), priceTypeText(o.priceType));
     j.insert(QStringLiteral("timeInForce"), timeInForceText(o.timeInForce));
     j.insert(QStringLiteral("closeBucket"), closeBucketText(o.closeBucket));
-    j.insert(QStringLiteral("limitPrice"), o.limitPrice);
-    j.insert(QStringLiteral("volume"), o.volume);
-    j.insert(QStringLiteral("volumeTraded"), o.volumeTraded);
-    j.insert(QStringLiteral("status"), codeText(o.status));
-    j.insert(QStringLiteral("statusMsg"), o.statusMsg);
-    j.insert(QStringLiteral("tradingDay"), o.tradingDay);
-    j.insert(QStringLiteral("insertDate"), o.insertDate);
-    j.insert(QStringLiteral("insertTime"), o.insertTime);
-    j.insert(QStringLiteral("updateTime"), o.updateTime);
-    j.insert(QStringLiteral("cancelTime"), o.cancelTime);
-    j.insert(QStringLiteral("frontId"), o.frontId);
-    j.insert(QStringLiteral("sessionId"), o.sessionId);
-    j.insert(QStringLiteral("frozenMargin"), o.frozenMargin);
-    j.insert(QStringLiteral("frozenCommission"), o.frozenCommission);
     return j;
 }
 
 SimOrder SimJson::toOrder(const QJsonObject& j)
 {
-    SimOrder o;
-    o.orderSysId = idOf(j.value(QStringLiteral("orderSysId")));
-    o.userId = str(j, "userId");
-    o.orderRef = str(j, "orderRef");
-    o.instrument = str(j, "instrument");
-    o.exchange = str(j, "exchange");
-    o.direction = codeOf(j.value(QStringLiteral("direction")), '0');
-    o.offset = codeOf(j.value(QStringLiteral("offset")), '0');
-    o.hedge = codeOf(j.value(QStringLiteral("hedge")), '1');
+    SimOrder o = readFields(j, orderFields());
     o.priceType = priceTypeOf(str(j, "priceType"));
     o.timeInForce = timeInForceOf(str(j, "timeInForce"));
     o.closeBucket = closeBucketOf(str(j, "closeBucket"));
-    o.limitPrice = num(j, "limitPrice");
-    o.volume = integer(j, "volume");
-    o.volumeTraded = integer(j, "volumeTraded");
-    o.status = codeOf(j.value(QStringLiteral("status")), 'a');
-    o.statusMsg = str(j, "statusMsg");
-    o.tradingDay = str(j, "tradingDay");
-    o.insertDate = str(j, "insertDate");
-    o.insertTime = str(j, "insertTime");
-    o.updateTime = str(j, "updateTime");
-    o.cancelTime = str(j, "cancelTime");
-    o.frontId = integer(j, "frontId");
-    o.sessionId = integer(j, "sessionId");
-    o.frozenMargin = num(j, "frozenMargin");
-    o.frozenCommission = num(j, "frozenCommission");
     return o;
 }
 
 QJsonObject SimJson::fromTrade(const SimTrade& t)
 {
-    QJsonObject j;
-    j.insert(QStringLiteral("tradeId"), QString::number(t.tradeId));
-    j.insert(QStringLiteral("orderSysId"), QString::number(t.orderSysId));
-    j.insert(QStringLiteral("userId"), t.userId);
-    j.insert(QStringLiteral("orderRef"), t.orderRef);
-    j.insert(QStringLiteral("instrument"), t.instrument);
-    j.insert(QStringLiteral("exchange"), t.exchange);
-    j.insert(QStringLiteral("direction"), codeText(t.direction));
-    j.insert(QStringLiteral("offset"), codeText(t.offset));
-    j.insert(QStringLiteral("hedge"), codeText(t.hedge));
-    j.insert(QStringLiteral("price"), t.price);
-    j.insert(QStringLiteral("volume"), t.volume);
-    j.insert(QStringLiteral("tradeDate"), t.tradeDate);
-    j.insert(QStringLiteral("tradeTime"), t.tradeTime);
-    j.insert(QStringLiteral("tradingDay"), t.tradingDay);
+    QJsonObject j = writeFields(t, tradeFields());
     if (t.selfTrade)
         j.insert(QStringLiteral("selfTrade"), true);
     return j;
@@ -182,93 +270,27 @@ QJsonObject SimJson::fromTrade(const SimTrade& t)
 
 SimTrade SimJson::toTrade(const QJsonObject& j)
 {
-    SimTrade t;
-    t.tradeId = idOf(j.value(QStringLiteral("tradeId")));
-    t.orderSysId = idOf(j.value(QStringLiteral("orderSysId")));
-    t.userId = str(j, "userId");
-    t.orderRef = str(j, "orderRef");
-    t.instrument = str(j, "instrument");
-    t.exchange = str(j, "exchange");
-    t.direction = codeOf(j.value(QStringLiteral("direction")), '0');
-    t.offset = codeOf(j.value(QStringLiteral("offset")), '0');
-    t.hedge = codeOf(j.value(QStringLiteral("hedge")), '1');
-    t.price = num(j, "price");
-    t.volume = integer(j, "volume");
-    t.tradeDate = str(j, "tradeDate");
-    t.tradeTime = str(j, "tradeTime");
-    t.tradingDay = str(j, "tradingDay");
+    SimTrade t = readFields(j, tradeFields());
     t.selfTrade = j.value(QStringLiteral("selfTrade")).toBool();
     return t;
 }
 
 QJsonObject SimJson::fromDetail(const SimPositionDetail& d)
 {
-    QJsonObject j;
-    j.insert(QStringLiteral("tradeId"), QString::number(d.tradeId));
-    j.insert(QStringLiteral("instrument"), d.instrument);
-    j.insert(QStringLiteral("exchange"), d.exchange);
-    j.insert(QStringLiteral("direction"), codeText(d.direction));
-    j.insert(QStringLiteral("hedge"), codeText(d.hedge));
-    j.insert(QStringLiteral("openDate"), d.openDate);
-    j.insert(QStringLiteral("volume"), d.volume);
-    j.insert(QStringLiteral("closeVolume"), d.closeVolume);
-    j.insert(QStringLiteral("openPrice"), d.openPrice);
-    j.insert(QStringLiteral("lastSettlementPrice"), d.lastSettlement);
-    j.insert(QStringLiteral("closeProfitByDate"), d.closeProfitByDate);
-    j.insert(QStringLiteral("closeProfitByTrade"), d.closeProfitByTrade);
-    j.insert(QStringLiteral("closeAmount"), d.closeAmount);
-    j.insert(QStringLiteral("margin"), d.margin);
-    return j;
+    return writeFields(d, detailFields());
 }
 
 SimPositionDetail SimJson::toDetail(const QJsonObject& j)
 {
-    SimPositionDetail d;
-    d.tradeId = idOf(j.value(QStringLiteral("tradeId")));
-    d.instrument = str(j, "instrument");
-    d.exchange = str(j, "exchange");
-    d.direction = codeOf(j.value(QStringLiteral("direction")), '0');
-    d.hedge = codeOf(j.value(QStringLiteral("hedge")), '1');
-    d.openDate = str(j, "openDate");
-    d.volume = integer(j, "volume");
-    d.closeVolume = integer(j, "closeVolume");
-    d.openPrice = num(j, "openPrice");
-    d.lastSettlement = num(j, "lastSettlementPrice");
-    d.closeProfitByDate = num(j, "closeProfitByDate");
-    d.closeProfitByTrade = num(j, "closeProfitByTrade");
-    d.closeAmount = num(j, "closeAmount");
-    d.margin = num(j, "margin");
-    return d;
+    return readFields(j, detailFields());
 }
 
 QJsonObject SimJson::fromRates(const SimRates& r)
 {
-    QJsonObject j;
-    j.insert(QStringLiteral("longMarginByMoney"), r.longMarginByMoney);
-    j.insert(QStringLiteral("longMarginByVolume"), r.longMarginByVolume);
-    j.insert(QStringLiteral("shortMarginByMoney"), r.shortMarginByMoney);
-    j.insert(QStringLiteral("shortMarginByVolume"), r.shortMarginByVolume);
-    j.insert(QStringLiteral("openByMoney"), r.openByMoney);
-    j.insert(QStringLiteral("openByVolume"), r.openByVolume);
-    j.insert(QStringLiteral("closeByMoney"), r.closeByMoney);
-    j.insert(QStringLiteral("closeByVolume"), r.closeByVolume);
-    j.insert(QStringLiteral("closeTodayByMoney"), r.closeTodayByMoney);
-    j.insert(QStringLiteral("closeTodayByVolume"), r.closeTodayByVolume);
-    return j;
+    return writeFields(r, ratesFields());
 }
 
 SimRates SimJson::toRates(const QJsonObject& j)
 {
-    SimRates r;
-    r.longMarginByMoney = num(j, "longMarginByMoney");
-    r.longMarginByVolume = num(j, "longMarginByVolume");
-    r.shortMarginByMoney = num(j, "shortMarginByMoney");
-    r.shortMarginByVolume = num(j, "shortMarginByVolume");
-    r.openByMoney = num(j, "openByMoney");
-    r.openByVolume = num(j, "openByVolume");
-    r.closeByMoney = num(j, "closeByMoney");
-    r.closeByVolume = num(j, "closeByVolume");
-    r.closeTodayByMoney = num(j, "closeTodayByMoney");
-    r.closeTodayByVolume = num(j, "closeTodayByVolume");
-    return r;
+    return readFields(j, ratesFields());
 }

@@ -56,6 +56,10 @@ TradeLibrary::TradeLibrary()
     m_folder = LibrarySettings::folderOf(reinterpret_cast<const void*>(&TradeLibrary::instance));
     m_folderUtf16 = m_folder.toStdU16String();
     m_log.open(m_folder + QStringLiteral("korvel.log"));
+    m_sender.setOnAnswerBegun([this] {
+        if (m_detailQueryWanted.exchange(false))
+            queryPositionDetail();
+    });
     QString problems;
     m_settings = LibrarySettings::load(m_folder, &problems);
     m_log.info(QStringLiteral("korvel stand-in library loaded from %1").arg(m_folder));
@@ -63,6 +67,7 @@ TradeLibrary::TradeLibrary()
 
 TradeLibrary::~TradeLibrary()
 {
+    m_sender.setOnAnswerBegun({});
     std::shared_ptr<Session> session;
     {
         std::lock_guard<std::mutex> lock(m_sessionMutex);
@@ -224,9 +229,9 @@ CallbackDatagrams::Identity TradeLibrary::identityOf(Session* session)
     return session->identity;
 }
 
-void TradeLibrary::datagram(Session* session, const QByteArray& bytes, bool bulk)
+void TradeLibrary::datagram(Session* session, const QByteArray& bytes, DatagramSender::Lane lane)
 {
-    m_sender.send(bytes, static_cast<unsigned short>(session->settings.callbackPort), bulk);
+    m_sender.send(bytes, static_cast<unsigned short>(session->settings.callbackPort), lane);
 }
 
 void TradeLibrary::onEvent(Session* session, const QJsonObject& event)
@@ -329,8 +334,8 @@ void TradeLibrary::sendRates(Session* session, const QJsonObject& reply)
     const CallbackDatagrams::Identity who = identityOf(session);
     for (const QJsonValue& value : rates) {
         const QJsonObject rate = value.toObject();
-        datagram(session, CallbackDatagrams::marginRate(rate, who), true);
-        datagram(session, CallbackDatagrams::commissionRate(rate, who), true);
+        datagram(session, CallbackDatagrams::marginRate(rate, who), DatagramSender::Lane::Bulk);
+        datagram(session, CallbackDatagrams::commissionRate(rate, who), DatagramSender::Lane::Bulk);
     }
     m_log.info(QStringLiteral("rates of %1 contracts sent").arg(rates.size()));
 }
@@ -372,6 +377,16 @@ int TradeLibrary::queryPositionDetail()
     const std::shared_ptr<Session> session = current();
     if (!session || !isLoggedIn())
         return -1;
+    // Its answer would only replace the one still waiting: it is asked for
+    // when that one begins, and then shows the state of that moment.
+    if (m_sender.answerWaiting()) {
+        m_detailQueryWanted = true;
+        if (m_sender.answerWaiting())
+            return 0;
+        // Begun meanwhile: asked for here, unless the sender's call took it over.
+        if (!m_detailQueryWanted.exchange(false))
+            return 0;
+    }
     Session* raw = session.get();
     QJsonObject request;
     request.insert(QStringLiteral("op"), QStringLiteral("positionDetails"));
@@ -381,14 +396,14 @@ int TradeLibrary::queryPositionDetail()
             return;
         }
         const QJsonArray details = reply->value(QStringLiteral("details")).toArray();
+        std::vector<QByteArray> answer;
         // No detail still ends the answer, so the panel learns that nothing is held.
-        if (details.isEmpty()) {
-            datagram(raw, CallbackDatagrams::emptyPositionDetailAnswer());
-            return;
-        }
+        if (details.isEmpty())
+            answer.push_back(CallbackDatagrams::emptyPositionDetailAnswer());
         const CallbackDatagrams::Identity who = identityOf(raw);
         for (int i = 0; i < details.size(); ++i)
-            datagram(raw, CallbackDatagrams::positionDetail(details.at(i).toObject(), who, i == details.size() - 1));
+            answer.push_back(CallbackDatagrams::positionDetail(details.at(i).toObject(), who, i == details.size() - 1));
+        m_sender.sendAnswer(answer, static_cast<unsigned short>(raw->settings.callbackPort));
     });
     return posted ? 0 : -1;
 }

@@ -69,12 +69,15 @@ private:
     void clearOrders();
     void sendRates(Session* session, const QJsonObject& reply);
     CallbackDatagrams::Identity identityOf(Session* session);
-    void datagram(Session* session, const QByteArray& bytes, bool bulk = false);
+    void datagram(Session* session, const QByteArray& bytes, DatagramSender::Lane lane = DatagramSender::Lane::Event);
 
     QString m_folder;
     std::u16string m_folderUtf16;
     LibraryLog m_log;
     DatagramSender m_sender;
+    // A position-detail query asked while the answer before it waited to go
+    // out: asked of the front once that answer begins.
+    std::atomic<bool> m_detailQueryWanted{false};
 
     std::mutex m_connectMutex; // one connect or release at a time
     std::mutex m_sessionMutex; // m_session, m_settings

@@ -5,31 +5,22 @@
 // grid shows what the broker's state file holds.
 #include "GridCells.h"
 #include "SimFrontProcess.h"
-#include "app/ProcessExit.h"
+#include "SimPanelTestCase.h"
 #include "app/korvelApp.h"
-#include "base/AppPaths.h"
-#include "base/Clock.h"
-#include "base/PanelSettings.h"
 #include "catalogue/InstrumentConfig.h"
-#include "market/MarketMetaTypes.h"
 #include "orders/fillGrid.h"
 #include "orders/orderGrid.h"
 #include "orders/orderTab.h"
 #include "orders/pendingOrderGrid.h"
 #include "positions/positionGridDetail.h"
 #include "trading/RtnOrderRecord.h"
-#include "trading/TradeMetaTypes.h"
 #include "trading/TradeWorker.h"
-#include "widgets/SoundSeam.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLabel>
 #include <QTableWidget>
-#include <QTemporaryDir>
-#include <QThread>
-#include <QUdpSocket>
 #include <QtTest>
 
 #include <algorithm>
@@ -38,12 +29,6 @@ namespace {
 
 const QString kContract = QStringLiteral("rb2701");
 const QString kFrontStart = QStringLiteral("2026-12-16T10:00:00");
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
 
 QStringList sorted(QStringList list)
 {
@@ -121,13 +106,7 @@ BrokerState readState(const QString& path, const QString& userId)
     return state;
 }
 
-QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> fields)
-{
-    QJsonObject o;
-    for (const auto& field : fields)
-        o.insert(field.first, field.second);
-    return o;
-}
+const auto object = &SimFrontProcess::message;
 
 } // namespace
 
@@ -145,97 +124,36 @@ private slots:
 private:
     // The front, korvel.json for it and the window, connected with its first order query done.
     bool startFront();
-    std::unique_ptr<korvelApp> openWindow();
-    double marketPrice();
-    bool setPrice(double price);
     QString placeLimit(korvelApp* window, char buySell, double price, int lots);
 
-    QTemporaryDir m_dir;
-    QString m_userId;
-    QString m_statePath;
-    std::unique_ptr<SimFrontProcess> m_front;
-    int m_run = 0;
+    SimPanelTestCase m_case{QStringLiteral("rc")};
 };
 
 void ReconnectTest::initTestCase()
 {
-    registerTradeMetaTypes();
-    registerMarketMetaTypes();
-    QVERIFY(m_dir.isValid());
-    QVERIFY(SimFrontProcess::preparePanelFolder(m_dir.path()));
     // Inside the trading hours, moving on with real time; the workers' pauses shortened.
-    SimFrontProcess::runClockFrom(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
-    ProcessExit::setHandler([](int) {});
-    SoundSeam::setHandler([](const QString&) {});
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
-            fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    QVERIFY(m_case.setUp());
 }
 
 void ReconnectTest::init()
 {
-    ++m_run;
-    m_userId = QStringLiteral("rc%1-%2").arg(QCoreApplication::applicationPid()).arg(m_run);
-    m_statePath = m_dir.filePath(QStringLiteral("state%1.json").arg(m_run));
-    InstrumentConfig::instance()->resetForTesting();
+    m_case.startCase();
     QVERIFY(startFront());
 }
 
 void ReconnectTest::cleanup()
 {
-    m_front.reset();
+    m_case.endCase();
 }
 
 void ReconnectTest::cleanupTestCase()
 {
-    qInstallMessageHandler(nullptr);
-    Clock::reset();
-    AppPaths::setProgramFolder(QString());
-    PanelSettings::reload();
+    SimPanelTestCase::tearDown();
 }
 
 bool ReconnectTest::startFront()
 {
-    m_front = std::make_unique<SimFrontProcess>();
-    if (!m_front->start(m_dir.filePath("allContracts.csv"), m_statePath, {QStringLiteral("--now"), kFrontStart}))
-        return false;
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    const quint16 callbackPort = probe.localPort();
-    probe.close();
-    return writeFile(m_dir.filePath("korvel.json"),
-                     QStringLiteral("{\"userId\":\"%1\",\"tradeServer\":\"tcp://127.0.0.1:%2\","
-                                    "\"marketDataServer\":\"tcp://127.0.0.1:%3\",\"tdCallbackQt\":\"%4\","
-                                    "\"sendOrderAlert\":\"500\",\"cancelOrderAlert\":\"500\"}")
-                         .arg(m_userId)
-                         .arg(m_front->tradePort())
-                         .arg(m_front->marketDataPort())
-                         .arg(callbackPort)
-                         .toUtf8());
-}
-
-std::unique_ptr<korvelApp> ReconnectTest::openWindow()
-{
-    auto window = std::make_unique<korvelApp>();
-    InstrumentConfig* config = InstrumentConfig::instance();
-    if (!QTest::qWaitFor([config] { return !config->lastOrderQueryTime().isEmpty(); }, 30000))
-        return nullptr;
-    return window;
-}
-
-double ReconnectTest::marketPrice()
-{
-    const QJsonObject reply =
-        m_front->request(object({{"op", "control.step"}, {"instrument", kContract}, {"count", 1}}));
-    return reply.value(QStringLiteral("tick")).toObject().value(QStringLiteral("last")).toDouble();
-}
-
-bool ReconnectTest::setPrice(double price)
-{
-    const QJsonObject reply = m_front->request(
-        object({{"op", "control.setPrice"}, {"instrument", kContract}, {"price", price}, {"levelVolume", 10}}));
-    return reply.value(QStringLiteral("ok")).toBool();
+    return m_case.startFront({QStringLiteral("--now"), kFrontStart}) && m_case.writePanelConfig();
 }
 
 // A limit order through the trade worker, as the ticket places it; its number once the working grid lists it.
@@ -260,11 +178,10 @@ QString ReconnectTest::placeLimit(korvelApp* window, char buySell, double price,
 
 void ReconnectTest::olderAnswerThanAFillReadOverUdp()
 {
-    auto window = openWindow();
+    auto window = SimPanelTestCase::openWindow();
     QVERIFY(window);
-    const double base = marketPrice();
+    const double base = m_case.holdPrice(kContract);
     QVERIFY(base > 0);
-    QVERIFY(setPrice(base));
     const QString id = placeLimit(window.get(), '0', base - 5, 1);
     QVERIFY(!id.isEmpty());
 
@@ -288,7 +205,7 @@ void ReconnectTest::olderAnswerThanAFillReadOverUdp()
     }
     QCOMPARE(heldStatus, QStringLiteral("3"));
 
-    QVERIFY(setPrice(base - 6)); // the ask comes down to the order's price: it fills
+    QVERIFY(m_case.front()->setPrice(kContract, base - 6)); // the ask comes down to the order's price: it fills
     pendingOrderGrid* working = window->orderTabs()->pendingOrders();
     QTRY_VERIFY_WITH_TIMEOUT(working->findRowByOrderSysId(id) < 0, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(window->orderTabs()->fills()->table()->rowCount(), 1, 10000);
@@ -297,7 +214,7 @@ void ReconnectTest::olderAnswerThanAFillReadOverUdp()
     history->updateOrdersFromQuery(held);
     QVERIFY(working->findRowByOrderSysId(id) < 0);
     QCOMPARE(statusRows(history->table(), 5), QStringList{id + QStringLiteral(":全部成交")});
-    QCOMPARE(readState(m_statePath, m_userId).history, statusRows(history->table(), 5));
+    QCOMPARE(readState(m_case.statePath(), m_case.userId()).history, statusRows(history->table(), 5));
 }
 
 void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack_data()
@@ -312,11 +229,10 @@ void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack_data()
 void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack()
 {
     QFETCH(bool, newTradingDay);
-    auto window = openWindow();
+    auto window = SimPanelTestCase::openWindow();
     QVERIFY(window);
-    const double base = marketPrice();
+    const double base = m_case.holdPrice(kContract);
     QVERIFY(base > 0);
-    QVERIFY(setPrice(base));
     const QString stays = placeLimit(window.get(), '0', base - 10, 1);
     const QString fills = placeLimit(window.get(), '0', base - 5, 1);
     const QString cancelled = placeLimit(window.get(), '0', base - 8, 1);
@@ -328,9 +244,9 @@ void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack()
     QTRY_COMPARE_WITH_TIMEOUT(details->table()->rowCount(), 2, 15000);
 
     // The front dies; the panel notices the session is gone.
-    const quint16 tradePort = m_front->tradePort();
-    const quint16 marketDataPort = m_front->marketDataPort();
-    m_front->kill();
+    const quint16 tradePort = m_case.front()->tradePort();
+    const quint16 marketDataPort = m_case.front()->marketDataPort();
+    m_case.front()->kill();
     InstrumentConfig* config = InstrumentConfig::instance();
     QTRY_VERIFY_WITH_TIMEOUT(config->lastOrderQueryTime().isEmpty(), 10000);
     // An order sent now is refused, and says so.
@@ -342,23 +258,18 @@ void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack()
     const QString backAt = newTradingDay ? QStringLiteral("2026-12-16T21:00:00") : kFrontStart;
     {
         SimFrontProcess away;
-        QVERIFY(away.start(m_dir.filePath("allContracts.csv"), m_statePath, {QStringLiteral("--now"), backAt}));
+        QVERIFY(away.start(m_case.filePath("allContracts.csv"), m_case.statePath(), {QStringLiteral("--now"), backAt}));
         if (!newTradingDay) {
-            QVERIFY(away.request(object({{"op", "control.setPrice"},
-                                         {"instrument", kContract},
-                                         {"price", base - 6},
-                                         {"levelVolume", 10}}))
-                        .value(QStringLiteral("ok"))
-                        .toBool());
+            QVERIFY(away.setPrice(kContract, base - 6));
             QVERIFY(away.request(object({{"op", "control.cancel"},
-                                         {"userId", m_userId},
+                                         {"userId", m_case.userId()},
                                          {"exchange", "SHFE"},
                                          {"instrument", kContract},
                                          {"orderSysId", cancelled}}))
                         .value(QStringLiteral("ok"))
                         .toBool());
             const QJsonObject close = away.request(object({{"op", "control.insert"},
-                                                           {"userId", m_userId},
+                                                           {"userId", m_case.userId()},
                                                            {"instrument", kContract},
                                                            {"direction", "1"},
                                                            {"offset", "3"},
@@ -372,7 +283,7 @@ void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack()
         }
         away.terminate();
     }
-    const BrokerState broker = readState(m_statePath, m_userId);
+    const BrokerState broker = readState(m_case.statePath(), m_case.userId());
     if (newTradingDay) {
         QCOMPARE(broker.working, QStringList());
         QCOMPARE(broker.history, QStringList());
@@ -384,9 +295,7 @@ void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack()
     }
 
     // The front comes back where the panel looks for it.
-    m_front = std::make_unique<SimFrontProcess>();
-    QVERIFY(m_front->start(m_dir.filePath("allContracts.csv"), m_statePath, {QStringLiteral("--now"), backAt},
-                           tradePort, marketDataPort));
+    QVERIFY(m_case.startFront({QStringLiteral("--now"), backAt}, tradePort, marketDataPort));
     QTRY_VERIFY_WITH_TIMEOUT(!config->lastOrderQueryTime().isEmpty(), 20000);
     // The refusal blamed the front: its text does not outlast the front's return.
     QTRY_VERIFY_WITH_TIMEOUT(!window->messageLabel()->text().contains(QStringLiteral("-103")), 10000);
@@ -399,7 +308,7 @@ void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack()
     if (!newTradingDay)
         QTRY_COMPARE_WITH_TIMEOUT(column(window->orderTabs()->fills()->table(), 0), broker.fills, 10000);
     QTRY_COMPARE_WITH_TIMEOUT(column(details->table(), 0), broker.openDetails, 10000);
-    QCOMPARE(readState(m_statePath, m_userId).history, broker.history);
+    QCOMPARE(readState(m_case.statePath(), m_case.userId()).history, broker.history);
 }
 
 QTEST_MAIN(ReconnectTest)

@@ -49,6 +49,13 @@ private slots:
 private:
     int start(QStringList* boxes, PanelConfig* config, InstanceGuard* guard,
               const QStringList& arguments = {"korvelApp", "a", "b", "tok", "c"});
+    // The settings with the launch token "tok" when `withSettings`, and
+    // korvel.json unless `json` is "-", its %1 a user id of this case.
+    bool writeStartFiles(bool withSettings, QByteArray json, const char* tag);
+    // One start with a guard of its own, released after.
+    int startOnce(QStringList* boxes, const QStringList& arguments = {"korvelApp", "a", "b", "tok", "c"});
+    // No box when `told` is empty, else one box that says it.
+    void checkBoxes(const QStringList& boxes, const QString& told);
     std::unique_ptr<QTemporaryDir> m_dir;
 };
 
@@ -80,6 +87,31 @@ int StartTest::start(QStringList* boxes, PanelConfig* config, InstanceGuard* gua
     const int status = preparePanelStart(arguments, config, guard);
     qInstallMessageHandler(previous);
     return status;
+}
+
+bool StartTest::writeStartFiles(bool withSettings, QByteArray json, const char* tag)
+{
+    return (!withSettings || writeFile(m_dir->filePath("korvelApp.ini"), "[panel]\nlaunchToken=tok\n")) &&
+           (json == "-" || writeFile(m_dir->filePath("korvel.json"), json.replace("%1", uniqueId(tag).toUtf8())));
+}
+
+int StartTest::startOnce(QStringList* boxes, const QStringList& arguments)
+{
+    PanelConfig config;
+    InstanceGuard guard;
+    const int status = start(boxes, &config, &guard, arguments);
+    guard.release();
+    return status;
+}
+
+void StartTest::checkBoxes(const QStringList& boxes, const QString& told)
+{
+    if (told.isEmpty()) {
+        QCOMPARE(boxes, QStringList());
+        return;
+    }
+    QCOMPARE(boxes.size(), 1);
+    QVERIFY2(boxes.at(0).contains(told), qPrintable(boxes.at(0)));
 }
 
 void StartTest::launchRefusalsAreSilent_data()
@@ -117,16 +149,10 @@ void StartTest::launchRefusalsAreSilent()
     QFETCH(QByteArray, json);
     QFETCH(int, status);
     QFETCH(QString, logged);
-    if (withSettings)
-        QVERIFY(writeFile(m_dir->filePath("korvelApp.ini"), "[panel]\nlaunchToken=tok\n"));
-    if (json != "-")
-        QVERIFY(writeFile(m_dir->filePath("korvel.json"), json.replace("%1", uniqueId("silent").toUtf8())));
+    QVERIFY(writeStartFiles(withSettings, json, "silent"));
 
     QStringList boxes;
-    PanelConfig config;
-    InstanceGuard guard;
-    QCOMPARE(start(&boxes, &config, &guard, arguments), status);
-    guard.release();
+    QCOMPARE(startOnce(&boxes, arguments), status);
     QCOMPARE(boxes, QStringList());
     const auto errors =
         std::count_if(g_log.begin(), g_log.end(), [](const QString& l) { return l.contains("[ERROR]"); });
@@ -188,19 +214,12 @@ void StartTest::unusableSettingsAreTold()
     QFETCH(int, status);
     QFETCH(QString, told);
     QVERIFY(writeFile(m_dir->filePath("korvelApp.ini"), ini));
-    QVERIFY(writeFile(m_dir->filePath("korvel.json"),
-                      QByteArray(R"({"userId":"%1","tdCallbackQt":"6301"})").replace("%1", uniqueId("ini").toUtf8())));
+    QVERIFY(writeStartFiles(false, R"({"userId":"%1","tdCallbackQt":"6301"})", "ini"));
     QStringList boxes;
-    PanelConfig config;
-    InstanceGuard guard;
-    QCOMPARE(start(&boxes, &config, &guard), status);
-    guard.release();
-    if (told.isEmpty()) {
-        QCOMPARE(boxes, QStringList());
+    QCOMPARE(startOnce(&boxes), status);
+    checkBoxes(boxes, told);
+    if (told.isEmpty() || QTest::currentTestFailed())
         return;
-    }
-    QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes.at(0).contains(told), qPrintable(boxes.at(0)));
     // Never the token itself.
     QVERIFY(!boxes.at(0).contains(QStringLiteral("other")));
 }
@@ -211,22 +230,13 @@ void StartTest::badFilesAreTold()
     QFETCH(QByteArray, json);
     QFETCH(int, status);
     QFETCH(QString, told);
-    if (withSettings)
-        QVERIFY(writeFile(m_dir->filePath("korvelApp.ini"), "[panel]\nlaunchToken=tok\n"));
-    if (json != "-")
-        QVERIFY(writeFile(m_dir->filePath("korvel.json"), json.replace("%1", uniqueId("bad").toUtf8())));
+    QVERIFY(writeStartFiles(withSettings, json, "bad"));
 
     QStringList boxes;
-    PanelConfig config;
-    InstanceGuard guard;
-    QCOMPARE(start(&boxes, &config, &guard), status);
-    guard.release();
-    if (told.isEmpty()) {
-        QCOMPARE(boxes, QStringList());
+    QCOMPARE(startOnce(&boxes), status);
+    checkBoxes(boxes, told);
+    if (told.isEmpty() || QTest::currentTestFailed())
         return;
-    }
-    QCOMPARE(boxes.size(), 1);
-    QVERIFY2(boxes.at(0).contains(told), qPrintable(boxes.at(0)));
     // The same text in the log, as an error.
     const QString text = boxes.at(0).section(QStringLiteral(" | "), 1);
     QVERIFY2(std::any_of(g_log.begin(), g_log.end(),

@@ -6,30 +6,21 @@
 // grids, the account strip and the ticket show the broker's new day.
 #include "GridCells.h"
 #include "SimFrontProcess.h"
-#include "app/ProcessExit.h"
+#include "SimPanelTestCase.h"
 #include "app/korvelApp.h"
-#include "base/AppPaths.h"
-#include "base/Clock.h"
-#include "base/PanelSettings.h"
 #include "catalogue/InstrumentConfig.h"
-#include "market/MarketMetaTypes.h"
 #include "orders/orderTab.h"
 #include "orders/pendingOrderGrid.h"
 #include "positions/accountInfo.h"
 #include "positions/positionGrid.h"
 #include "ticket/placeOrder.h"
 #include "ticket/placeOrderTab.h"
-#include "trading/TradeMetaTypes.h"
 #include "trading/TradeWorker.h"
-#include "widgets/SoundSeam.h"
 
 #include <QJsonObject>
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTemporaryDir>
-#include <QThread>
-#include <QUdpSocket>
 #include <QtTest>
 
 namespace {
@@ -40,19 +31,7 @@ const QString kFrontStart = QStringLiteral("2026-12-16T10:00:00");
 // The night session of the same evening belongs to trading day 20261217.
 const QString kNightSession = QStringLiteral("2026-12-16T21:00:00");
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> fields)
-{
-    QJsonObject o;
-    for (const auto& field : fields)
-        o.insert(field.first, field.second);
-    return o;
-}
+const auto object = &SimFrontProcess::message;
 
 using GridCells::text;
 
@@ -84,72 +63,37 @@ private slots:
     void rollShowsTheBrokersNewDay();
 
 private:
-    double marketPrice();
-    bool setPrice(double price);
     QJsonObject brokerAccount();
 
-    QTemporaryDir m_dir;
-    QString m_userId;
-    QString m_statePath;
-    std::unique_ptr<SimFrontProcess> m_front;
-    int m_run = 0;
+    SimPanelTestCase m_case{QStringLiteral("roll")};
 };
 
 void TradingDayRollTest::initTestCase()
 {
-    registerTradeMetaTypes();
-    registerMarketMetaTypes();
-    QVERIFY(m_dir.isValid());
-    QVERIFY(SimFrontProcess::preparePanelFolder(m_dir.path()));
     // The panel's own clock stays in the day session, moving on with real time: the
     // roll reaches it only from the broker. The workers' pauses are shortened.
-    SimFrontProcess::runClockFrom(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
-    ProcessExit::setHandler([](int) {});
-    SoundSeam::setHandler([](const QString&) {});
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
-            fprintf(stderr, "%s\n", qPrintable(message));
-    });
+    QVERIFY(m_case.setUp());
 }
 
 void TradingDayRollTest::init()
 {
-    ++m_run;
-    m_userId = QStringLiteral("roll%1-%2").arg(QCoreApplication::applicationPid()).arg(m_run);
-    m_statePath = m_dir.filePath(QStringLiteral("state%1.json").arg(m_run));
-    InstrumentConfig::instance()->resetForTesting();
+    m_case.startCase();
 }
 
 void TradingDayRollTest::cleanup()
 {
-    m_front.reset();
+    m_case.endCase();
 }
 
 void TradingDayRollTest::cleanupTestCase()
 {
-    qInstallMessageHandler(nullptr);
-    Clock::reset();
-    AppPaths::setProgramFolder(QString());
-    PanelSettings::reload();
-}
-
-double TradingDayRollTest::marketPrice()
-{
-    const QJsonObject reply =
-        m_front->request(object({{"op", "control.step"}, {"instrument", kContract}, {"count", 1}}));
-    return reply.value(QStringLiteral("tick")).toObject().value(QStringLiteral("last")).toDouble();
-}
-
-bool TradingDayRollTest::setPrice(double price)
-{
-    const QJsonObject reply = m_front->request(
-        object({{"op", "control.setPrice"}, {"instrument", kContract}, {"price", price}, {"levelVolume", 10}}));
-    return reply.value(QStringLiteral("ok")).toBool();
+    SimPanelTestCase::tearDown();
 }
 
 QJsonObject TradingDayRollTest::brokerAccount()
 {
-    return m_front->request(object({{"op", "control.account"}, {"userId", m_userId}}))
+    return m_case.front()
+        ->request(object({{"op", "control.account"}, {"userId", m_case.userId()}}))
         .value(QStringLiteral("account"))
         .toObject();
 }
@@ -166,34 +110,19 @@ void TradingDayRollTest::rollShowsTheBrokersNewDay_data()
 void TradingDayRollTest::rollShowsTheBrokersNewDay()
 {
     QFETCH(bool, rollLogout);
-    m_front = std::make_unique<SimFrontProcess>();
     QStringList arguments{QStringLiteral("--now"), kFrontStart};
     if (rollLogout)
         arguments << QStringLiteral("--roll-logout");
-    QVERIFY2(m_front->start(m_dir.filePath("allContracts.csv"), m_statePath, arguments), qPrintable(m_front->output()));
-    QUdpSocket probe;
-    QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    const quint16 callbackPort = probe.localPort();
-    probe.close();
-    QVERIFY(writeFile(m_dir.filePath("korvel.json"),
-                      QStringLiteral("{\"userId\":\"%1\",\"tradeServer\":\"tcp://127.0.0.1:%2\","
-                                     "\"marketDataServer\":\"tcp://127.0.0.1:%3\",\"tdCallbackQt\":\"%4\","
-                                     "\"sendOrderAlert\":\"500\",\"cancelOrderAlert\":\"500\"}")
-                          .arg(m_userId)
-                          .arg(m_front->tradePort())
-                          .arg(m_front->marketDataPort())
-                          .arg(callbackPort)
-                          .toUtf8()));
+    QVERIFY2(m_case.startFront(arguments), qPrintable(m_case.front()->output()));
+    QVERIFY(m_case.writePanelConfig());
 
-    auto window = std::make_unique<korvelApp>();
-    InstrumentConfig* config = InstrumentConfig::instance();
-    QTRY_VERIFY_WITH_TIMEOUT(!config->lastOrderQueryTime().isEmpty(), 30000);
+    auto window = SimPanelTestCase::openWindow();
+    QVERIFY(window);
 
     // The day session: 3 lots bought, 1 of them closed today (a fee and a close
     // profit of the day), and a resting buy that freezes margin.
-    const double base = marketPrice();
+    const double base = m_case.holdPrice(kContract);
     QVERIFY(base > 0);
-    QVERIFY(setPrice(base));
     TradeWorker* worker = window->tradeWorker();
     QCOMPARE(worker->sendOrderLimit(kContract, '0', '0', base + 2, 3, QString(), '1'), 0);
     const QTableWidget* summary = window->positionSummary()->table();
@@ -209,7 +138,7 @@ void TradingDayRollTest::rollShowsTheBrokersNewDay()
     QCOMPARE(window->orderTabs()->pendingOrders()->table()->rowCount(), 1);
 
     // The roll: the front's clock moves into the night session.
-    const QJsonObject rolled = m_front->request(object({{"op", "control.setClock"}, {"now", kNightSession}}));
+    const QJsonObject rolled = m_case.front()->request(object({{"op", "control.setClock"}, {"now", kNightSession}}));
     QCOMPARE(rolled.value(QStringLiteral("tradingDay")).toString(), QStringLiteral("20261217"));
     const QJsonObject account = brokerAccount();
     QCOMPARE(account.value(QStringLiteral("commission")).toDouble(), 0.0);

@@ -79,6 +79,22 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
+// The fill T1 of order 880001 (order reference 12): 2 lots of rb2610 bought at 3521.
+QByteArray fillOfOrder880001()
+{
+    return datagram("OnRtnTrade", 23,
+                    {{3, "rb2610"},
+                     {4, "12"},
+                     {6, "SHFE"},
+                     {7, "T1"},
+                     {8, "0"},
+                     {9, "880001"},
+                     {14, "0"},
+                     {16, "3521"},
+                     {17, "2"},
+                     {19, "09:30:02"}});
+}
+
 quint16 freeUdpPort()
 {
     QUdpSocket probe;
@@ -336,17 +352,7 @@ void WindowTest::callbacksOverUdpReachTheGrids()
                                        {40, "09:30:01"},
                                        {43, "09:30:01"},
                                        {51, "未成交"}});
-    const QByteArray trade = datagram("OnRtnTrade", 23,
-                                      {{3, "rb2610"},
-                                       {4, "12"},
-                                       {6, "SHFE"},
-                                       {7, "T1"},
-                                       {8, "0"},
-                                       {9, "880001"},
-                                       {14, "0"},
-                                       {16, "3521"},
-                                       {17, "2"},
-                                       {19, "09:30:02"}});
+    const QByteArray trade = fillOfOrder880001();
     QCOMPARE(sender.writeDatagram(order, QHostAddress::LocalHost, m_port), qint64(order.size()));
     QCOMPARE(sender.writeDatagram(trade, QHostAddress::LocalHost, m_port), qint64(trade.size()));
 
@@ -490,17 +496,7 @@ void WindowTest::followUpQueryAfterTheTradeWorkerEnded()
 
     // A fill still arrives on the callback port and asks for the follow-up queries.
     InstrumentConfig::instance()->setLastOrderQueryTime(QStringLiteral("20261220090000"));
-    const QByteArray trade = datagram("OnRtnTrade", 23,
-                                      {{3, "rb2610"},
-                                       {4, "12"},
-                                       {6, "SHFE"},
-                                       {7, "T1"},
-                                       {8, "0"},
-                                       {9, "880001"},
-                                       {14, "0"},
-                                       {16, "3521"},
-                                       {17, "2"},
-                                       {19, "09:30:02"}});
+    const QByteArray trade = fillOfOrder880001();
     window->processUdpData(trade);
     QVERIFY(window->dispatcher().accountRequeryMarkMs() > 0);
     // Neither query may be handed to the deleted worker: both are skipped at

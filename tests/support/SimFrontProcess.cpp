@@ -13,6 +13,7 @@
 #include <QRegularExpression>
 #include <QTcpSocket>
 #include <QThread>
+#include <QUdpSocket>
 
 #include <memory>
 
@@ -122,6 +123,46 @@ QJsonObject SimFrontProcess::request(const QJsonObject& request, int timeoutMs) 
         }
     }
     return QJsonObject();
+}
+
+double SimFrontProcess::stepPrice(const QString& contract) const
+{
+    const QJsonObject reply = request(message({{"op", "control.step"}, {"instrument", contract}, {"count", 1}}));
+    return reply.value(QStringLiteral("tick")).toObject().value(QStringLiteral("last")).toDouble();
+}
+
+bool SimFrontProcess::setPrice(const QString& contract, double price) const
+{
+    const QJsonObject reply =
+        request(message({{"op", "control.setPrice"}, {"instrument", contract}, {"price", price}, {"levelVolume", 10}}));
+    return reply.value(QStringLiteral("ok")).toBool();
+}
+
+bool SimFrontProcess::writePanelConfig(const QString& path, const QString& userId) const
+{
+    QUdpSocket probe;
+    if (!probe.bind(QHostAddress(QHostAddress::LocalHost), 0))
+        return false;
+    const quint16 callbackPort = probe.localPort();
+    probe.close();
+    const QByteArray json = QStringLiteral("{\"userId\":\"%1\",\"tradeServer\":\"tcp://127.0.0.1:%2\","
+                                           "\"marketDataServer\":\"tcp://127.0.0.1:%3\",\"tdCallbackQt\":\"%4\","
+                                           "\"sendOrderAlert\":\"500\",\"cancelOrderAlert\":\"500\"}")
+                                .arg(userId)
+                                .arg(m_tradePort)
+                                .arg(m_marketDataPort)
+                                .arg(callbackPort)
+                                .toUtf8();
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(json) == json.size();
+}
+
+QJsonObject SimFrontProcess::message(std::initializer_list<QPair<QString, QJsonValue>> fields)
+{
+    QJsonObject o;
+    for (const auto& field : fields)
+        o.insert(field.first, field.second);
+    return o;
 }
 
 bool SimFrontProcess::preparePanelFolder(const QString& folder)

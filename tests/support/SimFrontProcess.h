@@ -4,6 +4,8 @@
 #include <QProcess>
 #include <QStringList>
 
+#include <initializer_list>
+
 // korvelSimFront as a child process of a test: started on ports of the
 // system's choosing (or given ones, for a restart), asked control requests
 // over its trade port, stopped or killed.
@@ -25,6 +27,15 @@ public:
     // when no answer came.
     QJsonObject request(const QJsonObject& request, int timeoutMs = 5000) const;
     QString output() const { return m_output; }
+    // One step of the contract's prices; the last price it came to, 0 without an answer.
+    double stepPrice(const QString& contract) const;
+    // The contract's price set, with 10 lots at each level; whether the front took it.
+    bool setPrice(const QString& contract, double price) const;
+    // korvel.json at `path` for a panel of `userId` on this front, its
+    // callbacks on a UDP port that is free now.
+    bool writePanelConfig(const QString& path, const QString& userId) const;
+    // A request from its fields.
+    static QJsonObject message(std::initializer_list<QPair<QString, QJsonValue>> fields);
 
     static QString binPath(const QString& name);
     // A stand-in library's file name on this platform: "korvel" gives

@@ -2,6 +2,7 @@
 // the settings file, the log, the file copy, the digest, the lock and the
 // temporary names.
 
+#include "tests/updater/UpdaterTestFolder.h"
 #include "updater/PathCopier.h"
 #include "updater/ProductPlan.h"
 #include "updater/Sha256.h"
@@ -21,22 +22,23 @@
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+const auto writeFile = &UpdaterTestFolder::writeFile;
+const auto readFile = &UpdaterTestFolder::readFile;
 
 std::string local(const QString& text)
 {
     return text.toStdString();
+}
+
+// The settings of a file whose second line is `line` (after "user=u"), and
+// its problems; none when the file could not be written.
+std::optional<UpgradeSettings> settingsWithLine(const QByteArray& line, std::vector<std::string>* problems)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("korvelUpgrade.ini"));
+    if (!dir.isValid() || !writeFile(path, "user=u\n" + line + "\n"))
+        return std::nullopt;
+    return UpgradeSettings::load(local(path), problems);
 }
 
 } // namespace
@@ -87,36 +89,20 @@ void BasicsTest::productTable_data()
     QTest::newRow("second product") << true << QByteArray("-talvex0616") << "dravonDownload/"
                                     << "talvex.zip"
                                     << "talvex.host" << talvexTree << "MQL5/Libraries/talvex.json";
-    QTest::newRow("no argument") << false << QByteArray() << "dravonDownload/"
-                                 << ""
-                                 << ""
-                                 << ""
-                                 << "";
-    QTest::newRow("empty argument") << true << QByteArray("") << "dravonDownload/"
-                                    << ""
-                                    << ""
-                                    << ""
-                                    << "";
-    QTest::newRow("case differs") << true << QByteArray("-CTP") << "dravonDownload/"
-                                  << ""
-                                  << ""
-                                  << ""
-                                  << "";
-    QTest::newRow("trailing blank") << true << QByteArray("-ctp ") << "dravonDownload/"
-                                    << ""
-                                    << ""
-                                    << ""
-                                    << "";
-    QTest::newRow("prefix only") << true << QByteArray("-talvex") << "dravonDownload/"
-                                 << ""
-                                 << ""
-                                 << ""
-                                 << "";
-    QTest::newRow("longer") << true << QByteArray("-talvex06160") << "dravonDownload/"
+    // An argument that names no product: the default download folder and nothing else.
+    const auto noProduct = [](const char* name, bool hasArgument, const QByteArray& argument) {
+        QTest::newRow(name) << hasArgument << argument << "dravonDownload/"
                             << ""
                             << ""
                             << ""
                             << "";
+    };
+    noProduct("no argument", false, QByteArray());
+    noProduct("empty argument", true, QByteArray(""));
+    noProduct("case differs", true, QByteArray("-CTP"));
+    noProduct("trailing blank", true, QByteArray("-ctp "));
+    noProduct("prefix only", true, QByteArray("-talvex"));
+    noProduct("longer", true, QByteArray("-talvex06160"));
 }
 
 void BasicsTest::productTable()
@@ -252,16 +238,13 @@ void BasicsTest::settingsLimits()
     QFETCH(bool, required);
     QFETCH(bool, problem);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("korvelUpgrade.ini"));
-    QVERIFY(writeFile(path, "user=u\n" + line + "\n"));
     std::vector<std::string> problems;
-    const UpgradeSettings settings = UpgradeSettings::load(local(path), &problems);
-    QCOMPARE(qint64(settings.downloadDeadline.count()), deadlineMs);
-    QCOMPARE(qint64(settings.lockWait.count()), lockWaitMs);
-    QCOMPARE(qint64(settings.maxUnpackedBytes), maxBytes);
-    QCOMPARE(settings.requireChecksum, required);
+    const std::optional<UpgradeSettings> settings = settingsWithLine(line, &problems);
+    QVERIFY(settings);
+    QCOMPARE(qint64(settings->downloadDeadline.count()), deadlineMs);
+    QCOMPARE(qint64(settings->lockWait.count()), lockWaitMs);
+    QCOMPARE(qint64(settings->maxUnpackedBytes), maxBytes);
+    QCOMPARE(settings->requireChecksum, required);
     QCOMPARE(problems, problem ? std::vector<std::string>{"Bad value on line 2"} : std::vector<std::string>{});
 }
 
@@ -288,14 +271,11 @@ void BasicsTest::settingsSignature()
     QFETCH(bool, required);
     QFETCH(bool, problem);
 
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath(QStringLiteral("korvelUpgrade.ini"));
-    QVERIFY(writeFile(path, "user=u\n" + line + "\n"));
     std::vector<std::string> problems;
-    const UpgradeSettings settings = UpgradeSettings::load(local(path), &problems);
-    QCOMPARE(QString::fromStdString(settings.publicKey), publicKey);
-    QCOMPARE(settings.requireSignature, required);
+    const std::optional<UpgradeSettings> settings = settingsWithLine(line, &problems);
+    QVERIFY(settings);
+    QCOMPARE(QString::fromStdString(settings->publicKey), publicKey);
+    QCOMPARE(settings->requireSignature, required);
     QCOMPARE(problems, problem ? std::vector<std::string>{"Bad value on line 2"} : std::vector<std::string>{});
 }
 

@@ -2,10 +2,12 @@
 // their order, the configuration kept, what happens when a step fails. The
 // processes it may end carry names private to this test.
 
+#include "tests/updater/ForkedRun.h"
 #include "tests/updater/HttpsTestServer.h"
 #include "tests/updater/SleepingProcess.h"
 #include "tests/updater/TestSigner.h"
 #include "tests/updater/TestZip.h"
+#include "tests/updater/UpdaterTestFolder.h"
 #include "updater/PackageDownloader.h"
 #include "updater/PathCopier.h"
 #include "updater/UpgradeProgram.h"
@@ -37,18 +39,8 @@ const QString user = QStringLiteral("korvelTester");
 const QString password = QStringLiteral("Flow-Secret-9");
 const QByteArray userConfig = "{\n  \"account\": \"8800123\",\n  \"tradeFront\": \"tcp://10.1.1.1:40001\"\n}\n";
 
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
-}
+const auto writeFile = &UpdaterTestFolder::writeFile;
+const auto readFile = &UpdaterTestFolder::readFile;
 
 // `files` (of filesBelow) with the updater's lock file, which stays once made.
 QStringList withLockFile(QStringList files)
@@ -157,6 +149,13 @@ private:
     // signal that ended it, and its log lines.
     int runInChild(const QStringList& arguments, QStringList* log);
     bool startSleepers();
+    // The package of `product` served at v2, and the settings to fetch it.
+    bool serveUpdate(const Product& product)
+    {
+        return startServer(packageEntries(product, QStringLiteral("v2")), product) && writeSettings();
+    }
+    // An earlier package (v1, signed) lying at `path`.
+    bool placeOldPackage(const Product& product, const QString& path);
     QString noPackage(const Product& product) const
     {
         return QStringLiteral("korvel.upgrade.No package at ") + m_folder + product.downloadFolder + QLatin1Char('/') +
@@ -166,7 +165,7 @@ private:
     QTemporaryDir m_certificates;
     TestSigner m_signer;
     TestSigner m_stranger;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<UpdaterTestFolder> m_dir;
     QString m_folder; // the data folder with its trailing separator
     std::unique_ptr<HttpsTestServer> m_server;
     std::unique_ptr<SleepingProcess> m_terminal;
@@ -206,10 +205,9 @@ void FlowTest::cleanupTestCase()
 
 void FlowTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<UpdaterTestFolder>();
     QVERIFY(m_dir->isValid());
-    // A data folder whose name is not plain ASCII.
-    m_folder = m_dir->filePath(QStringLiteral("终端 数据")) + QLatin1Char('/');
+    m_folder = m_dir->dataFolder();
     QVERIFY(writeFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json"), userConfig));
     QVERIFY(writeFile(m_folder + QStringLiteral("MQL5/Libraries/talvex.json"), "{\"talvex\": \"mine\"}"));
     QVERIFY(writeFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5"), "expert v0"));
@@ -270,11 +268,10 @@ FlowTest::Outcome FlowTest::run(const QStringList& arguments, const std::functio
 bool FlowTest::writeSettings(const QString& ca, const QString& secret, bool withKey)
 {
     const QString host = m_server ? m_server->host() : QStringLiteral("127.0.0.1:1");
-    QString text = QStringLiteral("ctpHost=%1\ntalvexHost=%1\nuser=%2\npassword=%3\ncaBundle=%4\n")
-                       .arg(host, user, secret, m_certificates.filePath(ca + QStringLiteral(".pem")));
-    if (withKey)
-        text += QStringLiteral("publicKey=") + m_signer.publicKeyLine() + QLatin1Char('\n');
-    return writeFile(m_folder + QStringLiteral("korvelUpgrade.ini"), text.toUtf8());
+    return writeFile(m_folder + QStringLiteral("korvelUpgrade.ini"),
+                     UpdaterTestFolder::settingsLines(host, user, secret,
+                                                      m_certificates.filePath(ca + QStringLiteral(".pem")),
+                                                      withKey ? m_signer.publicKeyLine() : QString()));
 }
 
 bool FlowTest::startServer(const QVariantList& package, const Product& product, bool publishChecksum,
@@ -289,10 +286,7 @@ bool FlowTest::startServer(const QVariantList& package, const Product& product, 
         qWarning("%s", qPrintable(error));
         return false;
     }
-    // As sha256sum writes it: the digest, two blanks, the name.
-    if (publishChecksum && !writeFile(path + QStringLiteral(".sha256"),
-                                      QCryptographicHash::hash(readFile(path), QCryptographicHash::Sha256).toHex() +
-                                          "  " + product.packageName.toUtf8() + "\n"))
+    if (publishChecksum && !UpdaterTestFolder::publishChecksum(path))
         return false;
     if (beforeServing && !beforeServing(path))
         return false;
@@ -312,41 +306,11 @@ bool FlowTest::startServer(const QVariantList& package, const Product& product, 
 
 int FlowTest::runInChild(const QStringList& arguments, QStringList* log)
 {
-    int lines[2];
-    if (::pipe(lines) != 0)
-        return -1000;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(lines[0]);
-        // A pipe, not a file: a file size limit of the fault must not eat the log.
-        const int fd = lines[1];
-        const Outcome outcome = run(arguments, [fd](UpgradeProgram& program) {
-            program.log = UpgradeLog([fd](const std::string& line) {
-                const std::string text = line + '\n';
-                [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
-            });
-        });
-        ::_exit(outcome.status);
-    }
-    ::close(lines[1]);
-    QByteArray text;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(lines[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        text.append(buffer, int(got));
-    }
-    ::close(lines[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
-        return -1000;
-    for (const QByteArray& line : text.split('\n')) {
-        if (!line.isEmpty())
-            *log << QString::fromUtf8(line);
-    }
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+    return ForkedRun::run(
+        [this, &arguments](const ForkedRun::LineWriter& writeLine) {
+            return run(arguments, [writeLine](UpgradeProgram& program) { program.log = UpgradeLog(writeLine); }).status;
+        },
+        log);
 }
 
 bool FlowTest::startSleepers()
@@ -357,6 +321,17 @@ bool FlowTest::startSleepers()
     m_panel = std::make_unique<SleepingProcess>();
     if (!QDir().mkpath(folder) || !m_terminal->start(folder, privateName("kvTerm") + QStringLiteral(".exe"), &error) ||
         !m_panel->start(folder, privateName("kvPanel"), &error)) {
+        qWarning("%s", qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+bool FlowTest::placeOldPackage(const Product& product, const QString& path)
+{
+    QString error;
+    if (!TestZip::write(path, packageEntries(product, QStringLiteral("v1")), &error) ||
+        !m_signer.sign(path, QStringLiteral("v1"), &error)) {
         qWarning("%s", qPrintable(error));
         return false;
     }
@@ -374,8 +349,7 @@ void FlowTest::installsPackage()
 {
     QFETCH(int, which);
     const Product product = which == 0 ? panelProduct() : secondProduct();
-    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
-    QVERIFY(writeSettings());
+    QVERIFY(serveUpdate(product));
     QVERIFY(startSleepers());
     const QByteArray otherConfig =
         readFile(m_folder + QStringLiteral("MQL5/Libraries/") +
@@ -431,9 +405,7 @@ void FlowTest::wrongCredentialsInstallOldPackage()
     QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
     QVERIFY(writeSettings(QStringLiteral("server"), QStringLiteral("not-the-password")));
     const QString oldPackage = m_folder + QStringLiteral("korvelDownload/korvelUpgrade.zip");
-    QString error;
-    QVERIFY2(TestZip::write(oldPackage, packageEntries(product, QStringLiteral("v1")), &error), qPrintable(error));
-    QVERIFY2(m_signer.sign(oldPackage, QStringLiteral("v1"), &error), qPrintable(error));
+    QVERIFY(placeOldPackage(product, oldPackage));
     const QByteArray oldBytes = readFile(oldPackage);
 
     const Outcome outcome = run({product.argument});
@@ -508,8 +480,7 @@ void FlowTest::otherArguments()
 void FlowTest::missingDownloadFolder()
 {
     const Product product = panelProduct();
-    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
-    QVERIFY(writeSettings());
+    QVERIFY(serveUpdate(product));
     QVERIFY(QDir(m_folder + QStringLiteral("korvelDownload")).removeRecursively());
     const QStringList before = filesBelow(m_folder);
 
@@ -524,8 +495,7 @@ void FlowTest::missingDownloadFolder()
 void FlowTest::failedRestoreKeepsBackup()
 {
     const Product product = panelProduct();
-    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
-    QVERIFY(writeSettings());
+    QVERIFY(serveUpdate(product));
     const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
     const std::string backup = (config + QStringLiteral(".bak")).toStdString();
     QStringList copies;
@@ -592,8 +562,7 @@ void FlowTest::earlierBackup()
     QFETCH(QByteArray, expected);
     QFETCH(bool, datedCopy);
     const Product product = panelProduct();
-    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
-    QVERIFY(writeSettings());
+    QVERIFY(serveUpdate(product));
     const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
     const QByteArray older = "{\"account\": \"older\"}";
     QVERIFY(writeFile(config + QStringLiteral(".bak"), older));
@@ -752,9 +721,7 @@ void FlowTest::packageChecks()
     if (tamper == QLatin1String("staleSignature")) {
         // The previous package lies there with its own good signature.
         const QString previous = m_folder + QStringLiteral("korvelDownload/") + product.packageName;
-        QString error;
-        QVERIFY2(TestZip::write(previous, packageEntries(product, QStringLiteral("v1")), &error), qPrintable(error));
-        QVERIFY2(m_signer.sign(previous, QStringLiteral("v1"), &error), qPrintable(error));
+        QVERIFY(placeOldPackage(product, previous));
     }
     const bool sign = tamper.isEmpty() || tamper == QLatin1String("truncate") ||
                       tamper == QLatin1String("wrongDigest") || tamper == QLatin1String("notADigest") ||
@@ -902,10 +869,8 @@ void FlowTest::faults()
                              QStringLiteral("stored"));
     QVERIFY(startServer(entries, product));
     QVERIFY(writeSettings());
-    QString error;
     const QString oldPackage = m_folder + QStringLiteral("korvelDownload/korvelUpgrade.zip");
-    QVERIFY2(TestZip::write(oldPackage, packageEntries(product, QStringLiteral("v1")), &error), qPrintable(error));
-    QVERIFY2(m_signer.sign(oldPackage, QStringLiteral("v1"), &error), qPrintable(error));
+    QVERIFY(placeOldPackage(product, oldPackage));
     const QByteArray oldBytes = readFile(oldPackage);
     QVERIFY(startSleepers());
 
@@ -977,18 +942,14 @@ void FlowTest::faults()
     QVERIFY(!QFileInfo::exists(config + QStringLiteral(".bak")));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Experts/panel.ex5")), QByteArray("expert v2"));
     QCOMPARE(readFile(m_folder + QStringLiteral("MQL5/Images/big.bmp")), QByteArray(4000, 'b'));
-    QDirIterator it(m_folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        QVERIFY2(!QFileInfo(path).fileName().startsWith(QStringLiteral(".korvelTemp-")), qPrintable(path));
-    }
+    const QStringList leftovers = UpdaterTestFolder::temporaryFilesBelow(m_folder);
+    QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(QLatin1Char('\n'))));
 }
 
 void FlowTest::plantedLinksNotFollowed()
 {
     const Product product = panelProduct();
-    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
-    QVERIFY(writeSettings());
+    QVERIFY(serveUpdate(product));
     const QString tree = m_folder + QStringLiteral("korvelDownload/korvelUpgrade/MQL5");
     const QString secret = m_dir->filePath(QStringLiteral("secret"));
     QVERIFY(writeFile(secret + QStringLiteral("/id_key"), "private"));
@@ -1039,8 +1000,7 @@ void FlowTest::linksInTheInstallation()
     // The updater may run with rights the user lacks: nothing outside the
     // installation may be written through a link planted in it.
     const Product product = panelProduct();
-    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
-    QVERIFY(writeSettings());
+    QVERIFY(serveUpdate(product));
     const QString outside = m_dir->filePath(QStringLiteral("outside"));
     QVERIFY(writeFile(outside + QStringLiteral("/korvel.dll"), "not the updater's"));
     QVERIFY(writeFile(outside + QStringLiteral("/panel.ex5"), "not the updater's"));
@@ -1079,8 +1039,7 @@ void FlowTest::linkedConfigurationStaysLinked()
 {
     // The user keeps the configuration elsewhere and links it in.
     const Product product = panelProduct();
-    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
-    QVERIFY(writeSettings());
+    QVERIFY(serveUpdate(product));
     const QString config = m_folder + QStringLiteral("MQL5/Libraries/korvel.json");
     const QString shared = m_dir->filePath(QStringLiteral("shared/korvel.json"));
     QVERIFY(writeFile(shared, userConfig));
@@ -1120,8 +1079,7 @@ void FlowTest::initialisationFailures()
     QFETCH(int, status);
 
     const Product product = panelProduct();
-    QVERIFY(startServer(packageEntries(product, QStringLiteral("v2")), product));
-    QVERIFY(writeSettings());
+    QVERIFY(serveUpdate(product));
     // Without its own path the updater works from the current folder.
     const QString previous = QDir::currentPath();
     QVERIFY(QDir::setCurrent(m_folder));

@@ -5,6 +5,7 @@
 // Wine's root store) is started by scripts/build-windows.sh, which names it
 // in KORVEL_WINHTTP_FLOW and its served folder in KORVEL_WINHTTP_FLOW_ROOT.
 #include "tests/updater/TestZip.h"
+#include "tests/updater/UpdaterTestFolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,18 +18,8 @@
 namespace {
 const QByteArray userConfig = "{\"account\": \"8800123\", \"名称\": \"用户自己的\"}\n";
 
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
-}
+const auto writeFile = &UpdaterTestFolder::writeFile;
+const auto readFile = &UpdaterTestFolder::readFile;
 } // namespace
 
 class FlowWinTest : public QObject {
@@ -58,9 +49,7 @@ void FlowWinTest::initTestCase()
                                 QStringLiteral("{\"account\": \"\"}"))},
                  &error),
              qPrintable(error));
-    QVERIFY(writeFile(package + QStringLiteral(".sha256"),
-                      QCryptographicHash::hash(readFile(package), QCryptographicHash::Sha256).toHex() +
-                          "  korvelUpgrade.zip\n"));
+    QVERIFY(UpdaterTestFolder::publishChecksum(package));
 }
 
 void FlowWinTest::wholeRun_data()

@@ -5,9 +5,11 @@
 // Whole runs in this process and in forked children, with a local stand-in for
 // the download; in a PID namespace of its own where one can be made.
 
+#include "tests/updater/ForkedRun.h"
 #include "tests/updater/PidNamespace.h"
 #include "tests/updater/TestSigner.h"
 #include "tests/updater/TestZip.h"
+#include "tests/updater/UpdaterTestFolder.h"
 #include "updater/InstallJournal.h"
 #include "updater/UpgradeProgram.h"
 #include "updater/Upgrader.h"
@@ -31,19 +33,8 @@ namespace {
 
 const QByteArray userConfig = "{\n  \"account\": \"8800123\"\n}\n";
 
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    // Flushed here, so a write the file-size limit stops is seen.
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size() && file.flush();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
-}
+const auto writeFile = &UpdaterTestFolder::writeFile;
+const auto readFile = &UpdaterTestFolder::readFile;
 
 // Every entry below `root` but the configuration and its backups, as
 // "path=content" ("path->target" for a link), sorted.
@@ -62,6 +53,16 @@ QStringList treeOf(const QString& root)
     }
     files.sort();
     return files;
+}
+
+// The first two of `arguments`, as the program hands them to the upgrader.
+Upgrader::Outcome runWith(Upgrader& upgrader, const QStringList& arguments)
+{
+    const std::optional<std::string> first =
+        arguments.isEmpty() ? std::nullopt : std::optional<std::string>(arguments.first().toStdString());
+    const std::optional<std::string> second =
+        arguments.size() < 2 ? std::nullopt : std::optional<std::string>(arguments.at(1).toStdString());
+    return upgrader.run(first, second);
 }
 
 enum class Fault { Kill, Limit };
@@ -108,11 +109,13 @@ private:
     int runInChild(const QString& folder, const QStringList& arguments, const Strike& strike, QStringList* log);
     // The journal points of a whole run of `arguments` (after a whole update when `afterUpdate`).
     QStringList pointsOf(const QStringList& arguments, bool afterUpdate);
+    // With the test's key; the lock is not waited for.
+    UpgradeSettings settings() const;
 
     QString m_namespaceNote;
     QTemporaryDir m_assets;
     TestSigner m_signer;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<UpdaterTestFolder> m_dir;
     QString m_folder; // with its trailing separator
     QStringList m_oldTree;
     QStringList m_newTree;
@@ -146,9 +149,7 @@ void JournalTest::initTestCase()
             &error),
         qPrintable(error));
     QVERIFY2(m_signer.sign(package, QStringLiteral("v2"), &error), qPrintable(error));
-    QVERIFY(writeFile(package + QStringLiteral(".sha256"),
-                      QCryptographicHash::hash(readFile(package), QCryptographicHash::Sha256).toHex() +
-                          "  korvelUpgrade.zip\n"));
+    QVERIFY(UpdaterTestFolder::publishChecksum(package));
 
     m_oldTree =
         QStringList{QStringLiteral("Experts/own.ex5=the user's own expert"),
@@ -166,9 +167,9 @@ void JournalTest::initTestCase()
 
 void JournalTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<UpdaterTestFolder>();
     QVERIFY(m_dir->isValid());
-    m_folder = m_dir->filePath(QStringLiteral("终端 数据")) + QLatin1Char('/');
+    m_folder = m_dir->dataFolder();
     QVERIFY(prepare(m_folder));
 }
 
@@ -213,83 +214,51 @@ void JournalTest::configure(Upgrader& upgrader, const QString& folder, QStringLi
         upgrader.setJournalObserver(journalObserver);
 }
 
-Upgrader::Outcome JournalTest::runHere(const QString& folder, const QStringList& arguments, QStringList* log,
-                                       const std::function<void()>& onDownload)
+UpgradeSettings JournalTest::settings() const
 {
     UpgradeSettings settings;
     settings.publicKey = m_signer.publicKeyLine().toStdString();
     settings.lockWait = std::chrono::milliseconds(0);
-    Upgrader upgrader(UpgradeLog([log](const std::string& line) { *log << QString::fromStdString(line); }), settings,
+    return settings;
+}
+
+Upgrader::Outcome JournalTest::runHere(const QString& folder, const QStringList& arguments, QStringList* log,
+                                       const std::function<void()>& onDownload)
+{
+    Upgrader upgrader(UpgradeLog([log](const std::string& line) { *log << QString::fromStdString(line); }), settings(),
                       folder.toStdString());
     configure(upgrader, folder, log);
     upgrader.setStepObserver([onDownload](Upgrader::Step step) {
         if (step == Upgrader::Step::Download && onDownload)
             onDownload();
     });
-    const std::optional<std::string> first =
-        arguments.isEmpty() ? std::nullopt : std::optional<std::string>(arguments.first().toStdString());
-    const std::optional<std::string> second =
-        arguments.size() < 2 ? std::nullopt : std::optional<std::string>(arguments.at(1).toStdString());
-    return upgrader.run(first, second);
+    return runWith(upgrader, arguments);
 }
 
 int JournalTest::runInChild(const QString& folder, const QStringList& arguments, const Strike& strike, QStringList* log)
 {
-    int lines[2];
-    if (::pipe(lines) != 0)
-        return -1000;
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::close(lines[0]);
-        // A pipe, not a file: the file-size limit must not eat the log.
-        const int fd = lines[1];
-        UpgradeSettings settings;
-        settings.publicKey = m_signer.publicKeyLine().toStdString();
-        settings.lockWait = std::chrono::milliseconds(0);
-        Upgrader upgrader(UpgradeLog([fd](const std::string& line) {
-                              const std::string text = line + '\n';
-                              [[maybe_unused]] const ssize_t written = ::write(fd, text.data(), text.size());
-                          }),
-                          settings, folder.toStdString());
-        if (strike.noRoom)
-            upgrader.setFreeSpace([](const std::string&) { return std::uint64_t(0); });
-        auto count = std::make_shared<int>(0);
-        configure(upgrader, folder, nullptr, [strike, count](const std::string&) {
-            const int now = (*count)++;
-            if (strike.killAfter >= 0 && now == strike.at + strike.killAfter)
-                ::raise(SIGKILL);
-            if (now != strike.at)
-                return;
-            if (strike.fault == Fault::Kill)
-                ::raise(SIGKILL);
-            ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
-            const rlimit bytes{1, 1};
-            ::setrlimit(RLIMIT_FSIZE, &bytes);
-        });
-        const std::optional<std::string> first =
-            arguments.isEmpty() ? std::nullopt : std::optional<std::string>(arguments.first().toStdString());
-        const std::optional<std::string> second =
-            arguments.size() < 2 ? std::nullopt : std::optional<std::string>(arguments.at(1).toStdString());
-        ::_exit(int(upgrader.run(first, second)));
-    }
-    ::close(lines[1]);
-    QByteArray text;
-    char buffer[4096];
-    for (ssize_t got; (got = ::read(lines[0], buffer, sizeof buffer)) != 0;) {
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            break;
-        text.append(buffer, int(got));
-    }
-    ::close(lines[0]);
-    int status = 0;
-    if (child < 0 || ::waitpid(child, &status, 0) != child)
-        return -1000;
-    for (const QByteArray& line : text.split('\n'))
-        if (!line.isEmpty())
-            *log << QString::fromUtf8(line);
-    return WIFSIGNALED(status) ? -WTERMSIG(status) : WEXITSTATUS(status);
+    return ForkedRun::run(
+        [&](const ForkedRun::LineWriter& writeLine) -> int {
+            Upgrader upgrader{UpgradeLog(writeLine), settings(), folder.toStdString()};
+            if (strike.noRoom)
+                upgrader.setFreeSpace([](const std::string&) { return std::uint64_t(0); });
+            auto count = std::make_shared<int>(0);
+            configure(upgrader, folder, nullptr, [strike, count](const std::string&) {
+                const int now = (*count)++;
+                if (strike.killAfter >= 0 && now == strike.at + strike.killAfter)
+                    ::raise(SIGKILL);
+                if (now != strike.at)
+                    return;
+                if (strike.fault == Fault::Kill)
+                    ::raise(SIGKILL);
+                ::signal(SIGXFSZ, SIG_IGN); // a write past the limit fails instead
+                const rlimit bytes{1, 1};
+                ::setrlimit(RLIMIT_FSIZE, &bytes);
+            });
+            // Ends here, with the upgrader as the run left it.
+            ::_exit(int(runWith(upgrader, arguments)));
+        },
+        log);
 }
 
 QStringList JournalTest::pointsOf(const QStringList& arguments, bool afterUpdate)
@@ -536,11 +505,8 @@ void JournalTest::faults()
         QCOMPARE(treeOf(tree), m_newTree);
         QCOMPARE(readFile(config), userConfig);
         QVERIFY(!QFileInfo::exists(config + QStringLiteral(".bak")));
-        QDirIterator it(m_folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QVERIFY2(!QFileInfo(path).fileName().startsWith(QStringLiteral(".korvelTemp-")), qPrintable(path));
-        }
+        const QStringList leftovers = UpdaterTestFolder::temporaryFilesBelow(m_folder);
+        QVERIFY2(leftovers.isEmpty(), qPrintable(leftovers.join(QLatin1Char('\n'))));
         QVERIFY(!QFileInfo::exists(m_folder + QStringLiteral("korvelDownload/previous.new")));
     }
 }

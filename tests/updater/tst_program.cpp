@@ -9,6 +9,7 @@
 #include "tests/updater/SleepingProcess.h"
 #include "tests/updater/TestSigner.h"
 #include "tests/updater/TestZip.h"
+#include "tests/updater/UpdaterTestFolder.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
@@ -33,26 +34,9 @@ const QString user = QStringLiteral("korvelTester");
 const QString password = QStringLiteral("Program-Secret-3");
 const QByteArray userConfig = "{\"account\": \"8800123\", \"password\": \"not ours to lose\"}\n";
 
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<absent>");
-}
-
-// Writes `<package>.sha256` as sha256sum does.
-bool publishChecksum(const QString& package)
-{
-    return writeFile(package + QStringLiteral(".sha256"),
-                     QCryptographicHash::hash(readFile(package), QCryptographicHash::Sha256).toHex() + "  " +
-                         QFileInfo(package).fileName().toUtf8() + "\n");
-}
+const auto writeFile = &UpdaterTestFolder::writeFile;
+const auto readFile = &UpdaterTestFolder::readFile;
+const auto publishChecksum = &UpdaterTestFolder::publishChecksum;
 
 } // namespace
 
@@ -93,7 +77,7 @@ private:
     TestSigner m_signer;
     QString m_binary;
     QTemporaryDir m_certificates;
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<UpdaterTestFolder> m_dir;
     QString m_folder;
 };
 
@@ -118,9 +102,9 @@ void ProgramTest::initTestCase()
 
 void ProgramTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_dir = std::make_unique<UpdaterTestFolder>();
     QVERIFY(m_dir->isValid());
-    m_folder = m_dir->filePath(QStringLiteral("终端 数据")) + QLatin1Char('/');
+    m_folder = m_dir->dataFolder();
     QVERIFY(writeFile(m_folder + QStringLiteral("MQL5/Libraries/korvel.json"), userConfig));
     QVERIFY(QDir().mkpath(m_folder + QStringLiteral("korvelDownload")));
 }
@@ -133,11 +117,10 @@ void ProgramTest::cleanup()
 bool ProgramTest::placeUpdater(const QString& name, const QString& host)
 {
     const QString copy = m_folder + name;
-    const QString settings =
-        QStringLiteral("ctpHost=%1\ntalvexHost=%1\nuser=%2\npassword=%3\ncaBundle=%4\npublicKey=%5\n")
-            .arg(host, user, password, m_certificates.filePath(QStringLiteral("server.pem")), m_signer.publicKeyLine());
+    const QByteArray settings = UpdaterTestFolder::settingsLines(
+        host, user, password, m_certificates.filePath(QStringLiteral("server.pem")), m_signer.publicKeyLine());
     return QFile::copy(m_binary, copy) && QFile::setPermissions(copy, QFile::ReadOwner | QFile::ExeOwner) &&
-           writeFile(m_folder + QStringLiteral("korvelUpgrade.ini"), settings.toUtf8());
+           writeFile(m_folder + QStringLiteral("korvelUpgrade.ini"), settings);
 }
 
 ProgramTest::Outcome ProgramTest::run(const QString& name, const QStringList& arguments)

@@ -3,6 +3,7 @@
 
 #include "tests/updater/HttpsTestServer.h"
 #include "tests/updater/TestZip.h"
+#include "tests/updater/UpdaterTestFolder.h"
 #include "updater/PackageChecker.h"
 #include "updater/PackageUnpacker.h"
 
@@ -14,18 +15,8 @@
 
 namespace {
 
-bool writeFile(const QString& path, const QByteArray& data)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
-}
-
-QByteArray readFile(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
+const auto writeFile = &UpdaterTestFolder::writeFile;
+const auto readFile = &UpdaterTestFolder::readFile;
 
 // Every file below `root` (links not followed) as "relative/path=content", sorted.
 QStringList filesBelow(const QString& root)

@@ -181,6 +181,10 @@ private slots:
 
     void handOversShowWhatRecordByRecordShows_data();
     void handOversShowWhatRecordByRecordShows();
+    void answerThatRepeatsTheBookChangesNothing_data();
+    void answerThatRepeatsTheBookChangesNothing();
+    void answerAfterAnyHistoryShowsWhatItAloneShows_data();
+    void answerAfterAnyHistoryShowsWhatItAloneShows();
 
 private:
     QTemporaryDir m_dir;
@@ -321,6 +325,128 @@ void DetailAnswersTest::handOversShowWhatRecordByRecordShows()
     QCOMPARE(account[1], account[0]);
     QCOMPARE(snapshot[1], snapshot[0]);
     QVERIFY(!totals[1].isEmpty());
+}
+
+namespace {
+
+// The answers of one trading session, each complete (its last record the end marker).
+const HandOver kOpened = {
+    {"T05", "rb2510", "1", 1, 3500}, {"T01", "rb2510", "0", 2, 3500}, {"T09", "m2601", "0", 1, 3000},
+    {"T03", "rb2510", "0", 1, 3510}, {"T07", "rb2601", "1", 3, 3600}, {"T02", "m2601", "1", 2, 3000, true},
+};
+// T01 and T07 closed (the broker keeps listing them with 0 lots), T03 down a lot, T11 new.
+const HandOver kSomeClosed = {
+    {"T05", "rb2510", "1", 1, 3500},       {"T01", "rb2510", "0", 0, 3500}, {"T09", "m2601", "0", 1, 3000},
+    {"T03", "rb2510", "0", 2, 3510},       {"T07", "rb2601", "1", 0, 3600}, {"T02", "m2601", "1", 2, 3000},
+    {"T11", "rb2601", "0", 1, 3600, true},
+};
+// T03 back to what it was, T09 missing from the answer, T01 open again.
+const HandOver kBackAgain = {
+    {"T05", "rb2510", "1", 1, 3500}, {"T01", "rb2510", "0", 2, 3500}, {"T03", "rb2510", "0", 1, 3510},
+    {"T07", "rb2601", "1", 0, 3600}, {"T02", "m2601", "1", 2, 3000},  {"T11", "rb2601", "0", 1, 3600, true},
+};
+
+QStringList sortedRows(const QTableWidget* table)
+{
+    QStringList rows = shown(table);
+    rows.removeLast(); // the current cell and the sort indicator depend on the history
+    std::sort(rows.begin(), rows.end());
+    return rows;
+}
+
+} // namespace
+
+void DetailAnswersTest::answerThatRepeatsTheBookChangesNothing_data()
+{
+    QTest::addColumn<QList<HandOver>>("before");
+    QTest::addColumn<QList<HandOver>>("repeat"); // hand-overs of the answer that repeats the book
+    QTest::addColumn<SortSetting>("sort");
+
+    const QList<QPair<const char*, SortSetting>> sorts = {
+        {"by contract", {1, Qt::AscendingOrder, 0, Qt::AscendingOrder}},
+        {"by profit and margin", {6, Qt::AscendingOrder, 12, Qt::AscendingOrder}},
+    };
+    for (const auto& sort : sorts) {
+        const auto name = [&](const char* what) { return QByteArray(what) + ", sorted " + sort.first; };
+        QTest::newRow(name("the same answer again"))
+            << QList<HandOver>{kOpened} << QList<HandOver>{kOpened} << sort.second;
+        QTest::newRow(name("closed details listed again"))
+            << QList<HandOver>{kOpened, kSomeClosed} << QList<HandOver>{kSomeClosed} << sort.second;
+        QTest::newRow(name("split over two hand-overs"))
+            << QList<HandOver>{kOpened, kSomeClosed} << QList<HandOver>{kSomeClosed.mid(0, 3), kSomeClosed.mid(3)}
+            << sort.second;
+    }
+}
+
+void DetailAnswersTest::answerThatRepeatsTheBookChangesNothing()
+{
+    QFETCH(QList<HandOver>, before);
+    QFETCH(QList<HandOver>, repeat);
+    QFETCH(SortSetting, sort);
+
+    Panel panel;
+    panel.sortBy(sort);
+    for (const HandOver& handOver : before)
+        panel.handOver(handOver, true);
+    const QStringList detailBefore = shown(panel.detail.table());
+    const QStringList summaryBefore = shown(panel.summary.table());
+
+    QSignalSpy detailLayouts(panel.detail.table()->model(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy summaryLayouts(panel.summary.table()->model(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy detailCells(panel.detail.table()->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy summaryCells(panel.summary.table()->model(), &QAbstractItemModel::dataChanged);
+    QSignalSpy detailRows(panel.detail.table()->model(), &QAbstractItemModel::rowsInserted);
+    QSignalSpy detailRowsGone(panel.detail.table()->model(), &QAbstractItemModel::rowsRemoved);
+    QSignalSpy updated(&panel.detail, &positionGridDetail::positionDetailUpdated);
+    QSignalSpy removed(&panel.detail, &positionGridDetail::positionDetailRemoved);
+    QSignalSpy totalsSent(&panel.summary, &positionGrid::totalPositionDataUpdated);
+    QSignalSpy snapshots(InstrumentConfig::instance(), &InstrumentConfig::positionSnapshotChanged);
+    for (const HandOver& handOver : repeat)
+        panel.handOver(handOver, true);
+
+    QCOMPARE(detailLayouts.count(), 0);
+    QCOMPARE(summaryLayouts.count(), 0);
+    QCOMPARE(detailCells.count(), 0);
+    QCOMPARE(summaryCells.count(), 0);
+    QCOMPARE(detailRows.count() + detailRowsGone.count(), 0);
+    QCOMPARE(updated.count() + removed.count(), 0);
+    QCOMPARE(totalsSent.count(), 0);
+    QCOMPARE(snapshots.count(), 0);
+    QCOMPARE(shown(panel.detail.table()), detailBefore);
+    QCOMPARE(shown(panel.summary.table()), summaryBefore);
+}
+
+void DetailAnswersTest::answerAfterAnyHistoryShowsWhatItAloneShows_data()
+{
+    QTest::addColumn<QList<HandOver>>("history");
+
+    // Each history ends with kBackAgain: what the broker holds at the end.
+    QTest::newRow("that answer alone") << QList<HandOver>{kBackAgain};
+    QTest::newRow("opened, closed, back again") << QList<HandOver>{kOpened, kSomeClosed, kBackAgain};
+    QTest::newRow("back again twice") << QList<HandOver>{kOpened, kBackAgain, kSomeClosed, kBackAgain};
+    QTest::newRow("closed twice, then back") << QList<HandOver>{kSomeClosed, kSomeClosed, kOpened, kBackAgain};
+    QTest::newRow("the last answer split")
+        << QList<HandOver>{kOpened, kSomeClosed, kBackAgain.mid(0, 2), kBackAgain.mid(2)};
+    QTest::newRow("an answer without end marker before it")
+        << QList<HandOver>{kOpened, kSomeClosed.mid(0, 2), kBackAgain};
+}
+
+void DetailAnswersTest::answerAfterAnyHistoryShowsWhatItAloneShows()
+{
+    QFETCH(QList<HandOver>, history);
+
+    Panel alone;
+    alone.handOver(kBackAgain, true);
+    Panel panel;
+    for (const HandOver& handOver : history)
+        panel.handOver(handOver, true);
+
+    QCOMPARE(sortedRows(panel.detail.table()), sortedRows(alone.detail.table()));
+    QCOMPARE(sortedRows(panel.summary.table()), sortedRows(alone.summary.table()));
+    QCOMPARE(summaryKeys(panel.summary.summaries()), summaryKeys(alone.summary.summaries()));
+    QCOMPARE(panel.detail.positionDetails(), alone.detail.positionDetails());
+    QCOMPARE(panel.lastTotals, alone.lastTotals);
+    QVERIFY(!panel.lastTotals.isEmpty());
 }
 
 QTEST_MAIN(DetailAnswersTest)

@@ -345,13 +345,26 @@ void UdpTest::lossesAreCountedAndSaid()
     if (kernel)
         QTRY_VERIFY(entered.load());
     constexpr int kBurst = 500;
-    for (int i = 0; i < kBurst; ++i)
-        sender.writeDatagram(bytes, QHostAddress::LocalHost, receiver.localPort());
+    // A send the system refuses never left this socket: it is sent again, so all of the burst is on its way.
+    for (int i = 0; i < kBurst;) {
+        if (sender.writeDatagram(bytes, QHostAddress::LocalHost, receiver.localPort()) > 0)
+            ++i;
+        else
+            QThread::msleep(1);
+    }
     release = true;
     const std::uint64_t sent = kBurst + 1;
     const CallbackSocketReader* reader = receiver.reader();
-    // Every datagram is either read or counted as the system's loss.
+    // Every datagram is either read or counted as the system's loss; a datagram is counted read
+    // before its chunk reaches the queue, so the queue's count is waited for, not read at once.
     QTRY_COMPARE(reader->receivedCount() + reader->kernelDroppedCount(), sent);
+    if (kernel) {
+        QVERIFY2(reader->kernelDroppedCount() > 0, "a 4 KiB buffer cannot hold the burst");
+        QCOMPARE(reader->overflowDroppedCount(), std::uint64_t(0));
+    } else {
+        QCOMPARE(reader->kernelDroppedCount(), std::uint64_t(0));
+        QTRY_COMPARE(reader->overflowDroppedCount(), sent - 10);
+    }
     std::uint64_t said = 0;
     QTRY_VERIFY([&] {
         said = 0;
@@ -359,13 +372,6 @@ void UdpTest::lossesAreCountedAndSaid()
             said += args.at(0).toULongLong();
         return said == reader->kernelDroppedCount() + reader->overflowDroppedCount() && said > 0;
     }());
-    if (kernel) {
-        QVERIFY2(reader->kernelDroppedCount() > 0, "a 4 KiB buffer cannot hold the burst");
-        QCOMPARE(reader->overflowDroppedCount(), std::uint64_t(0));
-    } else {
-        QCOMPARE(reader->kernelDroppedCount(), std::uint64_t(0));
-        QCOMPARE(reader->overflowDroppedCount(), sent - 10);
-    }
     // However many losses, the receiver's signals never say more than happened; one is enough to act.
     QVERIFY(lost.size() >= 1);
 }

@@ -1,0 +1,104 @@
+// The library's datagram sender: a fill does not wait behind the answer of a
+// query asked before it, and an answer that has not begun gives way to a newer one.
+
+#include "DatagramInbox.h"
+#include "sim/core/DatagramSender.h"
+
+#include <QtTest>
+
+#include <vector>
+
+namespace {
+
+std::vector<QByteArray> answer(const QString& name, int count)
+{
+    std::vector<QByteArray> datagrams;
+    for (int i = 0; i < count; ++i)
+        datagrams.push_back(QStringLiteral("%1,%2").arg(name).arg(i).toLatin1());
+    return datagrams;
+}
+
+// The order in which datagrams arrived, as "name index".
+QStringList arrived(const DatagramInbox& inbox)
+{
+    QStringList names;
+    for (const QStringList& fields : inbox.all())
+        names << fields.join(QLatin1Char(' '));
+    return names;
+}
+
+QStringList namesOf(const QString& name, int count)
+{
+    QStringList names;
+    for (int i = 0; i < count; ++i)
+        names << QStringLiteral("%1 %2").arg(name).arg(i);
+    return names;
+}
+
+} // namespace
+
+class DatagramLanesTest : public QObject {
+    Q_OBJECT
+private slots:
+    void eventsOvertakeAWaitingAnswer();
+    void anAnswerNotBegunGivesWayToANewerOne();
+    void ratesWaitBehindAnswers();
+};
+
+void DatagramLanesTest::eventsOvertakeAWaitingAnswer()
+{
+    DatagramInbox inbox;
+    DatagramSender sender;
+    sender.setPacing(1, 20);
+    sender.sendAnswer(answer(QStringLiteral("A"), 10), inbox.port());
+    sender.send("E,0", inbox.port());
+    QVERIFY(sender.waitIdle(5000));
+    QVERIFY(inbox.waitFor([&] { return inbox.all().size() >= 11; }));
+
+    QStringList order = arrived(inbox);
+    const int event = order.indexOf(QStringLiteral("E 0"));
+    QVERIFY2(event >= 0 && event < 3, qPrintable(order.join(QLatin1Char(','))));
+    order.removeAt(event);
+    QCOMPARE(order, namesOf(QStringLiteral("A"), 10)); // the answer whole and in order
+}
+
+void DatagramLanesTest::anAnswerNotBegunGivesWayToANewerOne()
+{
+    DatagramInbox inbox;
+    DatagramSender sender;
+    sender.setPacing(1, 20);
+    sender.sendAnswer(answer(QStringLiteral("A"), 5), inbox.port());
+    sender.sendAnswer(answer(QStringLiteral("B"), 5), inbox.port());
+    sender.sendAnswer(answer(QStringLiteral("C"), 5), inbox.port());
+    QVERIFY(sender.waitIdle(5000));
+    inbox.settle(100);
+
+    // A may have begun before B came (then it goes out whole), B never began.
+    const QStringList order = arrived(inbox);
+    const QStringList c = namesOf(QStringLiteral("C"), 5);
+    QVERIFY2(order == c || order == namesOf(QStringLiteral("A"), 5) + c, qPrintable(order.join(QLatin1Char(','))));
+}
+
+void DatagramLanesTest::ratesWaitBehindAnswers()
+{
+    DatagramInbox inbox;
+    DatagramSender sender;
+    sender.setPacing(1, 20);
+    sender.send("R,0", inbox.port(), DatagramSender::Lane::Bulk);
+    sender.send("R,1", inbox.port(), DatagramSender::Lane::Bulk);
+    sender.sendAnswer(answer(QStringLiteral("A"), 3), inbox.port());
+    QVERIFY(sender.waitIdle(5000));
+    QVERIFY(inbox.waitFor([&] { return inbox.all().size() >= 5; }));
+
+    QStringList order = arrived(inbox);
+    // The first rate may have gone before the answer came.
+    if (order.value(0) == QLatin1String("R 0"))
+        order.removeFirst();
+    else
+        QVERIFY(order.removeOne(QStringLiteral("R 0")));
+    QCOMPARE(order.mid(0, 3), namesOf(QStringLiteral("A"), 3));
+    QCOMPARE(order.last(), QStringLiteral("R 1"));
+}
+
+QTEST_GUILESS_MAIN(DatagramLanesTest)
+#include "tst_datagramLanes.moc"
