@@ -15,6 +15,26 @@ QString levelPriceText(const QString& text)
     return text;
 }
 
+LadderTexts ladderTexts(const QMap<QString, QString>& record)
+{
+    LadderTexts rows;
+    rows.buyPrices[0] = record.value(QStringLiteral("bidPrice"));
+    rows.buyVolumes[0] = record.value(QStringLiteral("bidVolume"));
+    rows.sellPrices[5] = record.value(QStringLiteral("askPrice"));
+    rows.sellVolumes[5] = record.value(QStringLiteral("askVolume"));
+    for (int level = 2; level <= 5; ++level) {
+        const QString suffix = QString::number(level);
+        rows.buyPrices[level - 1] = levelPriceText(record.value(QStringLiteral("bidPrice") + suffix));
+        rows.buyVolumes[level - 1] = record.value(QStringLiteral("bidVolume") + suffix);
+        rows.sellPrices[6 - level] = levelPriceText(record.value(QStringLiteral("askPrice") + suffix));
+        rows.sellVolumes[6 - level] = record.value(QStringLiteral("askVolume") + suffix);
+    }
+    rows.sellPrices[0] = record.value(QStringLiteral("upperLimit"));
+    rows.buyPrices[5] = record.value(QStringLiteral("lowerLimit"));
+    rows.lastPrice = record.value(QStringLiteral("lastPrice"));
+    return rows;
+}
+
 QString generalNumber(double value)
 {
     return QString::number(value, 'g', 6);
@@ -201,6 +221,27 @@ bool hasPosition(const PositionSummaryMap& snapshot, const QString& contract)
             return true;
     }
     return false;
+}
+
+std::optional<double> queueFillPrice(bool buyChecked, const BookPrices& book)
+{
+    return positiveNumberOf(buyChecked ? book.bid1 : book.ask1);
+}
+
+std::optional<double> opponentFillPrice(bool buyChecked, const BookPrices& book)
+{
+    return positiveNumberOf(buyChecked ? book.ask1 : book.bid1);
+}
+
+QString knownSpelling(const QString& typed, const std::function<bool(const QString&)>& known)
+{
+    if (typed.isEmpty())
+        return QString();
+    for (const QString& spelling : {typed, typed.toUpper(), typed.toLower()}) {
+        if (known(spelling))
+            return spelling;
+    }
+    return QString();
 }
 
 } // namespace TicketRules

@@ -3,8 +3,11 @@
 #include "catalogue/PositionSummary.h"
 #include "catalogue/RateRecords.h"
 
+#include <QMap>
 #include <QString>
 
+#include <array>
+#include <functional>
 #include <optional>
 
 // The order ticket's arithmetic and texts, kept free of widgets so that every
@@ -14,6 +17,18 @@ namespace TicketRules {
 // A price of depth levels 2 to 5: the feed marks an empty level with a huge
 // value (for example DBL_MAX), which must not reach the ladder as a number.
 QString levelPriceText(const QString& text);
+
+// The texts of the ladder's rows from a market record. Sell rows: 0 is the
+// limit-up row, 1..5 are 卖5..卖1; buy rows: 0..4 are 买1..买5, 5 is the
+// limit-down row. The limit rows have no lots.
+struct LadderTexts {
+    std::array<QString, 6> sellPrices;
+    std::array<QString, 6> sellVolumes;
+    std::array<QString, 6> buyPrices;
+    std::array<QString, 6> buyVolumes;
+    QString lastPrice;
+};
+LadderTexts ladderTexts(const QMap<QString, QString>& record);
 
 // General format with 6 significant digits, as every price in the ticket's messages.
 QString generalNumber(double value);
@@ -89,6 +104,23 @@ bool fokAllowed(const QString& exchange);
 // nullopt when the limit row holds nothing usable.
 std::optional<double> marketFillPrice(const QString& exchange, bool buyChecked, const QString& upperLimitText,
                                       const QString& lowerLimitText);
+
+// The spelling of a typed code that the catalogue knows: as typed, upper-case
+// (sr601 -> SR601) or lower-case (RB2510 -> rb2510), in that order; empty when none.
+QString knownSpelling(const QString& typed, const std::function<bool(const QString&)>& known);
+
+// What of the ladder and the contract the price types fill the price box from.
+struct BookPrices {
+    QString bid1;
+    QString ask1;
+    QString upperLimit;
+    QString lowerLimit;
+    QString exchange;
+};
+// 排队价: the own side's best price; 对手价: the other side's. nullopt when
+// that level holds no price above 0 (the box keeps what it has).
+std::optional<double> queueFillPrice(bool buyChecked, const BookPrices& book);
+std::optional<double> opponentFillPrice(bool buyChecked, const BookPrices& book);
 
 // True when a summary key "contract_direction" belongs to the contract.
 bool hasPosition(const PositionSummaryMap& snapshot, const QString& contract);

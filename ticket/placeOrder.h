@@ -7,38 +7,34 @@
 #include "ticket/LadderMarks.h"
 #include "ticket/SentCloses.h"
 #include "ticket/TicketOrder.h"
+#include "ticket/TicketRules.h"
 #include "widgets/baseWidget.h"
 
-#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QPair>
-#include <QPointer>
-#include <QSet>
 #include <QString>
 
 #include <functional>
 #include <optional>
 
+class ContractEntry;
+class DepthLadder;
 class InstrumentConfig;
+class OffsetPricePicker;
 class OrderEntry;
 class GuardContext;
 class OrderSubmission;
 class SymbolSelectorPanel;
-class QButtonGroup;
-class QCheckBox;
-class QDoubleSpinBox;
 class QKeyEvent;
 class QLabel;
-class QLineEdit;
-class QMenu;
 class QPushButton;
-class QRadioButton;
 class QSpinBox;
 
 // The order ticket: contract, direction, offset, volume and price on the left,
-// a five-level depth ladder on the right. Places orders by calling the trade
-// worker's order functions synchronously (user-interface thread only).
+// a five-level depth ladder on the right. A façade over its parts (ContractEntry,
+// OffsetPricePicker, DepthLadder, OrderSubmission): it lays out their controls,
+// wires them together and keeps the ticket's slots. User-interface thread only.
 class placeOrder : public baseWidget {
     Q_OBJECT
 public:
@@ -50,13 +46,17 @@ public:
     // The order guard's context: the 撤单 n/m of the ticket's contract follows its counts.
     void setGuard(GuardContext* guard);
 
+    // The ticket's parts, for what drives the ticket from outside (keys, ladder clicks).
+    ContractEntry* contractEntry() const { return m_entry; }
+    OffsetPricePicker* offsetPricePicker() const { return m_picker; }
+    DepthLadder* depthLadder() const { return m_ladder; }
     // The one path every order of the panel goes out by.
     OrderSubmission* submission() const { return m_submission; }
     // The order the ticket's boxes describe now, as the submit button sends it.
     TicketOrder ticketOrder() const;
 
     // The ticket's contract picker (its symbolSelected also feeds the quote board).
-    SymbolSelectorPanel* symbolSelector() const { return m_symbolSelector; }
+    SymbolSelectorPanel* symbolSelector() const;
 
     // A quote-board click: the eight texts of marketWatch::contractSelected.
     void onContractSelected(const QString& contract, const QString& upperLimit, const QString& lowerLimit,
@@ -69,7 +69,7 @@ public:
     void resetSidesWithoutPosition(const QString& contract);
     void refreshLadderFromCache();
 
-    QString currentExchange() const { return m_currentExchange; }
+    QString currentExchange() const;
 
     // Fast entry: the keys, click-to-trade and whether 自动 is on, from the
     // options file's "fastEntry" section. The first options, and a change of
@@ -143,32 +143,22 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    // Dynamic properties of the ladder's price labels.
-    static constexpr const char* kPriceTypeProperty = "priceType";
-    static constexpr const char* kLevelProperty = "level";
-
-    // Fills the box from the ladder for the price types that take their price from it
-    // (排队价, 对手价, 市价); false for the others, which leave the box to their caller.
-    bool fillPriceFromBook(int priceTypeId);
-    void buildForm();
-    void buildLadder();
+    void buildControls();
     void connectControls();
     QWidget* buildFormColumn();
-    QWidget* buildLadderColumn();
 
     // fromMarketWorker: only a live batch moves the last-price row.
     void applyMarketRecord(const QMap<QString, QString>& record, bool fromMarketWorker);
     void applyDecimalsAndStep(const QString& symbol);
-    void setPriceTypeButton(const QString& text, const QString& color);
-    void onDirectionToggled(bool checked);
-    void onCloseTodayToggled(bool checked);
-    void onCloseToggled(bool checked);
+    void onDirectionChosen();
     void onCloseOffsetChecked(int offsetMode);
+    void onLadderPriceClicked(double price);
     // The margin, fee and available money of the order as it stands.
     void refreshOrderCost();
     // "撤单 412/500" of the ticket's contract, red from the warning share of the line.
     void refreshCancelCount();
     OrderEntry* tradeWorker() const;
+    TicketRules::BookPrices bookPrices() const;
 
     // Runs whenever the code box changes: a new contract gets its own offsets,
     // volume and order type, never the previous contract's.
@@ -181,26 +171,19 @@ private:
     // The close of a position on the ticket: contract, the closing side, the
     // offset and the volume, whatever was checked before.
     void presetClose(const QString& contract, bool longPosition, int offsetMode, int volume);
-    void showOrderType();
     void updateLadderTones();
-    bool ladderStale() const;
 
     // Fast entry (placeOrderFastEntry.cpp).
     void buildFastEntry();
     // The fast paths follow the boxes, the positions and the working orders; the keys are read on every child.
     void connectFastEntry();
     QWidget* buildFastButtons();
-    // The mark beside a ladder price label (its own working orders' lots); none for the last-price row.
-    QLabel* ownMarkLabel(QLabel* priceLabel);
-    void showOwnOrderMarks();
     void refreshPositionLine();
     bool handleFastKey(QObject* watched, QKeyEvent* event);
     bool fastKeysBlocked() const;
     void runKeyAction(TicketKeys::Action action);
     void stepPrice(int ticks);
-    // The price box at the price, as 限价: a ladder click's fill.
-    void fillLimitPrice(double price);
-    bool tradeAtLadderLevel(QObject* watched);
+    void tradeAtLadderLevel(bool bidSide, double price);
     // With 自动 on the panel's offsets, else the order as it is; then the one submission path.
     void sendWithOffsets(const TicketOrder& order);
     void sendPlanned(const ClosePlan::Result& plan, TicketOrder::Origin origin);
@@ -218,37 +201,13 @@ private:
     void reverseTicketPosition();
 
     InstrumentConfig* m_config = nullptr;
+    // The parts, each owning its controls.
+    ContractEntry* m_entry = nullptr;
+    OffsetPricePicker* m_picker = nullptr;
+    DepthLadder* m_ladder = nullptr;
     OrderSubmission* m_submission = nullptr;
 
-    QLineEdit* m_symbolEdit = nullptr;
-    QPushButton* m_symbolButton = nullptr;
-    SymbolSelectorPanel* m_symbolSelector = nullptr;
-    QCheckBox* m_hedgeCheck = nullptr;
-    QLineEdit* m_orderTypeEdit = nullptr;
-    QPointer<QMenu> m_orderTypeMenu;
-
-    QLabel* m_directionLabel = nullptr;
-    QRadioButton* m_buyRadio = nullptr;
-    QRadioButton* m_sellRadio = nullptr;
-    QButtonGroup* m_directionGroup = nullptr;
-
-    QPushButton* m_offsetButton = nullptr;
-    QRadioButton* m_openRadio = nullptr;
-    QRadioButton* m_closeTodayRadio = nullptr;
-    QRadioButton* m_closeRadio = nullptr;
-    QButtonGroup* m_offsetGroup = nullptr;
-
     QSpinBox* m_volumeSpin = nullptr;
-    QPushButton* m_priceTypeButton = nullptr;
-    QDoubleSpinBox* m_priceSpin = nullptr;
-    QLabel* m_orderTypeLabel = nullptr; // the order type, beside the price
-    QRadioButton* m_limitRadio = nullptr;
-    QRadioButton* m_queueRadio = nullptr;
-    QRadioButton* m_lastRadio = nullptr;
-    QRadioButton* m_opponentRadio = nullptr;
-    QRadioButton* m_marketRadio = nullptr;
-    QButtonGroup* m_priceTypeGroup = nullptr;
-
     QPushButton* m_submitButton = nullptr;
     QLabel* m_marginCaption = nullptr;
     QLabel* m_marginValue = nullptr;
@@ -259,33 +218,16 @@ private:
     GuardContext* m_guard = nullptr;
     std::optional<double> m_available; // the account's available money, once it is known
 
-    QLabel* m_contractInfoLabel = nullptr;
-    QLabel* m_lastPriceLabel = nullptr;
-    QList<QLabel*> m_sellPriceLabels; // 0 limit-up, 1..5 = 卖5..卖1
-    QList<QLabel*> m_sellVolumeLabels;
-    QList<QLabel*> m_buyPriceLabels; // 0..4 = 买1..买5, 5 limit-down
-    QList<QLabel*> m_buyVolumeLabels;
-
-    bool m_priceFilled = false;
-    QString m_ladderSymbol;
-    QString m_currentExchange;
-    QString m_positionContract; // contract of the last position click
-    QString m_offsetContract;   // code the side, offset and lots were set for
-    bool m_presetting = false;  // a position preset sets the volume itself
-
-    double m_preSettle = 0.0;       // reference of the ladder's price colours
-    bool m_hadFeedDrop = false;     // the market-data connection has been down
-    QSet<QString> m_freshSinceDrop; // contracts with a live record since the drop
-
+    QString m_positionContract;      // contract of the last position click
+    QString m_offsetContract;        // code the side, offset and lots were set for
+    bool m_presetting = false;       // a position preset sets the volume itself
     bool m_submittingSymbol = false; // a submission is respelling the code box
 
     FastEntryOptions m_fastEntry;
     bool m_fastEntrySet = false; // the options have been given once
     std::function<WorkingOrders()> m_workingOrders;
     mutable SentCloses m_sentCloses; // forgets what the grid or the positions show
-    LadderMarks m_ownMarks;
     bool m_ownMarksDue = false;
-    QHash<QLabel*, QLabel*> m_ownMarkLabels; // ladder price label -> its mark
     QLabel* m_positionLine = nullptr;
     QLabel* m_autoPlanLabel = nullptr;
     QPushButton* m_closePositionButton = nullptr;

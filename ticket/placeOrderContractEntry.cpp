@@ -6,13 +6,15 @@
 #include "catalogue/SymbolSelectorPanel.h"
 #include "positions/ClosePreset.h"
 #include "positions/PositionMath.h"
+#include "ticket/ContractEntry.h"
+#include "ticket/DepthLadder.h"
+#include "ticket/OffsetPricePicker.h"
 #include "ticket/TicketRules.h"
 #include "trading/OrderEntry.h"
 
 #include <QDebug>
 #include <QLabel>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTimer>
@@ -46,7 +48,7 @@ QStringList marketRecordKeys()
 
 void placeOrder::onSymbolEditClicked()
 {
-    m_symbolSelector->showBelow(m_symbolEdit);
+    m_entry->showSelector();
 }
 
 void placeOrder::onSymbolTextChanged(const QString& text)
@@ -56,9 +58,9 @@ void placeOrder::onSymbolTextChanged(const QString& text)
     if (!symbol.isEmpty()) {
         matchSymbol(symbol);
         // Matching may have respelled the code (sr601 -> SR601).
-        updateMarginAndFeeDisplay(m_symbolEdit->text().trimmed(), QString());
+        updateMarginAndFeeDisplay(m_entry->symbolEdit()->text().trimmed(), QString());
     } else {
-        m_currentExchange.clear();
+        m_entry->setExchange(QString());
         qDebug() << "输入为空，清空交易所";
         m_marginValue->clear();
         m_feeValue->clear();
@@ -70,13 +72,13 @@ void placeOrder::onSymbolTextChanged(const QString& text)
 void placeOrder::onContractInBoxChanged()
 {
     // Any other code is another contract, known to the catalogue or not (yet).
-    const QString contract = m_symbolEdit->text().trimmed();
+    const QString contract = m_entry->symbolEdit()->text().trimmed();
     if (contract != m_offsetContract) {
         m_offsetContract = contract;
         // A side, an offset or lots preset for another contract are not this one's: only a
         // position click (which sets its own afterwards) presets a close. The price type stays.
-        m_buyRadio->setChecked(true);
-        m_openRadio->setChecked(true);
+        m_picker->checkSide(true);
+        m_picker->checkOffset(OffsetPricePicker::Offset::Open);
         m_volumeSpin->setValue(1);
     }
     updateOffsetRadios();
@@ -92,8 +94,8 @@ void placeOrder::onPositionSnapshotChanged()
 QPair<int, int> placeOrder::closingLots() const
 {
     // A sell closes the long position, a buy the short one.
-    const QString key = m_symbolEdit->text().trimmed() + QLatin1Char('_') +
-                        (m_sellRadio->isChecked() ? TradeWords::buy() : TradeWords::sell());
+    const QString key = m_entry->symbolEdit()->text().trimmed() + QLatin1Char('_') +
+                        (m_picker->buyChecked() ? TradeWords::sell() : TradeWords::buy());
     const PositionSummaryMap snapshot = m_config->positionSnapshot();
     const auto it = snapshot.constFind(key);
     if (it == snapshot.constEnd())
@@ -104,18 +106,11 @@ QPair<int, int> placeOrder::closingLots() const
 
 void placeOrder::updateOffsetRadios()
 {
-    const QString exchange = m_config->exchangeOf(m_symbolEdit->text().trimmed());
+    const QString exchange = m_config->exchangeOf(m_entry->symbolEdit()->text().trimmed());
     const QPair<int, int> lots = closingLots();
     const bool closeToday = ClosePreset::closeTodayAllowed(exchange, lots.first, lots.second);
     const bool close = ClosePreset::closeAllowed(exchange, lots.first, lots.second);
-    m_closeTodayRadio->setEnabled(closeToday);
-    m_closeTodayRadio->setToolTip(closeToday ? QString() : QStringLiteral("当前合约不支持平今或没有今仓"));
-    m_closeRadio->setEnabled(close);
-    m_closeRadio->setToolTip(close ? QString() : QStringLiteral("当前合约没有昨仓"));
-    // A checked radio that cannot be clicked would still send its offset.
-    if ((m_closeTodayRadio->isChecked() && !closeToday) || (m_closeRadio->isChecked() && !close))
-        m_openRadio->setChecked(true);
-    updateSideStyles();
+    m_picker->setCloseAllowed(closeToday, close);
 }
 
 void placeOrder::matchSymbol(const QString& symbolIn)
@@ -129,8 +124,8 @@ void placeOrder::matchSymbol(const QString& symbolIn)
             exchange = upperExchange;
             // This call carries on with the upper-cased code; a second pass
             // through the text-change handling would only repeat it.
-            const QSignalBlocker quiet(m_symbolEdit);
-            m_symbolEdit->setText(upper);
+            const QSignalBlocker quiet(m_entry->symbolEdit());
+            m_entry->symbolEdit()->setText(upper);
             symbol = upper;
         }
     }
@@ -139,27 +134,27 @@ void placeOrder::matchSymbol(const QString& symbolIn)
         if (OrderEntry* worker = tradeWorker()) {
             postLater(10, worker->orderEntryObject(), [worker, symbol] { worker->queryCommissionRate(symbol); });
             if (worker->isSessionActive())
-                emitPlaceholderQuote(m_symbolEdit->text());
+                emitPlaceholderQuote(m_entry->symbolEdit()->text());
         }
-        m_contractInfoLabel->setText(contractInfoText(symbol, m_config->contractTick(symbol).value_or(0.01),
-                                                      m_config->contractMultiplier(symbol).value_or(10)));
+        m_ladder->setContractInfo(contractInfoText(symbol, m_config->contractTick(symbol).value_or(0.01),
+                                                   m_config->contractMultiplier(symbol).value_or(10)));
         refreshLadderFromCache();
-        resetSidesWithoutPosition(m_symbolEdit->text());
+        resetSidesWithoutPosition(m_entry->symbolEdit()->text());
     }
     refreshCancelCount();
 
-    if (exchange == m_currentExchange)
+    if (exchange == m_entry->exchange())
         return;
 
     if (!m_submittingSymbol) {
         onSymbolSubmitted();
         // The submission respelled the code; its own text change has applied
         // the exchange of the new spelling already.
-        if (m_symbolEdit->text().trimmed() != symbol)
+        if (m_entry->symbolEdit()->text().trimmed() != symbol)
             return;
     }
     applyExchangeRules(exchange);
-    m_currentExchange = exchange;
+    m_entry->setExchange(exchange);
     if (exchange.isEmpty())
         qDebug() << "实时匹配 - 未找到合约" << symbol << "对应的交易所";
     else
@@ -168,18 +163,13 @@ void placeOrder::matchSymbol(const QString& symbolIn)
 
 void placeOrder::onSymbolSubmitted()
 {
-    const QString typed = m_symbolEdit->text().trimmed();
+    const QString typed = m_entry->symbolEdit()->text().trimmed();
     if (typed.isEmpty()) {
         qDebug() << "合约代码为空";
         return;
     }
-    QString symbol;
-    for (const QString& spelling : {typed, typed.toUpper(), typed.toLower()}) {
-        if (!m_config->categoryOf(spelling).isEmpty()) {
-            symbol = spelling;
-            break;
-        }
-    }
+    const QString symbol =
+        knownSpelling(typed, [this](const QString& spelling) { return !m_config->categoryOf(spelling).isEmpty(); });
     if (symbol.isEmpty()) {
         qDebug() << "合约代码为空";
         return;
@@ -188,21 +178,19 @@ void placeOrder::onSymbolSubmitted()
         // A respelling runs the text-change handling; this call does the submitting.
         const bool wasSubmitting = m_submittingSymbol;
         m_submittingSymbol = true;
-        m_symbolEdit->setText(symbol);
+        m_entry->symbolEdit()->setText(symbol);
         m_submittingSymbol = wasSubmitting;
     }
-    m_priceFilled = false;
-    m_ladderSymbol.clear();
+    m_picker->forgetFill();
     updateMarginAndFeeDisplay(symbol, QString());
     emit symbolSelected(symbol, QString());
 }
 
 void placeOrder::onSymbolSelected(const QString& symbol, const QString& name)
 {
-    m_symbolEdit->setText(symbol);
+    m_entry->symbolEdit()->setText(symbol);
     matchSymbol(symbol);
-    m_priceFilled = false;
-    m_ladderSymbol.clear();
+    m_picker->forgetFill();
     updateMarginAndFeeDisplay(symbol, QString());
     qDebug() << "StandardOrder selected symbol:" << symbol << "Name:" << name;
 }
@@ -221,36 +209,37 @@ void placeOrder::resetSidesWithoutPosition(const QString& contract)
 {
     if (hasPosition(m_config->positionSnapshot(), contract))
         return;
-    m_buyRadio->setChecked(true);
-    m_openRadio->setChecked(true);
+    m_picker->checkSide(true);
+    m_picker->checkOffset(OffsetPricePicker::Offset::Open);
 }
 
 void placeOrder::presetClose(const QString& contract, bool longPosition, int offsetMode, int volume)
 {
     m_presetting = true;
-    m_symbolEdit->setText(contract);
+    m_entry->symbolEdit()->setText(contract);
     onSymbolSubmitted();
-    (longPosition ? m_sellRadio : m_buyRadio)->setChecked(true);
+    m_picker->checkSide(!longPosition);
     m_positionContract = contract;
-    m_currentExchange = m_config->exchangeOf(contract);
+    m_entry->setExchange(m_config->exchangeOf(contract));
     updateOffsetRadios();
 
     // A click on a position presets a close, never an open: the plain close also
     // stands in where the exchange is not known (yet), as that close takes any lots.
-    QRadioButton* offset = nullptr;
+    using Offset = OffsetPricePicker::Offset;
+    Offset offset = Offset::Close;
     if (offsetMode == 2)
-        offset = m_closeTodayRadio->isEnabled() ? m_closeTodayRadio : m_closeRadio;
+        offset = m_picker->offsetEnabled(Offset::CloseToday) ? Offset::CloseToday : Offset::Close;
     else
-        offset = m_closeRadio->isEnabled() ? m_closeRadio : m_closeTodayRadio;
-    if (!offset->isEnabled()) {
+        offset = m_picker->offsetEnabled(Offset::Close) ? Offset::Close : Offset::CloseToday;
+    if (!m_picker->offsetEnabled(offset)) {
         // Nothing of the position can be closed: its lots must not become an opening order.
-        m_openRadio->setChecked(true);
+        m_picker->checkOffset(Offset::Open);
         qDebug() << "持仓无可平数量，不预填手数:" << contract;
     } else {
-        offset->setChecked(true);
+        m_picker->checkOffset(offset);
         // Never more than the checked close can take.
         const QPair<int, int> lots = closingLots();
-        const int closable = ClosePreset::closableVolume(m_currentExchange, offset == m_closeTodayRadio ? 2 : 1,
+        const int closable = ClosePreset::closableVolume(m_entry->exchange(), offset == Offset::CloseToday ? 2 : 1,
                                                          lots.first, lots.second);
         if (volume > 0)
             m_volumeSpin->setValue(qMin(volume, closable));
@@ -269,7 +258,7 @@ void placeOrder::fillFromPosition(const QString& symbol, int volume, const QStri
     const auto summary = snapshot.constFind(key);
     if ((!longPosition && !shortPosition) || summary == snapshot.constEnd()) {
         // No known position: no side and no close to preset, and its lots must not become an opening order.
-        m_symbolEdit->setText(symbol);
+        m_entry->symbolEdit()->setText(symbol);
         onSymbolSubmitted();
         return;
     }
@@ -292,29 +281,15 @@ void placeOrder::onPositionClickedWithOffsetInfo(const QString& contract, int vo
         presetClose(contract, buySell == TradeWords::buyOrder(), offsetMode, volume);
         return;
     }
-    m_symbolEdit->setText(contract);
+    m_entry->symbolEdit()->setText(contract);
     onSymbolSubmitted();
-}
-
-void placeOrder::onCloseTodayToggled(bool checked)
-{
-    if (checked)
-        onCloseOffsetChecked(2);
-    updateSideStyles();
-}
-
-void placeOrder::onCloseToggled(bool checked)
-{
-    if (checked)
-        onCloseOffsetChecked(1);
-    updateSideStyles();
 }
 
 void placeOrder::onCloseOffsetChecked(int offsetMode)
 {
     // Only the clicked position's own lots, and only on the user's own click: a
     // preset sets its volume itself.
-    const QString contract = m_symbolEdit->text().trimmed();
+    const QString contract = m_entry->symbolEdit()->text().trimmed();
     if (m_presetting || m_positionContract.isEmpty() || m_positionContract != contract)
         return;
     const QPair<int, int> lots = closingLots();

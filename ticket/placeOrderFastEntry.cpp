@@ -6,8 +6,11 @@
 #include "catalogue/InstrumentConfig.h"
 #include "catalogue/SymbolSelectorPanel.h"
 #include "positions/ClosePreset.h"
+#include "ticket/ContractEntry.h"
+#include "ticket/DepthLadder.h"
 #include "ticket/FastEntryTexts.h"
 #include "ticket/OffsetPlan.h"
+#include "ticket/OffsetPricePicker.h"
 #include "ticket/OrderSubmission.h"
 #include "ticket/TicketRules.h"
 #include "widgets/MessageBoxSeam.h"
@@ -72,7 +75,7 @@ void placeOrder::buildFastEntry()
         button->setFocusPolicy(Qt::NoFocus);
     }
     connect(m_closePositionButton, &QPushButton::clicked, this,
-            [this] { closePositionOf(m_symbolEdit->text().trimmed()); });
+            [this] { closePositionOf(m_entry->symbolEdit()->text().trimmed()); });
     connect(m_reverseButton, &QPushButton::clicked, this, &placeOrder::reverseTicketPosition);
     connect(m_closeAllButton, &QPushButton::clicked, this, &placeOrder::closeAllPositions);
 }
@@ -109,7 +112,7 @@ void placeOrder::setWorkingOrdersSource(std::function<WorkingOrders()> source)
 
 bool placeOrder::autoOffsetOn() const
 {
-    return m_offsetButton->text() == QStringLiteral("自动");
+    return m_picker->offsetButton()->text() == QStringLiteral("自动");
 }
 
 WorkingOrders placeOrder::workingOrders() const
@@ -127,43 +130,16 @@ void placeOrder::onWorkingOrdersChanged()
     m_ownMarksDue = true;
     QTimer::singleShot(0, this, [this] {
         m_ownMarksDue = false;
-        const QString contract = m_symbolEdit->text().trimmed();
-        m_ownMarks = LadderMarks(m_workingOrders ? m_workingOrders() : WorkingOrders(), contract,
-                                 m_config->contractTick(contract).value_or(0.01));
-        showOwnOrderMarks();
+        const QString contract = m_entry->symbolEdit()->text().trimmed();
+        m_ladder->showOwnMarks(LadderMarks(m_workingOrders ? m_workingOrders() : WorkingOrders(), contract,
+                                           m_config->contractTick(contract).value_or(0.01)));
         showAutoOffsets();
     });
 }
 
-QLabel* placeOrder::ownMarkLabel(QLabel* priceLabel)
-{
-    if (!priceLabel || !priceLabel->property(kPriceTypeProperty).isValid())
-        return nullptr;
-    auto* mark = new QLabel(this);
-    const bool buy = priceLabel->property(kPriceTypeProperty).toString() == QLatin1String("buy");
-    mark->setObjectName(priceLabel->objectName().replace(QStringLiteral("Price"), QStringLiteral("Own")));
-    mark->setFixedWidth(50);
-    mark->setStyleSheet(QStringLiteral("color: white; background-color: %1; font-size: 13px; border-radius: 3px;")
-                            .arg(buy ? QStringLiteral("#27AE60") : QStringLiteral("#E74C3C")));
-    mark->setAlignment(Qt::AlignCenter);
-    mark->hide();
-    m_ownMarkLabels.insert(priceLabel, mark);
-    return mark;
-}
-
-void placeOrder::showOwnOrderMarks()
-{
-    for (auto it = m_ownMarkLabels.constBegin(); it != m_ownMarkLabels.constEnd(); ++it) {
-        const bool buy = it.key()->property(kPriceTypeProperty).toString() == QLatin1String("buy");
-        const int lots = m_ownMarks.lotsAt(buy, numberOf(it.key()->text()).value_or(0.0));
-        it.value()->setText(LadderMarks::markText(lots));
-        it.value()->setVisible(lots > 0);
-    }
-}
-
 void placeOrder::refreshPositionLine()
 {
-    const QString contract = m_symbolEdit->text().trimmed();
+    const QString contract = m_entry->symbolEdit()->text().trimmed();
     m_positionLine->setText(
         FastEntryTexts::positionLine(m_config->positionSnapshot(), contract, m_config->priceDecimals(contract)));
 }
@@ -186,11 +162,11 @@ void placeOrder::showAutoOffsets()
         return;
     }
     // The radio of the first order; the line beside lists them all when there are more.
-    QRadioButton* radio = m_openRadio;
+    QRadioButton* radio = m_picker->offsetRadio(OffsetPricePicker::Offset::Open);
     if (orders.first().openClose == '3')
-        radio = m_closeTodayRadio;
+        radio = m_picker->offsetRadio(OffsetPricePicker::Offset::CloseToday);
     else if (orders.first().openClose == '1')
-        radio = m_closeRadio;
+        radio = m_picker->offsetRadio(OffsetPricePicker::Offset::Close);
     if (!radio->isChecked()) {
         // 自动 sets the offset only: the volume stays the trader's.
         const bool presetting = m_presetting;
@@ -261,7 +237,7 @@ void placeOrder::reversePositionOf(const QString& contract, bool longSide)
 
 void placeOrder::reverseTicketPosition()
 {
-    const QString contract = m_symbolEdit->text().trimmed();
+    const QString contract = m_entry->symbolEdit()->text().trimmed();
     switch (ClosePlan::heldSide(m_config->positionSnapshot(), contract)) {
     case 1:
         reversePositionOf(contract, true);
@@ -310,7 +286,7 @@ bool placeOrder::fastKeysBlocked() const
 {
     // A menu, a box or the contract picker has the keys.
     return QApplication::activePopupWidget() || QApplication::activeModalWidget() ||
-           (m_symbolSelector && m_symbolSelector->isVisible()) || (m_orderTypeMenu && m_orderTypeMenu->isVisible());
+           m_entry->symbolSelector()->isVisible();
 }
 
 bool placeOrder::handleFastKey(QObject* watched, QKeyEvent* event)
@@ -320,13 +296,14 @@ bool placeOrder::handleFastKey(QObject* watched, QKeyEvent* event)
     // to the parents are left alone.
     if (!widget || !widget->hasFocus() || !isAncestorOf(widget) || fastKeysBlocked())
         return false;
-    if (m_symbolSelector && (widget == m_symbolSelector || m_symbolSelector->isAncestorOf(widget)))
+    const QWidget* selector = m_entry->symbolSelector();
+    if (widget == selector || selector->isAncestorOf(widget))
         return false;
     const auto action = m_fastEntry.keys.actionOf(event->key(), int(event->modifiers()));
     if (!action)
         return false;
     const QWidget* focus = QApplication::focusWidget();
-    const bool inPrice = focus && (focus == m_priceSpin || m_priceSpin->isAncestorOf(focus));
+    const bool inPrice = focus && (focus == m_picker->priceSpin() || m_picker->priceSpin()->isAncestorOf(focus));
     const bool inVolume = focus && (focus == m_volumeSpin || m_volumeSpin->isAncestorOf(focus));
     switch (*action) {
     case TicketKeys::PriceUp:
@@ -357,7 +334,7 @@ bool placeOrder::handleFastKey(QObject* watched, QKeyEvent* event)
 
 void placeOrder::runKeyAction(TicketKeys::Action action)
 {
-    const QString contract = m_symbolEdit->text().trimmed();
+    const QString contract = m_entry->symbolEdit()->text().trimmed();
     switch (action) {
     case TicketKeys::PriceUp:
         stepPrice(1);
@@ -372,24 +349,27 @@ void placeOrder::runKeyAction(TicketKeys::Action action)
         stepPrice(-5);
         return;
     case TicketKeys::Buy:
-        m_buyRadio->setChecked(true);
+        m_picker->buyRadio()->setChecked(true);
         return;
     case TicketKeys::Sell:
-        m_sellRadio->setChecked(true);
+        m_picker->sellRadio()->setChecked(true);
         return;
     case TicketKeys::Open:
         // An offset chosen by key is the trader's: 自动 steps aside.
         if (autoOffsetOn())
             onOffsetLabelClicked();
-        m_openRadio->setChecked(true);
+        m_picker->offsetRadio(OffsetPricePicker::Offset::Open)->setChecked(true);
         return;
     case TicketKeys::Close: {
         const QPair<int, int> lots = closingLots();
         const ClosePreset preset =
             ClosePreset::forExchange(m_config->exchangeOf(contract), lots.first, lots.second, lots.first + lots.second);
-        QRadioButton* radio = preset.offsetMode == 2 ? m_closeTodayRadio : m_closeRadio;
+        QRadioButton* radio = preset.offsetMode == 2 ? m_picker->offsetRadio(OffsetPricePicker::Offset::CloseToday)
+                                                     : m_picker->offsetRadio(OffsetPricePicker::Offset::Close);
         if (!radio->isEnabled())
-            radio = radio == m_closeRadio ? m_closeTodayRadio : m_closeRadio;
+            radio = radio == m_picker->offsetRadio(OffsetPricePicker::Offset::Close)
+                        ? m_picker->offsetRadio(OffsetPricePicker::Offset::CloseToday)
+                        : m_picker->offsetRadio(OffsetPricePicker::Offset::Close);
         if (!radio->isEnabled()) {
             emit fastEntryStatus(QStringLiteral("%1 没有可平的仓位").arg(contract));
             return;
@@ -418,56 +398,39 @@ void placeOrder::runKeyAction(TicketKeys::Action action)
     }
 }
 
-void placeOrder::fillLimitPrice(double price)
-{
-    setPriceTypeButton(QStringLiteral("限价"), QStringLiteral("black"));
-    m_limitRadio->setChecked(true);
-    m_priceSpin->setEnabled(true);
-    m_priceSpin->setStyleSheet(QString());
-    m_priceSpin->setValue(price);
-    // The price is the trader's: later ticks leave it.
-    m_priceFilled = true;
-    m_ladderSymbol = m_symbolEdit->text();
-}
-
 void placeOrder::stepPrice(int ticks)
 {
-    const QString contract = m_symbolEdit->text().trimmed();
+    const QString contract = m_entry->symbolEdit()->text().trimmed();
     const double tick = m_config->contractTick(contract).value_or(0.01);
     if (!(tick > 0.0))
         return;
     // On the tick grid, never below one tick.
-    const double steps = std::round(m_priceSpin->value() / tick) + ticks;
-    fillLimitPrice(qMax(1.0, steps) * tick);
+    const double steps = std::round(m_picker->priceSpin()->value() / tick) + ticks;
+    m_picker->takeClickedPrice(qMax(1.0, steps) * tick, m_entry->text());
 }
 
-bool placeOrder::tradeAtLadderLevel(QObject* watched)
+void placeOrder::tradeAtLadderLevel(bool bidSide, double price)
 {
-    auto* label = qobject_cast<QLabel*>(watched);
-    if (!label || !label->property(kPriceTypeProperty).isValid())
-        return false;
-    const auto price = positiveNumberOf(label->text());
-    if (!price)
-        return true;
-    // A double-click is clicks too: it fills the price as a click does.
-    fillLimitPrice(*price);
+    // The clicks of the double-click have filled the price already.
     if (!m_fastEntry.clickToTrade)
-        return true;
-    const bool bidSide = label->property(kPriceTypeProperty).toString() == QLatin1String("buy");
-    const int level = label->property(kLevelProperty).toInt();
-    // The limit rows are no levels anyone trades at.
-    if ((bidSide && level == 5) || (!bidSide && level == 0))
-        return true;
+        return;
     TicketOrder order = ticketOrder();
     order.origin = TicketOrder::Origin::Ladder;
     // A bid is hit by a sell, an ask lifted by a buy.
     order.buySell = bidSide ? '1' : '0';
-    order.price = *price;
+    order.price = price;
     order.market = false;
     order.priceTypeId = 0;
-    qDebug() << "双击盘口下单:" << (bidSide ? "卖出" : "买入") << *price;
+    qDebug() << "双击盘口下单:" << (bidSide ? "卖出" : "买入") << price;
     sendWithOffsets(order);
-    return true;
+}
+
+bool placeOrder::eventFilter(QObject* watched, QEvent* event)
+{
+    if ((event->type() == QEvent::KeyPress || event->type() == QEvent::ShortcutOverride) &&
+        handleFastKey(watched, static_cast<QKeyEvent*>(event)))
+        return true;
+    return baseWidget::eventFilter(watched, event);
 }
 
 void placeOrder::sendFromTicket(TicketOrder::Origin origin)
@@ -516,7 +479,7 @@ void placeOrder::submitThrough(const QVector<TicketOrder>& orders)
 
 void placeOrder::connectFastEntry()
 {
-    connect(m_symbolEdit, &QLineEdit::textChanged, this, [this] {
+    connect(m_entry->symbolEdit(), &QLineEdit::textChanged, this, [this] {
         onWorkingOrdersChanged();
         refreshPositionLine();
         showAutoOffsets();
@@ -527,15 +490,16 @@ void placeOrder::connectFastEntry()
         showAutoOffsets();
     });
     connect(m_volumeSpin, qOverload<int>(&QSpinBox::valueChanged), this, &placeOrder::showAutoOffsets);
-    connect(m_directionGroup, &QButtonGroup::idToggled, this, [this](int, bool checked) {
-        if (checked)
-            showAutoOffsets();
-    });
+    connect(m_picker, &OffsetPricePicker::sideChosen, this, &placeOrder::showAutoOffsets);
+    // The label toggles itself; the radios then show 自动's choice.
+    connect(m_picker->offsetButton(), &QPushButton::clicked, this, &placeOrder::showAutoOffsets);
+    connect(m_ladder, &DepthLadder::levelDoubleClicked, this, &placeOrder::tradeAtLadderLevel);
     // Every box, radio and button of the ticket hands its keys to the filter first;
     // the contract picker keeps its own.
     const auto children = findChildren<QWidget*>();
     for (QWidget* child : children) {
-        if (child != m_symbolSelector && !m_symbolSelector->isAncestorOf(child))
+        const QWidget* selector = m_entry->symbolSelector();
+        if (child != selector && !selector->isAncestorOf(child))
             child->installEventFilter(this);
     }
 }

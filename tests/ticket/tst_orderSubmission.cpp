@@ -264,6 +264,11 @@ void OrderSubmissionTest::planSendsInTurnAndStopsAtTheFirstRefused()
     QCOMPARE(sent, sentContracts);
     QCOMPARE(outcome.accepted, accepted);
     QCOMPARE(outcome.stoppedAt, stoppedAt);
+    // The stopping order's own outcome: refused by a check, or sent and refused by the worker.
+    if (stoppedAt >= 0) {
+        QCOMPARE(outcome.stopped.sent, workerResult != 0);
+        QCOMPARE(outcome.stopped.refusedBy.has_value(), workerResult == 0);
+    }
     QStringList toldLines;
     for (const QList<QVariant>& arguments : told)
         toldLines.append(arguments.at(0).toString());

@@ -30,6 +30,9 @@ private slots:
     void positionKeys();
     void amountValue_data();
     void amountValue();
+    void knownSpelling_data();
+    void knownSpelling();
+    void ladderRowsOfARecord();
 };
 
 void RulesTest::levelPriceText_data()
@@ -274,6 +277,58 @@ void RulesTest::amountValue()
     QCOMPARE(read.has_value(), isNumber);
     if (isNumber)
         QCOMPARE(*read, value);
+}
+
+void RulesTest::knownSpelling_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("spelling");
+    QTest::newRow("as typed") << "rb2510"
+                              << "rb2510";
+    QTest::newRow("upper-cased") << "sr601"
+                                 << "SR601";
+    QTest::newRow("lower-cased") << "RB2510"
+                                 << "rb2510";
+    QTest::newRow("mixed case is tried both ways") << "Sr601"
+                                                   << "SR601";
+    QTest::newRow("unknown") << "xx9999"
+                             << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void RulesTest::knownSpelling()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, spelling);
+    const QStringList catalogue = {QStringLiteral("rb2510"), QStringLiteral("SR601")};
+    QCOMPARE(TicketRules::knownSpelling(typed, [&](const QString& code) { return catalogue.contains(code); }),
+             spelling);
+}
+
+void RulesTest::ladderRowsOfARecord()
+{
+    const QMap<QString, QString> record = {
+        {QStringLiteral("lastPrice"), QStringLiteral("3502")},  {QStringLiteral("bidPrice"), QStringLiteral("3498")},
+        {QStringLiteral("bidVolume"), QStringLiteral("11")},    {QStringLiteral("askPrice"), QStringLiteral("3503")},
+        {QStringLiteral("askVolume"), QStringLiteral("12")},    {QStringLiteral("bidPrice3"), QStringLiteral("3496")},
+        {QStringLiteral("bidVolume3"), QStringLiteral("31")},   {QStringLiteral("askPrice2"), QStringLiteral("3504")},
+        {QStringLiteral("askVolume2"), QStringLiteral("22")},   {QStringLiteral("askPrice5"), QString::number(DBL_MAX)},
+        {QStringLiteral("upperLimit"), QStringLiteral("3850")}, {QStringLiteral("lowerLimit"), QStringLiteral("3150")}};
+    const LadderTexts rows = ladderTexts(record);
+    QCOMPARE(rows.sellPrices[0], QStringLiteral("3850"));
+    QCOMPARE(rows.sellPrices[5], QStringLiteral("3503")); // 卖1
+    QCOMPARE(rows.sellVolumes[5], QStringLiteral("12"));
+    QCOMPARE(rows.sellPrices[4], QStringLiteral("3504")); // 卖2
+    QCOMPARE(rows.sellVolumes[4], QStringLiteral("22"));
+    QCOMPARE(rows.sellPrices[1], QStringLiteral("0"));   // 卖5: the feed's empty mark
+    QCOMPARE(rows.buyPrices[0], QStringLiteral("3498")); // 买1
+    QCOMPARE(rows.buyVolumes[0], QStringLiteral("11"));
+    QCOMPARE(rows.buyPrices[2], QStringLiteral("3496")); // 买3
+    QCOMPARE(rows.buyVolumes[2], QStringLiteral("31"));
+    QCOMPARE(rows.buyPrices[1], QString()); // 买2 not in the record
+    QCOMPARE(rows.buyPrices[5], QStringLiteral("3150"));
+    QCOMPARE(rows.lastPrice, QStringLiteral("3502"));
 }
 
 QTEST_APPLESS_MAIN(RulesTest)
