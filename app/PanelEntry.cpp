@@ -4,6 +4,7 @@
 #include "app/LaunchDecision.h"
 #include "app/PanelConfigFile.h"
 #include "app/ProcessExit.h"
+#include "app/QtTranslations.h"
 #include "app/korvelApp.h"
 #include "base/AppPaths.h"
 #include "base/PanelSettings.h"
@@ -78,7 +79,12 @@ int preparePanelStart(const QStringList& arguments, PanelConfig* config, Instanc
 
 int runPanel(int argc, char** argv)
 {
+    // Crisp on high-density screens: Qt scales the window by the screen's factor.
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
     QApplication app(argc, argv);
+    // Qt's standard buttons (确定, 取消, 是, 否) in the panel's language.
+    QtTranslations::install(&app, QtTranslations::folders(QCoreApplication::applicationDirPath()));
     // Meta-types that cross threads in queued signals.
     registerTradeMetaTypes();
     registerMarketMetaTypes();

@@ -72,6 +72,22 @@ bool readGrid(const QJsonObject& object, GridLayout* grid, QString* why)
         return false;
     }
     grid->sortAscending = order == QLatin1String("ascending");
+    grid->hasHidden = object.contains(QStringLiteral("hidden"));
+    grid->hidden.clear();
+    if (!grid->hasHidden)
+        return true;
+    QList<int> hidden;
+    if (!readSizes(object.value(QStringLiteral("hidden")), &hidden)) {
+        *why = QStringLiteral("hidden");
+        return false;
+    }
+    for (int column : qAsConst(hidden)) {
+        if (column >= grid->widths.size() || grid->hidden.contains(column)) {
+            *why = QStringLiteral("hidden");
+            return false;
+        }
+        grid->hidden.append(column);
+    }
     return true;
 }
 } // namespace
@@ -94,6 +110,8 @@ QByteArray PanelLayoutFile::encode(const PanelLayout& layout)
         grid.insert(QStringLiteral("sortColumn"), it->sortColumn);
         grid.insert(QStringLiteral("sortOrder"),
                     it->sortAscending ? QStringLiteral("ascending") : QStringLiteral("descending"));
+        if (it->hasHidden)
+            grid.insert(QStringLiteral("hidden"), numbers(it->hidden));
         grids.insert(it.key(), grid);
     }
     QJsonObject root;

@@ -6,12 +6,16 @@
 #include <QString>
 
 // One grid's part of the layout: column widths by column, the shown order
-// (the column at each place), and the sort the user chose (column -1: none).
+// (the column at each place), the sort the user chose (column -1: none) and
+// the hidden columns. A file written before grids could hide columns names
+// none (hasHidden false): the grid keeps its own.
 struct GridLayout {
     QList<int> widths;
     QList<int> order;
     int sortColumn = -1;
     bool sortAscending = true;
+    bool hasHidden = false;
+    QList<int> hidden;
 };
 
 // The desk as the trader left it: window geometry (as Qt saves it), splitter

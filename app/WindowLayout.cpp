@@ -6,6 +6,7 @@
 #include <QHeaderView>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStyle>
 #include <QTableWidget>
 
 void WindowLayout::addSplitter(const QString& name, QSplitter* splitter)
@@ -36,6 +37,12 @@ GridLayout WindowLayout::captureGrid(const Grid& grid)
         layout.widths.append(grid.table->columnWidth(column));
     for (int visual = 0; visual < header->count(); ++visual)
         layout.order.append(header->logicalIndex(visual));
+    // Saved only once the trader chose: until then the grid's own rule decides.
+    layout.hasHidden = grid.panel->columnsChosen(grid.table);
+    for (int c = 0; c < grid.table->columnCount(); ++c) {
+        if (header->isSectionHidden(c))
+            layout.hidden.append(c);
+    }
     int column = -1;
     Qt::SortOrder order = Qt::AscendingOrder;
     if (grid.panel->clickedSort(grid.table, &column, &order)) {
@@ -49,6 +56,17 @@ void WindowLayout::applyGrid(const Grid& grid, const GridLayout& layout, bool as
 {
     QTableWidget* table = grid.table;
     QHeaderView* header = table->horizontalHeader();
+    if (asClicked && layout.hasHidden) {
+        // The trader's choice; columns the file does not know (added at the
+        // end since) keep how the grid shows them.
+        for (int column = 0; column < layout.widths.size(); ++column)
+            grid.panel->setColumnShown(table, column, !layout.hidden.contains(column));
+    } else if (!asClicked && grid.panel->columnsChosen(table)) {
+        // Back to the columns as built, and to the grid's own rule.
+        for (int column = 0; column < layout.widths.size(); ++column)
+            table->setColumnHidden(column, layout.hidden.contains(column));
+        grid.panel->forgetColumnChoice(table);
+    }
     for (int column = 0; column < layout.widths.size(); ++column) {
         // A hidden column reads as 0 wide: it keeps the width it has.
         if (layout.widths.at(column) > 0 && !header->isSectionHidden(column))
@@ -97,7 +115,8 @@ WindowLayout::Applied WindowLayout::apply(QWidget* window, const PanelLayout& la
         const auto it = layout.grids.constFind(grid.name);
         if (it == layout.grids.constEnd())
             continue;
-        if (it->widths.size() != grid.table->columnCount()) {
+        // Columns are only ever added at the end: a file with fewer lays out those it names.
+        if (it->widths.size() > grid.table->columnCount()) {
             qWarning().noquote() << "布局文件的表格" << grid.name << "列数不符，保持默认";
             continue;
         }
@@ -123,27 +142,54 @@ int heightForRows(const QTableWidget* table, int rows)
     return 2 * table->frameWidth() + table->horizontalHeader()->sizeHint().height() +
            rows * table->verticalHeader()->defaultSectionSize() + table->horizontalScrollBar()->sizeHint().height();
 }
+
+int positionsHeightForRows(const QList<const QTableWidget*>& positions, int rows)
+{
+    int height = 0;
+    for (const QTableWidget* table : positions)
+        height = qMax(height, heightForRows(table, rows));
+    return height;
+}
 } // namespace
+
+WindowLayout::DeskHeights WindowLayout::deskHeights(int free, int ticketNeed, int boardLeast, int positionsLeast,
+                                                    int positionsMost)
+{
+    DeskHeights h;
+    free = qMax(0, free);
+    // The board first, then the positions' few rows: what a trader watches.
+    h.board = qMin(boardLeast, free);
+    h.positions = qMin(positionsLeast, free - h.board);
+    // The ticket what it needs of the rest; less and it scrolls.
+    h.ticket = qBound(0, free - h.board - h.positions, ticketNeed);
+    int spare = free - h.board - h.positions - h.ticket;
+    const int morePositions = qBound(0, positionsMost - h.positions, spare);
+    h.positions += morePositions;
+    spare -= morePositions;
+    h.board += spare;
+    return h;
+}
 
 void WindowLayout::applyDefaultSplitters(const Splitters& s, const QWidget* ticket,
                                          const QList<const QTableWidget*>& positions, const QTableWidget* board)
 {
+    const int s1Total = s.s1->height() - s.s1->handleWidth();
+    // A few pixels more for the ticket: its rows grow by a pixel or two once a contract's texts fill them.
+    const int ticketNeed = ticket->minimumSizeHint().height() + 4;
+    const DeskHeights h = deskHeights(
+        s1Total - s.s2->handleWidth(), ticketNeed, qMax(kBoardLeastHeight, heightForRows(board, kBoardLeastRows)),
+        positionsHeightForRows(positions, kPositionLeastRows), positionsHeightForRows(positions, kPositionMostRows));
+    s.s1->setSizes({h.board, s1Total - h.board});
+    s.s2->setSizes({h.ticket, h.positions});
+
+    // The ticket its width, and the scroll bar's beside it when it scrolls.
     const int s3Total = s.s3->width() - s.s3->handleWidth();
-    const int ticketWidth = qMin(ticket->minimumSizeHint().width(), s3Total);
+    int ticketWidth = ticket->minimumSizeHint().width();
+    if (h.ticket < ticketNeed)
+        ticketWidth += ticket->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, ticket);
+    ticketWidth = qMin(ticketWidth, s3Total);
     s.s3->setSizes({ticketWidth, s3Total - ticketWidth});
 
     const int s4Total = s.s4->width() - s.s4->handleWidth();
     s.s4->setSizes({s4Total / 2, s4Total - s4Total / 2});
-
-    const int ticketRow = s.s3->minimumSizeHint().height();
-    int positionHeight = 0;
-    for (const QTableWidget* table : positions)
-        positionHeight = qMax(positionHeight, heightForRows(table, 8));
-    // A few pixels more: the ticket's rows grow by a pixel or two once a contract's texts fill them.
-    positionHeight += 4;
-    const int s1Total = s.s1->height() - s.s1->handleWidth();
-    const int boardHeight = qMax(heightForRows(board, 2), s1Total - (ticketRow + s.s2->handleWidth() + positionHeight));
-    const int s2Total = s1Total - boardHeight;
-    s.s1->setSizes({boardHeight, s2Total});
-    s.s2->setSizes({ticketRow, s2Total - s.s2->handleWidth() - ticketRow});
 }

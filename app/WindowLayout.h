@@ -38,9 +38,26 @@ public:
         QSplitter* s3;
         QSplitter* s4;
     };
-    // Default sizes from the panels' needs at the window's present size: the
-    // ticket its width and height, the position grids eight rows, the quote
-    // board what is left (two rows at least), the position grids equal widths.
+    // The default heights of the desk's three rows out of the height they
+    // share: the quote board at least boardLeast, then the position grids at
+    // least positionsLeast, then the ticket up to its need (less and it
+    // scrolls), then the positions up to positionsMost, the board the rest.
+    struct DeskHeights {
+        int board = 0;
+        int ticket = 0;
+        int positions = 0;
+    };
+    static DeskHeights deskHeights(int free, int ticketNeed, int boardLeast, int positionsLeast, int positionsMost);
+    // The board's least default height in pixels and in rows (the larger counts),
+    // and the position grids' rows at least and at most.
+    static constexpr int kBoardLeastHeight = 200;
+    static constexpr int kBoardLeastRows = 5;
+    static constexpr int kPositionLeastRows = 3;
+    static constexpr int kPositionMostRows = 8;
+
+    // Default sizes from the panels' needs at the window's present size
+    // (deskHeights), the ticket its width (and its scroll bar's when it
+    // scrolls), the position grids equal widths.
     static void applyDefaultSplitters(const Splitters& splitters, const QWidget* ticket,
                                       const QList<const QTableWidget*>& positions, const QTableWidget* board);
 

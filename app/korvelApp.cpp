@@ -1,5 +1,6 @@
 #include "app/korvelApp.h"
 
+#include "app/DisplayOptionsPage.h"
 #include "app/FastEntryOptionsPage.h"
 #include "app/GuardOptionsPage.h"
 #include "app/OptionsDialog.h"
@@ -41,7 +42,9 @@
 #include "ticket/placeOrderTab.h"
 #include "trading/OrderRefusal.h"
 #include "trading/TradeWorker.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/SoundSeam.h"
+#include "widgets/TimeOnlyDelegate.h"
 #include "widgets/logGrid.h"
 
 #include <QAction>
@@ -50,9 +53,11 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QResizeEvent>
+#include <QScrollArea>
 #include <QShowEvent>
 #include <QSplitter>
 #include <QStatusBar>
+#include <QTableWidget>
 #include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -102,9 +107,17 @@ void korvelApp::build()
     m_splitterS1->addWidget(m_marketWatch);
     m_splitterS2 = new QSplitter(Qt::Vertical);
     m_splitterS3 = new QSplitter(Qt::Horizontal);
-    m_placeOrderTab = new placeOrderTab(m_splitterS3);
+    // The ticket scrolls in a window lower than it needs, so its height never
+    // comes out of the board and the positions.
+    m_ticketScroll = new QScrollArea(m_splitterS3);
+    m_ticketScroll->setObjectName(QStringLiteral("ticketScroll"));
+    m_ticketScroll->setFrameShape(QFrame::NoFrame);
+    m_ticketScroll->setWidgetResizable(true);
+    m_ticketScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_placeOrderTab = new placeOrderTab(m_ticketScroll);
+    m_ticketScroll->setWidget(m_placeOrderTab);
     m_orderTab = new orderTab(m_splitterS3);
-    m_splitterS3->addWidget(m_placeOrderTab);
+    m_splitterS3->addWidget(m_ticketScroll);
     m_splitterS3->addWidget(m_orderTab);
     m_splitterS3->setSizes({360, 780});
     m_splitterS4 = new QSplitter(Qt::Horizontal);
@@ -227,11 +240,14 @@ void korvelApp::setupGuard()
     options->load();
     applyGuardOptions();
     applyFastEntryOptions();
+    applyDisplayOptions();
     connect(options, &PanelOptions::changed, this, [this](const QString& section) {
         if (section == QLatin1String("guard"))
             applyGuardOptions();
         else if (section == FastEntryOptions::sectionName())
             applyFastEntryOptions();
+        else if (section == QLatin1String("display"))
+            applyDisplayOptions();
     });
 }
 
@@ -250,6 +266,14 @@ void korvelApp::applyFastEntryOptions()
     PanelOptions::logProblems(problems);
 }
 
+void korvelApp::applyDisplayOptions()
+{
+    QStringList problems;
+    DisplayStyle::apply(
+        DisplayOptions::fromJson(PanelOptions::instance()->section(QStringLiteral("display")), &problems));
+    PanelOptions::logProblems(problems);
+}
+
 void korvelApp::openOptions()
 {
     OptionsDialog dialog(this);
@@ -258,6 +282,7 @@ void korvelApp::openOptions()
     const auto fastEntry = FastEntryOptionsPage::makePages();
     dialog.addPage(fastEntry.first);
     dialog.addPage(fastEntry.second);
+    dialog.addPage(new DisplayOptionsPage);
     dialog.exec();
 }
 
@@ -276,6 +301,9 @@ void korvelApp::setupLayout()
     m_layout.addGrid(QStringLiteral("positionSummary"), m_positionGrid, m_positionGrid->table());
     m_layout.addGrid(QStringLiteral("positionDetails"), m_positionGridDetail, m_positionGridDetail->table());
     m_layout.keepBuiltInGrids();
+    // Until the trader drags a splitter the desk keeps its default split at every window size.
+    for (QSplitter* splitter : {m_splitterS1, m_splitterS2, m_splitterS3, m_splitterS4})
+        connect(splitter, &QSplitter::splitterMoved, this, [this] { m_splittersMoved = true; });
 
     // A window action: every grid's right-click menu lists it too.
     m_defaultLayoutAction = new QAction(QStringLiteral("恢复默认布局"), this);
@@ -331,6 +359,8 @@ void korvelApp::saveLayout()
 void korvelApp::restoreDefaultLayout()
 {
     m_layout.applyBuiltInGrids();
+    m_splittersRestored = false;
+    m_splittersMoved = false;
     if (isMaximized() || isFullScreen())
         showNormal();
     if (size() == defaultWindowSize()) {
@@ -372,6 +402,8 @@ void korvelApp::resizeEvent(QResizeEvent* event)
     // The first resize after the request: the default size, or what the screen allows.
     if (m_defaultSplittersDue) {
         m_defaultSplittersDue = false;
+        applyDefaultSplitterSizes();
+    } else if (m_shownOnce && !m_splittersRestored && !m_splittersMoved) {
         applyDefaultSplitterSizes();
     }
 }
@@ -457,7 +489,8 @@ void korvelApp::setupStatusBar()
     m_marketStatusLabel = labels.market;
     // Beside the message area, shown only while the board's quotes are old.
     m_staleQuotesLabel = new QLabel(staleQuotesText(), statusBar());
-    m_staleQuotesLabel->setStyleSheet(QStringLiteral("color: #808080; font-size: 14px; font-weight: bold;"));
+    m_staleQuotesLabel->setStyleSheet(
+        DisplayStyle::themed(QStringLiteral("color: #666666; font-size: 14px; font-weight: bold;")));
     m_staleQuotesLabel->setVisible(false);
     statusBar()->addWidget(m_staleQuotesLabel);
 }
@@ -742,6 +775,12 @@ void korvelApp::onTradingDaySeen(const QString& tradingDay)
     // The journal's file and the exchanges' counts follow the day known.
     OrderJournal::instance()->setTradingDay(m_tradingDayWatch.tradingDay());
     m_guard->setTradingDay(m_tradingDayWatch.tradingDay());
+    if (m_tradingDayWatch.tradingDay() != TimeOnlyDelegate::currentTradingDay()) {
+        // Time-only cells of another day show their date from now on.
+        TimeOnlyDelegate::setCurrentTradingDay(m_tradingDayWatch.tradingDay());
+        for (QTableWidget* table : findChildren<QTableWidget*>())
+            table->viewport()->update();
+    }
     if (!later)
         return;
     logInfoMessage(QStringLiteral("新交易日 %1（原 %2），重新查询资金、持仓和报单").arg(tradingDay, before));

@@ -21,6 +21,7 @@ class MarketWorker;
 class QAction;
 class QCloseEvent;
 class QLabel;
+class QScrollArea;
 class QSplitter;
 class QThread;
 class QTimer;
@@ -83,6 +84,8 @@ public:
     marketWatch* quoteBoard() const { return m_marketWatch; }
     orderTab* orderTabs() const { return m_orderTab; }
     placeOrderTab* ticketTabs() const { return m_placeOrderTab; }
+    // The ticket tabs' scroll area, the left part of S3.
+    QScrollArea* ticketScroll() const { return m_ticketScroll; }
     positionGrid* positionSummary() const { return m_positionGrid; }
     positionGridDetail* positionDetails() const { return m_positionGridDetail; }
     accountInfo* accountPanel() const { return m_accountInfo; }
@@ -149,6 +152,8 @@ private:
     void applyGuardOptions();
     // The "fastEntry" section to the ticket: its keys, click-to-trade and 自动.
     void applyFastEntryOptions();
+    // The "display" section on the running panel (theme, font size).
+    void applyDisplayOptions();
     void openOptions();
 
     InstrumentConfig* m_config = nullptr;
@@ -159,6 +164,7 @@ private:
     positionGrid* m_positionGrid = nullptr;
     positionGridDetail* m_positionGridDetail = nullptr;
     placeOrderTab* m_placeOrderTab = nullptr;
+    QScrollArea* m_ticketScroll = nullptr;
     orderTab* m_orderTab = nullptr;
     accountCalculator* m_accountCalculator = nullptr;
     GuardContext* m_guard = nullptr;
@@ -210,6 +216,8 @@ private:
     QAction* m_defaultLayoutAction = nullptr;
     bool m_geometryRestored = false;
     bool m_splittersRestored = false;
+    // The trader dragged a splitter: a resize keeps the split as it is.
+    bool m_splittersMoved = false;
     bool m_shownOnce = false;
     // The default layout waits for the window to reach its default size.
     bool m_defaultSplittersDue = false;

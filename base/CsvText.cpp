@@ -1,5 +1,7 @@
 #include "base/CsvText.h"
 
+#include <QRegularExpression>
+
 namespace {
 bool isPlainNumber(QString text)
 {
@@ -49,6 +51,49 @@ QString CsvText::spreadsheetSafe(const QString& text)
     if (!formulaLike || isPlainNumber(text))
         return text;
     return QLatin1Char('\'') + text;
+}
+
+QString CsvText::plainNumber(const QString& text, bool* percent)
+{
+    if (percent)
+        *percent = false;
+    QString number = text.trimmed();
+    const bool isPercent = number.endsWith(QLatin1Char('%'));
+    if (isPercent)
+        number.chop(1);
+    // Thousands separators only between digits: "1,234" is a number, ",5" and "1,,2" are not.
+    static const QRegularExpression shape(QStringLiteral("^[+-]?(\\d{1,3}(,\\d{3})+|\\d+)(\\.\\d+)?([eE][+-]?\\d+)?$"));
+    if (!shape.match(number).hasMatch())
+        return QString();
+    number.remove(QLatin1Char(','));
+    if (percent)
+        *percent = isPercent;
+    return number;
+}
+
+QByteArray CsvText::csvDocument(const QStringList& headers, const QList<QStringList>& rows,
+                                const QList<bool>& numericColumns)
+{
+    QStringList outHeaders = headers;
+    QList<QStringList> outRows = rows;
+    for (int column = 0; column < headers.size(); ++column) {
+        if (!numericColumns.value(column, false))
+            continue;
+        bool anyPercent = false;
+        for (QStringList& row : outRows) {
+            if (column >= row.size())
+                continue;
+            bool percent = false;
+            const QString number = plainNumber(row.at(column), &percent);
+            if (number.isEmpty())
+                continue;
+            row[column] = number;
+            anyPercent = anyPercent || percent;
+        }
+        if (anyPercent)
+            outHeaders[column] += QStringLiteral("(%)");
+    }
+    return csvDocument(outHeaders, outRows);
 }
 
 QByteArray CsvText::csvDocument(const QStringList& headers, const QList<QStringList>& rows)

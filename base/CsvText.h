@@ -16,6 +16,15 @@ public:
     // Header line and rows, each line ended by CRLF, in UTF-8 behind a byte
     // order mark so that spreadsheet programs read the Chinese headers.
     static QByteArray csvDocument(const QStringList& headers, const QList<QStringList>& rows);
+    // The same with the grid's numeric columns written as a spreadsheet reads
+    // numbers (plainNumber); a column of percentages has "(%)" after its header.
+    static QByteArray csvDocument(const QStringList& headers, const QList<QStringList>& rows,
+                                  const QList<bool>& numericColumns);
+
+    // A number as the grids show it ("1,234.50", "+14", "-0.57%") as a plain
+    // number: no thousands separator, its sign kept, a percentage without its
+    // "%" (percent says it was one). Empty for a text that is no number.
+    static QString plainNumber(const QString& text, bool* percent = nullptr);
     // Header line and rows, tab-separated, each line ended by LF.
     static QString tabText(const QStringList& headers, const QList<QStringList>& rows);
 

@@ -177,7 +177,7 @@ void BM_TickToBoardRowSortedByPrice(benchmark::State& state)
     const int contracts = static_cast<int>(state.range(0));
     marketWatch board;
     fillBoard(board, contracts);
-    board.table()->sortItems(3, Qt::DescendingOrder);
+    board.table()->sortItems(QuoteColumns::lastPriceColumn, Qt::DescendingOrder);
     MarketRecordBuilder::VolumeCache cache;
     int i = 0;
     for (auto _ : state) {
@@ -266,7 +266,7 @@ void BM_BoardShownPerTick(benchmark::State& state)
     board.table()->verticalHeader()->setMinimumSectionSize(22);
     board.table()->verticalHeader()->setDefaultSectionSize(22);
     if (byPrice)
-        board.table()->sortItems(3, Qt::DescendingOrder);
+        board.table()->sortItems(QuoteColumns::lastPriceColumn, Qt::DescendingOrder);
     QApplication::processEvents();
     const MarketQuoteBatch records = recordsFor(contracts, 8);
     std::mt19937 random(12345);

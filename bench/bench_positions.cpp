@@ -105,8 +105,8 @@ struct Chain {
 
     void sortBothByFloatProfit()
     {
-        detail.table()->sortItems(6, Qt::DescendingOrder);
-        summary.table()->sortItems(9, Qt::DescendingOrder);
+        detail.table()->sortItems(positionGridDetail::FloatProfitColumn, Qt::DescendingOrder);
+        summary.table()->sortItems(positionGrid::FloatProfitColumn, Qt::DescendingOrder);
     }
 };
 

@@ -18,5 +18,7 @@ QString exchangeDisplayName(const QString& contract);
 QString directionText(const QString& code);
 // Name of the code's product (the part before the first digit), or that part itself.
 QString productChineseName(const QString& code);
+// Pinyin initials of a product's name ("rb" -> "lwg"); empty for a product the table lacks.
+QString productInitials(const QString& product);
 // Product name followed by the code's part from its first digit on (rb2510 -> 螺纹钢2510).
 QString contractDisplayName(const QString& code);

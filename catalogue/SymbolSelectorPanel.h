@@ -4,19 +4,24 @@
 #include <QPair>
 #include <QPoint>
 #include <QRect>
+#include <QSet>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QVector>
 #include <QWidget>
 
+#include "catalogue/ContractPicker.h"
+
 class InstrumentConfig;
 class QGridLayout;
+class QLineEdit;
 class QScrollArea;
 
 // Popup from which a contract is picked in two clicks: a category (a product
-// by its Chinese name), then one of its contracts. Reads the catalogue afresh
-// each time it opens.
+// by its Chinese name, grouped by exchange), then one of its contracts; or
+// found by typing its code, its product's name or the name's pinyin initials.
+// Reads the catalogue afresh each time it opens.
 class SymbolSelectorPanel : public QWidget {
     Q_OBJECT
 public:
@@ -29,6 +34,8 @@ public:
     void reloadFromCatalogue();
     void showCategories();
     void showContracts(const QString& category);
+    // The contracts the search text finds (ContractPicker::search); the categories when it is empty.
+    void showSearch(const QString& text);
     QStringList filteredCategories() const;
 
     // The rules below touch no widget; they are static so that tests reach them directly.
@@ -49,6 +56,10 @@ public:
     static QPoint placeBelow(const QRect& anchorGlobal, const QSize& panelSize, const QRect& available);
 
     QGridLayout* gridLayout() const { return m_gridLayout; }
+    QLineEdit* searchBox() const { return m_search; }
+    const QVector<ContractPicker::Group>& groups() const { return m_groups; }
+    // The mark after a product's main contract in the lists.
+    static QString mainMark() { return QStringLiteral(" 主力"); }
     QMap<QString, QString> categoryProducts() const { return m_categoryProduct; }
 
 signals:
@@ -61,10 +72,16 @@ public slots:
 
 private:
     void clearGrid();
+    void addContractButton(const ContractEntry& entry, int row);
+    void onSearchConfirmed();
 
     InstrumentConfig* m_config = nullptr;
     QMap<QString, QString> m_categoryProduct;
     QMap<QString, QVector<ContractEntry>> m_categoryEntries;
+    QVector<ContractPicker::Group> m_groups;
+    QSet<QString> m_mainContracts;
+    QVector<ContractEntry> m_found;
+    QLineEdit* m_search = nullptr;
 
     QScrollArea* m_scrollArea = nullptr;
     QWidget* m_contentWidget = nullptr;

@@ -1,5 +1,7 @@
 #include "market/BoardTrace.h"
 
+#include "market/QuoteColumns.h"
+
 #ifdef KORVEL_TICK_TRACE
 
 #include <QDateTime>
@@ -45,7 +47,7 @@ public:
             if (trace().painted) {
                 BoardTrace::note("paint");
             } else {
-                const QTableWidgetItem* last = m_table->item(0, 3);
+                const QTableWidgetItem* last = m_table->item(0, QuoteColumns::lastPriceColumn);
                 if (last && !last->text().isEmpty()) {
                     trace().painted = true;
                     BoardTrace::note("first-paint");

@@ -6,35 +6,54 @@
 const QVector<QuoteColumns::Column>& QuoteColumns::columns()
 {
     using C = Content;
+    using K = GridColumn::Kind;
     static const QVector<Column> table = [] {
-        QVector<Column> t = {
-            {{QString(), 25, false}, C::DeleteMark, QString(), -1},
-            {{QStringLiteral("合约"), 85, false}, C::RecordKey, QStringLiteral("contract"), -1},
-            {{QStringLiteral("名称"), 140, false}, C::RecordKey, QStringLiteral("contractName"), -1},
-            {{QStringLiteral("最新价"), 90, true}, C::RecordKey, QStringLiteral("lastPrice"), -1},
-            {{QStringLiteral("涨跌"), 90, true}, C::RecordKey, QStringLiteral("change"), -1},
-            {{QStringLiteral("买价"), 90, true}, C::RecordKey, QStringLiteral("bidPrice"), -1},
-            {{QStringLiteral("买量"), 65, true}, C::RecordKey, QStringLiteral("bidVolume"), -1},
-            {{QStringLiteral("卖价"), 90, true}, C::RecordKey, QStringLiteral("askPrice"), -1},
-            {{QStringLiteral("卖量"), 65, true}, C::RecordKey, QStringLiteral("askVolume"), -1},
-            {{QStringLiteral("成交量"), 100, true}, C::RecordKey, QStringLiteral("volume"), -1},
-            {{QStringLiteral("持仓量"), 90, true}, C::RecordKey, QStringLiteral("openInterest"), -1},
-            {{QStringLiteral("持仓增减"), 100, true}, C::RecordKey, QStringLiteral("openInterestChange"), -1},
-            {{QStringLiteral("涨停价"), 80, true}, C::RecordKey, QStringLiteral("upperLimit"), -1},
-            {{QStringLiteral("跌停价"), 80, true}, C::RecordKey, QStringLiteral("lowerLimit"), -1},
-            {{QStringLiteral("开盘价"), 80, true}, C::RecordKey, QStringLiteral("openPrice"), -1},
-            {{QStringLiteral("昨收盘"), 80, true}, C::RecordKey, QStringLiteral("preClose"), -1},
-            {{QStringLiteral("昨结算"), 80, true}, C::RecordKey, QStringLiteral("preSettle"), -1},
-            {{QStringLiteral("最高价"), 80, true}, C::RecordKey, QStringLiteral("highPrice"), -1},
-            {{QStringLiteral("最低价"), 80, true}, C::RecordKey, QStringLiteral("lowPrice"), -1},
-            {{QStringLiteral("现量"), 65, true}, C::RecordKey, QStringLiteral("nowVolume"), -1},
-            {{QStringLiteral("涨跌幅"), 80, true}, C::RecordKey, QStringLiteral("changePercent"), -1},
-            {{QStringLiteral("成交额"), 130, true}, C::RecordKey, QStringLiteral("turnover"), -1},
-            {{QStringLiteral("交易所"), 80, false}, C::ExchangeName, QString(), -1},
-            {{QStringLiteral("行情更新时间"), 120, false}, C::RecordKey, QStringLiteral("tradeTime"), -1},
+        const QVector<Column> declared = {
+            {{deleteColumn, QString(), 25, K::Text, QString()}, C::DeleteMark, -1},
+            {{contractColumn, QStringLiteral("合约"), 85, K::Text, QStringLiteral("contract")}, C::RecordKey, -1},
+            {{nameColumn, QStringLiteral("名称"), 140, K::Text, QStringLiteral("contractName")}, C::RecordKey, -1},
+            {{lastPriceColumn, QStringLiteral("最新价"), 90, K::Number, QStringLiteral("lastPrice")}, C::RecordKey, -1},
+            {{changeColumn, QStringLiteral("涨跌"), 90, K::Number, QStringLiteral("change")}, C::RecordKey, -1},
+            {{bidPriceColumn, QStringLiteral("买价"), 90, K::Number, QStringLiteral("bidPrice")}, C::RecordKey, -1},
+            {{bidVolumeColumn, QStringLiteral("买量"), 65, K::Number, QStringLiteral("bidVolume")}, C::RecordKey, -1},
+            {{askPriceColumn, QStringLiteral("卖价"), 90, K::Number, QStringLiteral("askPrice")}, C::RecordKey, -1},
+            {{askVolumeColumn, QStringLiteral("卖量"), 65, K::Number, QStringLiteral("askVolume")}, C::RecordKey, -1},
+            {{volumeColumn, QStringLiteral("成交量"), 100, K::Number, QStringLiteral("volume")}, C::RecordKey, -1},
+            {{openInterestColumn, QStringLiteral("持仓量"), 90, K::Number, QStringLiteral("openInterest")},
+             C::RecordKey,
+             -1},
+            {{openInterestChangeColumn, QStringLiteral("持仓增减"), 100, K::Number,
+              QStringLiteral("openInterestChange")},
+             C::RecordKey,
+             -1},
+            {{upperLimitColumn, QStringLiteral("涨停价"), 80, K::Number, QStringLiteral("upperLimit")},
+             C::RecordKey,
+             -1},
+            {{lowerLimitColumn, QStringLiteral("跌停价"), 80, K::Number, QStringLiteral("lowerLimit")},
+             C::RecordKey,
+             -1},
+            {{openPriceColumn, QStringLiteral("开盘价"), 80, K::Number, QStringLiteral("openPrice")}, C::RecordKey, -1},
+            {{preCloseColumn, QStringLiteral("昨收盘"), 80, K::Number, QStringLiteral("preClose")}, C::RecordKey, -1},
+            {{preSettleColumn, QStringLiteral("昨结算"), 80, K::Number, QStringLiteral("preSettle")}, C::RecordKey, -1},
+            {{highPriceColumn, QStringLiteral("最高价"), 80, K::Number, QStringLiteral("highPrice")}, C::RecordKey, -1},
+            {{lowPriceColumn, QStringLiteral("最低价"), 80, K::Number, QStringLiteral("lowPrice")}, C::RecordKey, -1},
+            {{nowVolumeColumn, QStringLiteral("现量"), 65, K::Number, QStringLiteral("nowVolume")}, C::RecordKey, -1},
+            {{changePercentColumn, QStringLiteral("涨跌幅"), 80, K::Number, QStringLiteral("changePercent")},
+             C::RecordKey,
+             -1},
+            {{turnoverColumn, QStringLiteral("成交额"), 130, K::Number, QStringLiteral("turnover")}, C::RecordKey, -1},
+            {{exchangeColumn, QStringLiteral("交易所"), 80, K::Text, QString()}, C::ExchangeName, -1},
+            {{tradeTimeColumn, QStringLiteral("行情更新时间"), 120, K::Text, QStringLiteral("tradeTime")},
+             C::RecordKey,
+             -1},
         };
-        for (Column& column : t)
-            column.field = column.content == C::RecordKey ? MarketQuote::fieldOf(column.key) : -1;
+        // Each column at its place, whatever order it is declared in.
+        QVector<Column> t(count);
+        for (const Column& column : declared) {
+            Column& at = t[column.id];
+            at = column;
+            at.field = column.content == C::RecordKey ? MarketQuote::fieldOf(column.recordKey) : -1;
+        }
         return t;
     }();
     return table;
@@ -91,7 +110,7 @@ PriceTone QuoteColumns::cellTone(int column, const QMap<QString, QString>& recor
     if (!isComparedPrice(column))
         return PriceTone::Normal;
     // A text that is no number reads 0, which priceTone treats as no price.
-    const double price = record.value(columns().at(column).key).toDouble();
+    const double price = record.value(columns().at(column).recordKey).toDouble();
     const double reference = record.value(QStringLiteral("preSettle")).toDouble();
     return priceTone(price, reference);
 }
@@ -111,7 +130,7 @@ QVector<PriceTone> QuoteColumns::rowTones(const QMap<QString, QString>& record, 
     const double reference = record.value(QStringLiteral("preSettle")).toDouble();
     for (int c = firstNumericColumn; c <= lastNumericColumn; ++c) {
         if (isComparedPrice(c))
-            tones[c] = priceTone(record.value(columns().at(c).key).toDouble(), reference);
+            tones[c] = priceTone(record.value(columns().at(c).recordKey).toDouble(), reference);
     }
     return tones;
 }
@@ -233,7 +252,7 @@ QuoteColumns::RowFigures QuoteColumns::figures(const QMap<QString, QString>& rec
     const QVector<Column>& table = columns();
     for (int c = 0; c < count; ++c) {
         if (table.at(c).content == Content::RecordKey)
-            row.texts[c] = record.value(table.at(c).key);
+            row.texts[c] = record.value(table.at(c).recordKey);
     }
     return row;
 }

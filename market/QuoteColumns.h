@@ -14,34 +14,43 @@ class QuoteColumns {
 public:
     enum class Content { DeleteMark, RecordKey, ExchangeName };
 
+    // GridColumn::recordKey: the record key of Content::RecordKey.
     struct Column : GridColumn {
         Content content;
-        QString key; // record key for Content::RecordKey
-        int field;   // the quote's field of that key, -1 for the other contents
+        int field; // the quote's field of its record key, -1 for the other contents
     };
 
-    static constexpr int deleteColumn = 0;
-    static constexpr int contractColumn = 1;
-    static constexpr int nameColumn = 2;
-    static constexpr int lastPriceColumn = 3;
-    static constexpr int changeColumn = 4;
-    static constexpr int bidPriceColumn = 5;
-    static constexpr int bidVolumeColumn = 6;
-    static constexpr int askPriceColumn = 7;
-    static constexpr int askVolumeColumn = 8;
-    static constexpr int upperLimitColumn = 12;
-    static constexpr int lowerLimitColumn = 13;
-    static constexpr int openPriceColumn = 14;
-    static constexpr int preSettleColumn = 16;
-    static constexpr int highPriceColumn = 17;
-    static constexpr int lowPriceColumn = 18;
-    static constexpr int changePercentColumn = 20;
-    static constexpr int exchangeColumn = 22;
-    static constexpr int tradeTimeColumn = 23;
-    // Columns 3 to 21 hold numbers and are refreshed by every record.
-    static constexpr int firstNumericColumn = 3;
-    static constexpr int lastNumericColumn = 21;
-    static constexpr int count = 24;
+    // The board's columns, in their order.
+    enum : int {
+        deleteColumn,
+        contractColumn,
+        nameColumn,
+        lastPriceColumn,
+        changeColumn,
+        bidPriceColumn,
+        bidVolumeColumn,
+        askPriceColumn,
+        askVolumeColumn,
+        volumeColumn,
+        openInterestColumn,
+        openInterestChangeColumn,
+        upperLimitColumn,
+        lowerLimitColumn,
+        openPriceColumn,
+        preCloseColumn,
+        preSettleColumn,
+        highPriceColumn,
+        lowPriceColumn,
+        nowVolumeColumn,
+        changePercentColumn,
+        turnoverColumn,
+        exchangeColumn,
+        tradeTimeColumn,
+        count
+    };
+    // The columns from the last price to the turnover hold numbers and are refreshed by every record.
+    static constexpr int firstNumericColumn = lastPriceColumn;
+    static constexpr int lastNumericColumn = turnoverColumn;
 
     static const QVector<Column>& columns();
 

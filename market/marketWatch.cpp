@@ -6,6 +6,9 @@
 #include "market/QuoteCell.h"
 #include "market/QuoteColumns.h"
 #include "widgets/GridKit.h"
+#include "widgets/GridRowIndex.h"
+#include "widgets/SortingPause.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/ToneColour.h"
 
 #include <QDebug>
@@ -94,22 +97,7 @@ void marketWatch::setupTable()
     layout->addWidget(m_tableWidget);
     connect(m_tableWidget, &QTableWidget::cellClicked, this, &marketWatch::onCellClicked);
 
-    // Anything that moves rows other than the board's own appending: header
-    // clicks, removed rows, a cleared table.
-    QAbstractItemModel* model = m_tableWidget->model();
-    auto moved = [this] { m_rowsValid = false; };
-    connect(model, &QAbstractItemModel::layoutChanged, this, moved);
-    connect(model, &QAbstractItemModel::rowsRemoved, this, moved);
-    connect(model, &QAbstractItemModel::modelReset, this, moved);
-    connect(model, &QAbstractItemModel::rowsInserted, this, [this](const QModelIndex&, int, int last) {
-        if (last != m_tableWidget->rowCount() - 1)
-            m_rowsValid = false;
-    });
-    // A contract cell changed behind the board's back.
-    connect(model, &QAbstractItemModel::dataChanged, this, [this](const QModelIndex& from, const QModelIndex& to) {
-        if (from.column() <= QuoteColumns::contractColumn && to.column() >= QuoteColumns::contractColumn)
-            m_rowsValid = false;
-    });
+    m_rows = new GridRowIndex(m_tableWidget, {QuoteColumns::contractColumn}, this);
     BoardTrace::watch(m_tableWidget);
 }
 
@@ -148,31 +136,12 @@ bool marketWatch::isIgnored(const QString& contract) const
 
 int marketWatch::rowOf(const QString& contract) const
 {
-    if (!m_rowsValid) {
-        m_rows.clear();
-        for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
-            const QTableWidgetItem* item = m_tableWidget->item(row, QuoteColumns::contractColumn);
-            if (item && !m_rows.contains(item->text()))
-                m_rows.insert(item->text(), row);
-        }
-        m_rowsValid = true;
-    }
-    return m_rows.value(contract, -1);
+    return m_rows->rowOf(contract);
 }
 
 int marketWatch::findRow(const QString& contract) const
 {
     return rowOf(contract);
-}
-
-void marketWatch::runPass(bool mayReorder, const std::function<void()>& work)
-{
-    const bool suspend = mayReorder && m_tableWidget->isSortingEnabled();
-    if (suspend)
-        m_tableWidget->setSortingEnabled(false);
-    work();
-    if (suspend)
-        m_tableWidget->setSortingEnabled(true); // the one sort of the pass
 }
 
 int marketWatch::activeSortColumn() const
@@ -209,7 +178,7 @@ void marketWatch::repaintCells(int row, quint32 columns)
     // it repaints the whole view; asking for a cell's place now would make
     // the header lay out its sections again for every row. A pass that
     // compares the looks of the places in view repaints at its end.
-    if (columns == 0 || !m_rowsValid || m_repaintByLook)
+    if (columns == 0 || !m_rows->isCurrent() || m_repaintByLook)
         return;
     paintCellRuns(row, columns);
 }
@@ -322,7 +291,7 @@ void marketWatch::fillRow(int row, const Figures& figures, NewRows kind)
         case QuoteColumns::Content::DeleteMark:
             item = new QTableWidgetItem;
             item->setIcon(m_deleteIcon);
-            item->setForeground(QColor(255, 0, 0));
+            item->setForeground(ThemeColours::colour(ThemeColour::Up));
             item->setTextAlignment(Qt::AlignCenter);
             break;
         case QuoteColumns::Content::ExchangeName:
@@ -334,7 +303,7 @@ void marketWatch::fillRow(int row, const Figures& figures, NewRows kind)
                 cell->fallback = !m_config->contractTick(contract).has_value();
                 item = cell;
             } else {
-                item = new QuoteCell(figures.texts.at(c), column.numeric);
+                item = new QuoteCell(figures.texts.at(c), column.numeric());
             }
             break;
         }
@@ -357,11 +326,7 @@ void marketWatch::appendRows(const QVector<const Figures*>& rows, NewRows kind)
     m_tableWidget->setRowCount(first + rows.size());
     for (int i = 0; i < rows.size(); ++i) {
         fillRow(first + i, *rows.at(i), kind);
-        if (m_rowsValid) {
-            const QString& contract = rows.at(i)->contract;
-            if (!m_rows.contains(contract))
-                m_rows.insert(contract, first + i);
-        }
+        m_rows->noteRow(rows.at(i)->contract, first + i);
     }
 }
 
@@ -419,21 +384,18 @@ bool marketWatch::putMissingCell(int row, int column, const QString& text, Price
         return false;
     // A cell deleted behind the board's back.
     const bool time = column == QuoteColumns::tradeTimeColumn;
-    QTableWidgetItem* item = new QuoteCell(text, QuoteColumns::columns().at(column).numeric);
+    QTableWidgetItem* item = new QuoteCell(text, QuoteColumns::columns().at(column).numeric());
     item->setForeground(toneColour(tone));
     item->setTextAlignment(time ? int(Qt::AlignCenter) : rightAligned);
     m_tableWidget->setItem(row, column, item);
     return true;
 }
 
-int marketWatch::changedSortCells(const QVector<Figures>& rows, const QVector<bool>& skip, int sortColumn) const
+int marketWatch::changedSortCells(const QVector<Figures>& rows, const QVector<int>& shownRows, int sortColumn) const
 {
     int changed = 0;
     for (int i = 0; i < rows.size(); ++i) {
-        const QString& contract = rows.at(i).contract;
-        if (skip.at(i) || ignoredContracts.contains(contract))
-            continue;
-        const int row = rowOf(contract);
+        const int row = shownRows.at(i);
         const QTableWidgetItem* current = row >= 0 ? m_tableWidget->item(row, sortColumn) : nullptr;
         if (current && current->text() != rows.at(i).texts.at(sortColumn))
             ++changed;
@@ -458,7 +420,7 @@ marketWatch::Record marketWatch::rowRecord(int row) const
     Record record;
     const QVector<QuoteColumns::Column>& columns = QuoteColumns::columns();
     for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::lastNumericColumn; ++c)
-        record.insert(columns.at(c).key, cellText(row, c));
+        record.insert(columns.at(c).recordKey, cellText(row, c));
     return record;
 }
 
@@ -498,12 +460,15 @@ void marketWatch::showRows(const QVector<Figures>& records)
     QVector<const Figures*> added;
     QSet<QString> addedContracts;
     QVector<bool> usedForAdding(records.size(), false);
+    // The row of each record's contract as the batch begins (-1: none, ignored or added).
+    QVector<int> shownRows(records.size(), -1);
     bool namesMayChange = false;
     for (int i = 0; i < records.size(); ++i) {
         const QString& contract = records.at(i).contract;
         if (ignoredContracts.contains(contract) || addedContracts.contains(contract))
             continue;
         const int row = rowOf(contract);
+        shownRows[i] = row;
         if (row >= 0) {
             const auto* cell =
                 dynamic_cast<const ContractCell*>(m_tableWidget->item(row, QuoteColumns::contractColumn));
@@ -524,7 +489,7 @@ void marketWatch::showRows(const QVector<Figures>& records)
     bool mayReorder =
         !added.isEmpty() || (namesMayChange && namesSorted) || (wasStale && QuoteColumns::isFigure(sortColumn));
     if (!mayReorder && QuoteColumns::isFigure(sortColumn) && m_tableWidget->isSortingEnabled()) {
-        const int changed = changedSortCells(records, usedForAdding, sortColumn);
+        const int changed = changedSortCells(records, shownRows, sortColumn);
         mayReorder = changed > std::max(8, m_tableWidget->rowCount() / 8);
     }
     m_stale = false;
@@ -533,12 +498,8 @@ void marketWatch::showRows(const QVector<Figures>& records)
     // the index after every move.
     QVector<QTableWidgetItem*> cells(records.size(), nullptr);
     for (int i = 0; i < records.size(); ++i) {
-        const QString& contract = records.at(i).contract;
-        if (usedForAdding.at(i) || ignoredContracts.contains(contract))
-            continue;
-        const int row = rowOf(contract);
-        if (row >= 0)
-            cells[i] = m_tableWidget->item(row, QuoteColumns::contractColumn);
+        if (shownRows.at(i) >= 0)
+            cells[i] = m_tableWidget->item(shownRows.at(i), QuoteColumns::contractColumn);
     }
     // Sorted by a figure with rows in view, the rows that move are repainted
     // where they look different, not the whole view per moved row.
@@ -550,13 +511,18 @@ void marketWatch::showRows(const QVector<Figures>& records)
         m_repaintByLook = true;
         m_tableWidget->beginCallerRepaintedMoves();
     }
-    runPass(mayReorder, [&] {
+    const quint64 movesBefore = m_rows->moves();
+    {
+        // The one sort of the pass, at its end.
+        const SortingPause pause(m_tableWidget, mayReorder);
         appendRows(added, NewRows::FromTicks);
         for (int i = 0; i < records.size(); ++i) {
             const QString& contract = records.at(i).contract;
             int row = -1;
-            if (cells.at(i))
-                row = m_rowsValid ? rowOf(contract) : m_tableWidget->row(cells.at(i));
+            if (cells.at(i) && m_rows->moves() == movesBefore)
+                row = shownRows.at(i); // no row has moved since the batch looked
+            else if (cells.at(i))
+                row = m_rows->isCurrent() ? rowOf(contract) : m_tableWidget->row(cells.at(i));
             else if (!usedForAdding.at(i) && addedContracts.contains(contract))
                 row = rowOf(contract); // a later record of a contract this batch added
             if (row >= 0)
@@ -564,7 +530,7 @@ void marketWatch::showRows(const QVector<Figures>& records)
         }
         if (wasStale)
             recolourAll();
-    });
+    }
     if (byLook) {
         m_repaintByLook = false;
         m_tableWidget->endCallerRepaintedMoves();
@@ -581,7 +547,10 @@ void marketWatch::onConnectionStatusChanged(bool isConnected)
         return;
     m_stale = true;
     const int sortColumn = m_tableWidget->horizontalHeader()->sortIndicatorSection();
-    runPass(QuoteColumns::isFigure(sortColumn), [this] { recolourAll(); });
+    {
+        const SortingPause pause(m_tableWidget, QuoteColumns::isFigure(sortColumn));
+        recolourAll();
+    }
     emit quotesStaleChanged(true);
 }
 
@@ -589,13 +558,12 @@ void marketWatch::onCataloguePublished()
 {
     const int sortColumn = m_tableWidget->horizontalHeader()->sortIndicatorSection();
     const bool namesSorted = sortColumn == QuoteColumns::nameColumn || sortColumn == QuoteColumns::exchangeColumn;
-    runPass(namesSorted, [this] {
-        bool changed = false;
-        for (int row = 0; row < m_tableWidget->rowCount(); ++row)
-            changed = refreshFallbackRow(row) || changed;
-        if (changed)
-            m_tableWidget->viewport()->update();
-    });
+    const SortingPause pause(m_tableWidget, namesSorted);
+    bool changed = false;
+    for (int row = 0; row < m_tableWidget->rowCount(); ++row)
+        changed = refreshFallbackRow(row) || changed;
+    if (changed)
+        m_tableWidget->viewport()->update();
 }
 
 void marketWatch::addRowQuick(const QList<Record>& records)
@@ -614,7 +582,8 @@ void marketWatch::addRowQuick(const QList<Record>& records)
     QVector<const Figures*> added;
     for (const Figures& row : qAsConst(rows))
         added << &row;
-    runPass(!added.isEmpty(), [&] { appendRows(added, NewRows::Quick); });
+    const SortingPause pause(m_tableWidget, !added.isEmpty());
+    appendRows(added, NewRows::Quick);
 }
 
 void marketWatch::subscribeContract(const QString& contract)

@@ -6,7 +6,6 @@
 #include "market/QuoteTable.h"
 #include "widgets/baseWidget.h"
 
-#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMap>
@@ -16,8 +15,7 @@
 #include <QVariant>
 #include <QVector>
 
-#include <functional>
-
+class GridRowIndex;
 class InstrumentConfig;
 class QTableWidget;
 class QTableWidgetItem;
@@ -85,9 +83,6 @@ private:
     PriceTone toneOf(const Figures& figures, int column) const;
 
     void setupTable();
-    // Runs one pass of changes. Sorting is held off while the pass runs when
-    // rows are added or may move, and the board is sorted once at its end.
-    void runPass(bool mayReorder, const std::function<void()>& work);
     // Appends rows for the records in one step and fills them.
     void appendRows(const QVector<const Figures*>& rows, NewRows kind);
     void fillRow(int row, const Figures& figures, NewRows kind);
@@ -135,10 +130,9 @@ private:
     bool refreshFallbackRow(int row);
     void recolourAll();
     Record rowRecord(int row) const;
-    // How many cells of the sorted column the batch changes.
-    int changedSortCells(const QVector<Figures>& rows, const QVector<bool>& skip, int sortColumn) const;
-    // Row of a contract through the board's own index, rebuilt in one pass
-    // after rows moved (a sort, a removed row); -1 when none.
+    // How many cells of the sorted column the batch changes (shownRows: the row of each record, -1 for none).
+    int changedSortCells(const QVector<Figures>& rows, const QVector<int>& shownRows, int sortColumn) const;
+    // Row of a contract through the grid's keyed row index; -1 when none.
     int rowOf(const QString& contract) const;
     void alignFiguresRight(int row);
     QString cellText(int row, int column) const;
@@ -151,8 +145,7 @@ private:
     QStringList m_requestedContracts;
     InstrumentConfig* m_config = nullptr;
     QIcon m_deleteIcon;
-    // Contract column text -> row, valid until rows move.
-    mutable QHash<QString, int> m_rows;
-    mutable bool m_rowsValid = false;
+    // Contract column text -> row; out of date from a sort until the next look-up.
+    GridRowIndex* m_rows = nullptr;
     bool m_stale = false;
 };

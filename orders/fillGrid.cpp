@@ -7,48 +7,39 @@
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
 #include "widgets/GridKit.h"
+#include "widgets/GridRowIndex.h"
+#include "widgets/SortingPause.h"
 
 #include <QDebug>
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-using Column = GridColumn;
-
-const QVector<Column>& columns()
+const QVector<GridColumn>& fillGrid::columns()
 {
-    static const QVector<Column> table = {
-        {QStringLiteral("成交编号"), 160, true},     {QStringLiteral("合约"), 70, false},
-        {QStringLiteral("名称"), 140, false},        {QStringLiteral("买卖"), 65, false},
-        {QStringLiteral("开平"), 65, false},         {QStringLiteral("成交价格"), 100, true},
-        {QStringLiteral("成交手数"), 100, true},     {QStringLiteral("手续费"), 80, true},
-        {QStringLiteral("盯市平仓盈亏"), 120, true}, {QStringLiteral("逐笔盈亏"), 100, true},
-        {QStringLiteral("投保"), 65, false},         {QStringLiteral("成交时间"), 100, false},
-        {QStringLiteral("成交类型"), 100, false},    {QStringLiteral("交易所"), 100, false},
-    };
+    using K = GridColumn::Kind;
+    static const QVector<GridColumn> table = gridColumnTable(
+        {
+            {TradeId, QStringLiteral("成交编号"), 160, K::Number, TradeKey::TradeID},
+            {Contract, QStringLiteral("合约"), 70, K::Text, TradeKey::InstrumentID},
+            {Name, QStringLiteral("名称"), 140, K::Text},
+            {Direction, QStringLiteral("买卖"), 65, K::Text, TradeKey::Direction},
+            {Offset, QStringLiteral("开平"), 65, K::Text, TradeKey::Offset},
+            {Price, QStringLiteral("成交价格"), 100, K::Number, TradeKey::Price},
+            {Volume, QStringLiteral("成交手数"), 100, K::Number, TradeKey::Volume},
+            {Fee, QStringLiteral("手续费"), 80, K::Number, QString(), QString(), true},
+            {CloseProfit, QStringLiteral("盯市平仓盈亏"), 120, K::Number, QString(), QString(), true},
+            {TradeProfit, QStringLiteral("逐笔盈亏"), 100, K::Number, QString(), QString(), true},
+            {Hedge, QStringLiteral("投保"), 65, K::Text},
+            // Without a trade time the insert time stands in; both sort as the moment they are.
+            {TradeTime, QStringLiteral("成交时间"), 100, K::Time, TradeKey::TradeTime},
+            {TradeKind, QStringLiteral("成交类型"), 100, K::Text},
+            {Exchange, QStringLiteral("交易所"), 100, K::Text, TradeKey::ExchangeID},
+            {OrderSysId, QStringLiteral("报单编号"), 140, K::Number, TradeKey::OrderSysID, QString(), true},
+        },
+        ColumnCount);
     return table;
 }
-
-enum Col {
-    TradeId = 0,
-    Contract,
-    Name,
-    Direction,
-    Offset,
-    Price,
-    Volume,
-    Fee,
-    CloseProfit,
-    TradeProfit,
-    Hedge,
-    TradeTime,
-    TradeKind,
-    Exchange
-};
-
-} // namespace
 
 fillGrid::fillGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentConfig::instance())
 {
@@ -58,25 +49,13 @@ fillGrid::fillGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentCon
 
     m_tableWidget = new QTableWidget(this);
     GridKit::setupGridTable(m_tableWidget, columns(), QAbstractItemView::ExtendedSelection);
-    m_tableWidget->setColumnHidden(Fee, true);
-    m_tableWidget->setColumnHidden(CloseProfit, true);
-    m_tableWidget->setColumnHidden(TradeProfit, true);
     layout->addWidget(m_tableWidget);
 
     applyTableStyle(m_tableWidget);
     installSelectionClearing(m_tableWidget);
     enableHeaderSort(m_tableWidget);
     installGridMenu(m_tableWidget, QStringLiteral("成交"));
-}
-
-int fillGrid::findRowByTradeId(const QString& tradeId) const
-{
-    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
-        const QTableWidgetItem* item = m_tableWidget->item(row, TradeId);
-        if (item && item->text() == tradeId)
-            return row;
-    }
-    return -1;
+    m_rows = new GridRowIndex(m_tableWidget, {TradeId}, this);
 }
 
 void fillGrid::updateFillRecord(const QMap<QString, QString>& tradeRecord)
@@ -89,26 +68,25 @@ void fillGrid::updateFillRecord(const QMap<QString, QString>& tradeRecord)
         return;
     }
 
-    const bool sorting = m_tableWidget->isSortingEnabled();
-    m_tableWidget->setSortingEnabled(false);
-
-    int row = findRowByTradeId(tradeId);
+    SortingPause pause(m_tableWidget);
+    int row = m_rows->rowOf(tradeId);
     if (row < 0) {
         m_tableWidget->insertRow(0);
         row = 0;
     }
     fillRow(row, tradeRecord);
+    m_rows->noteRow(tradeId, row);
     // By trade time, not by where the rows stand: the user may have sorted by another column.
     while (m_tableWidget->rowCount() > m_rowLimit)
         m_tableWidget->removeRow(oldestRow());
 
-    if (sorting) {
+    if (pause.paused()) {
         QHeaderView* header = m_tableWidget->horizontalHeader();
         const bool byTradeTime =
             header->sortIndicatorSection() == TradeTime && header->sortIndicatorOrder() == Qt::DescendingOrder;
-        // Turning sorting on sorts by the indicator; sorted by trade time
+        // The pause ends with a sort by the indicator; sorted by trade time
         // already, a second stable sort would change nothing.
-        m_tableWidget->setSortingEnabled(true);
+        pause.resume();
         if (!byTradeTime) {
             m_tableWidget->sortItems(TradeTime, Qt::DescendingOrder);
             header->setSortIndicator(TradeTime, Qt::DescendingOrder);
@@ -143,6 +121,7 @@ void fillGrid::fillRow(int row, const QMap<QString, QString>& r)
                             OrderCells::timeSortKey(QString(), tradeTime, Clock::now()));
     GridKit::putCell(m_tableWidget, row, TradeKind, cols, QStringLiteral("普通成交"));
     GridKit::putCell(m_tableWidget, row, Exchange, cols, exchangeNameOfCode(r.value(TradeKey::ExchangeID)));
+    GridKit::putCell(m_tableWidget, row, OrderSysId, cols, r.value(TradeKey::OrderSysID));
 }
 
 int fillGrid::oldestRow() const
@@ -158,7 +137,6 @@ int fillGrid::oldestRow() const
 
 void fillGrid::refreshFallbackRows()
 {
-    runWithSortingSuspended(m_tableWidget, [this] {
-        OrderCells::refreshFallbackRows(m_tableWidget, columns(), m_config, {Contract, Name, Price});
-    });
+    const SortingPause pause(m_tableWidget);
+    OrderCells::refreshFallbackRows(m_tableWidget, columns(), m_config, {Contract, Name, Price});
 }

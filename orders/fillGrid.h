@@ -1,10 +1,12 @@
 #pragma once
 
+#include "base/GridColumn.h"
 #include "widgets/baseWidget.h"
 
 #include <QMap>
 #include <QString>
 
+class GridRowIndex;
 class InstrumentConfig;
 class QTableWidget;
 
@@ -15,6 +17,28 @@ class QTableWidget;
 class fillGrid : public baseWidget {
     Q_OBJECT
 public:
+    // The grid's columns, in their order.
+    enum Column {
+        TradeId,
+        Contract,
+        Name,
+        Direction,
+        Offset,
+        Price,
+        Volume,
+        Fee,
+        CloseProfit,
+        TradeProfit,
+        Hedge,
+        TradeTime,
+        TradeKind,
+        Exchange,
+        // Added after the first layouts were saved: at the end, hidden until shown.
+        OrderSysId,
+        ColumnCount
+    };
+    static const QVector<GridColumn>& columns();
+
     explicit fillGrid(QWidget* parent = nullptr);
 
     void updateFillRecord(const QMap<QString, QString>& tradeRecord);
@@ -27,11 +51,11 @@ public slots:
     void refreshFallbackRows();
 
 private:
-    int findRowByTradeId(const QString& tradeId) const;
     int oldestRow() const;
     void fillRow(int row, const QMap<QString, QString>& tradeRecord);
 
     QTableWidget* m_tableWidget = nullptr;
     int m_rowLimit = 100;
     InstrumentConfig* m_config = nullptr;
+    GridRowIndex* m_rows = nullptr;
 };

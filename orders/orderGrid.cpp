@@ -8,6 +8,8 @@
 #include "widgets/GridKit.h"
 #include "widgets/GridRowIndex.h"
 #include "widgets/SortedRun.h"
+#include "widgets/SortingPause.h"
+#include "widgets/ThemeColours.h"
 
 #include <QDebug>
 #include <QHeaderView>
@@ -15,42 +17,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-using Column = GridColumn;
-
-const QVector<Column>& columns()
-{
-    static const QVector<Column> table = {
-        {QStringLiteral("报单编号"), 140, true},   {QStringLiteral("合约"), 90, false},
-        {QStringLiteral("名称"), 140, false},      {QStringLiteral("买卖"), 65, false},
-        {QStringLiteral("开平"), 65, false},       {QStringLiteral("挂单状态"), 100, false},
-        {QStringLiteral("报单价格"), 110, true},   {QStringLiteral("报单手数"), 100, true},
-        {QStringLiteral("未成交手数"), 110, true}, {QStringLiteral("成交手数"), 100, true},
-        {QStringLiteral("成交均价"), 100, false},  {QStringLiteral("投保"), 65, false},
-        {QStringLiteral("详细状态"), 160, false},  {QStringLiteral("报单时间"), 95, false},
-        {QStringLiteral("成交时间"), 100, false},  {QStringLiteral("交易所"), 80, false},
-    };
-    return table;
-}
-
-enum Col {
-    OrderSysId = 0,
-    Contract,
-    Name,
-    Direction,
-    Offset,
-    Status,
-    Price,
-    Ordered,
-    Pending,
-    Traded,
-    AveragePrice,
-    Hedge,
-    StatusMsg,
-    InsertTime,
-    TradeTime,
-    Exchange
-};
 
 const QString kNotTraded = QStringLiteral("未成交");
 
@@ -62,19 +28,47 @@ struct StatusLook {
 StatusLook statusLook(const QString& code)
 {
     if (code == QLatin1String("0"))
-        return {QStringLiteral("全部成交"), QColor(46, 204, 113)};
+        return {QStringLiteral("全部成交"), ThemeColours::colour(ThemeColour::StatusFilled)};
     if (code == QLatin1String("1"))
-        return {QStringLiteral("部分成交"), QColor(230, 126, 34)};
+        return {QStringLiteral("部分成交"), ThemeColours::colour(ThemeColour::StatusPartial)};
     if (code == QLatin1String("2") || code == QLatin1String("4") || code == QLatin1String("5"))
-        return {QStringLiteral("已撤单"), QColor(231, 76, 60)};
+        return {QStringLiteral("已撤单"), ThemeColours::colour(ThemeColour::StatusCancelled)};
     if (code == QLatin1String("3"))
-        return {kNotTraded, QColor(241, 196, 15)};
+        return {kNotTraded, ThemeColours::colour(ThemeColour::StatusNotTraded)};
     if (code == QLatin1String("a"))
-        return {QStringLiteral("已提交"), QColor(52, 152, 219)};
-    return {code, QColor(255, 255, 255)};
+        return {QStringLiteral("已提交"), ThemeColours::colour(ThemeColour::StatusSubmitted)};
+    // An unknown status draws in the plain text colour (white made it invisible).
+    return {code, ThemeColours::colour(ThemeColour::Text)};
 }
 
 } // namespace
+
+const QVector<GridColumn>& orderGrid::columns()
+{
+    using K = GridColumn::Kind;
+    static const QVector<GridColumn> table = gridColumnTable(
+        {
+            {OrderSysId, QStringLiteral("报单编号"), 140, K::Number, OrderKey::OrderSysID},
+            {Contract, QStringLiteral("合约"), 90, K::Text, OrderKey::InstrumentID},
+            {Name, QStringLiteral("名称"), 140, K::Text},
+            {Direction, QStringLiteral("买卖"), 65, K::Text, OrderKey::Direction},
+            {Offset, QStringLiteral("开平"), 65, K::Text, OrderKey::Offset},
+            {Status, QStringLiteral("挂单状态"), 100, K::Text, OrderKey::OrderStatus},
+            {Price, QStringLiteral("报单价格"), 110, K::Number, OrderKey::LimitPrice},
+            {Ordered, QStringLiteral("报单手数"), 100, K::Number, OrderKey::VolumeTotalOriginal},
+            {Pending, QStringLiteral("未成交手数"), 110, K::Number},
+            {Traded, QStringLiteral("成交手数"), 100, K::Number, OrderKey::VolumeTraded},
+            {AveragePrice, QStringLiteral("成交均价"), 100, K::Text},
+            {Hedge, QStringLiteral("投保"), 65, K::Text},
+            {StatusMsg, QStringLiteral("详细状态"), 160, K::Text, OrderKey::StatusMsg},
+            // Shows date and time, sorts as the moment they are.
+            {InsertTime, QStringLiteral("报单时间"), 95, K::Time, OrderKey::InsertTime, OrderKey::InsertDate},
+            {TradeTime, QStringLiteral("成交时间"), 100, K::Text},
+            {Exchange, QStringLiteral("交易所"), 80, K::Text},
+        },
+        ColumnCount);
+    return table;
+}
 
 orderGrid::orderGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentConfig::instance())
 {
@@ -147,7 +141,8 @@ void orderGrid::addOrderRecord(const QMap<QString, QString>& orderData)
             run->replaceSortCell(before, m_tableWidget->item(row, run->sortColumn()));
     };
     if (!run) {
-        runWithSortingSuspended(m_tableWidget, update);
+        const SortingPause pause(m_tableWidget);
+        update();
         return;
     }
     run->suspendSorting();
@@ -203,8 +198,21 @@ void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
                             OrderCells::timeSortKey(date, time));
     GridKit::putCell(m_tableWidget, row, TradeTime, cols, QString());
     GridKit::putCell(m_tableWidget, row, Exchange, cols, m_config->exchangeDisplayName(contract));
+    hideUnusedColumns();
+}
+
+void orderGrid::hideUnusedColumns()
+{
+    if (columnsChosen(m_tableWidget))
+        return;
     m_tableWidget->setColumnHidden(AveragePrice, true);
     m_tableWidget->setColumnHidden(TradeTime, true);
+}
+
+void orderGrid::columnChoiceForgotten(QTableWidget* table)
+{
+    if (table == m_tableWidget && m_tableWidget->rowCount() > 0)
+        hideUnusedColumns();
 }
 
 void orderGrid::onOrderQueryStarted(quint64 queryMarker)
@@ -282,7 +290,6 @@ QMap<QString, QString> orderGrid::workingOrderTexts(const QMap<QString, QString>
 
 void orderGrid::refreshFallbackRows()
 {
-    runWithSortingSuspended(m_tableWidget, [this] {
-        OrderCells::refreshFallbackRows(m_tableWidget, columns(), m_config, {Contract, Name, Price, Exchange});
-    });
+    const SortingPause pause(m_tableWidget);
+    OrderCells::refreshFallbackRows(m_tableWidget, columns(), m_config, {Contract, Name, Price, Exchange});
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/GridColumn.h"
 #include "base/capi/mt5RtnOrder.h"
 #include "orders/OrderBook.h"
 #include "widgets/baseWidget.h"
@@ -23,6 +24,28 @@ class SortedRun;
 class orderGrid : public baseWidget {
     Q_OBJECT
 public:
+    // The grid's columns, in their order.
+    enum Column {
+        OrderSysId,
+        Contract,
+        Name,
+        Direction,
+        Offset,
+        Status,
+        Price,
+        Ordered,
+        Pending,
+        Traded,
+        AveragePrice,
+        Hedge,
+        StatusMsg,
+        InsertTime,
+        TradeTime,
+        Exchange,
+        ColumnCount
+    };
+    static const QVector<GridColumn>& columns();
+
     explicit orderGrid(QWidget* parent = nullptr);
     ~orderGrid() override;
 
@@ -53,7 +76,12 @@ public slots:
     // Rows shown before the catalogue knew their contract get its names and decimals.
     void refreshFallbackRows();
 
+protected:
+    void columnChoiceForgotten(QTableWidget* table) override;
+
 private:
+    // The average price and trade time stay hidden once orders are shown, unless the trader chose otherwise.
+    void hideUnusedColumns();
     int findRowByOrderSysId(const QString& orderSysId) const;
     QMap<QString, QString> workingOrderTexts(const QMap<QString, QString>& order) const;
 

@@ -3,6 +3,7 @@
 #include "orders/fillGrid.h"
 #include "orders/orderGrid.h"
 #include "orders/pendingOrderGrid.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/logGrid.h"
 
 orderTab::orderTab(QWidget* parent) : baseTagWidget(parent)
@@ -20,10 +21,11 @@ orderTab::orderTab(QWidget* parent) : baseTagWidget(parent)
 
 QString orderTab::tabStyleSheet()
 {
-    return QStringLiteral("QTabWidget::pane { border: 1px solid #BDC3C7; border-radius: 3px; background-color: white; }"
-                          "QTabBar::tab { background-color: #ECF0F1; padding: 3px 6px; margin-right: 2px; "
-                          "border-top-left-radius: 4px; border-top-right-radius: 4px; font-size: 14px; "
-                          "min-width: 80px; min-height: 20px; }"
-                          "QTabBar::tab:selected { background-color: #3498DB; color: white; }"
-                          "QTabBar::tab:hover:!selected { background-color: #BDC3C7; }");
+    return DisplayStyle::themed(
+        QStringLiteral("QTabWidget::pane { border: 1px solid #BDC3C7; border-radius: 3px; background-color: white; }"
+                       "QTabBar::tab { background-color: #ECF0F1; padding: 3px 6px; margin-right: 2px; "
+                       "border-top-left-radius: 4px; border-top-right-radius: 4px; font-size: 14px; "
+                       "min-width: 80px; min-height: 20px; }"
+                       "QTabBar::tab:selected { background-color: #1F6FB2; color: white; }"
+                       "QTabBar::tab:hover:!selected { background-color: #BDC3C7; }"));
 }

@@ -4,10 +4,13 @@
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/GridKit.h"
 #include "widgets/GridRowIndex.h"
 #include "widgets/MessageBoxSeam.h"
 #include "widgets/SortedRun.h"
+#include "widgets/SortingPause.h"
+#include "widgets/ThemeColours.h"
 
 #include <QAction>
 #include <QDebug>
@@ -22,39 +25,6 @@
 #include <utility>
 
 namespace {
-
-using Column = GridColumn;
-
-// Widths fit the headers and usual texts, so that beside the ticket of the
-// default window the status column still shows; the time column shows the
-// time only ("部分成交" needs the status column's 80).
-const QVector<Column>& columns()
-{
-    static const QVector<Column> table = {
-        {QStringLiteral("报单编号"), 90, true},   {QStringLiteral("合约"), 80, false},
-        {QStringLiteral("名称"), 110, false},     {QStringLiteral("买卖"), 60, false},
-        {QStringLiteral("开平"), 60, false},      {QStringLiteral("报单手数"), 85, true},
-        {QStringLiteral("未成交手数"), 95, true}, {QStringLiteral("报单价格"), 90, true},
-        {QStringLiteral("报单时间"), 95, false},  {QStringLiteral("状态"), 80, false},
-        {QStringLiteral("投保"), 65, false},      {QStringLiteral("详细状态"), 100, false},
-    };
-    return table;
-}
-
-enum Col {
-    OrderSysId = 0,
-    Contract,
-    Name,
-    Direction,
-    Offset,
-    Ordered,
-    Pending,
-    Price,
-    InsertTime,
-    Status,
-    Hedge,
-    StatusMsg
-};
 
 bool isOneOf(const QString& status, std::initializer_list<const char*> codes)
 {
@@ -73,11 +43,11 @@ bool isWorking(const QString& status)
 QColor statusColour(const QString& status)
 {
     if (status == QLatin1String("a"))
-        return QColor(52, 152, 219);
+        return ThemeColours::colour(ThemeColour::StatusSubmitted);
     if (status == QLatin1String("3"))
-        return QColor(241, 196, 15);
+        return ThemeColours::colour(ThemeColour::StatusNotTraded);
     if (status == QLatin1String("1"))
-        return QColor(230, 126, 34);
+        return ThemeColours::colour(ThemeColour::StatusPartial);
     return QColor();
 }
 
@@ -92,16 +62,44 @@ QString statusText(const QString& status)
     return status;
 }
 
-QString buttonStyle(const char* background, const char* hover, const char* pressed)
+QString buttonStyle(ThemeColour background, ThemeColour hover, ThemeColour pressed)
 {
-    return QStringLiteral("QPushButton { font-size: 14px; font-weight: bold; color: white; padding: 4px 12px; "
+    return QStringLiteral("QPushButton { font-size: %5px; font-weight: bold; color: %4; padding: 4px 12px; "
                           "border-radius: 3px; background-color: %1; }"
                           "QPushButton:hover { background-color: %2; }"
                           "QPushButton:pressed { background-color: %3; }")
-        .arg(QLatin1String(background), QLatin1String(hover), QLatin1String(pressed));
+        .arg(ThemeColours::name(background), ThemeColours::name(hover), ThemeColours::name(pressed),
+             ThemeColours::name(ThemeColour::AccentText))
+        .arg(DisplayStyle::scaled(14));
 }
 
 } // namespace
+
+// Widths fit the headers and usual texts, so that beside the ticket of the
+// default window the status column still shows; the time column shows the
+// time only ("部分成交" needs the status column's 80).
+const QVector<GridColumn>& pendingOrderGrid::columns()
+{
+    using K = GridColumn::Kind;
+    static const QVector<GridColumn> table = gridColumnTable(
+        {
+            {OrderSysId, QStringLiteral("报单编号"), 90, K::Number, OrderKey::OrderSysID},
+            {Contract, QStringLiteral("合约"), 80, K::Text, OrderKey::InstrumentID},
+            {Name, QStringLiteral("名称"), 110, K::Text},
+            {Direction, QStringLiteral("买卖"), 60, K::Text, OrderKey::Direction},
+            {Offset, QStringLiteral("开平"), 60, K::Text, OrderKey::Offset},
+            {Ordered, QStringLiteral("报单手数"), 85, K::Number, OrderKey::VolumeTotalOriginal},
+            {Pending, QStringLiteral("未成交手数"), 95, K::Number},
+            {Price, QStringLiteral("报单价格"), 90, K::Number, OrderKey::LimitPrice},
+            // Shows date and time, sorts as the moment they are.
+            {InsertTime, QStringLiteral("报单时间"), 95, K::Time, OrderKey::InsertTime, OrderKey::InsertDate},
+            {Status, QStringLiteral("状态"), 80, K::Text, OrderKey::OrderStatus},
+            {Hedge, QStringLiteral("投保"), 65, K::Text},
+            {StatusMsg, QStringLiteral("详细状态"), 100, K::Text, OrderKey::StatusMsg},
+        },
+        ColumnCount);
+    return table;
+}
 
 pendingOrderGrid::pendingOrderGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentConfig::instance())
 {
@@ -120,8 +118,11 @@ pendingOrderGrid::pendingOrderGrid(QWidget* parent) : baseWidget(parent), m_conf
     m_cancelAllButton = new QPushButton(QStringLiteral("全撤"), this);
     m_cancelButton->setMinimumWidth(100);
     m_cancelAllButton->setMinimumWidth(100);
-    m_cancelButton->setStyleSheet(buttonStyle("#1976D2", "#1565C0", "#0D47A1"));
-    m_cancelAllButton->setStyleSheet(buttonStyle("#42A5F5", "#1E88E5", "#1976D2"));
+    // Both in the accent colour: white on the old light blue of 全撤 was hard to read.
+    m_cancelButton->setStyleSheet(
+        buttonStyle(ThemeColour::Accent, ThemeColour::AccentHover, ThemeColour::AccentPressed));
+    m_cancelAllButton->setStyleSheet(
+        buttonStyle(ThemeColour::AccentHover, ThemeColour::AccentPressed, ThemeColour::Accent));
     buttons->addWidget(m_cancelButton);
     buttons->addWidget(m_cancelAllButton);
     buttons->addStretch();
@@ -229,17 +230,15 @@ void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
         endCallbackRun();
         run = nullptr;
     }
+    // Outside a run the rows stay put until the record is in, then sort once.
+    SortingPause pause(m_tableWidget, !run);
     if (run)
         run->suspendSorting();
-    else
-        m_tableWidget->setSortingEnabled(false);
     qDebug() << "更新订单:" << id << "状态:" << status << "合约:" << contract;
 
     if (removal) {
         removeOrderRow(id);
         emit removePendingOrder(id);
-        if (!run)
-            m_tableWidget->setSortingEnabled(true);
         return;
     }
 
@@ -290,7 +289,7 @@ void pendingOrderGrid::updateOrder(const QMap<QString, QString>& orderData)
         m_restoreAfterRun = true;
         return;
     }
-    m_tableWidget->setSortingEnabled(true);
+    pause.resume();
     sortNewestFirst();
     if (restartRun) {
         beginCallbackRun();
@@ -314,8 +313,7 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
         return;
     }
 
-    const bool sorting = m_tableWidget->isSortingEnabled();
-    m_tableWidget->setSortingEnabled(false);
+    SortingPause pause(m_tableWidget);
 
     const QString contract = orderData.value(OrderKey::InstrumentID);
     const QString status = orderData.value(OrderKey::OrderStatus, QStringLiteral("3"));
@@ -324,7 +322,6 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
             removeOrderRow(id);
             qDebug() << "订单状态已变更，从未成交单中移除:" << id << "状态:" << status;
         }
-        m_tableWidget->setSortingEnabled(sorting);
         return;
     }
 
@@ -365,7 +362,7 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
     fillRow(row, t);
     // A query never picks an order: only the trader's click does.
 
-    m_tableWidget->setSortingEnabled(sorting);
+    pause.resume();
     if (m_needInitialSort)
         sortNewestFirst();
 
@@ -385,20 +382,17 @@ void pendingOrderGrid::retainOrders(const QStringList& orderSysIds)
     }
     if (gone.isEmpty())
         return;
-    const bool sorting = m_tableWidget->isSortingEnabled();
-    m_tableWidget->setSortingEnabled(false);
+    const SortingPause pause(m_tableWidget);
     for (const QString& id : qAsConst(gone)) {
         qDebug() << "查询结果中该订单已不在挂单中，移除:" << id;
         removeOrderRow(id);
     }
-    m_tableWidget->setSortingEnabled(sorting);
 }
 
 void pendingOrderGrid::refreshFallbackRows()
 {
-    runWithSortingSuspended(m_tableWidget, [this] {
-        OrderCells::refreshFallbackRows(m_tableWidget, columns(), m_config, {Contract, Name, Price});
-    });
+    const SortingPause pause(m_tableWidget);
+    OrderCells::refreshFallbackRows(m_tableWidget, columns(), m_config, {Contract, Name, Price});
 }
 
 void pendingOrderGrid::sortNewestFirst()

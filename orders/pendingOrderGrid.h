@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/GridColumn.h"
 #include "orders/WorkingOrder.h"
 #include "widgets/baseWidget.h"
 
@@ -23,6 +24,24 @@ class QTableWidget;
 class pendingOrderGrid : public baseWidget {
     Q_OBJECT
 public:
+    // The grid's columns, in their order.
+    enum Column {
+        OrderSysId,
+        Contract,
+        Name,
+        Direction,
+        Offset,
+        Ordered,
+        Pending,
+        Price,
+        InsertTime,
+        Status,
+        Hedge,
+        StatusMsg,
+        ColumnCount
+    };
+    static const QVector<GridColumn>& columns();
+
     explicit pendingOrderGrid(QWidget* parent = nullptr);
     ~pendingOrderGrid() override;
 

@@ -2,6 +2,7 @@
 
 #include "positions/AccountRecordKeys.h"
 #include "positions/accountCalculator.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/GridKit.h"
 #include "widgets/ToneColour.h"
 
@@ -17,36 +18,27 @@ enum class Colour {
     NoValue, // red while the figure cannot be computed ("--")
 };
 
-struct AccountColumn {
-    const char* header;
-    const QString* key; // nullptr: not fed from the record
-    Colour colour;
-};
-
-const AccountColumn kColumns[] = {
-    {"静态权益", &AccountKey::staticEquity, Colour::None},
-    {"权益", &AccountKey::dynamicEquity, Colour::None},
-    {"逐笔平仓盈亏", &AccountKey::closeProfitByTrade, Colour::Sign},
-    {"盯市浮盈", &AccountKey::positionProfit, Colour::Sign},
-    {" 逐笔浮盈", &AccountKey::floatProfit, Colour::Sign},
-    {"占用保证金", &AccountKey::margin, Colour::None},
-    {"下单冻结", &AccountKey::frozenMargin, Colour::None},
-    {"冻结权利金", nullptr, Colour::None},
-    {"手续费", &AccountKey::commission, Colour::None},
-    {"可用资金", &AccountKey::available, Colour::None},
-    {"参考风险度", &AccountKey::riskRate, Colour::NoValue},
-};
-constexpr int kColumnCount = int(sizeof(kColumns) / sizeof(kColumns[0]));
-constexpr int kFloatProfitColumn = 4;
-constexpr int kFrozenPremiumColumn = 7;
+Colour colourOf(int column)
+{
+    switch (column) {
+    case accountInfo::CloseProfitByTrade:
+    case accountInfo::PositionProfit:
+    case accountInfo::FloatProfit:
+        return Colour::Sign;
+    case accountInfo::RiskRate:
+        return Colour::NoValue;
+    default:
+        return Colour::None;
+    }
+}
 
 const char* const kStyle =
-    "QTableWidget { background-color: #E0F0FF; color: black; font-weight: bold; font-size: 14px;"
+    "QTableWidget { background-color: #E0F0FF; color: #000000; font-weight: bold; font-size: 14px;"
     " gridline-color: #555555; border: none; }"
     "QTableWidget::item { padding: 0px 5px; }"
-    "QTableWidget::item:selected { background-color: #A0A0A0; }"
+    "QTableWidget::item:selected { background-color: #B0D4F1; }"
     "QHeaderView { background-color: #E0F0FF; }"
-    "QHeaderView::section { background-color: #E0F0FF; color: black; font-weight: bold; font-size: 14px;"
+    "QHeaderView::section { background-color: #E0F0FF; color: #000000; font-weight: bold; font-size: 14px;"
     " padding: 2px 4px; border: none; border-right: 1px solid #555555; }"
     "QHeaderView::section:last { border-right: none; }";
 
@@ -75,12 +67,34 @@ void applyNoValueColour(QTableWidgetItem* item)
 
 } // namespace
 
-accountInfo::accountInfo(QWidget* parent) : baseWidget(parent), m_tableWidget(new QTableWidget(1, kColumnCount, this))
+const QVector<GridColumn>& accountInfo::columns()
+{
+    using K = GridColumn::Kind;
+    static const QVector<GridColumn> table = gridColumnTable(
+        {
+            {StaticEquity, QStringLiteral("静态权益"), 0, K::Number, AccountKey::staticEquity},
+            {DynamicEquity, QStringLiteral("权益"), 180, K::Number, AccountKey::dynamicEquity},
+            {CloseProfitByTrade, QStringLiteral("逐笔平仓盈亏"), 0, K::Number, AccountKey::closeProfitByTrade},
+            {PositionProfit, QStringLiteral("盯市浮盈"), 0, K::Number, AccountKey::positionProfit},
+            {FloatProfit, QStringLiteral(" 逐笔浮盈"), 180, K::Number, AccountKey::floatProfit},
+            {Margin, QStringLiteral("占用保证金"), 0, K::Number, AccountKey::margin},
+            {FrozenMargin, QStringLiteral("下单冻结"), 0, K::Number, AccountKey::frozenMargin},
+            // Not fed from the record: always "0.00".
+            {FrozenPremium, QStringLiteral("冻结权利金"), 0, K::Number},
+            {Commission, QStringLiteral("手续费"), 0, K::Number, AccountKey::commission},
+            {Available, QStringLiteral("可用资金"), 180, K::Number, AccountKey::available},
+            {RiskRate, QStringLiteral("参考风险度"), 0, K::Number, AccountKey::riskRate},
+        },
+        ColumnCount);
+    return table;
+}
+
+accountInfo::accountInfo(QWidget* parent) : baseWidget(parent), m_tableWidget(new QTableWidget(1, ColumnCount, this))
 {
     setFixedHeight(56);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     QPalette panelPalette = palette();
-    panelPalette.setColor(QPalette::All, QPalette::Window, QColor(240, 240, 240));
+    panelPalette.setColor(QPalette::All, QPalette::Window, ThemeColours::colour(ThemeColour::Window));
     setPalette(panelPalette);
     setAutoFillBackground(true);
 
@@ -90,10 +104,10 @@ accountInfo::accountInfo(QWidget* parent) : baseWidget(parent), m_tableWidget(ne
     layout->addWidget(m_tableWidget);
 
     QStringList headers;
-    for (const auto& column : kColumns)
-        headers << QString::fromUtf8(column.header);
+    for (const GridColumn& column : columns())
+        headers << column.header;
     m_tableWidget->setHorizontalHeaderLabels(headers);
-    m_tableWidget->setStyleSheet(QString::fromUtf8(kStyle));
+    m_tableWidget->setStyleSheet(DisplayStyle::themed(QString::fromUtf8(kStyle)));
     m_tableWidget->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_tableWidget->setSelectionMode(QAbstractItemView::NoSelection);
     m_tableWidget->setFocusPolicy(Qt::NoFocus);
@@ -106,21 +120,23 @@ accountInfo::accountInfo(QWidget* parent) : baseWidget(parent), m_tableWidget(ne
     header->setFixedHeight(26);
     header->setDefaultAlignment(Qt::AlignCenter);
     header->setSectionResizeMode(QHeaderView::Stretch);
-    for (int column : {1, kFloatProfitColumn, 9}) {
-        header->setSectionResizeMode(column, QHeaderView::Interactive);
-        m_tableWidget->setColumnWidth(column, 180);
+    for (const GridColumn& column : columns()) {
+        if (column.width <= 0)
+            continue;
+        header->setSectionResizeMode(column.id, QHeaderView::Interactive);
+        m_tableWidget->setColumnWidth(column.id, column.width);
     }
-    m_tableWidget->setColumnHidden(0, true);
+    m_tableWidget->setColumnHidden(StaticEquity, true);
 
-    for (int column = 0; column < kColumnCount; ++column) {
+    for (int column = 0; column < ColumnCount; ++column) {
         auto* item = new QTableWidgetItem(QStringLiteral("0"));
         item->setTextAlignment(Qt::AlignCenter);
         m_tableWidget->setItem(0, column, item);
     }
-    QFont large = m_tableWidget->item(0, kFloatProfitColumn)->font();
+    QFont large = m_tableWidget->item(0, FloatProfit)->font();
     large.setPointSize(18);
     large.setBold(true);
-    m_tableWidget->item(0, kFloatProfitColumn)->setFont(large);
+    m_tableWidget->item(0, FloatProfit)->setFont(large);
 }
 
 void accountInfo::onAccountDataUpdated(QMap<QString, QString> values)
@@ -130,19 +146,19 @@ void accountInfo::onAccountDataUpdated(QMap<QString, QString> values)
 
 void accountInfo::updateAccountData(QMap<QString, QString> values)
 {
-    for (int column = 0; column < kColumnCount; ++column) {
-        if (!kColumns[column].key)
+    for (const GridColumn& column : columns()) {
+        if (column.recordKey.isEmpty())
             continue;
-        const QString& key = *kColumns[column].key;
-        const auto it = values.constFind(key);
+        const auto it = values.constFind(column.recordKey);
         if (it == values.constEnd())
             continue;
-        QTableWidgetItem* item = m_tableWidget->item(0, column);
+        QTableWidgetItem* item = m_tableWidget->item(0, column.id);
         item->setText(it.value());
-        if (kColumns[column].colour == Colour::Sign)
+        const Colour colour = colourOf(column.id);
+        if (colour == Colour::Sign)
             applySignColour(item);
-        else if (kColumns[column].colour == Colour::NoValue)
+        else if (colour == Colour::NoValue)
             applyNoValueColour(item);
     }
-    m_tableWidget->item(0, kFrozenPremiumColumn)->setText(QStringLiteral("0.00"));
+    m_tableWidget->item(0, FrozenPremium)->setText(QStringLiteral("0.00"));
 }

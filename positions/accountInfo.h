@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/GridColumn.h"
 #include "widgets/baseWidget.h"
 
 #include <QMap>
@@ -12,6 +13,24 @@ class QTableWidget;
 class accountInfo : public baseWidget {
     Q_OBJECT
 public:
+    // The strip's columns, in their order.
+    enum Column {
+        StaticEquity,
+        DynamicEquity,
+        CloseProfitByTrade,
+        PositionProfit,
+        FloatProfit,
+        Margin,
+        FrozenMargin,
+        FrozenPremium,
+        Commission,
+        Available,
+        RiskRate,
+        ColumnCount
+    };
+    // Width 0: the column shares the strip's free width with the others of width 0.
+    static const QVector<GridColumn>& columns();
+
     explicit accountInfo(QWidget* parent = nullptr);
 
     QTableWidget* table() const { return m_tableWidget; }

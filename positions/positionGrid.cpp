@@ -6,9 +6,9 @@
 #include "positions/ClosePreset.h"
 #include "positions/PositionCells.h"
 #include "positions/PositionMenuEntries.h"
-#include "positions/SortedBatch.h"
 #include "widgets/GridKit.h"
 #include "widgets/GridRowIndex.h"
+#include "widgets/SortedBatch.h"
 #include "widgets/SortedRun.h"
 
 #include <QHeaderView>
@@ -19,39 +19,38 @@
 
 namespace {
 
-enum Column {
-    ContractColumn,
-    NameColumn,
-    DirectionColumn,
-    TotalColumn,
-    OldColumn,
-    TodayColumn,
-    NetColumn,
-    ClosableColumn,
-    AvgOpenColumn,
-    FloatProfitColumn,
-    AvgPositionColumn,
-    PositionProfitColumn,
-    MarginColumn,
-    HedgeColumn,
-    ExchangeColumn,
-    RatioColumn,
-    ColumnCount
-};
-
-const GridColumn kColumns[ColumnCount] = {
-    {"合约", 80, false},     {"名称", 140, false},    {"买卖", 65, false},     {"总持仓", 80, true},
-    {"昨仓", 65, true},      {"今仓", 65, true},      {"净持仓", 80, true},    {"可平量", 80, true},
-    {"开仓均价", 100, true}, {"逐笔浮盈", 100, true}, {"持仓均价", 100, true}, {"盯市浮盈", 100, true},
-    {"保证金", 110, true},   {"投保", 65, false},     {"交易所", 80, false},   {"浮盈比例", 100, true},
-};
-
 double ratioOf(const PositionSummary& summary)
 {
     return summary.margin != 0.0 ? summary.floatProfit / summary.margin * 100.0 : 0.0;
 }
 
 } // namespace
+
+const QVector<GridColumn>& positionGrid::columns()
+{
+    using K = GridColumn::Kind;
+    static const QVector<GridColumn> table = gridColumnTable(
+        {
+            {ContractColumn, QStringLiteral("合约"), 80, K::Text},
+            {NameColumn, QStringLiteral("名称"), 140, K::Text},
+            {DirectionColumn, QStringLiteral("买卖"), 65, K::Text},
+            {TotalColumn, QStringLiteral("总持仓"), 80, K::Number},
+            {OldColumn, QStringLiteral("昨仓"), 65, K::Number},
+            {TodayColumn, QStringLiteral("今仓"), 65, K::Number},
+            {NetColumn, QStringLiteral("净持仓"), 80, K::Number},
+            {ClosableColumn, QStringLiteral("可平量"), 80, K::Number},
+            {AvgOpenColumn, QStringLiteral("开仓均价"), 100, K::Number},
+            {FloatProfitColumn, QStringLiteral("逐笔浮盈"), 100, K::Number},
+            {AvgPositionColumn, QStringLiteral("持仓均价"), 100, K::Number},
+            {PositionProfitColumn, QStringLiteral("盯市浮盈"), 100, K::Number},
+            {MarginColumn, QStringLiteral("保证金"), 110, K::Number},
+            {HedgeColumn, QStringLiteral("投保"), 65, K::Text},
+            {ExchangeColumn, QStringLiteral("交易所"), 80, K::Text},
+            {RatioColumn, QStringLiteral("浮盈比例"), 100, K::Number},
+        },
+        ColumnCount);
+    return table;
+}
 
 positionGrid::positionGrid(QWidget* parent)
     : baseWidget(parent), m_config(InstrumentConfig::instance()), m_book(m_config),
@@ -63,7 +62,7 @@ positionGrid::positionGrid(QWidget* parent)
     layout->addWidget(m_tableWidget);
     setMinimumWidth(300);
 
-    GridKit::setupGridTable(m_tableWidget, kColumns, ColumnCount, QAbstractItemView::ExtendedSelection);
+    GridKit::setupGridTable(m_tableWidget, columns(), QAbstractItemView::ExtendedSelection);
     m_tableWidget->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_tableWidget->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
@@ -320,7 +319,7 @@ void positionGrid::fillSummaryRow(SortedBatch& batch, const QString& key)
     const int row = summaryRow(batch, key);
     QTableWidgetItem* items[ColumnCount];
     for (int column = 0; column < ColumnCount; ++column)
-        items[column] = batch.setCell(row, column, cellText(key, summary, column), kColumns[column].numeric);
+        items[column] = batch.setCell(row, column, cellText(key, summary, column), columns().at(column).numeric());
     items[DirectionColumn]->setForeground(GridKit::directionColour(PositionSummaryBook::directionOfKey(key)));
     items[FloatProfitColumn]->setForeground(GridKit::signColour(shownSign(summary.floatProfit, 0)));
     QFont bold = items[FloatProfitColumn]->font();
@@ -337,7 +336,7 @@ void positionGrid::writeSortCell(SortedBatch& batch, const QString& key)
     const int row = summaryRow(batch, key);
     const int column = batch.sortColumn();
     if (column >= 0 && column < ColumnCount)
-        batch.setCell(row, column, cellText(key, m_book.summary(key), column), kColumns[column].numeric);
+        batch.setCell(row, column, cellText(key, m_book.summary(key), column), columns().at(column).numeric());
 }
 
 void positionGrid::writeNetPosition(SortedBatch& batch, const QString& contract)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/GridColumn.h"
 #include "positions/PositionSummaryBook.h"
 #include "widgets/baseWidget.h"
 
@@ -28,6 +29,28 @@ class SortedRun;
 class positionGrid : public baseWidget {
     Q_OBJECT
 public:
+    // The grid's columns, in their order.
+    enum Column {
+        ContractColumn,
+        NameColumn,
+        DirectionColumn,
+        TotalColumn,
+        OldColumn,
+        TodayColumn,
+        NetColumn,
+        ClosableColumn,
+        AvgOpenColumn,
+        FloatProfitColumn,
+        AvgPositionColumn,
+        PositionProfitColumn,
+        MarginColumn,
+        HedgeColumn,
+        ExchangeColumn,
+        RatioColumn,
+        ColumnCount
+    };
+    static const QVector<GridColumn>& columns();
+
     explicit positionGrid(QWidget* parent = nullptr);
     ~positionGrid() override;
 

@@ -5,9 +5,9 @@
 #include "positions/AmountFormat.h"
 #include "positions/PositionCells.h"
 #include "positions/PositionMenuEntries.h"
-#include "positions/SortedBatch.h"
 #include "widgets/GridKit.h"
 #include "widgets/GridRowIndex.h"
+#include "widgets/SortedBatch.h"
 #include "widgets/SortedRun.h"
 
 #include <QDebug>
@@ -15,33 +15,28 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-namespace {
-
-enum Column {
-    TradeIdColumn,
-    ContractColumn,
-    NameColumn,
-    DirectionColumn,
-    VolumeColumn,
-    OpenPriceColumn,
-    FloatProfitColumn,
-    BasisColumn,
-    PositionProfitColumn,
-    PositionTypeColumn,
-    HedgeColumn,
-    OpenTimeColumn,
-    ExchangeColumn,
-    ColumnCount
-};
-
-const GridColumn kColumns[ColumnCount] = {
-    {"成交编号", 180, true}, {"合约", 70, false},      {"名称", 140, false},    {"买卖", 65, false},
-    {"手数", 65, true},      {"开仓价", 80, true},     {"逐笔浮盈", 100, true}, {"持仓价", 80, true},
-    {"盯市浮盈", 100, true}, {"持仓类型", 100, false}, {"投保", 65, false},     {"开仓时间", 100, false},
-    {"交易所", 80, false},
-};
-
-} // namespace
+const QVector<GridColumn>& positionGridDetail::columns()
+{
+    using K = GridColumn::Kind;
+    static const QVector<GridColumn> table = gridColumnTable(
+        {
+            {TradeIdColumn, QStringLiteral("成交编号"), 180, K::Number, DetailKey::TradeID},
+            {ContractColumn, QStringLiteral("合约"), 70, K::Text, DetailKey::InstrumentID},
+            {NameColumn, QStringLiteral("名称"), 140, K::Text},
+            {DirectionColumn, QStringLiteral("买卖"), 65, K::Text},
+            {VolumeColumn, QStringLiteral("手数"), 65, K::Number},
+            {OpenPriceColumn, QStringLiteral("开仓价"), 80, K::Number, DetailKey::OpenPrice},
+            {FloatProfitColumn, QStringLiteral("逐笔浮盈"), 100, K::Number, DetailKey::floatProfit},
+            {BasisColumn, QStringLiteral("持仓价"), 80, K::Number, DetailKey::settlementPrice},
+            {PositionProfitColumn, QStringLiteral("盯市浮盈"), 100, K::Number, DetailKey::positionProfit},
+            {PositionTypeColumn, QStringLiteral("持仓类型"), 100, K::Text, DetailKey::PositionType},
+            {HedgeColumn, QStringLiteral("投保"), 65, K::Text, DetailKey::HedgeFlag},
+            {OpenTimeColumn, QStringLiteral("开仓时间"), 100, K::Text, DetailKey::OpenTime},
+            {ExchangeColumn, QStringLiteral("交易所"), 80, K::Text},
+        },
+        ColumnCount);
+    return table;
+}
 
 positionGridDetail::positionGridDetail(QWidget* parent)
     : baseWidget(parent), m_config(InstrumentConfig::instance()), m_book(m_config),
@@ -52,7 +47,7 @@ positionGridDetail::positionGridDetail(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_tableWidget);
 
-    GridKit::setupGridTable(m_tableWidget, kColumns, ColumnCount, QAbstractItemView::ExtendedSelection);
+    GridKit::setupGridTable(m_tableWidget, columns(), QAbstractItemView::ExtendedSelection);
 
     applyTableStyle(m_tableWidget);
     installSelectionClearing(m_tableWidget);

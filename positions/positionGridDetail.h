@@ -1,5 +1,6 @@
 #pragma once
 
+#include "base/GridColumn.h"
 #include "positions/PositionDetailBook.h"
 #include "widgets/baseWidget.h"
 
@@ -26,6 +27,25 @@ class SortedRun;
 class positionGridDetail : public baseWidget {
     Q_OBJECT
 public:
+    // The grid's columns, in their order.
+    enum Column {
+        TradeIdColumn,
+        ContractColumn,
+        NameColumn,
+        DirectionColumn,
+        VolumeColumn,
+        OpenPriceColumn,
+        FloatProfitColumn,
+        BasisColumn,
+        PositionProfitColumn,
+        PositionTypeColumn,
+        HedgeColumn,
+        OpenTimeColumn,
+        ExchangeColumn,
+        ColumnCount
+    };
+    static const QVector<GridColumn>& columns();
+
     explicit positionGridDetail(QWidget* parent = nullptr);
     ~positionGridDetail() override;
 

@@ -45,6 +45,8 @@ packages=(
   wine wine64 xvfb xauth x11-apps imagemagick
   g++ make perl cmake ninja-build python3 dpkg-dev zip unzip openssl ca-certificates
   fonts-wqy-microhei nsis osslsigncode
+  # Qt's Chinese texts, shipped beside the panel.
+  qttranslations5-l10n
   # libsodium's Debian source carries no generated configure script.
   autoconf automake libtool
 )
@@ -292,6 +294,13 @@ deploy_runtime() { # folder [with-test]
   cp -u "$qt_prefix/plugins/platforms/qwindows.dll" "$qt_prefix/plugins/platforms/qoffscreen.dll" "$to/platforms/"
   cp -u "$qt_prefix/plugins/styles/qwindowsvistastyle.dll" "$to/styles/"
   cp -u "$qt_prefix/plugins/imageformats/qjpeg.dll" "$to/imageformats/"
+  # Qt's own texts in Chinese (message box buttons), loaded from the program folder.
+  if [ -f /usr/share/qt5/translations/qtbase_zh_CN.qm ]; then
+    mkdir -p "$to/translations"
+    cp -u /usr/share/qt5/translations/qtbase_zh_CN.qm "$to/translations/"
+  else
+    say "qtbase_zh_CN.qm is missing (package qttranslations5-l10n): the package's buttons stay English"
+  fi
 }
 
 build_windows() {

@@ -3,7 +3,8 @@
 # a window manager (openbox, so the window has its frame), the simulated broker
 # and the panel (through run-demo.sh, in a fresh folder of its own), drives a
 # short session -- a quote, an order left working, a fill and its position --
-# and writes PNGs of the window.
+# and writes PNGs of the window: panel.png and fills.png at the default size
+# 1400x900, panel-1366x768.png (a laptop) and panel-1920x1080.png.
 #
 #   KORVEL_BUILD_DIR       build folder with bin/ (default: <repo>/build)
 #   KORVEL_SCREENSHOT_DIR  where the PNGs go (default: <repo>/docs/images)
@@ -67,7 +68,7 @@ export TZ
 
 # -displayfd: the server picks a free display and tells its number.
 exec 3> "$work/display"
-Xvfb -displayfd 3 -screen 0 1440x960x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
+Xvfb -displayfd 3 -screen 0 1960x1140x24 -nolisten tcp > "$work/xvfb.log" 2>&1 &
 xvfb_pid=$!
 exec 3>&-
 for _ in $(seq 1 100); do
@@ -114,10 +115,20 @@ mkdir -p "$out"
 xdotool mousemove --window "$window" 700 60   # no hover highlight in the picture
 import -frame -window "$window" "$work/panel.png"
 # The fills tab, the third of the order tabs to the right of the ticket.
-xdotool mousemove --window "$window" 770 182 click 1
+xdotool mousemove --window "$window" 764 276 click 1
 sleep 1
 xdotool mousemove --window "$window" 700 60
 import -frame -window "$window" "$work/fills.png"
-mv "$work/panel.png" "$out/panel.png"
-mv "$work/fills.png" "$out/fills.png"
-say "wrote $out/panel.png and $out/fills.png"
+# Back to the working orders; then the desk at a laptop's size and a large screen's:
+# the split follows the window until the trader drags a splitter.
+xdotool mousemove --window "$window" 576 276 click 1
+xdotool mousemove --window "$window" 700 60
+for size in 1366x768 1920x1080; do
+  xdotool windowsize "$window" "${size%x*}" "${size#*x}"
+  sleep 1.5
+  import -frame -window "$window" "$work/panel-$size.png"
+done
+for name in panel.png fills.png panel-1366x768.png panel-1920x1080.png; do
+  mv "$work/$name" "$out/$name"
+done
+say "wrote panel.png, fills.png, panel-1366x768.png and panel-1920x1080.png into $out"

@@ -2,6 +2,7 @@
 
 #include "catalogue/SymbolSelectorPanel.h"
 #include "ticket/TicketRules.h"
+#include "widgets/DisplayStyle.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -18,17 +19,17 @@ ContractEntry::ContractEntry(QWidget* owner) : QObject(owner)
     m_symbolEdit->setObjectName(QStringLiteral("m_symbolEdit"));
     m_symbolEdit->setAttribute(Qt::WA_InputMethodEnabled, false);
     m_symbolEdit->setStyleSheet(
-        QStringLiteral("QLineEdit { padding: 4px; border: 1px solid #BDC3C7; border-right: none; "
-                       "border-top-left-radius: 3px; border-bottom-left-radius: 3px; }"));
+        DisplayStyle::themed(QStringLiteral("QLineEdit { padding: 4px; border: 1px solid #BDC3C7; border-right: none; "
+                                            "border-top-left-radius: 3px; border-bottom-left-radius: 3px; }")));
 
     m_symbolButton = new QPushButton(QStringLiteral("▼"), owner);
     m_symbolButton->setObjectName(QStringLiteral("m_symbolButton"));
     m_symbolButton->setFixedSize(18, 31);
-    m_symbolButton->setStyleSheet(
+    m_symbolButton->setStyleSheet(DisplayStyle::themed(
         QStringLiteral("QPushButton { background-color: #F0F0F0; border: 1px solid #BDC3C7; "
                        "border-top-right-radius: 3px; border-bottom-right-radius: 3px; "
-                       "font-size: 10px; font-weight: bold; color: #555; }"
-                       "QPushButton:hover { background-color: #E0E0E0; border-color: #3399FF; }"));
+                       "font-size: 10px; font-weight: bold; color: #555555; }"
+                       "QPushButton:hover { background-color: #E0E0E0; border-color: #1F6FB2; }")));
 
     m_symbolSelector = new SymbolSelectorPanel(owner);
 
@@ -40,8 +41,8 @@ ContractEntry::ContractEntry(QWidget* owner) : QObject(owner)
     m_orderTypeEdit->setObjectName(QStringLiteral("m_orderTypeEdit"));
     m_orderTypeEdit->setReadOnly(true);
     m_orderTypeEdit->setFixedSize(56, 19);
-    m_orderTypeEdit->setStyleSheet(
-        QStringLiteral("QLineEdit { padding: 2px; border: 1px solid #BDC3C7; border-radius: 3px; font-size: 12px; }"));
+    m_orderTypeEdit->setStyleSheet(DisplayStyle::themed(
+        QStringLiteral("QLineEdit { padding: 2px; border: 1px solid #BDC3C7; border-radius: 3px; font-size: 12px; }")));
     m_orderTypeEdit->installEventFilter(this);
     // The box is small and easily overlooked: the type an order goes out with is also shown beside the price.
     m_orderTypeLabel = new QLabel(owner);
@@ -123,10 +124,11 @@ void ContractEntry::showOrderType()
     const QString type = m_orderTypeEdit->text();
     if (type.isEmpty()) {
         m_orderTypeLabel->setText(QStringLiteral("普通"));
-        m_orderTypeLabel->setStyleSheet(QStringLiteral("color: black; font-size: 14px;"));
+        m_orderTypeLabel->setStyleSheet(DisplayStyle::themed(QStringLiteral("color: black; font-size: 14px;")));
     } else {
         m_orderTypeLabel->setText(type);
-        m_orderTypeLabel->setStyleSheet(QStringLiteral("color: #D35400; font-size: 14px; font-weight: bold;"));
+        m_orderTypeLabel->setStyleSheet(
+            DisplayStyle::themed(QStringLiteral("color: #A04000; font-size: 14px; font-weight: bold;")));
     }
 }
 

@@ -2,6 +2,8 @@
 
 #include "base/PriceTone.h"
 #include "ticket/TicketRules.h"
+#include "widgets/DisplayStyle.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/ToneColour.h"
 
 #include <QDebug>
@@ -17,12 +19,16 @@ namespace {
 
 QString sellRowStyle(bool best)
 {
-    return QStringLiteral("color: #E74C3C; font-size: %1px;").arg(best ? 26 : 20);
+    return QStringLiteral("color: %2; font-size: %1px;")
+        .arg(best ? 26 : 20)
+        .arg(ThemeColours::lightName(ThemeColour::Up));
 }
 
 QString buyRowStyle(bool best)
 {
-    return QStringLiteral("color: #27AE60; font-size: %1px;").arg(best ? 26 : 20);
+    return QStringLiteral("color: %2; font-size: %1px;")
+        .arg(best ? 26 : 20)
+        .arg(ThemeColours::lightName(ThemeColour::Down));
 }
 
 // Sets the text colour of a ladder label, keeping its font size; a label that
@@ -50,7 +56,7 @@ void DepthLadder::buildRows()
 {
     m_contractInfoLabel = new QLabel(this);
     m_contractInfoLabel->setObjectName(QStringLiteral("m_contractInfoLabel"));
-    m_contractInfoLabel->setStyleSheet(QStringLiteral("color: black; font-size: 18px;"));
+    m_contractInfoLabel->setStyleSheet(DisplayStyle::themed(QStringLiteral("color: black; font-size: 18px;")));
 
     m_lastPriceLabel = new QLabel(this);
     m_lastPriceLabel->setObjectName(QStringLiteral("m_lastPriceLabel"));
@@ -91,16 +97,16 @@ void DepthLadder::buildRows()
         row->setSpacing(0);
         auto* nameLabel = new QLabel(name, this);
         nameLabel->setFixedWidth(50);
-        nameLabel->setStyleSheet(nameStyle);
+        nameLabel->setStyleSheet(DisplayStyle::themed(nameStyle));
         price->setFixedWidth(100);
         price->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-        price->setStyleSheet(valueStyle);
+        price->setStyleSheet(DisplayStyle::themed(valueStyle));
         row->addWidget(nameLabel);
         row->addWidget(price);
         if (volume) {
             volume->setFixedWidth(80);
             volume->setAlignment(Qt::AlignCenter);
-            volume->setStyleSheet(valueStyle);
+            volume->setStyleSheet(DisplayStyle::themed(valueStyle));
             row->addWidget(volume);
             row->addWidget(ownMarkLabel(price));
         } else {
@@ -119,7 +125,7 @@ void DepthLadder::buildRows()
                sellRowStyle(best), sellRowStyle(best));
     }
     addRow(QStringLiteral("最新"), m_lastPriceLabel, nullptr, QStringLiteral("color: black; font-size: 21px;"),
-           QStringLiteral("color: #5A5A5A; font-size: 26px;"));
+           QStringLiteral("color: #555555; font-size: 26px;"));
     for (int index = 0; index < 5; ++index) {
         const bool best = index == 0;
         addRow(QStringLiteral("买%1").arg(index + 1), m_buyPriceLabels[index], m_buyVolumeLabels[index],
@@ -209,9 +215,9 @@ void DepthLadder::updateTones(const QString& contract)
     setTextColour(m_lastPriceLabel, priceColour(m_lastPriceLabel));
     // Volumes keep their side's colour; old ones are grey like the prices.
     for (QLabel* label : m_sellVolumeLabels)
-        setTextColour(label, stale ? toneColour(PriceTone::Stale) : QColor(0xE7, 0x4C, 0x3C));
+        setTextColour(label, toneColour(stale ? PriceTone::Stale : PriceTone::Up));
     for (QLabel* label : m_buyVolumeLabels)
-        setTextColour(label, stale ? toneColour(PriceTone::Stale) : QColor(0x27, 0xAE, 0x60));
+        setTextColour(label, toneColour(stale ? PriceTone::Stale : PriceTone::Down));
 }
 
 QString DepthLadder::bestBidText() const
@@ -277,8 +283,10 @@ QLabel* DepthLadder::ownMarkLabel(QLabel* priceLabel)
     const bool buy = priceLabel->property(kPriceTypeProperty).toString() == QLatin1String("buy");
     mark->setObjectName(priceLabel->objectName().replace(QStringLiteral("Price"), QStringLiteral("Own")));
     mark->setFixedWidth(50);
-    mark->setStyleSheet(QStringLiteral("color: white; background-color: %1; font-size: 13px; border-radius: 3px;")
-                            .arg(buy ? QStringLiteral("#27AE60") : QStringLiteral("#E74C3C")));
+    // The side's colour, as the ladder's rows have it, in the theme shown.
+    mark->setStyleSheet(
+        DisplayStyle::themed(QStringLiteral("color: %1; font-size: 13px; font-weight: bold;")
+                                 .arg(ThemeColours::lightName(buy ? ThemeColour::Down : ThemeColour::Up))));
     mark->setAlignment(Qt::AlignCenter);
     mark->hide();
     m_ownMarkLabels.insert(priceLabel, mark);

@@ -1,5 +1,8 @@
 #include "ticket/FastEntryKeysPage.h"
 
+#include "widgets/DisplayStyle.h"
+#include "widgets/ThemeColours.h"
+
 #include <QGridLayout>
 #include <QKeySequence>
 #include <QKeySequenceEdit>
@@ -44,7 +47,8 @@ FastEntryKeysPage::FastEntryKeysPage(QWidget* parent) : QWidget(parent)
     layout->addWidget(note);
     m_problems = new QLabel(this);
     m_problems->setObjectName(QStringLiteral("keyProblems"));
-    m_problems->setStyleSheet(QStringLiteral("color: #E74C3C;"));
+    m_problems->setStyleSheet(
+        DisplayStyle::themed(QStringLiteral("color: %1;").arg(ThemeColours::lightName(ThemeColour::Error))));
     m_problems->setWordWrap(true);
     layout->addWidget(m_problems);
     layout->addStretch();

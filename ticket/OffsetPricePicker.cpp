@@ -2,6 +2,8 @@
 
 #include "base/ExchangeRules.h"
 #include "base/TradeWords.h"
+#include "widgets/DisplayStyle.h"
+#include "widgets/ThemeColours.h"
 
 #include <QButtonGroup>
 #include <QDebug>
@@ -14,14 +16,15 @@ using namespace TicketRules;
 
 namespace {
 
+// Written in the light theme's colours, as every sheet: DisplayStyle::themed puts them in the trader's.
 // A checked side or offset radio is a coloured tag. An unchecked one carries
 // its font size only: a background or text colour in its sheet would hide the
 // circle and the greyed text of a disabled radio.
 QString checkedRadioStyle(const QString& background, const QString& color)
 {
     return QStringLiteral("QRadioButton { font-size: 14px; background-color: %1; color: %2; }"
-                          "QRadioButton:disabled { color: #A0A0A0; }")
-        .arg(background, color);
+                          "QRadioButton:disabled { color: %3; }")
+        .arg(background, color, ThemeColours::lightName(ThemeColour::Stale));
 }
 
 QString uncheckedRadioStyle()
@@ -34,21 +37,22 @@ QString priceTypeColour(int id)
 {
     switch (id) {
     case 1:
-        return QStringLiteral("#2E8B57");
+        return ThemeColours::lightName(ThemeColour::PriceQueue);
     case 2:
-        return QStringLiteral("red");
+        return ThemeColours::lightName(ThemeColour::Up);
     case 3:
-        return QStringLiteral("#9B59B6");
+        return ThemeColours::lightName(ThemeColour::PriceOpponent);
     case 4:
-        return QStringLiteral("#0C59B6");
+        return ThemeColours::lightName(ThemeColour::PriceLast);
     default:
-        return QStringLiteral("black");
+        return ThemeColours::lightName(ThemeColour::Text);
     }
 }
 
 QString lockedPriceStyle(const QString& color)
 {
-    return QStringLiteral("QDoubleSpinBox { color: %1; background-color: #F0F0F0; }").arg(color);
+    return QStringLiteral("QDoubleSpinBox { color: %1; background-color: %2; }")
+        .arg(color, ThemeColours::lightName(ThemeColour::Window));
 }
 
 } // namespace
@@ -95,7 +99,7 @@ void OffsetPricePicker::build(QWidget* owner, bool marketAllowed)
     m_directionLabel = new QLabel(QStringLiteral("买卖"), owner);
     m_directionLabel->setObjectName(QStringLiteral("m_directionLabel"));
     m_directionLabel->setFixedWidth(53);
-    m_directionLabel->setStyleSheet(QStringLiteral("font-weight: bold;"));
+    m_directionLabel->setStyleSheet(DisplayStyle::themed(QStringLiteral("font-weight: bold;")));
     m_buyRadio = new QRadioButton(TradeWords::buyOrder(), owner);
     m_buyRadio->setObjectName(QStringLiteral("m_buyRadio"));
     m_sellRadio = new QRadioButton(TradeWords::sellOrder(), owner);
@@ -109,8 +113,9 @@ void OffsetPricePicker::build(QWidget* owner, bool marketAllowed)
     m_offsetButton->setObjectName(QStringLiteral("m_offsetButton"));
     m_offsetButton->setFlat(true);
     m_offsetButton->setFixedSize(53, 25);
-    m_offsetButton->setStyleSheet(QStringLiteral("QPushButton { color: black; border: none; }"
-                                                 "QPushButton:hover { color: orange; background-color: #F0F0F0; }"));
+    m_offsetButton->setStyleSheet(
+        DisplayStyle::themed(QStringLiteral("QPushButton { color: black; border: none; }"
+                                            "QPushButton:hover { color: orange; background-color: #F0F0F0; }")));
     m_openRadio = new QRadioButton(TradeWords::open(), owner);
     m_openRadio->setObjectName(QStringLiteral("m_openRadio"));
     m_closeTodayRadio = new QRadioButton(TradeWords::closeToday(), owner);
@@ -123,7 +128,7 @@ void OffsetPricePicker::build(QWidget* owner, bool marketAllowed)
     m_offsetGroup->addButton(m_closeRadio, 2);
     m_openRadio->setChecked(true);
     for (QRadioButton* radio : {m_buyRadio, m_sellRadio, m_openRadio, m_closeTodayRadio, m_closeRadio})
-        radio->setStyleSheet(uncheckedRadioStyle());
+        radio->setStyleSheet(DisplayStyle::themed(uncheckedRadioStyle()));
 
     m_priceTypeButton = new QPushButton(owner);
     m_priceTypeButton->setObjectName(QStringLiteral("m_priceTypeButton"));
@@ -158,8 +163,9 @@ void OffsetPricePicker::build(QWidget* owner, bool marketAllowed)
     m_priceTypeGroup->addButton(m_opponentRadio, 3);
     m_priceTypeGroup->addButton(m_marketRadio, 4);
     for (QRadioButton* radio : {m_limitRadio, m_queueRadio, m_lastRadio, m_opponentRadio})
-        radio->setStyleSheet(QStringLiteral("QRadioButton { font-size: 16px; spacing: 5px; }"));
-    m_marketRadio->setStyleSheet(QStringLiteral("QRadioButton { font-size: 16px; spacing: 5px; font-weight: bold; }"));
+        radio->setStyleSheet(DisplayStyle::themed(QStringLiteral("QRadioButton { font-size: 16px; spacing: 5px; }")));
+    m_marketRadio->setStyleSheet(
+        DisplayStyle::themed(QStringLiteral("QRadioButton { font-size: 16px; spacing: 5px; font-weight: bold; }")));
     m_opponentRadio->setChecked(true);
     m_marketRadio->setEnabled(marketAllowed);
 }
@@ -246,30 +252,35 @@ void OffsetPricePicker::setCloseAllowed(bool closeToday, bool close)
 
 void OffsetPricePicker::updateSideStyles()
 {
-    m_buyRadio->setStyleSheet(m_buyRadio->isChecked()
-                                  ? checkedRadioStyle(QStringLiteral("#E74C3C"), QStringLiteral("white"))
-                                  : uncheckedRadioStyle());
-    m_sellRadio->setStyleSheet(m_sellRadio->isChecked()
-                                   ? checkedRadioStyle(QStringLiteral("#27AE60"), QStringLiteral("white"))
-                                   : uncheckedRadioStyle());
-    const QString offsetChecked = checkedRadioStyle(QStringLiteral("#F1C40F"), QStringLiteral("#7D6608"));
+    m_buyRadio->setStyleSheet(DisplayStyle::themed(
+        m_buyRadio->isChecked() ? checkedRadioStyle(ThemeColours::lightName(ThemeColour::Up),
+                                                    ThemeColours::lightName(ThemeColour::AccentText))
+                                : uncheckedRadioStyle()));
+    m_sellRadio->setStyleSheet(DisplayStyle::themed(
+        m_sellRadio->isChecked() ? checkedRadioStyle(ThemeColours::lightName(ThemeColour::Down),
+                                                     ThemeColours::lightName(ThemeColour::AccentText))
+                                 : uncheckedRadioStyle()));
+    const QString offsetChecked = checkedRadioStyle(ThemeColours::lightName(ThemeColour::OffsetChoice),
+                                                    ThemeColours::lightName(ThemeColour::OffsetChoiceText));
     for (QRadioButton* radio : {m_openRadio, m_closeTodayRadio, m_closeRadio})
-        radio->setStyleSheet(radio->isChecked() ? offsetChecked : uncheckedRadioStyle());
+        radio->setStyleSheet(DisplayStyle::themed(radio->isChecked() ? offsetChecked : uncheckedRadioStyle()));
 }
 
 void OffsetPricePicker::toggleOffsetLabel()
 {
     const bool toAuto = m_offsetButton->text() == QStringLiteral("开平");
     m_offsetButton->setText(toAuto ? QStringLiteral("自动") : QStringLiteral("开平"));
-    m_offsetButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }"
-                                                 "QPushButton:hover { color: orange; background-color: #F0F0F0; }")
-                                      .arg(toAuto ? QStringLiteral("red") : QStringLiteral("black")));
+    m_offsetButton->setStyleSheet(
+        DisplayStyle::themed(QStringLiteral("QPushButton { color: %1; border: none; }"
+                                            "QPushButton:hover { color: orange; background-color: #F0F0F0; }")
+                                 .arg(toAuto ? QStringLiteral("red") : QStringLiteral("black"))));
 }
 
 void OffsetPricePicker::setPriceTypeButton(const QString& text, const QString& color)
 {
     m_priceTypeButton->setText(text);
-    m_priceTypeButton->setStyleSheet(QStringLiteral("QPushButton { color: %1; border: none; }").arg(color));
+    m_priceTypeButton->setStyleSheet(
+        DisplayStyle::themed(QStringLiteral("QPushButton { color: %1; border: none; }").arg(color)));
 }
 
 void OffsetPricePicker::choosePriceType(int id)
@@ -287,19 +298,23 @@ void OffsetPricePicker::choosePriceType(int id)
             break;
         case 1:
             m_priceSpin->setEnabled(false);
-            m_priceSpin->setStyleSheet(lockedPriceStyle(QStringLiteral("#2E8B57")));
+            m_priceSpin->setStyleSheet(
+                DisplayStyle::themed(lockedPriceStyle(ThemeColours::lightName(ThemeColour::PriceQueue))));
             break;
         case 2:
             m_priceSpin->setEnabled(false);
-            m_priceSpin->setStyleSheet(lockedPriceStyle(QStringLiteral("#E74C3C")));
+            m_priceSpin->setStyleSheet(
+                DisplayStyle::themed(lockedPriceStyle(ThemeColours::lightName(ThemeColour::Up))));
             break;
         case 3:
             m_priceSpin->setReadOnly(true);
-            m_priceSpin->setStyleSheet(lockedPriceStyle(QStringLiteral("#9B59B6")));
+            m_priceSpin->setStyleSheet(
+                DisplayStyle::themed(lockedPriceStyle(ThemeColours::lightName(ThemeColour::PriceOpponent))));
             break;
         case 4:
             m_priceSpin->setReadOnly(true);
-            m_priceSpin->setStyleSheet(lockedPriceStyle(QStringLiteral("#0C59B6")));
+            m_priceSpin->setStyleSheet(
+                DisplayStyle::themed(lockedPriceStyle(ThemeColours::lightName(ThemeColour::PriceLast))));
             break;
         }
     }

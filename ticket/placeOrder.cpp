@@ -8,6 +8,7 @@
 #include "ticket/OrderSubmission.h"
 #include "ticket/TicketRules.h"
 #include "trading/OrderEntry.h"
+#include "widgets/DisplayStyle.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -26,9 +27,10 @@ placeOrder::placeOrder(QWidget* parent)
       m_submission(new OrderSubmission(m_config, this, this))
 {
     setObjectName(QStringLiteral("placeOrder"));
-    setStyleSheet(QStringLiteral("QWidget { font-size: 14px; }"
-                                 "QGroupBox { font-size: 12px; }"
-                                 "QLabel, QLineEdit, QComboBox, QPushButton, QRadioButton { font-size: 16px; }"));
+    setStyleSheet(DisplayStyle::themed(
+        QStringLiteral("QWidget { font-size: 14px; }"
+                       "QGroupBox { font-size: 12px; }"
+                       "QLabel, QLineEdit, QComboBox, QPushButton, QRadioButton { font-size: 16px; }")));
 
     buildControls();
     buildFastEntry();
@@ -69,11 +71,11 @@ void placeOrder::buildControls()
     m_submitButton = new QPushButton(QStringLiteral("下单"), this);
     m_submitButton->setObjectName(QStringLiteral("m_submitButton"));
     m_submitButton->setFixedSize(160, 72);
-    m_submitButton->setStyleSheet(
-        QStringLiteral("QPushButton { background-color: #3498DB; color: white; font-weight: bold; font-size: 18px; "
+    m_submitButton->setStyleSheet(DisplayStyle::themed(
+        QStringLiteral("QPushButton { background-color: #1F6FB2; color: white; font-weight: bold; font-size: 18px; "
                        "border: none; border-radius: 5px; }"
-                       "QPushButton:hover { background-color: #2980B9; }"
-                       "QPushButton:pressed { background-color: #1F6A9A; }"));
+                       "QPushButton:hover { background-color: #1A5E96; }"
+                       "QPushButton:pressed { background-color: #134A78; }")));
 
     m_marginCaption = new QLabel(QStringLiteral("保证金 "), this);
     m_marginCaption->setObjectName(QStringLiteral("m_marginCaption"));
@@ -86,10 +88,10 @@ void placeOrder::buildControls()
     m_availableValue = new QLabel(this);
     m_availableValue->setObjectName(QStringLiteral("m_availableValue"));
     for (QLabel* label : {m_marginCaption, m_marginValue, m_feeCaption, m_feeValue, m_availableValue})
-        label->setStyleSheet(QStringLiteral("font-size: 14px;"));
+        label->setStyleSheet(DisplayStyle::themed(QStringLiteral("font-size: 14px;")));
     m_cancelCountLabel = new QLabel(this);
     m_cancelCountLabel->setObjectName(QStringLiteral("m_cancelCountLabel"));
-    m_cancelCountLabel->setStyleSheet(QStringLiteral("font-size: 14px;"));
+    m_cancelCountLabel->setStyleSheet(DisplayStyle::themed(QStringLiteral("font-size: 14px;")));
 }
 
 QWidget* placeOrder::buildFormColumn()

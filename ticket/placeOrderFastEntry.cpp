@@ -13,7 +13,9 @@
 #include "ticket/OffsetPricePicker.h"
 #include "ticket/OrderSubmission.h"
 #include "ticket/TicketRules.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/MessageBoxSeam.h"
+#include "widgets/ThemeColours.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -56,10 +58,13 @@ void placeOrder::buildFastEntry()
 {
     m_positionLine = new QLabel(this);
     m_positionLine->setObjectName(QStringLiteral("m_positionLine"));
-    m_positionLine->setStyleSheet(QStringLiteral("color: #34495E; font-size: 13px;"));
+    m_positionLine->setStyleSheet(DisplayStyle::themed(
+        QStringLiteral("color: %1; font-size: 13px;").arg(ThemeColours::lightName(ThemeColour::Text))));
     m_autoPlanLabel = new QLabel(this);
     m_autoPlanLabel->setObjectName(QStringLiteral("m_autoPlanLabel"));
-    m_autoPlanLabel->setStyleSheet(QStringLiteral("color: red; font-size: 12px;"));
+    // Red as the 自动 label it explains.
+    m_autoPlanLabel->setStyleSheet(DisplayStyle::themed(
+        QStringLiteral("color: %1; font-size: 12px;").arg(ThemeColours::lightName(ThemeColour::Error))));
     m_autoPlanLabel->hide();
 
     m_closePositionButton = new QPushButton(QStringLiteral("平仓"), this);
@@ -70,7 +75,7 @@ void placeOrder::buildFastEntry()
     m_closeAllButton->setObjectName(QStringLiteral("m_closeAllButton"));
     for (QPushButton* button : {m_closePositionButton, m_reverseButton, m_closeAllButton}) {
         button->setFixedSize(56, 22);
-        button->setStyleSheet(QStringLiteral("QPushButton { font-size: 13px; padding: 0px; }"));
+        button->setStyleSheet(DisplayStyle::themed(QStringLiteral("QPushButton { font-size: 13px; padding: 0px; }")));
         // A click must not take the focus from the box the trader types in.
         button->setFocusPolicy(Qt::NoFocus);
     }

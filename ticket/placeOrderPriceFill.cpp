@@ -7,6 +7,7 @@
 #include "ticket/OffsetPricePicker.h"
 #include "ticket/OrderCost.h"
 #include "ticket/TicketRules.h"
+#include "widgets/DisplayStyle.h"
 
 #include <QLabel>
 #include <QSpinBox>
@@ -111,6 +112,6 @@ void placeOrder::updateMarginAndFeeDisplay(const QString& symbol, const QString&
     m_availableValue->setText(OrderCost::availableText(m_available, cost));
     // Short of money: the broker refuses an opening order that leaves less than nothing.
     const bool shortOfMoney = m_available && cost.availableAfter(*m_available) < 0.0;
-    m_availableValue->setStyleSheet(shortOfMoney ? QStringLiteral("font-size: 14px; color: #E74C3C;")
-                                                 : QStringLiteral("font-size: 14px;"));
+    m_availableValue->setStyleSheet(DisplayStyle::themed(
+        shortOfMoney ? QStringLiteral("font-size: 14px; color: #D00000;") : QStringLiteral("font-size: 14px;")));
 }

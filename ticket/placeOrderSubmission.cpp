@@ -7,6 +7,7 @@
 #include "ticket/OrderGate.h"
 #include "ticket/OrderSubmission.h"
 #include "ticket/TicketRules.h"
+#include "widgets/DisplayStyle.h"
 
 #include <QLabel>
 #include <QSpinBox>
@@ -80,6 +81,7 @@ void placeOrder::refreshCancelCount()
     const AbnormalTradingCounts::Counts counts = m_guard->countsOf(contract);
     m_cancelCountLabel->setText(OrderGate::cancelCountText(exchange, product, counts));
     const bool alarming = OrderGate::cancelCountAlarming(exchange, product, counts, m_guard->options());
-    m_cancelCountLabel->setStyleSheet(alarming ? QStringLiteral("font-size: 14px; color: red; font-weight: bold;")
-                                               : QStringLiteral("font-size: 14px;"));
+    m_cancelCountLabel->setStyleSheet(
+        DisplayStyle::themed(alarming ? QStringLiteral("font-size: 14px; color: red; font-weight: bold;")
+                                      : QStringLiteral("font-size: 14px;")));
 }

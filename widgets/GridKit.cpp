@@ -4,6 +4,7 @@
 #include "base/TradeWords.h"
 #include "widgets/CompactCell.h"
 #include "widgets/NumericTableWidgetItem.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/ToneColour.h"
 
 #include <QHeaderView>
@@ -25,28 +26,25 @@ QTableWidgetItem* makeCell(const QString& text, bool numeric, const QColor& fore
 
 } // namespace
 
-void setupGridTable(QTableWidget* table, const GridColumn* columns, int count,
+void setupGridTable(QTableWidget* table, const QVector<GridColumn>& columns,
                     QAbstractItemView::SelectionMode selectionMode)
 {
+    const int count = columns.size();
     table->setColumnCount(count);
     QStringList headers;
-    for (int i = 0; i < count; ++i)
-        headers.append(columns[i].header);
+    for (const GridColumn& column : columns)
+        headers.append(column.header);
     table->setHorizontalHeaderLabels(headers);
-    for (int i = 0; i < count; ++i)
-        table->setColumnWidth(i, columns[i].width);
+    for (int i = 0; i < count; ++i) {
+        table->setColumnWidth(i, columns.at(i).width);
+        table->setColumnHidden(i, columns.at(i).hidden);
+    }
     table->setSelectionBehavior(QAbstractItemView::SelectRows);
     table->setSelectionMode(selectionMode);
     table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     table->verticalHeader()->setVisible(false);
     table->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     table->setAlternatingRowColors(true);
-}
-
-void setupGridTable(QTableWidget* table, const QVector<GridColumn>& columns,
-                    QAbstractItemView::SelectionMode selectionMode)
-{
-    setupGridTable(table, columns.constData(), columns.size(), selectionMode);
 }
 
 QTableWidgetItem* newItem(const QString& text, bool numeric)
@@ -59,7 +57,7 @@ QTableWidgetItem* newItem(const QString& text, bool numeric)
 void putCell(QTableWidget* table, int row, int column, const QVector<GridColumn>& columns, const QString& text,
              const QColor& foreground)
 {
-    table->setItem(row, column, makeCell(text, columns.at(column).numeric, foreground));
+    table->setItem(row, column, makeCell(text, columns.at(column).numeric(), foreground));
 }
 
 QTableWidgetItem* setCell(QTableWidget* table, int row, int column, const QString& text, bool numeric)
@@ -87,9 +85,9 @@ QColor directionColour(const QString& word)
 QColor offsetColour(const QString& word)
 {
     if (word.contains(QStringLiteral("开")))
-        return QColor(0, 0, 139);
+        return ThemeColours::colour(ThemeColour::OffsetOpen);
     if (word.contains(QStringLiteral("平")))
-        return QColor(255, 165, 0);
+        return ThemeColours::colour(ThemeColour::OffsetClose);
     return QColor();
 }
 

@@ -10,15 +10,15 @@
 class QTableWidget;
 class QTableWidgetItem;
 
-// What the grids share: the set-up from a column table, cells of a column's
-// kind, and the colours of directions, offsets and signed figures.
+// The grid kernel's set-up and cells, with widgets/GridRowIndex (rows by
+// key), widgets/SortingPause, widgets/SortedBatch and widgets/SortedRun
+// (sorting paused and sorted once): the set-up from a column table, cells of
+// a column's kind, and the colours of directions, offsets and signed figures.
 namespace GridKit {
 
-// Column count, headers and widths from the column table; whole-row selection
-// in the given mode, no editing, no row numbers, resizable sections,
-// alternating rows.
-void setupGridTable(QTableWidget* table, const GridColumn* columns, int count,
-                    QAbstractItemView::SelectionMode selectionMode);
+// Column count, headers, widths and hidden columns from the column table (gridColumnTable);
+// whole-row selection in the given mode, no editing, no row numbers,
+// resizable sections, alternating rows.
 void setupGridTable(QTableWidget* table, const QVector<GridColumn>& columns,
                     QAbstractItemView::SelectionMode selectionMode);
 

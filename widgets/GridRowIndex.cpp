@@ -7,7 +7,10 @@ GridRowIndex::GridRowIndex(QTableWidget* table, QVector<int> keyColumns, QObject
     : QObject(parent), m_table(table), m_keyColumns(std::move(keyColumns))
 {
     QAbstractItemModel* model = m_table->model();
-    const auto stale = [this] { m_stale = true; };
+    const auto stale = [this] {
+        m_stale = true;
+        ++m_moves;
+    };
     connect(model, &QAbstractItemModel::rowsInserted, this,
             [this](const QModelIndex&, int first, int last) { onRowsInserted(first, last); });
     connect(model, &QAbstractItemModel::rowsRemoved, this,
@@ -19,6 +22,8 @@ GridRowIndex::GridRowIndex(QTableWidget* table, QVector<int> keyColumns, QObject
 
 void GridRowIndex::onRowsInserted(int first, int last)
 {
+    if (first < m_table->rowCount() - (last - first + 1))
+        ++m_moves; // rows after them shift
     if (m_stale)
         return;
     if (first < 0 || first > static_cast<int>(m_slots.size())) {
@@ -33,6 +38,7 @@ void GridRowIndex::onRowsInserted(int first, int last)
 
 void GridRowIndex::onRowsRemoved(int first, int last)
 {
+    ++m_moves;
     if (m_stale)
         return;
     if (first < 0 || last >= static_cast<int>(m_slots.size())) {
@@ -128,4 +134,9 @@ void GridRowIndex::noteRow(const QString& key, int row)
     else if (slot && slot != &m_displaced && slot->first != key)
         m_rows.erase(slot->first);
     put(key, row);
+}
+
+bool GridRowIndex::isCurrent() const
+{
+    return !m_stale && m_unnoted == 0 && static_cast<int>(m_slots.size()) == m_table->rowCount();
 }

@@ -24,6 +24,12 @@ public:
     int rowOf(const QString& key);
     // A row whose key cells are set.
     void noteRow(const QString& key, int row);
+    // Whether the index holds every row as it stands, with no rebuild due:
+    // false from a sort or move until the next look-up.
+    bool isCurrent() const;
+    // Grows whenever rows change places (a sort or move, a reset, rows inserted
+    // before others or removed); a row found while it stays the same is still there.
+    quint64 moves() const { return m_moves; }
 
 private:
     QString keyOfRow(int row) const;
@@ -45,4 +51,5 @@ private:
     Entry m_displaced{QString(), -1};
     int m_unnoted = 0; // inserted rows whose key is not noted yet
     bool m_stale = true;
+    quint64 m_moves = 0;
 };

@@ -18,7 +18,7 @@ QHash<const QTableWidget*, SortedRun*>& runs()
 
 } // namespace
 
-SortedRun::SortedRun(QTableWidget* table, NewRows newRows) : m_table(table), m_newRows(newRows)
+SortedRun::SortedRun(QTableWidget* table, NewRows newRows) : m_table(table), m_newRows(newRows), m_pause(table, false)
 {
     if (!table->isSortingEnabled() || runs().contains(table))
         return;
@@ -52,11 +52,11 @@ SortedRun::~SortedRun()
         return;
     QObject::disconnect(m_removals);
     runs().remove(m_table);
-    if (!m_suspended)
+    if (!m_pause.paused())
         return;
     arrangeTies();
-    // Turning sorting back on sorts the table once, stably, by the header's column and order.
-    m_table->setSortingEnabled(true);
+    // The one sort of the run: stable, by the header's column and order.
+    m_pause.resume();
 }
 
 SortedRun* SortedRun::of(const QTableWidget* table)
@@ -66,10 +66,8 @@ SortedRun* SortedRun::of(const QTableWidget* table)
 
 void SortedRun::suspendSorting()
 {
-    if (m_column < 0 || m_suspended)
-        return;
-    m_table->setSortingEnabled(false);
-    m_suspended = true;
+    if (m_column >= 0)
+        m_pause.pause();
 }
 
 bool SortedRun::less(const QTableWidgetItem* left, const QTableWidgetItem* right) const

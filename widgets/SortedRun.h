@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/SortingPause.h"
+
 #include <QHash>
 #include <QMetaObject>
 #include <Qt>
@@ -64,7 +66,8 @@ private:
     int m_column = -1; // -1: no run
     Qt::SortOrder m_sortOrder = Qt::AscendingOrder;
     NewRows m_newRows = NewRows::Appended;
-    bool m_suspended = false;
+    // Begins with the first change that may move a row; ends with the run, after its ties are arranged.
+    SortingPause m_pause;
     // The sort column's cells in the order the rows would have.
     std::vector<QTableWidgetItem*> m_order;
     // Cells noted in this step, in the order first noted (new rows: the order appended).

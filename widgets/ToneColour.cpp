@@ -1,16 +1,18 @@
 #include "widgets/ToneColour.h"
 
+#include "widgets/ThemeColours.h"
+
 QColor toneColour(PriceTone tone)
 {
     switch (tone) {
     case PriceTone::Up:
-        return QColor(255, 0, 0);
+        return ThemeColours::colour(ThemeColour::Up);
     case PriceTone::Down:
-        return QColor(0, 128, 0);
+        return ThemeColours::colour(ThemeColour::Down);
     case PriceTone::Stale:
-        return QColor(128, 128, 128);
+        return ThemeColours::colour(ThemeColour::Stale);
     case PriceTone::Normal:
         break;
     }
-    return QColor(0, 0, 0);
+    return ThemeColours::colour(ThemeColour::Text);
 }

@@ -4,5 +4,5 @@
 
 #include <QColor>
 
-// The one spelling of the trade colours: red up, green down, black plain, grey stale.
+// The trade colours of the current theme: red up, green down, plain text, grey stale.
 QColor toneColour(PriceTone tone);

@@ -3,8 +3,11 @@
 #include "base/AtomicFile.h"
 #include "base/Clock.h"
 #include "base/CsvText.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/FileDialogSeam.h"
 #include "widgets/MessageBoxSeam.h"
+#include "widgets/NumericTableWidgetItem.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/TimeOnlyDelegate.h"
 
 #include <QAction>
@@ -56,19 +59,29 @@ baseWidget::~baseWidget()
 
 QString baseWidget::tableStyleSheet()
 {
-    return QStringLiteral("QTableWidget { gridline-color: #d0d0d0; selection-background-color: #b0d4f1; "
-                          "selection-color: black; font-size: 16px; }"
-                          "QTableWidget::item:selected { background-color: #b0d4f1; color: black; }"
-                          "QHeaderView::section { background-color: #f0f0f0; padding: 4px; border: 1px solid #d0d0d0; "
-                          "font-weight: bold; font-size: 16px; }"
-                          "QHeaderView::section:checked { background-color: #f0f0f0; color: black; }"
-                          "QHeaderView::up-arrow, QHeaderView::down-arrow { image: none; }"
-                          "QTableWidget::item { padding: 4px; }");
+    // Written in the light theme at the default size; DisplayStyle puts it in the trader's.
+    return DisplayStyle::themed(
+        QStringLiteral("QTableWidget { gridline-color: %1; selection-background-color: %2; "
+                       "selection-color: %3; font-size: 16px; background-color: %6; "
+                       "alternate-background-color: %7; color: %5; }"
+                       "QTableWidget::item:selected { background-color: %2; color: %3; }"
+                       "QHeaderView::section { background-color: %4; color: %5; padding: 4px; border: 1px solid %1; "
+                       "font-weight: bold; font-size: 16px; }"
+                       "QHeaderView::section:checked { background-color: %4; color: %3; }"
+                       "QHeaderView::up-arrow, QHeaderView::down-arrow { image: none; }"
+                       "QTableWidget::item { padding: 4px; }")
+            .arg(ThemeColours::colour(ThemeColour::GridLine, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::Selection, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::SelectionText, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::HeaderBase, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::Text, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::GridBase, Theme::Light).name(),
+                 ThemeColours::colour(ThemeColour::GridAlternate, Theme::Light).name()));
 }
 
 int baseWidget::rowHeight()
 {
-    return 22;
+    return DisplayStyle::scaled(22);
 }
 
 void baseWidget::applyTableStyle(QTableWidget* table)
@@ -105,17 +118,6 @@ void baseWidget::enableHeaderSort(QTableWidget* table)
         connect(table, &QObject::destroyed, this, &baseWidget::forgetTable, Qt::UniqueConnection);
     table->setSortingEnabled(true);
     connect(table->horizontalHeader(), &QHeaderView::sectionClicked, this, &baseWidget::onHeaderSortClicked);
-}
-
-void baseWidget::runWithSortingSuspended(QTableWidget* table, const std::function<void()>& work)
-{
-    if (table && table->isSortingEnabled()) {
-        table->setSortingEnabled(false);
-        work();
-        table->setSortingEnabled(true);
-        return;
-    }
-    work();
 }
 
 void baseWidget::onHeaderSortClicked(int logicalIndex)
@@ -167,6 +169,7 @@ void baseWidget::forgetTable(QObject* table)
     selectionClearTables.remove(key);
     sortTables.remove(key);
     m_gridTitles.remove(key);
+    m_columnsChosen.remove(key);
     for (auto it = m_filteredObjects.begin(); it != m_filteredObjects.end();) {
         if (it.value() == key)
             it = m_filteredObjects.erase(it);
@@ -201,13 +204,25 @@ void baseWidget::addGridMenuEntries(QMenu* menu, QTableWidget* table, int row)
     Q_UNUSED(row);
 }
 
+void baseWidget::columnChoiceForgotten(QTableWidget* table)
+{
+    Q_UNUSED(table);
+}
+
 void baseWidget::installGridMenu(QTableWidget* table, const QString& title)
 {
     if (!table || m_gridTitles.contains(table))
         return;
     m_gridTitles.insert(table, title);
     connect(table, &QObject::destroyed, this, &baseWidget::forgetTable, Qt::UniqueConnection);
-    table->horizontalHeader()->setSectionsMovable(true);
+    QHeaderView* header = table->horizontalHeader();
+    header->setSectionsMovable(true);
+    header->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& pos) {
+        QMenu* menu = columnMenu(table);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        menu->popup(table->horizontalHeader()->mapToGlobal(pos));
+    });
     table->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(table, &QWidget::customContextMenuRequested, this, [this, table](const QPoint& pos) {
         QMenu* menu = gridMenu(table, pos);
@@ -242,6 +257,47 @@ QMenu* baseWidget::gridMenu(QTableWidget* table, const QPoint& pos)
         menu->addActions(windowActions);
     }
     return menu;
+}
+
+QMenu* baseWidget::columnMenu(QTableWidget* table)
+{
+    auto* menu = new QMenu(table);
+    const QHeaderView* header = table->horizontalHeader();
+    int shown = 0;
+    for (int column = 0; column < header->count(); ++column)
+        shown += header->isSectionHidden(column) || plainHeaderText(table, column).isEmpty() ? 0 : 1;
+    for (int visual = 0; visual < header->count(); ++visual) {
+        const int column = header->logicalIndex(visual);
+        const QString text = plainHeaderText(table, column);
+        if (text.isEmpty())
+            continue;
+        QAction* action = menu->addAction(text);
+        action->setCheckable(true);
+        const bool isShown = !header->isSectionHidden(column);
+        action->setChecked(isShown);
+        // A grid with no column left would have no header to bring one back.
+        action->setEnabled(!isShown || shown > 1);
+        connect(action, &QAction::toggled, this,
+                [this, table, column](bool checked) { setColumnShown(table, column, checked); });
+    }
+    return menu;
+}
+
+void baseWidget::setColumnShown(QTableWidget* table, int column, bool shown)
+{
+    if (!table || column < 0 || column >= table->columnCount())
+        return;
+    if (m_gridTitles.contains(table) && !m_columnsChosen.contains(table)) {
+        m_columnsChosen.insert(table);
+        connect(table, &QObject::destroyed, this, &baseWidget::forgetTable, Qt::UniqueConnection);
+    }
+    table->setColumnHidden(column, !shown);
+}
+
+void baseWidget::forgetColumnChoice(QTableWidget* table)
+{
+    if (m_columnsChosen.remove(table))
+        columnChoiceForgotten(table);
 }
 
 void baseWidget::showTimeOnly(QTableWidget* table, int column)
@@ -313,12 +369,19 @@ void baseWidget::copyRows(QTableWidget* table, const QList<int>& rows) const
     QApplication::clipboard()->setText(CsvText::tabText(shownHeaders(table), shownRows(table, rows)));
 }
 
+QString baseWidget::exportDay()
+{
+    // The trading day, as the broker counts it (a night session's is the next
+    // working day); the calendar date until the panel has learnt it.
+    const QString day = TimeOnlyDelegate::currentTradingDay();
+    return day.isEmpty() ? Clock::now().toString(QStringLiteral("yyyyMMdd")) : day;
+}
+
 bool baseWidget::exportGrid(QTableWidget* table)
 {
     const QString title = m_gridTitles.value(table, QStringLiteral("表格"));
-    const QString proposed = QDir(proposedExportFolder())
-                                 .filePath(title + QLatin1Char('_') +
-                                           Clock::now().toString(QStringLiteral("yyyyMMdd")) + QStringLiteral(".csv"));
+    const QString proposed =
+        QDir(proposedExportFolder()).filePath(title + QLatin1Char('_') + exportDay() + QStringLiteral(".csv"));
     const QString path =
         FileDialogSeam::saveFileName(this, QStringLiteral("导出CSV"), proposed, QStringLiteral("CSV 文件 (*.csv)"));
     if (path.isEmpty())
@@ -329,7 +392,15 @@ bool baseWidget::exportGrid(QTableWidget* table)
             rows << row;
     }
     QString error;
-    if (!AtomicFile::write(path, CsvText::csvDocument(shownHeaders(table), shownRows(table, rows)), &error)) {
+    // Numeric columns are the ones whose cells sort by value.
+    QList<bool> numeric;
+    for (int column : shownColumns(table)) {
+        bool isNumeric = false;
+        for (int row = 0; row < table->rowCount() && !isNumeric; ++row)
+            isNumeric = dynamic_cast<const NumericTableWidgetItem*>(table->item(row, column)) != nullptr;
+        numeric << isNumeric;
+    }
+    if (!AtomicFile::write(path, CsvText::csvDocument(shownHeaders(table), shownRows(table, rows), numeric), &error)) {
         qWarning().noquote() << "导出失败:" << path << error;
         MessageBoxSeam::warning(this, QStringLiteral("导出失败"),
                                 QStringLiteral("无法写入 %1：%2").arg(QDir::toNativeSeparators(path), error));

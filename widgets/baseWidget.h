@@ -5,8 +5,6 @@
 #include <QSet>
 #include <QWidget>
 
-#include <functional>
-
 class QMenu;
 class QPoint;
 class QTableWidget;
@@ -23,8 +21,6 @@ public:
     void applyTableStyle(QTableWidget* table);
     void installSelectionClearing(QTableWidget* table);
     void enableHeaderSort(QTableWidget* table);
-    // Rows do not move while a bulk update fills them.
-    static void runWithSortingSuspended(QTableWidget* table, const std::function<void()>& work);
 
     static QString tableStyleSheet();
     // Height of a grid row: the shared font with a little air, so that a
@@ -38,6 +34,17 @@ public:
     void installGridMenu(QTableWidget* table, const QString& title);
     // The menu of a right-click at pos (viewport coordinates); owned by the table.
     QMenu* gridMenu(QTableWidget* table, const QPoint& pos);
+    // The header's menu (a right-click on the header): every named column in
+    // its shown order, checked while shown; unchecking hides it. The last
+    // shown column cannot be hidden. Owned by the table.
+    QMenu* columnMenu(QTableWidget* table);
+    // Shows or hides a column as the trader's choice (the menu, a saved layout).
+    void setColumnShown(QTableWidget* table, int column, bool shown);
+    // Whether the trader (or a saved layout) chose the shown columns; a grid
+    // then no longer hides its columns by itself.
+    bool columnsChosen(QTableWidget* table) const { return m_columnsChosen.contains(table); }
+    // The choice is forgotten (the default layout): the grid's own rule holds again.
+    void forgetColumnChoice(QTableWidget* table);
     // Draws the column's stamps as their time only, the date in the tooltip.
     void showTimeOnly(QTableWidget* table, int column);
 
@@ -50,6 +57,8 @@ public:
     // Asks for a file (FileDialogSeam) and writes the whole grid there as CSV;
     // false when the user cancelled or the file could not be written (a warning says so).
     bool exportGrid(QTableWidget* table);
+    // The day in an export's proposed file name: the current trading day.
+    static QString exportDay();
 
     // The sort that the last header click chose, if the user chose one.
     bool clickedSort(QTableWidget* table, int* column, Qt::SortOrder* order) const;
@@ -67,6 +76,8 @@ protected:
     // Entries a grid puts at the top of its right-click menu; row is the row
     // under the mouse, -1 when there is none.
     virtual void addGridMenuEntries(QMenu* menu, QTableWidget* table, int row);
+    // After forgetColumnChoice: a grid that hides columns by itself does so again.
+    virtual void columnChoiceForgotten(QTableWidget* table);
 
     QSet<QTableWidget*> selectionClearTables;
     QSet<QTableWidget*> sortTables;
@@ -83,4 +94,5 @@ private:
     // which may be half-destroyed when its last events arrive.
     QHash<QObject*, QTableWidget*> m_filteredObjects;
     QHash<QTableWidget*, QString> m_gridTitles;
+    QSet<QTableWidget*> m_columnsChosen;
 };

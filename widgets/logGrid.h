@@ -1,8 +1,10 @@
 #pragma once
 
+#include "base/GridColumn.h"
 #include "widgets/baseWidget.h"
 
 #include <QHash>
+#include <QPair>
 
 #include <deque>
 
@@ -14,7 +16,12 @@ class QTableWidgetItem;
 class logGrid : public baseWidget {
     Q_OBJECT
 public:
+    // The grid's columns, in their order.
+    enum Column { TimeColumn, TextColumn, ColumnCount };
+    static const QVector<GridColumn>& columns();
+
     explicit logGrid(QWidget* parent = nullptr);
+    ~logGrid() override;
 
     QTableWidget* table() const { return m_tableWidget; }
     // 0: no limit. Rows beyond a new limit go at once, oldest first.
@@ -26,7 +33,10 @@ public slots:
     void appendLogRow(const QString& time, const QString& text, bool isError);
 
 private:
-    bool hasRow(const QString& second, const QString& text) const;
+    // A row's second (its stamp without the milliseconds) and text.
+    using RowKey = QPair<QString, QString>;
+    RowKey keyOfRow(int row) const;
+    void recountRows();
     void dropOldestRows();
     // Where the row of these cells goes in the grid as it is sorted now.
     int sortedPlace(const QTableWidgetItem* timeItem, const QTableWidgetItem* textItem) const;
@@ -36,6 +46,7 @@ private:
     int m_rowLimit = 0;
     // The time cells in the order their rows came, oldest first.
     std::deque<QTableWidgetItem*> m_arrivals;
-    // Rows per hash of (second, text): a miss needs no scan of the rows.
-    QHash<uint, int> m_rowsOfKey;
+    // Rows per (second, text): whether a row is there needs no scan of the rows.
+    QHash<RowKey, int> m_rowsOfKey;
+    bool m_dropping = false;
 };

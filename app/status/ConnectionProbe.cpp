@@ -1,5 +1,7 @@
 #include "app/status/ConnectionProbe.h"
 
+#include "app/status/ProbeLog.h"
+
 #include <QDebug>
 #include <QTcpSocket>
 #include <QTimer>
@@ -46,7 +48,7 @@ void ConnectionProbe::onConnected(QAbstractSocket* socket)
 {
     if (socket != m_socket)
         return;
-    qDebug().noquote() << name() + QStringLiteral("可连接");
+    qCDebug(probeDiagnostics).noquote() << name() + QStringLiteral("可连接");
     finish(socket);
     emit reachable();
 }

@@ -1,5 +1,7 @@
 #include "app/status/StatusIndicators.h"
 
+#include "widgets/DisplayStyle.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/logGrid.h"
 
 #include <QDateTime>
@@ -34,17 +36,17 @@ QString initialIndicatorStyle()
 
 QString websiteLinkHtml(const QString& websiteUrl)
 {
-    return QStringLiteral("<a href=\"%1\" style=\"color: #0066CC; text-decoration: none;\">官网</a>")
-        .arg(websiteUrl.toHtmlEscaped());
+    return QStringLiteral("<a href=\"%1\" style=\"color: %2; text-decoration: none;\">官网</a>")
+        .arg(websiteUrl.toHtmlEscaped(), ThemeColours::name(ThemeColour::Link).toUpper());
 }
 
 StatusBarLabels buildStatusBar(QStatusBar* statusBar, bool showWebsite, const QString& websiteUrl)
 {
     StatusBarLabels labels;
-    statusBar->setStyleSheet(statusBarStyle());
+    statusBar->setStyleSheet(DisplayStyle::themed(statusBarStyle()));
 
     labels.message = new QLabel(initialMessageText(), statusBar);
-    labels.message->setStyleSheet(statusMessageStyle(false));
+    labels.message->setStyleSheet(DisplayStyle::themed(statusMessageStyle(false)));
     statusBar->addWidget(labels.message);
 
     // Without the link an empty label keeps the other items in their places.
@@ -54,8 +56,8 @@ StatusBarLabels buildStatusBar(QStatusBar* statusBar, bool showWebsite, const QS
         labels.website->setText(websiteLinkHtml(websiteUrl));
         labels.website->setOpenExternalLinks(true);
         labels.website->setTextInteractionFlags(Qt::TextBrowserInteraction);
-        labels.website->setStyleSheet(
-            QStringLiteral("font-weight: bold; font-size: 14px; padding-left: 5px; padding-right: 5px;"));
+        labels.website->setStyleSheet(DisplayStyle::themed(
+            QStringLiteral("font-weight: bold; font-size: 14px; padding-left: 5px; padding-right: 5px;")));
     }
     statusBar->addPermanentWidget(labels.website);
 
@@ -63,15 +65,16 @@ StatusBarLabels buildStatusBar(QStatusBar* statusBar, bool showWebsite, const QS
     statusBar->addPermanentWidget(labels.spacer);
 
     labels.trade = new QLabel(initialTradeText(), statusBar);
-    labels.trade->setStyleSheet(initialIndicatorStyle());
+    labels.trade->setStyleSheet(DisplayStyle::themed(initialIndicatorStyle()));
     statusBar->addPermanentWidget(labels.trade);
 
     labels.separator = new QLabel(QStringLiteral(" | "), statusBar);
-    labels.separator->setStyleSheet(QStringLiteral("color: #999999; padding-left: 5px; padding-right: 5px;"));
+    labels.separator->setStyleSheet(
+        DisplayStyle::themed(QStringLiteral("color: #666666; padding-left: 5px; padding-right: 5px;")));
     statusBar->addPermanentWidget(labels.separator);
 
     labels.market = new QLabel(initialMarketText(), statusBar);
-    labels.market->setStyleSheet(initialIndicatorStyle());
+    labels.market->setStyleSheet(DisplayStyle::themed(initialIndicatorStyle()));
     statusBar->addPermanentWidget(labels.market);
     return labels;
 }
@@ -97,7 +100,7 @@ void applyTradeIndicator(QLabel* label, bool connected)
     if (!label)
         return;
     label->setText(tradeIndicatorText(connected));
-    label->setStyleSheet(indicatorStyle(connected));
+    label->setStyleSheet(DisplayStyle::themed(indicatorStyle(connected)));
 }
 
 void applyMarketIndicator(QLabel* label, bool connected)
@@ -105,7 +108,7 @@ void applyMarketIndicator(QLabel* label, bool connected)
     if (!label)
         return;
     label->setText(marketIndicatorText(connected));
-    label->setStyleSheet(indicatorStyle(connected));
+    label->setStyleSheet(DisplayStyle::themed(indicatorStyle(connected)));
 }
 
 bool tradeIndicatorConnected(bool probeOk, bool tradeConnected, bool userLoggedIn)
@@ -143,7 +146,7 @@ void writeStatusMessage(QLabel* messageLabel, logGrid* grid, const QString& mess
     const QString time = statusMessageTime(now);
     if (messageLabel) {
         messageLabel->setText(statusMessageText(time, message));
-        messageLabel->setStyleSheet(statusMessageStyle(isError));
+        messageLabel->setStyleSheet(DisplayStyle::themed(statusMessageStyle(isError)));
     }
     if (grid)
         grid->appendLogRow(time, message, isError);

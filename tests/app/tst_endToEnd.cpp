@@ -200,7 +200,7 @@ void EndToEndTest::anotherPanelsLibraryOnOurPortIsRefused()
     QTableWidget* log = window->orderTabs()->logPanel()->table();
     int refusals = 0;
     for (int row = 0; row < log->rowCount(); ++row)
-        refusals += log->item(row, 1)->text().contains(pid) ? 1 : 0;
+        refusals += log->item(row, logGrid::TextColumn)->text().contains(pid) ? 1 : 0;
     QCOMPARE(refusals, 1);
 
     // A flood while this (the user-interface) thread takes nothing: the receiver's queue holds
@@ -239,7 +239,7 @@ void EndToEndTest::anotherPanelsLibraryOnOurPortIsRefused()
     const auto saidLost = [&] {
         std::uint64_t said = 0;
         for (int row = 0; row < log->rowCount(); ++row) {
-            const QRegularExpressionMatch m = lossLine.match(log->item(row, 1)->text());
+            const QRegularExpressionMatch m = lossLine.match(log->item(row, logGrid::TextColumn)->text());
             if (m.hasMatch())
                 said += m.captured(1).toULongLong();
         }

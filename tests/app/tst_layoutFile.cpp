@@ -34,6 +34,9 @@ private slots:
     void refusals_data();
     void refusals();
     void missingFile();
+    void hiddenColumnsReadBack();
+    void hiddenRefusals_data();
+    void hiddenRefusals();
 };
 
 void LayoutFileTest::writtenLayoutReadsBack()
@@ -100,6 +103,51 @@ void LayoutFileTest::refusals()
     QVERIFY2(error.startsWith(reason), qPrintable(error));
     // A refused file changes nothing of what the caller had.
     QCOMPARE(read.splitters.keys(), QStringList{"kept"});
+}
+
+void LayoutFileTest::hiddenColumnsReadBack()
+{
+    PanelLayout layout = sample();
+    layout.grids[QStringLiteral("fills")].hasHidden = true;
+    layout.grids[QStringLiteral("fills")].hidden = {2, 0};
+    PanelLayout read;
+    QString error;
+    QVERIFY2(PanelLayoutFile::decode(PanelLayoutFile::encode(layout), &read, &error), qPrintable(error));
+    QVERIFY(read.grids.value(QStringLiteral("fills")).hasHidden);
+    QCOMPARE(read.grids.value(QStringLiteral("fills")).hidden, (QList<int>{2, 0}));
+    // A grid whose columns the trader never chose has none in the file.
+    QVERIFY(!read.grids.value(QStringLiteral("log")).hasHidden);
+
+    // A file from before the column menu: read, and no hidden columns said.
+    const QByteArray old =
+        R"({"kind":"korvelAppLayout","version":1,"window":"","splitters":{"S1":[100,700]},)"
+        R"("grids":{"fills":{"widths":[1,2],"order":[1,0],"sortColumn":-1,"sortOrder":"ascending"}}})";
+    QVERIFY2(PanelLayoutFile::decode(old, &read, &error), qPrintable(error));
+    QVERIFY(!read.grids.value(QStringLiteral("fills")).hasHidden);
+    QCOMPARE(read.grids.value(QStringLiteral("fills")).widths, (QList<int>{1, 2}));
+}
+
+void LayoutFileTest::hiddenRefusals_data()
+{
+    QTest::addColumn<QByteArray>("hidden");
+    QTest::newRow("beyond the columns") << QByteArray("[2]");
+    QTest::newRow("twice") << QByteArray("[1,1]");
+    QTest::newRow("negative") << QByteArray("[-1]");
+    QTest::newRow("not a list") << QByteArray("1");
+    QTest::newRow("not a number") << QByteArray("[\"1\"]");
+}
+
+void LayoutFileTest::hiddenRefusals()
+{
+    QFETCH(QByteArray, hidden);
+    const QByteArray bytes =
+        R"({"kind":"korvelAppLayout","version":1,"window":"","splitters":{"S1":[100,700]},)"
+        R"("grids":{"fills":{"widths":[1,2],"order":[1,0],"sortColumn":-1,"sortOrder":"ascending","hidden":)" +
+        hidden + "}}}";
+    PanelLayout read;
+    QString error;
+    QVERIFY(!PanelLayoutFile::decode(bytes, &read, &error));
+    QVERIFY2(error.startsWith(QStringLiteral("grid fills: hidden")), qPrintable(error));
 }
 
 void LayoutFileTest::missingFile()

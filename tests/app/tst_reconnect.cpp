@@ -42,11 +42,11 @@ QStringList column(const QTableWidget* table, int column)
 }
 
 // "number:status text" of every row of a grid.
-QStringList statusRows(const QTableWidget* table, int statusColumn)
+QStringList statusRows(const QTableWidget* table, int idColumn, int statusColumn)
 {
     QStringList rows;
     for (int row = 0; row < table->rowCount(); ++row)
-        rows.append(table->item(row, 0)->text() + QLatin1Char(':') + table->item(row, statusColumn)->text());
+        rows.append(table->item(row, idColumn)->text() + QLatin1Char(':') + table->item(row, statusColumn)->text());
     return sorted(rows);
 }
 
@@ -160,13 +160,13 @@ bool ReconnectTest::startFront()
 QString ReconnectTest::placeLimit(korvelApp* window, char buySell, double price, int lots)
 {
     pendingOrderGrid* working = window->orderTabs()->pendingOrders();
-    const QStringList before = column(working->table(), 0);
+    const QStringList before = column(working->table(), pendingOrderGrid::OrderSysId);
     if (window->tradeWorker()->sendOrderLimit(kContract, buySell, '0', price, lots, QString(), '1') != 0)
         return QString();
     QString added;
     const bool listed = QTest::qWaitFor(
         [&] {
-            for (const QString& id : column(working->table(), 0)) {
+            for (const QString& id : column(working->table(), pendingOrderGrid::OrderSysId)) {
                 if (!before.contains(id))
                     added = id;
             }
@@ -213,8 +213,10 @@ void ReconnectTest::olderAnswerThanAFillReadOverUdp()
     // The older answer arrives last.
     history->updateOrdersFromQuery(held);
     QVERIFY(working->findRowByOrderSysId(id) < 0);
-    QCOMPARE(statusRows(history->table(), 5), QStringList{id + QStringLiteral(":全部成交")});
-    QCOMPARE(readState(m_case.statePath(), m_case.userId()).history, statusRows(history->table(), 5));
+    QCOMPARE(statusRows(history->table(), orderGrid::OrderSysId, orderGrid::Status),
+             QStringList{id + QStringLiteral(":全部成交")});
+    QCOMPARE(readState(m_case.statePath(), m_case.userId()).history,
+             statusRows(history->table(), orderGrid::OrderSysId, orderGrid::Status));
 }
 
 void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack_data()
@@ -302,12 +304,14 @@ void ReconnectTest::gridsEqualTheBrokerAfterTheFrontCameBack()
 
     pendingOrderGrid* working = window->orderTabs()->pendingOrders();
     orderGrid* history = window->orderTabs()->orderHistory();
-    QTRY_COMPARE_WITH_TIMEOUT(column(working->table(), 0), broker.working, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(statusRows(history->table(), 5), broker.history, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(column(working->table(), pendingOrderGrid::OrderSysId), broker.working, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(statusRows(history->table(), orderGrid::OrderSysId, orderGrid::Status), broker.history,
+                              10000);
     // Fills are the session's: a new trading day does not take them off the grid.
     if (!newTradingDay)
-        QTRY_COMPARE_WITH_TIMEOUT(column(window->orderTabs()->fills()->table(), 0), broker.fills, 10000);
-    QTRY_COMPARE_WITH_TIMEOUT(column(details->table(), 0), broker.openDetails, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(column(window->orderTabs()->fills()->table(), fillGrid::TradeId), broker.fills,
+                                  10000);
+    QTRY_COMPARE_WITH_TIMEOUT(column(details->table(), positionGridDetail::TradeIdColumn), broker.openDetails, 10000);
     QCOMPARE(readState(m_case.statePath(), m_case.userId()).history, broker.history);
 }
 

@@ -45,16 +45,28 @@ void ScreenshotsTest::scriptWritesPicturesOfTheSession()
         QSKIP(output.constData());
     QVERIFY2(script.exitStatus() == QProcess::NormalExit && script.exitCode() == 0, output.constData());
 
-    for (const char* name : {"panel.png", "fills.png"}) {
-        QImage image(QDir(out.path()).filePath(QString::fromLatin1(name)));
-        QVERIFY2(!image.isNull(), name);
-        // The whole window at its default size, with its frame.
-        QVERIFY2(image.width() >= 1400 && image.height() >= 900, name);
-        // A drawn panel, not an empty screen: many colours along its middle line.
+    const struct {
+        const char* name;
+        QSize size;
+    } pictures[] = {{"panel.png", {1400, 900}},
+                    {"fills.png", {1400, 900}},
+                    {"panel-1366x768.png", {1366, 768}},
+                    {"panel-1920x1080.png", {1920, 1080}}};
+    for (const auto& picture : pictures) {
+        QImage image(QDir(out.path()).filePath(QString::fromLatin1(picture.name)));
+        QVERIFY2(!image.isNull(), picture.name);
+        // The whole window at its size, with its frame (a few pixels more, not a larger size).
+        QVERIFY2(image.width() >= picture.size.width() && image.height() >= picture.size.height(), picture.name);
+        QVERIFY2(image.width() < picture.size.width() + 60 && image.height() < picture.size.height() + 60,
+                 picture.name);
+        // A drawn panel, not an empty screen: many colours (texts, tones, frames) over the picture.
         QSet<QRgb> colours;
-        for (int x = 0; x < image.width(); ++x)
-            colours.insert(image.pixel(x, image.height() / 2));
-        QVERIFY2(colours.size() > 20, name);
+        for (int y = 0; y < image.height(); y += 8) {
+            for (int x = 0; x < image.width(); ++x)
+                colours.insert(image.pixel(x, y));
+        }
+        QVERIFY2(colours.size() > 100,
+                 qPrintable(QStringLiteral("%1: %2 colours").arg(picture.name).arg(colours.size())));
     }
 }
 

@@ -160,7 +160,7 @@ void TradingDayRollTest::rollShowsTheBrokersNewDay()
     // A click on the position presets a sell that closes yesterday's lots, all of them.
     const int row = longRow(summary);
     QVERIFY(row >= 0);
-    emit window->positionSummary()->table()->cellClicked(row, 0);
+    emit window->positionSummary()->table()->cellClicked(row, positionGrid::ContractColumn);
     placeOrder* ticket = window->ticketTabs()->placeOrderWidget();
     const auto radio = [ticket](const char* name) { return ticket->findChild<QRadioButton*>(QLatin1String(name)); };
     QVERIFY(radio("m_sellRadio")->isChecked());

@@ -2,13 +2,17 @@
 // real UDP, and closing.
 #include "CallbackDatagrams.h"
 #include "TestCatalogue.h"
+#include "app/DisplayOptionsPage.h"
+#include "app/OptionsDialog.h"
 #include "app/PanelConfigFile.h"
 #include "app/ProcessExit.h"
+#include "app/WindowLayout.h"
 #include "app/callbacks/CallbackReceiver.h"
 #include "app/korvelApp.h"
 #include "app/status/StatusIndicators.h"
 #include "base/AppPaths.h"
 #include "base/Clock.h"
+#include "base/PanelOptions.h"
 #include "base/PanelSettings.h"
 #include "catalogue/InstrumentConfig.h"
 #include "catalogue/SymbolSelectorPanel.h"
@@ -26,9 +30,12 @@
 #include "ticket/placeOrderTab.h"
 #include "trading/TradeMetaTypes.h"
 #include "trading/TradeWorker.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/MessageBoxSeam.h"
 #include "widgets/SoundSeam.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/TimeOnlyDelegate.h"
+#include "widgets/baseWidget.h"
 #include "widgets/logGrid.h"
 
 #include "TestThreadMessages.h"
@@ -42,8 +49,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -137,10 +147,19 @@ private slots:
     void damagedSavedListIsKeptAside_data();
     void damagedSavedListIsKeptAside();
     void defaultSizesShowTheGrids();
+    void deskAtEveryWindowSize_data();
+    void deskAtEveryWindowSize();
+    void deskHeightsShareTheRows_data();
+    void darkThemeReachesEveryText();
+    void timesOfAnotherDayShowTheirDate();
+    void displaySectionAppliesAtOnce();
+    void deskHeightsShareTheRows();
     void layoutSavedOnCloseAndRestored();
     void damagedLayoutIsIgnored_data();
     void damagedLayoutIsIgnored();
     void defaultLayoutRestoresTheBuiltInSizes();
+    void columnChoiceSavedAndRestored();
+    void layoutOfFewerColumnsIsRestored();
     void everyGridHasTheMenu();
     void refreshAndRollSignsShareOneRequeryASecond();
 
@@ -185,6 +204,9 @@ void WindowTest::init()
 
 void WindowTest::cleanup()
 {
+    PanelOptions::instance()->resetForTesting();
+    DisplayStyle::apply(DisplayOptions());
+    TimeOnlyDelegate::setCurrentTradingDay(QString());
     ProcessExit::setHandler({});
     SoundSeam::setHandler({});
     AppPaths::setProgramFolder(QString());
@@ -211,7 +233,9 @@ void WindowTest::frameAndSplitters()
     QCOMPARE(window->splitterS3()->orientation(), Qt::Horizontal);
     QCOMPARE(window->splitterS4()->orientation(), Qt::Horizontal);
     QCOMPARE(window->splitterS1()->widget(0), static_cast<QWidget*>(window->quoteBoard()));
-    QCOMPARE(window->splitterS3()->widget(0), static_cast<QWidget*>(window->ticketTabs()));
+    // The ticket tabs scroll in the left part of S3.
+    QCOMPARE(window->splitterS3()->widget(0), static_cast<QWidget*>(window->ticketScroll()));
+    QCOMPARE(window->ticketScroll()->widget(), static_cast<QWidget*>(window->ticketTabs()));
     QCOMPARE(window->splitterS3()->widget(1), static_cast<QWidget*>(window->orderTabs()));
     const QList<int> s4 = window->splitterS4()->sizes();
     QCOMPARE(s4.size(), 2);
@@ -294,13 +318,13 @@ void WindowTest::lostMarketDataShowsOldQuotes()
     QTRY_COMPARE(window->quoteBoard()->table()->rowCount(), 1);
     QLabel* note = window->staleQuotesLabel();
     QVERIFY(note->isHidden());
-    QTableWidgetItem* last = window->quoteBoard()->table()->item(0, 3);
-    QCOMPARE(last->foreground().color(), QColor(255, 0, 0));
+    QTableWidgetItem* last = window->quoteBoard()->table()->item(0, QuoteColumns::lastPriceColumn);
+    QCOMPARE(last->foreground().color(), ThemeColours::colour(ThemeColour::Up));
 
     // The worker reports the loss: board grey, a note in the status bar.
     emit worker->connectionStatusChanged(false);
     QTRY_VERIFY(window->quoteBoard()->isStale());
-    QCOMPARE(last->foreground().color(), QColor(128, 128, 128));
+    QCOMPARE(last->foreground().color(), ThemeColours::colour(ThemeColour::Stale));
     QVERIFY(note->isVisible());
     QCOMPARE(note->text(), korvelApp::staleQuotesText());
     QCOMPARE(window->marketStatusLabel()->text(), QStringLiteral("⛔行情已断开"));
@@ -312,7 +336,7 @@ void WindowTest::lostMarketDataShowsOldQuotes()
     emit worker->marketDataReady(quotes);
     QTRY_VERIFY(!window->quoteBoard()->isStale());
     QVERIFY(note->isHidden());
-    QCOMPARE(last->foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(last->foreground().color(), ThemeColours::colour(ThemeColour::Up));
 }
 
 void WindowTest::pickingAContractAddsItToTheBoard()
@@ -449,28 +473,28 @@ void WindowTest::positionAnswersPricesAndCatalogueReachThePositions()
     QCOMPARE(totals.count(), 1);
     // Long +200, short -900; SHFE keeps only the larger side's margin.
     QCOMPARE(totals.first(), QVariantList({-700.0, -700.0, 7000.0}));
-    QCOMPARE(account->item(0, 3)->text(), QStringLiteral("-700"));
+    QCOMPARE(account->item(0, accountInfo::PositionProfit)->text(), QStringLiteral("-700"));
 
     // The next answer lacks T2: its rows go.
     send(detail("T1", "rb2610", "0", "2", "7000", true));
     QTRY_COMPARE(details->rowCount(), 1);
     QTRY_COMPARE(summary->rowCount(), 1);
-    QCOMPARE(summary->item(0, 0)->text(), QStringLiteral("rb2610"));
+    QCOMPARE(summary->item(0, positionGrid::ContractColumn)->text(), QStringLiteral("rb2610"));
 
     // Nothing held any more: the answer is its end marker alone.
     send(datagram("OnRspQryInvestorPositionDetail", 31, {{30, "true"}}));
     QTRY_COMPARE(details->rowCount(), 0);
     QTRY_COMPARE(summary->rowCount(), 0);
-    QCOMPARE(account->item(0, 5)->text(), QStringLiteral("0.00"));
+    QCOMPARE(account->item(0, accountInfo::Margin)->text(), QStringLiteral("0.00"));
 
     // A contract the catalogue lacks, then a catalogue that has it.
     send(detail("T3", "rb2799", "0", "1", "3500", true));
     QTRY_COMPARE(details->rowCount(), 1);
-    QCOMPARE(details->item(0, 2)->text(), QStringLiteral("rb2799"));
+    QCOMPARE(details->item(0, positionGridDetail::NameColumn)->text(), QStringLiteral("rb2799"));
     QVERIFY(TestCatalogue::load(m_dir.path(), {"rb2799"}));
-    QTRY_COMPARE(details->item(0, 2)->text(), QStringLiteral("螺纹钢2799"));
-    QTRY_COMPARE(summary->item(0, 1)->text(), QStringLiteral("螺纹钢2799"));
-    QCOMPARE(details->item(0, 12)->text(), QStringLiteral("上期所"));
+    QTRY_COMPARE(details->item(0, positionGridDetail::NameColumn)->text(), QStringLiteral("螺纹钢2799"));
+    QTRY_COMPARE(summary->item(0, positionGrid::NameColumn)->text(), QStringLiteral("螺纹钢2799"));
+    QCOMPARE(details->item(0, positionGridDetail::ExchangeColumn)->text(), QStringLiteral("上期所"));
 }
 
 void WindowTest::pickerSelectionIsConnectedOnce()
@@ -516,16 +540,17 @@ void WindowTest::lateCatalogueRefreshesTheOrderViewsOnce()
         "OnRtnTrade", 23,
         {{3, "rb2610"}, {6, "SHFE"}, {7, "T1"}, {8, "0"}, {14, "0"}, {16, "3521"}, {17, "2"}, {19, "09:30:02"}}));
     QTableWidget* fills = window->orderTabs()->fills()->table();
-    QCOMPARE(fills->item(0, 2)->text() + "|" + fills->item(0, 5)->text(), QString("rb2610|3521.00"));
+    QCOMPARE(fills->item(0, fillGrid::Name)->text() + "|" + fills->item(0, fillGrid::Price)->text(),
+             QString("rb2610|3521.00"));
 
     QVERIFY(InstrumentConfig::instance()->loadFromCsv(m_dir.filePath("allContracts.csv")));
-    QTRY_COMPARE(fills->item(0, 2)->text(), QStringLiteral("螺纹钢2610"));
-    QCOMPARE(fills->item(0, 5)->text(), QString("3521"));
+    QTRY_COMPARE(fills->item(0, fillGrid::Name)->text(), QStringLiteral("螺纹钢2610"));
+    QCOMPARE(fills->item(0, fillGrid::Price)->text(), QString("3521"));
     // Refreshed rows are no longer marked: a second publication leaves the cell as it is.
-    QTableWidgetItem* refreshed = fills->item(0, 2);
+    QTableWidgetItem* refreshed = fills->item(0, fillGrid::Name);
     QVERIFY(InstrumentConfig::instance()->loadFromCsv(m_dir.filePath("allContracts.csv")));
     QCoreApplication::processEvents(); // the queued refresh
-    QCOMPARE(fills->item(0, 2), refreshed);
+    QCOMPARE(fills->item(0, fillGrid::Name), refreshed);
 }
 
 void WindowTest::refusedOrdersShowTheirReason_data()
@@ -581,8 +606,8 @@ void WindowTest::refusedOrdersShowTheirReason()
              qPrintable(window->messageLabel()->text()));
     QCOMPARE(window->messageLabel()->styleSheet(), StatusIndicators::statusMessageStyle(true));
     QCOMPARE(log->rowCount(), 1);
-    QCOMPARE(log->item(0, 1)->text(), shown);
-    QCOMPARE(log->item(0, 1)->foreground().color(), QColor(Qt::red));
+    QCOMPARE(log->item(0, logGrid::TextColumn)->text(), shown);
+    QCOMPARE(log->item(0, logGrid::TextColumn)->foreground().color(), ThemeColours::colour(ThemeColour::Error));
 }
 
 void WindowTest::ticketRefusalsReachTheStatusBarAndTheLogOnce_data()
@@ -623,7 +648,7 @@ void WindowTest::ticketRefusalsReachTheStatusBarAndTheLogOnce()
     QCOMPARE(window->messageLabel()->styleSheet(), StatusIndicators::statusMessageStyle(true));
     QTableWidget* log = window->orderTabs()->logPanel()->table();
     QCOMPARE(log->rowCount(), 1);
-    QCOMPARE(log->item(0, 1)->text(), line);
+    QCOMPARE(log->item(0, logGrid::TextColumn)->text(), line);
 }
 
 void WindowTest::connectionTextGoesWhenTheConnectionChanges_data()
@@ -818,17 +843,234 @@ void WindowTest::defaultSizesShowTheGrids()
                                 .arg(orders->columnViewportPosition(column) + orders->columnWidth(column))
                                 .arg(orders->viewport()->width())));
     // The time column draws the time; the row keeps its date.
-    QCOMPARE(orders->item(0, 8)->text(), QStringLiteral("20261221 09:30:01"));
+    QCOMPARE(orders->item(0, pendingOrderGrid::InsertTime)->text(), QStringLiteral("20261221 09:30:01"));
+    auto* time = qobject_cast<TimeOnlyDelegate*>(orders->itemDelegateForColumn(pendingOrderGrid::InsertTime));
+    QVERIFY(time);
+    QCOMPARE(time->displayText(orders->item(0, pendingOrderGrid::InsertTime)->text(), QLocale()),
+             QStringLiteral("09:30:01"));
+    // Three rows of each position grid at least.
+    for (QTableWidget* positions : {window->positionSummary()->table(), window->positionDetails()->table()})
+        QVERIFY2(positions->viewport()->height() >= 3 * positions->verticalHeader()->defaultSectionSize(),
+                 qPrintable(QString::number(positions->viewport()->height())));
+    // And the quote board at least five rows.
+    const QTableWidget* board = window->quoteBoard()->table();
+    QVERIFY(board->viewport()->height() >= 5 * board->verticalHeader()->defaultSectionSize());
+}
+
+namespace {
+int rowsShown(const QTableWidget* table)
+{
+    return table->viewport()->height() / table->verticalHeader()->defaultSectionSize();
+}
+
+QRect inWindow(const QWidget* widget, const QWidget* window)
+{
+    return QRect(widget->mapTo(window, QPoint(0, 0)), widget->size());
+}
+} // namespace
+
+void WindowTest::deskAtEveryWindowSize_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<bool>("ticketWhole");
+    QTest::newRow("smallest, 1280x720") << QSize(1280, 720) << false;
+    QTest::newRow("laptop, 1366x740") << QSize(1366, 740) << false;
+    QTest::newRow("laptop, 1366x768") << QSize(1366, 768) << false;
+    QTest::newRow("default, 1400x900") << QSize(1400, 900) << true;
+    QTest::newRow("large, 1920x1080") << QSize(1920, 1080) << true;
+}
+
+void WindowTest::deskAtEveryWindowSize()
+{
+    QFETCH(QSize, size);
+    QFETCH(bool, ticketWhole);
+    QTest::ignoreMessage(QtDebugMsg, QRegularExpression(QStringLiteral(".*")));
+    auto window = std::make_unique<korvelApp>();
+    window->resize(size);
+    window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
+    QTRY_COMPARE(window->size(), size);
+    window->applyDefaultSplitterSizes();
+    QTest::qWait(0);
+
+    const QTableWidget* board = window->quoteBoard()->table();
+    QVERIFY2(window->quoteBoard()->height() >= 200, qPrintable(QString::number(window->quoteBoard()->height())));
+    QVERIFY2(rowsShown(board) >= 5, qPrintable(QString::number(rowsShown(board))));
+    for (const QTableWidget* positions : {window->positionSummary()->table(), window->positionDetails()->table()})
+        QVERIFY2(rowsShown(positions) >= 3, qPrintable(QString::number(rowsShown(positions))));
+    // The ticket keeps its size and scrolls when the window is lower than it needs.
+    placeOrderTab* tickets = window->ticketTabs();
+    QVERIFY(tickets->height() >= tickets->minimumSizeHint().height());
+    QVERIFY(tickets->width() >= tickets->minimumSizeHint().width());
+    QScrollArea* scroll = window->ticketScroll();
+    QCOMPARE(scroll->verticalScrollBar()->isVisible(), !ticketWhole);
+    QVERIFY(!scroll->horizontalScrollBar()->isVisible());
+    // A splitter's handle, grab margin included, covers no grid header: a click there sorts.
+    QList<const QHeaderView*> headers;
+    for (const QTableWidget* table : window->findChildren<QTableWidget*>()) {
+        if (table->isVisible() && table->horizontalHeader()->isVisible())
+            headers << table->horizontalHeader();
+    }
+    QVERIFY(headers.size() >= 4);
+    for (QSplitter* splitter :
+         {window->splitterS1(), window->splitterS2(), window->splitterS3(), window->splitterS4()}) {
+        for (int i = 1; i < splitter->count(); ++i) {
+            const QRect handle = inWindow(splitter->handle(i), window.get());
+            for (const QHeaderView* header : headers)
+                QVERIFY2(!handle.intersects(inWindow(header, window.get())),
+                         qPrintable(QStringLiteral("%1 handle %2 over a header at %3,%4")
+                                        .arg(splitter == window->splitterS1()   ? "S1"
+                                             : splitter == window->splitterS2() ? "S2"
+                                             : splitter == window->splitterS3() ? "S3"
+                                                                                : "S4")
+                                        .arg(i)
+                                        .arg(inWindow(header, window.get()).x())
+                                        .arg(inWindow(header, window.get()).y())));
+        }
+    }
+}
+
+void WindowTest::deskHeightsShareTheRows_data()
+{
+    QTest::addColumn<int>("free");
+    QTest::addColumn<int>("board");
+    QTest::addColumn<int>("ticket");
+    QTest::addColumn<int>("positions");
+    // Needs: the ticket 450, the board at least 200, the positions 120 to 260.
+    QTest::newRow("room for all: the positions grow, the board takes the rest") << 1000 << 290 << 450 << 260;
+    QTest::newRow("the ticket whole, the positions between") << 800 << 200 << 450 << 150;
+    QTest::newRow("too low: the ticket scrolls") << 600 << 200 << 280 << 120;
+    QTest::newRow("the board and the positions only") << 320 << 200 << 0 << 120;
+    QTest::newRow("lower than the board") << 150 << 150 << 0 << 0;
+    QTest::newRow("nothing") << -4 << 0 << 0 << 0;
+}
+
+void WindowTest::deskHeightsShareTheRows()
+{
+    QFETCH(int, free);
+    QFETCH(int, board);
+    QFETCH(int, ticket);
+    QFETCH(int, positions);
+    const WindowLayout::DeskHeights h = WindowLayout::deskHeights(free, 450, 200, 120, 260);
+    QCOMPARE(h.board, board);
+    QCOMPARE(h.ticket, ticket);
+    QCOMPARE(h.positions, positions);
+}
+
+void WindowTest::darkThemeReachesEveryText()
+{
+    auto window = showWindow();
+    QVERIFY(window);
+    window->orderTabs()->logPanel()->appendLogRow(QStringLiteral("20261221 09:30:01.000"), QStringLiteral("拒单"),
+                                                  true);
+    DisplayOptions dark;
+    dark.theme = Theme::Dark;
+    dark.fontPx = 18;
+    DisplayStyle::apply(dark);
+    const auto restore = qScopeGuard([] { DisplayStyle::apply(DisplayOptions()); });
+    // Every text colour a sheet names is a text of the dark table (whose contrast
+    // tst_themeColours checks); no light colour and no colour name is left.
+    QSet<QRgb> darkTexts;
+    for (const ThemeColours::Row& row : ThemeColours::table()) {
+        if (row.kind == ThemeColours::Kind::Text || row.kind == ThemeColours::Kind::TextOnOwnBase)
+            darkTexts.insert(ThemeColours::colour(row.colour, Theme::Dark).rgb());
+    }
+    static const QRegularExpression textColour(QStringLiteral("(?<![-\\w])color:\\s*([#\\w]+)"));
+    int sheets = 0;
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+        const QString sheet = widget->styleSheet();
+        QRegularExpressionMatchIterator it = textColour.globalMatch(sheet);
+        while (it.hasNext()) {
+            const QString colour = it.next().captured(1);
+            QVERIFY2(darkTexts.contains(QColor(colour).rgb()),
+                     qPrintable(QStringLiteral("%1: %2 in %3").arg(widget->objectName(), colour, sheet)));
+            ++sheets;
+        }
+    }
+    QVERIFY(sheets > 20);
+    // The grids' 16 px, and the ticket's sizes with them, at the chosen size.
+    QVERIFY(window->quoteBoard()->table()->styleSheet().contains(QLatin1String("font-size: 18px")));
+    QVERIFY(window->ticketTabs()->placeOrderWidget()->styleSheet().contains(QLatin1String("font-size: 18px")));
+    QCOMPARE(window->quoteBoard()->table()->verticalHeader()->defaultSectionSize(), baseWidget::rowHeight());
+    const QTableWidgetItem* error = window->orderTabs()->logPanel()->table()->item(0, 1);
+    QCOMPARE(error->foreground().color(), ThemeColours::colour(ThemeColour::Error, Theme::Dark));
+    QCOMPARE(window->palette().color(QPalette::Window), ThemeColours::colour(ThemeColour::Window, Theme::Dark));
+    // Drawn dark too: an empty part of the board, whose sheet was polished on the new palette.
+    const QImage board = window->quoteBoard()->table()->viewport()->grab().toImage();
+    QCOMPARE(QColor(board.pixel(board.width() - 5, board.height() - 5)),
+             ThemeColours::colour(ThemeColour::GridBase, Theme::Dark));
+    const QImage account = window->accountPanel()->grab().toImage();
+    QVERIFY2(QColor(account.pixel(8, account.height() * 3 / 4)).lightness() < 80,
+             qPrintable(QColor(account.pixel(8, account.height() * 3 / 4)).name()));
+}
+
+void WindowTest::displaySectionAppliesAtOnce()
+{
+    auto window = showWindow();
+    QVERIFY(window);
+    const auto restore = qScopeGuard([] { DisplayStyle::apply(DisplayOptions()); });
+    QCOMPARE(ThemeColours::current(), Theme::Light);
+    // The 显示 page edits the section; writing it applies it to the running panel.
+    OptionsDialog dialog(window.get());
+    auto* page = new DisplayOptionsPage;
+    dialog.addPage(page);
+    QCOMPARE(dialog.page(QStringLiteral("display")), static_cast<OptionsPage*>(page));
+    QCOMPARE(page->title(), QStringLiteral("显示"));
+    QCOMPARE(page->options(), DisplayOptions());
+    auto* size = page->findChild<QSpinBox*>(QStringLiteral("displayFontSize"));
+    QVERIFY(size);
+    QCOMPARE(size->minimum(), 13);
+    QCOMPARE(size->maximum(), 20);
+    DisplayOptions chosen;
+    chosen.theme = Theme::Dark;
+    chosen.fontPx = 20;
+    page->setOptions(chosen);
+    QVERIFY(dialog.apply());
+    QCOMPARE(DisplayStyle::current(), chosen);
+    QCOMPARE(ThemeColours::current(), Theme::Dark);
+    QVERIFY(window->quoteBoard()->table()->styleSheet().contains(QLatin1String("font-size: 20px")));
+    // Kept in the options file's own section.
+    QCOMPARE(DisplayOptions::fromJson(PanelOptions::instance()->section(QStringLiteral("display")), nullptr), chosen);
+    // A bad section (said in the log) falls back to the defaults.
+    QVERIFY(PanelOptions::instance()->setSection(QStringLiteral("display"), {{"theme", "purple"}}));
+    QCOMPARE(ThemeColours::current(), Theme::Light);
+    QCOMPARE(DisplayStyle::current(), DisplayOptions());
+}
+
+void WindowTest::timesOfAnotherDayShowTheirDate()
+{
+    auto window = makeWindow();
+    pendingOrderGrid* pending = window->orderTabs()->pendingOrders();
+    for (const char* stamp : {"20261218 21:05:09", "20261221 09:30:01"}) {
+        const QStringList parts = QString::fromLatin1(stamp).split(QLatin1Char(' '));
+        pending->updateOrder({{"OrderSysID", parts.at(1)},
+                              {"OrderStatus", "3"},
+                              {"InstrumentID", "rb2610"},
+                              {"Direction", "0"},
+                              {"Offset", "0"},
+                              {"LimitPrice", "3500"},
+                              {"VolumeTotalOriginal", "1"},
+                              {"VolumeTraded", "0"},
+                              {"InsertDate", parts.at(0)},
+                              {"InsertTime", parts.at(1)}});
+    }
+    QTableWidget* orders = pending->table();
     auto* time = qobject_cast<TimeOnlyDelegate*>(orders->itemDelegateForColumn(8));
     QVERIFY(time);
-    QCOMPARE(time->displayText(orders->item(0, 8)->text(), QLocale()), QStringLiteral("09:30:01"));
-    // Eight rows of each position grid.
-    for (QTableWidget* positions : {window->positionSummary()->table(), window->positionDetails()->table()})
-        QVERIFY2(positions->viewport()->height() >= 8 * positions->verticalHeader()->defaultSectionSize(),
-                 qPrintable(QString::number(positions->viewport()->height())));
-    // And the quote board keeps at least two rows.
-    const QTableWidget* board = window->quoteBoard()->table();
-    QVERIFY(board->viewport()->height() >= 2 * board->verticalHeader()->defaultSectionSize());
+    const auto shown = [&] {
+        QStringList texts;
+        for (int row = 0; row < orders->rowCount(); ++row)
+            texts << time->displayText(orders->item(row, 8)->text(), QLocale());
+        std::sort(texts.begin(), texts.end());
+        return texts;
+    };
+    // The trading library names the day: the night before it shows its date.
+    window->processUdpData(datagram("OnRtnTradingDay", 2, {{1, "20261221"}}));
+    QCOMPARE(TimeOnlyDelegate::currentTradingDay(), QStringLiteral("20261221"));
+    QCOMPARE(shown(), (QStringList{"09:30:01", "12-18 21:05:09"}));
+    // The next day's notice: now both are of another day.
+    window->processUdpData(datagram("OnRtnTradingDay", 2, {{1, "20261222"}}));
+    QCOMPARE(shown(), (QStringList{"12-18 21:05:09", "12-21 09:30:01"}));
 }
 
 void WindowTest::layoutSavedOnCloseAndRestored()
@@ -846,11 +1088,11 @@ void WindowTest::layoutSavedOnCloseAndRestored()
         window->splitterS1()->setSizes({300, window->splitterS1()->height() - 300});
         window->splitterS3()->setSizes({600, window->splitterS3()->width() - 600});
         QTableWidget* history = window->orderTabs()->orderHistory()->table();
-        history->setColumnWidth(2, 177);
-        history->horizontalHeader()->moveSection(13, 1); // the time beside the order number
+        history->setColumnWidth(orderGrid::Name, 177);
+        history->horizontalHeader()->moveSection(orderGrid::InsertTime, 1); // the time beside the order number
         QTableWidget* positions = window->positionSummary()->table();
-        emit positions->horizontalHeader()->sectionClicked(3);
-        emit positions->horizontalHeader()->sectionClicked(3); // 总持仓, descending
+        emit positions->horizontalHeader()->sectionClicked(positionGrid::TotalColumn);
+        emit positions->horizontalHeader()->sectionClicked(positionGrid::TotalColumn); // descending
         s1 = window->splitterS1()->sizes();
         s3 = window->splitterS3()->sizes();
         widths = widthsOf(history);
@@ -868,14 +1110,14 @@ void WindowTest::layoutSavedOnCloseAndRestored()
     QCOMPARE(again->splitterS3()->sizes(), s3);
     QTableWidget* history = again->orderTabs()->orderHistory()->table();
     QCOMPARE(widthsOf(history), widths);
-    QCOMPARE(history->horizontalHeader()->visualIndex(13), 1);
+    QCOMPARE(history->horizontalHeader()->visualIndex(orderGrid::InsertTime), 1);
     QTableWidget* positions = again->positionSummary()->table();
-    QCOMPARE(positions->horizontalHeader()->sortIndicatorSection(), 3);
+    QCOMPARE(positions->horizontalHeader()->sortIndicatorSection(), int(positionGrid::TotalColumn));
     QCOMPARE(positions->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
-    QCOMPARE(positions->horizontalHeaderItem(3)->text(), QStringLiteral("总持仓 ▼"));
+    QCOMPARE(positions->horizontalHeaderItem(positionGrid::TotalColumn)->text(), QStringLiteral("总持仓 ▼"));
     // A grid the user did not sort keeps its built-in sort, without an arrow.
-    QCOMPARE(history->horizontalHeader()->sortIndicatorSection(), 13);
-    QCOMPARE(history->horizontalHeaderItem(13)->text(), QStringLiteral("报单时间"));
+    QCOMPARE(history->horizontalHeader()->sortIndicatorSection(), int(orderGrid::InsertTime));
+    QCOMPARE(history->horizontalHeaderItem(orderGrid::InsertTime)->text(), QStringLiteral("报单时间"));
 }
 
 void WindowTest::damagedLayoutIsIgnored_data()
@@ -908,7 +1150,7 @@ void WindowTest::damagedLayoutIsIgnored()
     QVERIFY(window);
     QVERIFY(!window->layoutRestored());
     QCOMPARE(window->size(), QSize(1400, 900));
-    QCOMPARE(widthsOf(window->orderTabs()->fills()->table()).value(0), 160);
+    QCOMPARE(widthsOf(window->orderTabs()->fills()->table()).value(fillGrid::TradeId), 160);
     // Said to the trader too, with the reason.
     QVERIFY2(window->messageLabel()->text().contains(reason), qPrintable(window->messageLabel()->text()));
 }
@@ -928,10 +1170,10 @@ void WindowTest::defaultLayoutRestoresTheBuiltInSizes()
     QTRY_COMPARE(window->size(), QSize(1200, 800));
     window->splitterS1()->setSizes({400, 300});
     QTableWidget* fills = window->orderTabs()->fills()->table();
-    fills->setColumnWidth(0, 33);
-    fills->horizontalHeader()->moveSection(11, 0);
-    emit fills->horizontalHeader()->sectionClicked(5);
-    QCOMPARE(fills->horizontalHeaderItem(5)->text(), QStringLiteral("成交价格 ▲"));
+    fills->setColumnWidth(fillGrid::TradeId, 33);
+    fills->horizontalHeader()->moveSection(fillGrid::TradeTime, 0);
+    emit fills->horizontalHeader()->sectionClicked(fillGrid::Price);
+    QCOMPARE(fills->horizontalHeaderItem(fillGrid::Price)->text(), QStringLiteral("成交价格 ▲"));
 
     QAction* reset = window->defaultLayoutAction();
     QVERIFY(reset);
@@ -944,11 +1186,94 @@ void WindowTest::defaultLayoutRestoresTheBuiltInSizes()
     const QList<QTableWidget*> grids = gridsOf(window.get());
     for (int i = 0; i < grids.size(); ++i)
         QCOMPARE(widthsOf(grids.at(i)), widths.at(i));
-    QCOMPARE(fills->horizontalHeader()->visualIndex(11), 11);
-    QCOMPARE(fills->horizontalHeaderItem(5)->text(), QStringLiteral("成交价格"));
+    QCOMPARE(fills->horizontalHeader()->visualIndex(fillGrid::TradeTime), int(fillGrid::TradeTime));
+    QCOMPARE(fills->horizontalHeaderItem(fillGrid::Price)->text(), QStringLiteral("成交价格"));
     // The next header click starts afresh: column 0 first sorts descending.
-    emit fills->horizontalHeader()->sectionClicked(0);
-    QCOMPARE(fills->horizontalHeaderItem(0)->text(), QStringLiteral("成交编号 ▼"));
+    emit fills->horizontalHeader()->sectionClicked(fillGrid::TradeId);
+    QCOMPARE(fills->horizontalHeaderItem(fillGrid::TradeId)->text(), QStringLiteral("成交编号 ▼"));
+}
+
+namespace {
+// Toggles the column's entry of the grid's header menu.
+void toggleColumn(baseWidget* panel, QTableWidget* table, const QString& header)
+{
+    std::unique_ptr<QMenu> menu(panel->columnMenu(table));
+    for (QAction* action : menu->actions()) {
+        if (action->text() == header) {
+            action->toggle();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no menu entry ") + header));
+}
+} // namespace
+
+void WindowTest::columnChoiceSavedAndRestored()
+{
+    {
+        auto window = showWindow();
+        QVERIFY(window);
+        fillGrid* fills = window->orderTabs()->fills();
+        QVERIFY(fills->table()->isColumnHidden(fillGrid::OrderSysId));
+        toggleColumn(fills, fills->table(), QStringLiteral("成交价格"));
+        toggleColumn(fills, fills->table(), QStringLiteral("报单编号"));
+        QVERIFY(fills->table()->isColumnHidden(fillGrid::Price));
+        window->close();
+        QCOMPARE(m_exits, QList<int>{0});
+    }
+    auto again = showWindow();
+    QVERIFY(again);
+    QVERIFY(again->layoutRestored());
+    QTableWidget* fills = again->orderTabs()->fills()->table();
+    QVERIFY(fills->isColumnHidden(fillGrid::Price));
+    QVERIFY(!fills->isColumnHidden(fillGrid::OrderSysId));
+    QVERIFY(fills->isColumnHidden(fillGrid::Fee));
+    // A grid whose columns were not chosen keeps its own rule.
+    QVERIFY(!again->orderTabs()->orderHistory()->columnsChosen(again->orderTabs()->orderHistory()->table()));
+
+    again->defaultLayoutAction()->trigger();
+    QVERIFY(!fills->isColumnHidden(fillGrid::Price));
+    QVERIFY(fills->isColumnHidden(fillGrid::OrderSysId));
+    QVERIFY(!again->orderTabs()->fills()->columnsChosen(fills));
+}
+
+void WindowTest::layoutOfFewerColumnsIsRestored()
+{
+    {
+        auto window = showWindow();
+        QVERIFY(window);
+        window->close();
+    }
+    // The layout as a panel wrote it before the fills grid had its last column.
+    QFile file(layoutPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonObject grids = root.value(QStringLiteral("grids")).toObject();
+    QJsonObject fills = grids.value(QStringLiteral("fills")).toObject();
+    QVERIFY(!fills.contains(QStringLiteral("hidden")));
+    QJsonArray widths;
+    QJsonArray order;
+    for (int column = 0; column < fillGrid::OrderSysId; ++column) {
+        widths.append(column == fillGrid::TradeId ? 211 : 90);
+        order.append(column == 0 ? int(fillGrid::TradeTime) : column == fillGrid::TradeTime ? 0 : column);
+    }
+    fills.insert(QStringLiteral("widths"), widths);
+    fills.insert(QStringLiteral("order"), order);
+    grids.insert(QStringLiteral("fills"), fills);
+    root.insert(QStringLiteral("grids"), grids);
+    QVERIFY(writeFile(layoutPath(), QJsonDocument(root).toJson()));
+
+    auto again = showWindow();
+    QVERIFY(again);
+    QVERIFY(again->layoutRestored());
+    QTableWidget* table = again->orderTabs()->fills()->table();
+    QCOMPARE(table->columnWidth(fillGrid::TradeId), 211);
+    QCOMPARE(table->horizontalHeader()->visualIndex(fillGrid::TradeTime), 0);
+    // The column the file does not know stays last and hidden.
+    QCOMPARE(table->horizontalHeader()->visualIndex(fillGrid::OrderSysId), int(fillGrid::OrderSysId));
+    QVERIFY(table->isColumnHidden(fillGrid::OrderSysId));
+    QVERIFY(table->isColumnHidden(fillGrid::Fee));
 }
 
 void WindowTest::everyGridHasTheMenu()

@@ -15,6 +15,9 @@ private slots:
     void formulaGuard_data();
     void formulaGuard();
     void tabTextReadsBack();
+    void plainNumbers_data();
+    void plainNumbers();
+    void numericColumnsAreNumbers();
 };
 
 void CsvTextTest::quoting_data()
@@ -115,6 +118,75 @@ void CsvTextTest::tabTextReadsBack()
     QString error;
     QVERIFY2(CsvReader::read(text.toUtf8(), QLatin1Char('\t'), &read, &error), qPrintable(error));
     QCOMPARE(read, (QList<QStringList>{headers, rows.at(0), rows.at(1)}));
+}
+
+void CsvTextTest::plainNumbers_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<bool>("percent");
+    QTest::newRow("plain") << "3500"
+                           << "3500" << false;
+    QTest::newRow("decimals") << "3500.50"
+                              << "3500.50" << false;
+    QTest::newRow("thousands") << "1,234,567.25"
+                               << "1234567.25" << false;
+    QTest::newRow("negative thousands") << "-59,394.10"
+                                        << "-59394.10" << false;
+    QTest::newRow("plus sign kept") << "+14"
+                                    << "+14" << false;
+    QTest::newRow("percent") << "8.6%"
+                             << "8.6" << true;
+    QTest::newRow("signed percent") << "-0.57%"
+                                    << "-0.57" << true;
+    QTest::newRow("zero percent") << "+0.00%"
+                                  << "+0.00" << true;
+    QTest::newRow("no value") << "--"
+                              << "" << false;
+    QTest::newRow("empty") << ""
+                           << "" << false;
+    QTest::newRow("text") << "螺纹钢"
+                          << "" << false;
+    QTest::newRow("code with digits") << "rb2610"
+                                      << "" << false;
+    QTest::newRow("misplaced separator") << "12,34"
+                                         << "" << false;
+    QTest::newRow("leading separator") << ",5"
+                                       << "" << false;
+    QTest::newRow("percent alone") << "%"
+                                   << "" << false;
+    QTest::newRow("time") << "09:30:01"
+                          << "" << false;
+}
+
+void CsvTextTest::plainNumbers()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, number);
+    QFETCH(bool, percent);
+    bool wasPercent = !percent;
+    QCOMPARE(CsvText::plainNumber(text, &wasPercent), number);
+    QCOMPARE(wasPercent, percent);
+    QCOMPARE(CsvText::plainNumber(text), number);
+}
+
+void CsvTextTest::numericColumnsAreNumbers()
+{
+    const QStringList headers{"合约", "最新价", "涨跌幅", "持仓量", "状态"};
+    const QList<QStringList> rows{{"rb2610", "3,500", "+0.57%", "1,234,567", "未成交"},
+                                  {"m2605", "--", "-1.20%", "0", "12,345"}};
+    const QList<bool> numeric{false, true, true, true, false};
+    QList<QStringList> read;
+    QString error;
+    QVERIFY2(CsvReader::read(CsvText::csvDocument(headers, rows, numeric), QLatin1Char(','), &read, &error),
+             qPrintable(error));
+    QCOMPARE(read.value(0), (QStringList{"合约", "最新价", "涨跌幅(%)", "持仓量", "状态"}));
+    // Numbers bare; a cell that is no number stays text (guarded as ever); text columns keep their text.
+    QCOMPARE(read.value(1), (QStringList{"rb2610", "3500", "+0.57", "1234567", "未成交"}));
+    QCOMPARE(read.value(2), (QStringList{"m2605", "'--", "-1.20", "0", "12,345"}));
+    // Without numeric columns the grid's texts are written as they are.
+    QVERIFY(CsvReader::read(CsvText::csvDocument(headers, rows), QLatin1Char(','), &read, &error));
+    QCOMPARE(read.value(1), rows.at(0));
 }
 
 QTEST_MAIN(CsvTextTest)

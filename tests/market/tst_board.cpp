@@ -5,6 +5,7 @@
 #include "GridCells.h"
 #include "TestCatalogue.h"
 #include "TestTicks.h"
+#include "widgets/ThemeColours.h"
 
 #include "base/AppPaths.h"
 #include "base/Clock.h"
@@ -70,9 +71,9 @@ int alignment(const marketWatch& board, int row, int c)
     return board.table()->item(row, c)->textAlignment();
 }
 
-const QColor red(255, 0, 0);
-const QColor green(0, 128, 0);
-const QColor black(0, 0, 0);
+const QColor red = ThemeColours::colour(ThemeColour::Up);
+const QColor green = ThemeColours::colour(ThemeColour::Down);
+const QColor black = ThemeColours::colour(ThemeColour::Text);
 const int centred = Qt::AlignCenter;
 const int rightAligned = Qt::AlignRight | Qt::AlignVCenter;
 } // namespace
@@ -162,19 +163,39 @@ void BoardTest::columns_data()
     QTest::addColumn<QString>("header");
     QTest::addColumn<int>("width");
     QTest::addColumn<bool>("numeric");
+    using Q = QuoteColumns;
     const struct {
+        int column;
         const char* header;
         int width;
         bool numeric;
-    } table[] = {{"", 25, false},      {"合约", 85, false},   {"名称", 140, false},  {"最新价", 90, true},
-                 {"涨跌", 90, true},   {"买价", 90, true},    {"买量", 65, true},    {"卖价", 90, true},
-                 {"卖量", 65, true},   {"成交量", 100, true}, {"持仓量", 90, true},  {"持仓增减", 100, true},
-                 {"涨停价", 80, true}, {"跌停价", 80, true},  {"开盘价", 80, true},  {"昨收盘", 80, true},
-                 {"昨结算", 80, true}, {"最高价", 80, true},  {"最低价", 80, true},  {"现量", 65, true},
-                 {"涨跌幅", 80, true}, {"成交额", 130, true}, {"交易所", 80, false}, {"行情更新时间", 120, false}};
-    for (int c = 0; c < 24; ++c)
-        QTest::newRow(qPrintable(QStringLiteral("column %1").arg(c)))
-            << c << QString::fromUtf8(table[c].header) << table[c].width << table[c].numeric;
+    } table[] = {{Q::deleteColumn, "", 25, false},
+                 {Q::contractColumn, "合约", 85, false},
+                 {Q::nameColumn, "名称", 140, false},
+                 {Q::lastPriceColumn, "最新价", 90, true},
+                 {Q::changeColumn, "涨跌", 90, true},
+                 {Q::bidPriceColumn, "买价", 90, true},
+                 {Q::bidVolumeColumn, "买量", 65, true},
+                 {Q::askPriceColumn, "卖价", 90, true},
+                 {Q::askVolumeColumn, "卖量", 65, true},
+                 {Q::volumeColumn, "成交量", 100, true},
+                 {Q::openInterestColumn, "持仓量", 90, true},
+                 {Q::openInterestChangeColumn, "持仓增减", 100, true},
+                 {Q::upperLimitColumn, "涨停价", 80, true},
+                 {Q::lowerLimitColumn, "跌停价", 80, true},
+                 {Q::openPriceColumn, "开盘价", 80, true},
+                 {Q::preCloseColumn, "昨收盘", 80, true},
+                 {Q::preSettleColumn, "昨结算", 80, true},
+                 {Q::highPriceColumn, "最高价", 80, true},
+                 {Q::lowPriceColumn, "最低价", 80, true},
+                 {Q::nowVolumeColumn, "现量", 65, true},
+                 {Q::changePercentColumn, "涨跌幅", 80, true},
+                 {Q::turnoverColumn, "成交额", 130, true},
+                 {Q::exchangeColumn, "交易所", 80, false},
+                 {Q::tradeTimeColumn, "行情更新时间", 120, false}};
+    for (const auto& c : table)
+        QTest::newRow(qPrintable(QStringLiteral("column %1").arg(QString::fromUtf8(c.header))))
+            << c.column << QString::fromUtf8(c.header) << c.width << c.numeric;
 }
 
 void BoardTest::columns()
@@ -184,7 +205,7 @@ void BoardTest::columns()
     QFETCH(int, width);
     QFETCH(bool, numeric);
     marketWatch board;
-    QCOMPARE(board.table()->columnCount(), 24);
+    QCOMPARE(board.table()->columnCount(), int(QuoteColumns::count));
     const QTableWidgetItem* headerItem = board.table()->horizontalHeaderItem(column);
     QCOMPARE(headerItem ? headerItem->text() : QString(), header);
     QCOMPARE(board.table()->columnWidth(column), width);
@@ -217,12 +238,12 @@ void BoardTest::tableSettings()
     QVERIFY(table->alternatingRowColors());
     QVERIFY(!table->horizontalHeader()->stretchLastSection());
     QVERIFY(table->isSortingEnabled());
-    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), 1);
+    QCOMPARE(table->horizontalHeader()->sortIndicatorSection(), int(QuoteColumns::contractColumn));
     QCOMPARE(table->horizontalHeader()->sortIndicatorOrder(), Qt::AscendingOrder);
 
     // Initially sorted by contract, ascending.
     board.onMarketDataReady({recordOf("rb2510", 3500), recordOf("IF2509", 3900), recordOf("au2512", 780)});
-    QCOMPARE(column(board, 1), (QStringList{"IF2509", "au2512", "rb2510"}));
+    QCOMPARE(column(board, QuoteColumns::contractColumn), (QStringList{"IF2509", "au2512", "rb2510"}));
 }
 
 void BoardTest::recordAddsAFilledRow()
@@ -237,49 +258,68 @@ void BoardTest::recordAddsAFilledRow()
     QCOMPARE(board.table()->rowCount(), 1);
     QCOMPARE(board.findRow("rb2510"), 0);
     QCOMPARE(board.findRow("au2512"), -1);
-    const char* keys[] = {
-        nullptr,      "contract",   "contractName",  "lastPrice", "change",       "bidPrice",
-        "bidVolume",  "askPrice",   "askVolume",     "volume",    "openInterest", "openInterestChange",
-        "upperLimit", "lowerLimit", "openPrice",     "preClose",  "preSettle",    "highPrice",
-        "lowPrice",   "nowVolume",  "changePercent", "turnover"};
-    for (int c = 1; c <= 21; ++c)
-        QCOMPARE(text(board, 0, c), record->value(QString::fromLatin1(keys[c])));
-    QCOMPARE(text(board, 0, 2), QStringLiteral("螺纹钢2510"));
-    QCOMPARE(text(board, 0, 22), QStringLiteral("上期所"));
-    QCOMPARE(text(board, 0, 23), QStringLiteral("09:30:01.005"));
+    using Q = QuoteColumns;
+    const QList<QPair<int, const char*>> keys = {{Q::contractColumn, "contract"},
+                                                 {Q::nameColumn, "contractName"},
+                                                 {Q::lastPriceColumn, "lastPrice"},
+                                                 {Q::changeColumn, "change"},
+                                                 {Q::bidPriceColumn, "bidPrice"},
+                                                 {Q::bidVolumeColumn, "bidVolume"},
+                                                 {Q::askPriceColumn, "askPrice"},
+                                                 {Q::askVolumeColumn, "askVolume"},
+                                                 {Q::volumeColumn, "volume"},
+                                                 {Q::openInterestColumn, "openInterest"},
+                                                 {Q::openInterestChangeColumn, "openInterestChange"},
+                                                 {Q::upperLimitColumn, "upperLimit"},
+                                                 {Q::lowerLimitColumn, "lowerLimit"},
+                                                 {Q::openPriceColumn, "openPrice"},
+                                                 {Q::preCloseColumn, "preClose"},
+                                                 {Q::preSettleColumn, "preSettle"},
+                                                 {Q::highPriceColumn, "highPrice"},
+                                                 {Q::lowPriceColumn, "lowPrice"},
+                                                 {Q::nowVolumeColumn, "nowVolume"},
+                                                 {Q::changePercentColumn, "changePercent"},
+                                                 {Q::turnoverColumn, "turnover"}};
+    for (const auto& key : keys)
+        QCOMPARE(text(board, 0, key.first), record->value(QString::fromLatin1(key.second)));
+    QCOMPARE(text(board, 0, QuoteColumns::nameColumn), QStringLiteral("螺纹钢2510"));
+    QCOMPARE(text(board, 0, QuoteColumns::exchangeColumn), QStringLiteral("上期所"));
+    QCOMPARE(text(board, 0, QuoteColumns::tradeTimeColumn), QStringLiteral("09:30:01.005"));
 
     // The delete mark: no text, red, centred.
-    QCOMPARE(text(board, 0, 0), QString());
-    QCOMPARE(foreground(board, 0, 0), red);
-    QCOMPARE(alignment(board, 0, 0), centred);
-    for (int c = 1; c <= 23; ++c)
-        QCOMPARE(alignment(board, 0, c), (c >= 3 && c <= 21) ? rightAligned : centred);
+    QCOMPARE(text(board, 0, QuoteColumns::deleteColumn), QString());
+    QCOMPARE(foreground(board, 0, QuoteColumns::deleteColumn), red);
+    QCOMPARE(alignment(board, 0, QuoteColumns::deleteColumn), centred);
+    // Every figure right-aligned, the texts (contract, name, exchange, time) centred.
+    for (int c = Q::contractColumn; c < Q::count; ++c)
+        QCOMPARE(alignment(board, 0, c),
+                 (c >= Q::firstNumericColumn && c <= Q::lastNumericColumn) ? rightAligned : centred);
 }
 
 void BoardTest::twoRecordsOfOneContractUpdateOneRow()
 {
     marketWatch board;
     board.onMarketDataReady({recordOf("au2512", 780)});
-    QTableWidgetItem* contractCell = board.table()->item(0, 1);
-    QTableWidgetItem* nameCell = board.table()->item(0, 2);
-    QTableWidgetItem* exchangeCell = board.table()->item(0, 22);
+    QTableWidgetItem* contractCell = board.table()->item(0, QuoteColumns::contractColumn);
+    QTableWidgetItem* nameCell = board.table()->item(0, QuoteColumns::nameColumn);
+    QTableWidgetItem* exchangeCell = board.table()->item(0, QuoteColumns::exchangeColumn);
 
     MarketTick later = TestTicks::make("rb2510", 3520);
     TestTicks::setText(later.updateTime, sizeof later.updateTime, "10:00:00");
     board.onMarketDataReady({recordOf("rb2510", 3500), recordOf(later)});
     QCOMPARE(board.table()->rowCount(), 2);
     const int row = board.findRow("rb2510");
-    QCOMPARE(text(board, row, 3), QStringLiteral("3520"));
-    QCOMPARE(text(board, row, 23), QStringLiteral("10:00:00.000"));
+    QCOMPARE(text(board, row, QuoteColumns::lastPriceColumn), QStringLiteral("3520"));
+    QCOMPARE(text(board, row, QuoteColumns::tradeTimeColumn), QStringLiteral("10:00:00.000"));
 
     board.onMarketDataReady({recordOf("au2512", 781.02)});
     const int au = board.findRow("au2512");
-    QCOMPARE(text(board, au, 3), QStringLiteral("781.02"));
+    QCOMPARE(text(board, au, QuoteColumns::lastPriceColumn), QStringLiteral("781.02"));
     // The contract, name and exchange cells stay as they were.
-    QCOMPARE(board.table()->item(au, 1), contractCell);
-    QCOMPARE(board.table()->item(au, 2), nameCell);
-    QCOMPARE(board.table()->item(au, 22), exchangeCell);
-    for (int c = 3; c <= 21; ++c)
+    QCOMPARE(board.table()->item(au, QuoteColumns::contractColumn), contractCell);
+    QCOMPARE(board.table()->item(au, QuoteColumns::nameColumn), nameCell);
+    QCOMPARE(board.table()->item(au, QuoteColumns::exchangeColumn), exchangeCell);
+    for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::lastNumericColumn; ++c)
         QCOMPARE(alignment(board, au, c), rightAligned);
 }
 
@@ -312,10 +352,10 @@ void BoardTest::signColours()
     // First as a new row, then as an update of that row: both colour.
     for (int pass = 0; pass < 2; ++pass) {
         board.onMarketDataReady({recordOf(tick)});
-        QCOMPARE(text(board, 0, 4), change);
-        QCOMPARE(foreground(board, 0, 4), changeColour);
-        QCOMPARE(text(board, 0, 20), percent);
-        QCOMPARE(foreground(board, 0, 20), percentColour);
+        QCOMPARE(text(board, 0, QuoteColumns::changeColumn), change);
+        QCOMPARE(foreground(board, 0, QuoteColumns::changeColumn), changeColour);
+        QCOMPARE(text(board, 0, QuoteColumns::changePercentColumn), percent);
+        QCOMPARE(foreground(board, 0, QuoteColumns::changePercentColumn), percentColour);
     }
 }
 
@@ -324,7 +364,7 @@ void BoardTest::ignoredContractUntilSubscribedAgain()
     marketWatch board;
     board.onMarketDataReady({recordOf("rb2510", 3500), recordOf("au2512", 780)});
     const int row = board.findRow("rb2510");
-    board.onCellClicked(row, 0);
+    board.onCellClicked(row, QuoteColumns::deleteColumn);
     QCOMPARE(board.findRow("rb2510"), -1);
     QVERIFY(board.isIgnored("rb2510"));
     QVERIFY(!board.isIgnored("au2512"));
@@ -339,7 +379,7 @@ void BoardTest::ignoredContractUntilSubscribedAgain()
     QVERIFY(!board.isIgnored("rb2510"));
     QCOMPARE(request.count(), 1);
     board.onMarketDataReady({recordOf("rb2510", 3512)});
-    QCOMPARE(text(board, board.findRow("rb2510"), 3), QStringLiteral("3512"));
+    QCOMPARE(text(board, board.findRow("rb2510"), QuoteColumns::lastPriceColumn), QStringLiteral("3512"));
 }
 
 void BoardTest::sortedBoardKeepsItsOrderAsFiguresChange_data()
@@ -387,10 +427,12 @@ void BoardTest::sortedBoardKeepsItsOrderAsFiguresChange()
         QCOMPARE(board.table()->rowCount(), 6);
         // Every row holds one record's cells: price, the day's range and time agree.
         for (int row = 0; row < 6; ++row) {
-            const QString shown = text(board, row, 1);
-            QCOMPARE(text(board, row, 3) + ' ' + text(board, row, 23), latest.value(shown));
-            QCOMPARE(text(board, row, 17), text(board, row, 3));
-            QCOMPARE(text(board, row, 18), text(board, row, 3));
+            const QString shown = text(board, row, QuoteColumns::contractColumn);
+            QCOMPARE(text(board, row, QuoteColumns::lastPriceColumn) + ' ' +
+                         text(board, row, QuoteColumns::tradeTimeColumn),
+                     latest.value(shown));
+            QCOMPARE(text(board, row, QuoteColumns::highPriceColumn), text(board, row, QuoteColumns::lastPriceColumn));
+            QCOMPARE(text(board, row, QuoteColumns::lowPriceColumn), text(board, row, QuoteColumns::lastPriceColumn));
         }
         const QStringList values = column(board, sortColumn);
         board.table()->sortItems(sortColumn, Qt::SortOrder(order));
@@ -407,19 +449,20 @@ void BoardTest::deleteWhileSortedRemovesThatContract()
     board.onMarketDataReady({recordOf("rb2510", 3500), recordOf("au2512", 780), recordOf("IF2509", 3900),
                              recordOf("T2512", 108.125), recordOf("zz2601", 5000)});
     // Sort by last price, highest first, as a header click does.
-    board.table()->sortItems(3, Qt::DescendingOrder);
-    QCOMPARE(column(board, 1), (QStringList{"zz2601", "IF2509", "rb2510", "au2512", "T2512"}));
+    board.table()->sortItems(QuoteColumns::lastPriceColumn, Qt::DescendingOrder);
+    QCOMPARE(column(board, QuoteColumns::contractColumn),
+             (QStringList{"zz2601", "IF2509", "rb2510", "au2512", "T2512"}));
 
     const int row = board.findRow("rb2510");
     QTableWidget* table = board.table();
-    const QRect cell = table->visualItemRect(table->item(row, 0));
+    const QRect cell = table->visualItemRect(table->item(row, QuoteColumns::deleteColumn));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier, cell.center());
 
-    QCOMPARE(column(board, 1), (QStringList{"zz2601", "IF2509", "au2512", "T2512"}));
+    QCOMPARE(column(board, QuoteColumns::contractColumn), (QStringList{"zz2601", "IF2509", "au2512", "T2512"}));
     QVERIFY(board.isIgnored("rb2510"));
     // Later records of the others still find their rows.
     board.onMarketDataReady({recordOf("au2512", 779)});
-    QCOMPARE(text(board, board.findRow("au2512"), 3), QStringLiteral("779.00"));
+    QCOMPARE(text(board, board.findRow("au2512"), QuoteColumns::lastPriceColumn), QStringLiteral("779.00"));
     QCOMPARE(table->rowCount(), 4);
 }
 
@@ -427,8 +470,8 @@ void BoardTest::unknownExchangeLeavesColumnEmpty()
 {
     marketWatch board;
     board.onMarketDataReady({recordOf("zz2601", 5000)});
-    QCOMPARE(text(board, 0, 22), QString());
-    QCOMPARE(text(board, 0, 2), QStringLiteral("zz2601"));
+    QCOMPARE(text(board, 0, QuoteColumns::exchangeColumn), QString());
+    QCOMPARE(text(board, 0, QuoteColumns::nameColumn), QStringLiteral("zz2601"));
 }
 
 void BoardTest::rowsRemovedBehindTheBoardAreFoundAgain()
@@ -437,17 +480,17 @@ void BoardTest::rowsRemovedBehindTheBoardAreFoundAgain()
     board->onMarketDataReady({recordOf("rb2510", 3500), recordOf("au2512", 780), recordOf("IF2509", 3900)});
     board->table()->removeRow(board->findRow("au2512"));
     QCOMPARE(board->findRow("au2512"), -1);
-    QCOMPARE(text(*board, board->findRow("rb2510"), 1), QStringLiteral("rb2510"));
+    QCOMPARE(text(*board, board->findRow("rb2510"), QuoteColumns::contractColumn), QStringLiteral("rb2510"));
     board->onMarketDataReady({recordOf("au2512", 781)});
     QCOMPARE(board->table()->rowCount(), 3);
 
     board->table()->setRowCount(0);
     QCOMPARE(board->findRow("rb2510"), -1);
     board->onMarketDataReady({recordOf("rb2510", 3501), recordOf("rb2510", 3502)});
-    QCOMPARE(column(*board, 1), QStringList{"rb2510"});
-    QCOMPARE(text(*board, 0, 3), QStringLiteral("3502"));
+    QCOMPARE(column(*board, QuoteColumns::contractColumn), QStringList{"rb2510"});
+    QCOMPARE(text(*board, 0, QuoteColumns::lastPriceColumn), QStringLiteral("3502"));
 
-    board->table()->item(0, 1)->setText(QStringLiteral("au2512"));
+    board->table()->item(0, QuoteColumns::contractColumn)->setText(QStringLiteral("au2512"));
     QCOMPARE(board->findRow("rb2510"), -1);
     QCOMPARE(board->findRow("au2512"), 0);
     board.reset(); // the board goes with its cells
@@ -457,25 +500,26 @@ void BoardTest::addRowQuickAddsOnlyNewContracts()
 {
     marketWatch board;
     board.onMarketDataReady({recordOf("rb2510", 3500)});
-    board.onCellClicked(board.findRow("rb2510"), 0); // ignored now
+    board.onCellClicked(board.findRow("rb2510"), QuoteColumns::deleteColumn); // ignored now
     board.onMarketDataReady({recordOf("au2512", 780)});
 
     board.addRowQuick({recordOf("au2512", 1)->toRecord(), recordOf("IF2509", 3900)->toRecord(),
                        recordOf("rb2510", 3501)->toRecord()});
     QVERIFY(board.table()->isSortingEnabled());
     QCOMPARE(board.table()->rowCount(), 3);
-    QCOMPARE(text(board, board.findRow("au2512"), 3), QStringLiteral("780.00")); // kept as it was
+    QCOMPARE(text(board, board.findRow("au2512"), QuoteColumns::lastPriceColumn),
+             QStringLiteral("780.00")); // kept as it was
     // The ignore list is not consulted here.
     const int rb = board.findRow("rb2510");
     QVERIFY(rb >= 0);
-    for (int c = 1; c <= 23; ++c)
+    for (int c = QuoteColumns::contractColumn; c < QuoteColumns::count; ++c)
         QCOMPARE(alignment(board, rb, c), centred);
-    QCOMPARE(text(board, rb, 22), QStringLiteral("上期所"));
+    QCOMPARE(text(board, rb, QuoteColumns::exchangeColumn), QStringLiteral("上期所"));
 
     // Its next record brings it into line with the others.
     QVERIFY(board.isIgnored("rb2510"));
     board.onMarketDataReady({recordOf("IF2509", 3901)});
-    QCOMPARE(alignment(board, board.findRow("IF2509"), 3), rightAligned);
+    QCOMPARE(alignment(board, board.findRow("IF2509"), QuoteColumns::lastPriceColumn), rightAligned);
 }
 
 void BoardTest::addRowQuickStopsAtEmptyContract()
@@ -483,10 +527,10 @@ void BoardTest::addRowQuickStopsAtEmptyContract()
     marketWatch board;
     board.addRowQuick(
         {recordOf("rb2510", 3500)->toRecord(), TextRecord{{"lastPrice", "1"}}, recordOf("au2512", 780)->toRecord()});
-    QCOMPARE(column(board, 1), QStringList{"rb2510"});
+    QCOMPARE(column(board, QuoteColumns::contractColumn), QStringList{"rb2510"});
     QVERIFY(board.table()->isSortingEnabled());
     board.addRowQuick({recordOf("IF2509", 3900)->toRecord(), recordOf("au2512", 780)->toRecord()});
-    QCOMPARE(column(board, 1), (QStringList{"IF2509", "au2512", "rb2510"}));
+    QCOMPARE(column(board, QuoteColumns::contractColumn), (QStringList{"IF2509", "au2512", "rb2510"}));
 }
 
 void BoardTest::clickSendsTheRowToTheTicket()
@@ -499,14 +543,14 @@ void BoardTest::clickSendsTheRowToTheTicket()
     board.onMarketDataReady({recordOf(tick)});
     QSignalSpy selected(&board, &marketWatch::contractSelected);
 
-    board.onCellClicked(0, 9);
+    board.onCellClicked(0, QuoteColumns::volumeColumn);
     QCOMPARE(selected.count(), 1);
     QStringList args;
     for (const QVariant& value : selected.first())
         args << value.toString();
     QCOMPARE(args, (QStringList{"rb2510", "3758", "3202", "3500", "3499", "12", "3501", "34"}));
 
-    board.onCellClicked(5, 3); // no such row
+    board.onCellClicked(5, QuoteColumns::lastPriceColumn); // no such row
     QCOMPARE(selected.count(), 1);
     QCOMPARE(board.table()->rowCount(), 1);
 }
@@ -529,8 +573,8 @@ void BoardTest::savedListRoundTrip()
         QCOMPARE(board.contractList(), QStringList());
         board.onMarketDataReady(
             {recordOf("rb2510", 3500), recordOf("au2512", 780), recordOf("IF2509", 3900), recordOf("T2512", 108.125)});
-        board.onCellClicked(board.findRow("T2512"), 0);
-        board.table()->sortItems(3, Qt::DescendingOrder);
+        board.onCellClicked(board.findRow("T2512"), QuoteColumns::deleteColumn);
+        board.table()->sortItems(QuoteColumns::lastPriceColumn, Qt::DescendingOrder);
         saved = board.contractList(); // what the close writes, in display order
     }
     QCOMPARE(saved, (QStringList{"IF2509", "rb2510", "au2512"}));
@@ -574,7 +618,7 @@ void BoardTest::savedListKeepsContractsWithoutTicks()
     QCOMPARE(board.contractList(), (QStringList{"au2512", "rb2510", "IF2509"}));
 
     // Dropped by the user: off the saved list until asked for again.
-    board.onCellClicked(board.findRow("au2512"), 0);
+    board.onCellClicked(board.findRow("au2512"), QuoteColumns::deleteColumn);
     QCOMPARE(board.contractList(), (QStringList{"rb2510", "IF2509"}));
     board.subscribeContract("au2512");
     QCOMPARE(board.contractList(), (QStringList{"rb2510", "au2512", "IF2509"}));
@@ -608,11 +652,13 @@ void BoardTest::waitingTicksReachTheBoardInOrder()
     // The rows show each contract's last tick, as if every tick had been shown.
     for (int c = 0; c < 200; ++c) {
         const QString contract = QStringLiteral("zz%1").arg(1000 + c);
-        QCOMPARE(text(board, board.findRow(contract), 3), QStringLiteral("%1.00").arg(1000 + c + 4));
-        QCOMPARE(text(board, board.findRow(contract), 19), QStringLiteral("1")); // nowVolume of the last tick
+        QCOMPARE(text(board, board.findRow(contract), QuoteColumns::lastPriceColumn),
+                 QStringLiteral("%1.00").arg(1000 + c + 4));
+        QCOMPARE(text(board, board.findRow(contract), QuoteColumns::nowVolumeColumn),
+                 QStringLiteral("1")); // nowVolume of the last tick
     }
-    QCOMPARE(column(board, 1).first(), QStringLiteral("zz1000"));
-    QCOMPARE(column(board, 1).last(), QStringLiteral("zz1199"));
+    QCOMPARE(column(board, QuoteColumns::contractColumn).first(), QStringLiteral("zz1000"));
+    QCOMPARE(column(board, QuoteColumns::contractColumn).last(), QStringLiteral("zz1199"));
 }
 
 void BoardTest::workerOnItsOwnThreadFeedsTheBoard()
@@ -643,7 +689,7 @@ void BoardTest::workerOnItsOwnThreadFeedsTheBoard()
     for (int i = 0; i < 300; ++i)
         m_fake->pushTick(TestTicks::make("rb2510", 3000 + i, 100 + i));
     QTRY_COMPARE(m_fake->waitingTicks(), 0);
-    QTRY_COMPARE(text(board, 0, 3), QStringLiteral("3299"));
+    QTRY_COMPARE(text(board, 0, QuoteColumns::lastPriceColumn), QStringLiteral("3299"));
     QCOMPARE(board.table()->rowCount(), 1);
     // Partial maps, merged by the receiver: the latest price wins, and the
     // 300 ticks arrived as a few batches, not 300 copies.
@@ -662,7 +708,7 @@ void BoardTest::priceColours_data()
     QTest::addColumn<double>("preSettle");
     QTest::addColumn<bool>("stale");
     QTest::addColumn<QColor>("colour");
-    const QColor grey(128, 128, 128);
+    const QColor grey = ThemeColours::colour(ThemeColour::Stale);
     QTest::newRow("above the pre-settlement: red") << 3500.0 << 3480.0 << false << red;
     QTest::newRow("below: green") << 3470.0 << 3480.0 << false << green;
     QTest::newRow("equal: normal") << 3480.0 << 3480.0 << false << black;
@@ -690,24 +736,28 @@ void BoardTest::priceColours()
     board.onMarketDataReady({recordOf(tick)});
     if (stale)
         board.onConnectionStatusChanged(false);
-    for (int c : {3, 5, 7, 12, 13, 14, 17, 18})
+    using Q = QuoteColumns;
+    const QList<int> comparedPrices = {Q::lastPriceColumn,  Q::bidPriceColumn,  Q::askPriceColumn,  Q::upperLimitColumn,
+                                       Q::lowerLimitColumn, Q::openPriceColumn, Q::highPriceColumn, Q::lowPriceColumn};
+    for (int c : comparedPrices)
         QCOMPARE(foreground(board, 0, c), colour);
     // An update while stale is a fresh tick: it shows the rule again.
     board.onMarketDataReady({recordOf(tick)});
-    const QColor fresh = colour == QColor(128, 128, 128) ? (price > preSettle   ? red
-                                                            : price < preSettle ? green
-                                                                                : black)
-                                                         : colour;
-    for (int c : {3, 5, 7, 12, 13, 14, 17, 18})
+    const QColor fresh = colour == ThemeColours::colour(ThemeColour::Stale) ? (price > preSettle   ? red
+                                                                               : price < preSettle ? green
+                                                                                                   : black)
+                                                                            : colour;
+    for (int c : comparedPrices)
         QCOMPARE(foreground(board, 0, c), fresh);
     // Figures that are no prices stay in the normal colour.
-    for (int c : {6, 8, 9, 10, 15, 16, 19, 21})
+    for (int c : {Q::bidVolumeColumn, Q::askVolumeColumn, Q::volumeColumn, Q::openInterestColumn, Q::preCloseColumn,
+                  Q::preSettleColumn, Q::nowVolumeColumn, Q::turnoverColumn})
         QCOMPARE(foreground(board, 0, c), black);
 }
 
 void BoardTest::staleQuotesUntilTheFirstFreshTick()
 {
-    const QColor grey(128, 128, 128);
+    const QColor grey = ThemeColours::colour(ThemeColour::Stale);
     marketWatch board;
     QSignalSpy staleChanges(&board, &marketWatch::quotesStaleChanged);
     board.onMarketDataReady({recordOf("rb2510", 3500, 3480), recordOf("au2512", 770, 780)});
@@ -720,17 +770,17 @@ void BoardTest::staleQuotesUntilTheFirstFreshTick()
     QCOMPARE(staleChanges.count(), 1);
     QCOMPARE(staleChanges.at(0).at(0).toBool(), true);
     for (int row : {rb, au}) {
-        for (int c = 3; c <= 21; ++c)
+        for (int c = QuoteColumns::firstNumericColumn; c <= QuoteColumns::lastNumericColumn; ++c)
             QCOMPARE(foreground(board, row, c), grey);
-        QCOMPARE(foreground(board, row, 23), grey);
-        QCOMPARE(foreground(board, row, 1), black); // the contract itself is not old
+        QCOMPARE(foreground(board, row, QuoteColumns::tradeTimeColumn), grey);
+        QCOMPARE(foreground(board, row, QuoteColumns::contractColumn), black); // the contract itself is not old
     }
     // A second loss or a reconnect without a tick changes nothing.
     board.onConnectionStatusChanged(false);
     board.onConnectionStatusChanged(true);
     QVERIFY(board.isStale());
     QCOMPARE(staleChanges.count(), 1);
-    QCOMPARE(foreground(board, rb, 3), grey);
+    QCOMPARE(foreground(board, rb, QuoteColumns::lastPriceColumn), grey);
 
     // A new contract's row while stale would be fresh: it is the first fresh tick.
     board.onMarketDataReady({recordOf("IF2509", 3900, 3900)});
@@ -738,12 +788,12 @@ void BoardTest::staleQuotesUntilTheFirstFreshTick()
     QCOMPARE(staleChanges.count(), 2);
     QCOMPARE(staleChanges.at(1).at(0).toBool(), false);
     // Every row back to its colours, also those the tick did not touch.
-    QCOMPARE(foreground(board, board.findRow("rb2510"), 3), red);
-    QCOMPARE(foreground(board, board.findRow("rb2510"), 4), red);
-    QCOMPARE(foreground(board, board.findRow("au2512"), 3), green);
-    QCOMPARE(foreground(board, board.findRow("au2512"), 4), green);
-    QCOMPARE(foreground(board, board.findRow("au2512"), 9), black);
-    QCOMPARE(foreground(board, board.findRow("IF2509"), 3), black);
+    QCOMPARE(foreground(board, board.findRow("rb2510"), QuoteColumns::lastPriceColumn), red);
+    QCOMPARE(foreground(board, board.findRow("rb2510"), QuoteColumns::changeColumn), red);
+    QCOMPARE(foreground(board, board.findRow("au2512"), QuoteColumns::lastPriceColumn), green);
+    QCOMPARE(foreground(board, board.findRow("au2512"), QuoteColumns::changeColumn), green);
+    QCOMPARE(foreground(board, board.findRow("au2512"), QuoteColumns::volumeColumn), black);
+    QCOMPARE(foreground(board, board.findRow("IF2509"), QuoteColumns::lastPriceColumn), black);
 }
 
 void BoardTest::lateCatalogueRefreshesFallbackRows()
@@ -761,10 +811,10 @@ void BoardTest::lateCatalogueRefreshesFallbackRows()
     m_fake->pushTick(TestTicks::make("zz2601", 12.5));
     worker.getTick();
     const int rb = board.findRow("rb2510");
-    QCOMPARE(text(board, rb, 2), QStringLiteral("rb2510"));
-    QCOMPARE(text(board, rb, 22), QString());
-    QCOMPARE(text(board, rb, 3), QStringLiteral("3500.00"));
-    QCOMPARE(text(board, board.findRow("T2512"), 3), QStringLiteral("108.13"));
+    QCOMPARE(text(board, rb, QuoteColumns::nameColumn), QStringLiteral("rb2510"));
+    QCOMPARE(text(board, rb, QuoteColumns::exchangeColumn), QString());
+    QCOMPARE(text(board, rb, QuoteColumns::lastPriceColumn), QStringLiteral("3500.00"));
+    QCOMPARE(text(board, board.findRow("T2512"), QuoteColumns::lastPriceColumn), QStringLiteral("108.13"));
 
     // The catalogue arrives while the market is quiet.
     QVERIFY(TestCatalogue::load(m_catalogueDir.path(), marketContracts()));
@@ -772,17 +822,17 @@ void BoardTest::lateCatalogueRefreshesFallbackRows()
     m_nowMs += MarketWorker::batchIntervalMs;
     worker.getTick();
     const int rbNow = board.findRow("rb2510");
-    QCOMPARE(text(board, rbNow, 2), QStringLiteral("螺纹钢2510"));
-    QCOMPARE(text(board, rbNow, 22), QStringLiteral("上期所"));
-    QCOMPARE(text(board, rbNow, 3), QStringLiteral("3500"));
-    QCOMPARE(text(board, rbNow, 12), QStringLiteral("3850"));
+    QCOMPARE(text(board, rbNow, QuoteColumns::nameColumn), QStringLiteral("螺纹钢2510"));
+    QCOMPARE(text(board, rbNow, QuoteColumns::exchangeColumn), QStringLiteral("上期所"));
+    QCOMPARE(text(board, rbNow, QuoteColumns::lastPriceColumn), QStringLiteral("3500"));
+    QCOMPARE(text(board, rbNow, QuoteColumns::upperLimitColumn), QStringLiteral("3850"));
     const int bond = board.findRow("T2512");
-    QCOMPARE(text(board, bond, 2), QStringLiteral("十年国债2512"));
-    QCOMPARE(text(board, bond, 22), QStringLiteral("中金所"));
-    QCOMPARE(text(board, bond, 3), QStringLiteral("108.125"));
-    QCOMPARE(text(board, bond, 4), QStringLiteral("0.125"));
+    QCOMPARE(text(board, bond, QuoteColumns::nameColumn), QStringLiteral("十年国债2512"));
+    QCOMPARE(text(board, bond, QuoteColumns::exchangeColumn), QStringLiteral("中金所"));
+    QCOMPARE(text(board, bond, QuoteColumns::lastPriceColumn), QStringLiteral("108.125"));
+    QCOMPARE(text(board, bond, QuoteColumns::changeColumn), QStringLiteral("0.125"));
     // A contract the catalogue still lacks keeps its fallback.
-    QCOMPARE(text(board, board.findRow("zz2601"), 2), QStringLiteral("zz2601"));
+    QCOMPARE(text(board, board.findRow("zz2601"), QuoteColumns::nameColumn), QStringLiteral("zz2601"));
     QCOMPARE(board.table()->rowCount(), 3);
 }
 
@@ -831,7 +881,7 @@ void BoardTest::rowsUpdateInPlaceAndSortOncePerBatch()
     // A batch of updates: texts set on the cells already there.
     QHash<QString, QTableWidgetItem*> cells;
     for (int row = 0; row < 1000; ++row)
-        cells.insert(text(board, row, 1), table->item(row, 3));
+        cells.insert(text(board, row, QuoteColumns::contractColumn), table->item(row, QuoteColumns::lastPriceColumn));
     RecordList update;
     for (int c = 0; c < 1000; c += every)
         update << recordOf("zz" + QByteArray::number(1000 + c), 2000 - c);
@@ -840,11 +890,13 @@ void BoardTest::rowsUpdateInPlaceAndSortOncePerBatch()
     if (maxSorts == 0)
         QCOMPARE(sorts.count(), 0);
     for (int row = 0; row < 1000; ++row)
-        QCOMPARE(table->item(row, 3), cells.value(text(board, row, 1)));
-    QCOMPARE(text(board, board.findRow("zz1000"), 3), QStringLiteral("2000.00"));
+        QCOMPARE(table->item(row, QuoteColumns::lastPriceColumn),
+                 cells.value(text(board, row, QuoteColumns::contractColumn)));
+    QCOMPARE(text(board, board.findRow("zz1000"), QuoteColumns::lastPriceColumn), QStringLiteral("2000.00"));
     // Every row shows its own record.
     for (const Record& record : qAsConst(update))
-        QCOMPARE(text(board, board.findRow(record->value("contract")), 3), record->value("lastPrice"));
+        QCOMPARE(text(board, board.findRow(record->value("contract")), QuoteColumns::lastPriceColumn),
+                 record->value("lastPrice"));
     shown = column(board, sortColumn);
     table->sortItems(sortColumn, Qt::SortOrder(order));
     QCOMPARE(column(board, sortColumn), shown);
@@ -886,27 +938,27 @@ void BoardTest::changedCellsAreRepainted()
     };
     const int firstRow = board.findRow("zz1000");
     const int hiddenRow = board.findRow("zz1059");
-    QVERIFY(!table->viewport()->rect().intersects(cellRect(hiddenRow, 3)));
+    QVERIFY(!table->viewport()->rect().intersects(cellRect(hiddenRow, QuoteColumns::lastPriceColumn)));
 
     QCoreApplication::processEvents();
     painted.region = QRegion();
     board.onMarketDataReady({recordOf("zz1000", 3510, 3480), recordOf("zz1059", 3520, 3480)});
     QTRY_VERIFY(!painted.region.isEmpty());
     QCoreApplication::processEvents();
-    QCOMPARE(text(board, firstRow, 3), QStringLiteral("3510.00"));
-    QCOMPARE(text(board, hiddenRow, 3), QStringLiteral("3520.00"));
+    QCOMPARE(text(board, firstRow, QuoteColumns::lastPriceColumn), QStringLiteral("3510.00"));
+    QCOMPARE(text(board, hiddenRow, QuoteColumns::lastPriceColumn), QStringLiteral("3520.00"));
     // Last price and change are painted anew; the pre-settlement price and the contract are not.
-    QVERIFY(painted.region.contains(cellRect(firstRow, 3).center()));
-    QVERIFY(painted.region.contains(cellRect(firstRow, 4).center()));
-    QVERIFY(!painted.region.contains(cellRect(firstRow, 16).center()));
-    QVERIFY(!painted.region.contains(cellRect(firstRow, 1).center()));
-    QVERIFY(!painted.region.contains(cellRect(board.findRow("zz1001"), 3).center()));
+    QVERIFY(painted.region.contains(cellRect(firstRow, QuoteColumns::lastPriceColumn).center()));
+    QVERIFY(painted.region.contains(cellRect(firstRow, QuoteColumns::changeColumn).center()));
+    QVERIFY(!painted.region.contains(cellRect(firstRow, QuoteColumns::preSettleColumn).center()));
+    QVERIFY(!painted.region.contains(cellRect(firstRow, QuoteColumns::contractColumn).center()));
+    QVERIFY(!painted.region.contains(cellRect(board.findRow("zz1001"), QuoteColumns::lastPriceColumn).center()));
 
     // A colour change alone is painted too: the quotes going stale grey every figure.
     painted.region = QRegion();
     board.onConnectionStatusChanged(false);
-    QTRY_VERIFY(painted.region.contains(cellRect(firstRow, 16).center()));
-    QCOMPARE(foreground(board, firstRow, 16), toneColour(PriceTone::Stale));
+    QTRY_VERIFY(painted.region.contains(cellRect(firstRow, QuoteColumns::preSettleColumn).center()));
+    QCOMPARE(foreground(board, firstRow, QuoteColumns::preSettleColumn), toneColour(PriceTone::Stale));
 }
 
 void BoardTest::changedCellsAreRepaintedWhereTheirColumnsWereMoved_data()

@@ -348,7 +348,7 @@ QString toneMismatches(const MarketQuote& quote)
         const QVector<PriceTone> byTexts = QuoteColumns::rowTones(record, stale);
         for (int c = 0; c < QuoteColumns::count; ++c) {
             if (byNumbers.at(c) != byTexts.at(c)) {
-                const QString& key = QuoteColumns::columns().at(c).key;
+                const QString& key = QuoteColumns::columns().at(c).recordKey;
                 out << QStringLiteral("column %1 (%2 \"%3\", preSettle \"%4\"%5): %6 against %7")
                            .arg(c)
                            .arg(key, record.value(key), record.value(QStringLiteral("preSettle")),

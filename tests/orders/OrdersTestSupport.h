@@ -6,6 +6,8 @@
 #include "CallbackDatagrams.h"
 #include "GridCells.h"
 #include "base/capi/mt5RtnOrder.h"
+#include "orders/orderGrid.h"
+#include "orders/pendingOrderGrid.h"
 
 #include <QTableWidget>
 
@@ -46,6 +48,7 @@ inline mt5RtnOrder rtnOrder(const QByteArray& orderSysId, char status, const QBy
     return o;
 }
 
+using GridCells::cellsText;
 using GridCells::cellText;
 using GridCells::columnTexts;
 
@@ -53,6 +56,25 @@ using GridCells::columnTexts;
 inline QString rowText(const QTableWidget* table, int row)
 {
     return GridCells::rowText(table, row, QStringLiteral("|"));
+}
+
+// The cells of every column of the order history, in its order, as "a|b|c".
+inline QString historyRowText(const QTableWidget* table, int row)
+{
+    using G = orderGrid;
+    return cellsText(table, row,
+                     {G::OrderSysId, G::Contract, G::Name, G::Direction, G::Offset, G::Status, G::Price, G::Ordered,
+                      G::Pending, G::Traded, G::AveragePrice, G::Hedge, G::StatusMsg, G::InsertTime, G::TradeTime,
+                      G::Exchange});
+}
+
+// The cells of every column the working-orders grid shows, in its order, as "a|b|c".
+inline QString workingRowText(const QTableWidget* table, int row)
+{
+    using G = pendingOrderGrid;
+    return cellsText(table, row,
+                     {G::OrderSysId, G::Contract, G::Name, G::Direction, G::Offset, G::Ordered, G::Pending, G::Price,
+                      G::InsertTime, G::Status, G::Hedge, G::StatusMsg});
 }
 
 } // namespace OrdersTest

@@ -137,12 +137,14 @@ private slots:
         // -1: as the grids sort by themselves (insert time, newest first).
         QTest::newRow("built-in order, the whole day in one hand-over") << -1 << 0 << -1 << 0 << 300 << 1u << -1;
         QTest::newRow("built-in order, hand-overs of 7, a pick") << -1 << 0 << -1 << 0 << 7 << 2u << 0;
-        QTest::newRow("history by direction (ties everywhere), working by price") << 3 << 0 << 7 << 0 << 50 << 3u << 1;
+        QTest::newRow("history by direction (ties everywhere), working by price")
+            << int(orderGrid::Direction) << 0 << int(pendingOrderGrid::Price) << 0 << 50 << 3u << 1;
         QTest::newRow("history by status descending, working by direction descending")
-            << 5 << 1 << 3 << 1 << 200 << 4u << 2;
+            << int(orderGrid::Status) << 1 << int(pendingOrderGrid::Direction) << 1 << 200 << 4u << 2;
         QTest::newRow("history by price ascending, working by insert time ascending")
-            << 6 << 0 << 8 << 0 << 13 << 5u << 0;
-        QTest::newRow("history by order number, working by order number") << 0 << 1 << 0 << 0 << 200 << 6u << 3;
+            << int(orderGrid::Price) << 0 << int(pendingOrderGrid::InsertTime) << 0 << 13 << 5u << 0;
+        QTest::newRow("history by order number, working by order number")
+            << int(orderGrid::OrderSysId) << 1 << int(pendingOrderGrid::OrderSysId) << 0 << 200 << 6u << 3;
     }
 
     void handOverSortsAsRecordByRecord()
@@ -168,7 +170,7 @@ private slots:
             if (workingColumn >= 0)
                 views->working.restoreSort(views->working.table(), workingColumn, Qt::SortOrder(workingOrder), true);
             if (pickRow >= 0 && pickRow < views->working.table()->rowCount())
-                emit views->working.table()->cellClicked(pickRow, 1);
+                emit views->working.table()->cellClicked(pickRow, pendingOrderGrid::Contract);
         }
         QCOMPARE(rows(batched.working.table()), rows(one.working.table()));
 
@@ -191,7 +193,7 @@ private slots:
         // Every listed order is found at its row, and a gone one nowhere.
         for (const pendingOrderGrid* grid : {&batched.working, &one.working}) {
             for (int row = 0; row < grid->table()->rowCount(); ++row)
-                QCOMPARE(grid->findRowByOrderSysId(cellText(grid->table(), row, 0)), row);
+                QCOMPARE(grid->findRowByOrderSysId(cellText(grid->table(), row, pendingOrderGrid::OrderSysId)), row);
             QCOMPARE(grid->findRowByOrderSysId(QStringLiteral("99999")), -1);
         }
     }
@@ -399,7 +401,8 @@ private slots:
         }
         const auto check = [&](const char* when) {
             for (int row = 0; row < table->rowCount(); ++row)
-                QVERIFY2(views.working.findRowByOrderSysId(cellText(table, row, 0)) == row, when);
+                QVERIFY2(views.working.findRowByOrderSysId(cellText(table, row, pendingOrderGrid::OrderSysId)) == row,
+                         when);
         };
         check("after the inserts");
         views.working.restoreSort(table, 7, Qt::AscendingOrder, true);

@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/fillGrid.h"
+#include "widgets/ThemeColours.h"
 
 #include <QHeaderView>
 #include <QtTest>
@@ -29,6 +30,7 @@ private slots:
     void cleanup();
 
     void rowContents();
+    void orderNumberIsHiddenAtTheEnd();
     void hundredAndFirstFillDropsOldest();
     void nightSessionSortsByRealTime_data();
     void nightSessionSortsByRealTime();
@@ -99,7 +101,7 @@ void FillGridTest::nightSessionSortsByRealTime()
         m_now = QDateTime(day, QTime::fromString(clock, "hh:mm:ss"));
         grid.updateFillRecord(fill(QString::number(5001 + id++), tradeTime));
     }
-    QCOMPARE(columnTexts(grid.table(), 11).join(QLatin1Char(',')), shown);
+    QCOMPARE(columnTexts(grid.table(), fillGrid::TradeTime).join(QLatin1Char(',')), shown);
 }
 
 void FillGridTest::nightSessionDropsTheOldestFill()
@@ -112,37 +114,41 @@ void FillGridTest::nightSessionDropsTheOldestFill()
     for (int i = 1; i <= 99; ++i)
         grid.updateFillRecord(fill(QString("T%1").arg(i), QTime(0, 0, 1).addSecs(i).toString("hh:mm:ss")));
     QCOMPARE(grid.table()->rowCount(), 100);
-    QCOMPARE(cellText(grid.table(), 99, 0), QString("T-evening"));
+    QCOMPARE(cellText(grid.table(), 99, fillGrid::TradeId), QString("T-evening"));
 
     m_now = QDateTime(QDate(2024, 1, 3), QTime(1, 30));
     grid.updateFillRecord(fill("T-newest", "01:30:00"));
     QCOMPARE(grid.table()->rowCount(), 100);
-    const QStringList ids = columnTexts(grid.table(), 0);
+    const QStringList ids = columnTexts(grid.table(), fillGrid::TradeId);
     QVERIFY(!ids.contains("T-evening"));
     QCOMPARE(ids.first(), QString("T-newest"));
     QCOMPARE(ids.last(), QString("T1"));
 
     // Sorted by another column, the oldest still goes, not the bottom row.
-    grid.table()->sortItems(0, Qt::AscendingOrder);
+    grid.table()->sortItems(fillGrid::TradeId, Qt::AscendingOrder);
     grid.updateFillRecord(fill("T-later", "01:31:00"));
-    QVERIFY(!columnTexts(grid.table(), 0).contains("T1"));
-    QVERIFY(columnTexts(grid.table(), 0).contains("T-later"));
+    QVERIFY(!columnTexts(grid.table(), fillGrid::TradeId).contains("T1"));
+    QVERIFY(columnTexts(grid.table(), fillGrid::TradeId).contains("T-later"));
 }
 
 void FillGridTest::rowContents()
 {
     fillGrid grid;
     grid.updateFillRecord(fill("5001", "10:00:02"));
-    QCOMPARE(grid.table()->columnCount(), 14);
-    QCOMPARE(rowText(grid.table(), 0),
+    QCOMPARE(grid.table()->columnCount(), int(fillGrid::ColumnCount));
+    QCOMPARE(cellsText(grid.table(), 0,
+                       {fillGrid::TradeId, fillGrid::Contract, fillGrid::Name, fillGrid::Direction, fillGrid::Offset,
+                        fillGrid::Price, fillGrid::Volume, fillGrid::Fee, fillGrid::CloseProfit, fillGrid::TradeProfit,
+                        fillGrid::Hedge, fillGrid::TradeTime, fillGrid::TradeKind, fillGrid::Exchange}),
              QStringLiteral("5001|IF2509|沪深300指数2509|买|开仓|3521.4|2|0.00|0|0.00|投机|10:00:02|普通成交|中金所"));
-    QVERIFY(grid.table()->isColumnHidden(7));
-    QVERIFY(grid.table()->isColumnHidden(8));
-    QVERIFY(grid.table()->isColumnHidden(9));
-    QVERIFY(!grid.table()->isColumnHidden(10));
-    QCOMPARE(grid.table()->item(0, 3)->foreground().color(), QColor(255, 0, 0));
-    QCOMPARE(grid.table()->item(0, 4)->foreground().color(), QColor(0, 0, 139));
-    QCOMPARE(int(grid.table()->item(0, 5)->textAlignment()), int(Qt::AlignCenter));
+    QVERIFY(grid.table()->isColumnHidden(fillGrid::Fee));
+    QVERIFY(grid.table()->isColumnHidden(fillGrid::CloseProfit));
+    QVERIFY(grid.table()->isColumnHidden(fillGrid::TradeProfit));
+    QVERIFY(!grid.table()->isColumnHidden(fillGrid::Hedge));
+    QCOMPARE(grid.table()->item(0, fillGrid::Direction)->foreground().color(), ThemeColours::colour(ThemeColour::Up));
+    QCOMPARE(grid.table()->item(0, fillGrid::Offset)->foreground().color(),
+             ThemeColours::colour(ThemeColour::OffsetOpen));
+    QCOMPARE(int(grid.table()->item(0, fillGrid::Price)->textAlignment()), int(Qt::AlignCenter));
 }
 
 void FillGridTest::hundredAndFirstFillDropsOldest()
@@ -155,11 +161,11 @@ void FillGridTest::hundredAndFirstFillDropsOldest()
     for (int i = 1; i <= 98; ++i)
         grid.updateFillRecord(fill(QString("T%1").arg(i), start.addSecs(i).toString("hh:mm:ss")));
     QCOMPARE(grid.table()->rowCount(), 100);
-    QCOMPARE(cellText(grid.table(), 99, 0), QString("T-oldest"));
+    QCOMPARE(cellText(grid.table(), 99, fillGrid::TradeId), QString("T-oldest"));
 
     grid.updateFillRecord(fill("T-new", start.addSecs(300).toString("hh:mm:ss")));
     QCOMPARE(grid.table()->rowCount(), 100);
-    const QStringList ids = columnTexts(grid.table(), 0);
+    const QStringList ids = columnTexts(grid.table(), fillGrid::TradeId);
     QVERIFY(!ids.contains("T-oldest"));
     QCOMPARE(ids.first(), QString("T-new"));
     QCOMPARE(ids.at(1), QString("T-late"));
@@ -174,9 +180,9 @@ void FillGridTest::repeatedTradeIdRewritesRow()
     QMap<QString, QString> again = fill("5001", "10:00:04");
     again["Volume"] = "7";
     grid.updateFillRecord(again);
-    QCOMPARE(columnTexts(grid.table(), 0), (QStringList{"5001", "5002"}));
-    QCOMPARE(cellText(grid.table(), 0, 6), QString("7"));
-    QCOMPARE(grid.table()->horizontalHeader()->sortIndicatorSection(), 11);
+    QCOMPARE(columnTexts(grid.table(), fillGrid::TradeId), (QStringList{"5001", "5002"}));
+    QCOMPARE(cellText(grid.table(), 0, fillGrid::Volume), QString("7"));
+    QCOMPARE(grid.table()->horizontalHeader()->sortIndicatorSection(), int(fillGrid::TradeTime));
 }
 
 void FillGridTest::missingTradeTimeUsesInsertTime()
@@ -185,7 +191,7 @@ void FillGridTest::missingTradeTimeUsesInsertTime()
     QMap<QString, QString> r = fill("5001", QString());
     r["InsertTime"] = "09:59:59";
     grid.updateFillRecord(r);
-    QCOMPARE(cellText(grid.table(), 0, 11), QString("09:59:59"));
+    QCOMPARE(cellText(grid.table(), 0, fillGrid::TradeTime), QString("09:59:59"));
 }
 
 void FillGridTest::emptyRecords()
@@ -220,7 +226,7 @@ void FillGridTest::exchangeNames()
     QMap<QString, QString> r = fill("1", "10:00:00");
     r["ExchangeID"] = code;
     grid.updateFillRecord(r);
-    QCOMPARE(cellText(grid.table(), 0, 13), shown);
+    QCOMPARE(cellText(grid.table(), 0, fillGrid::Exchange), shown);
 }
 
 void FillGridTest::directionAndOffset_data()
@@ -238,6 +244,21 @@ void FillGridTest::directionAndOffset_data()
                                            << "y" << QStringLiteral("x|y");
 }
 
+void FillGridTest::orderNumberIsHiddenAtTheEnd()
+{
+    fillGrid grid;
+    grid.updateFillRecord(fill("5001", "10:00:02"));
+    // Added after layouts were first saved: last, and hidden until the trader shows it.
+    QCOMPARE(int(fillGrid::OrderSysId), grid.table()->columnCount() - 1);
+    QVERIFY(grid.table()->isColumnHidden(fillGrid::OrderSysId));
+    QCOMPARE(grid.table()->horizontalHeaderItem(fillGrid::OrderSysId)->text(), QStringLiteral("报单编号"));
+    QCOMPARE(cellText(grid.table(), 0, fillGrid::OrderSysId), QStringLiteral("1001"));
+    // Copied and exported rows hold the shown columns only.
+    QVERIFY(!grid.shownHeaders(grid.table()).contains(QStringLiteral("报单编号")));
+    grid.setColumnShown(grid.table(), fillGrid::OrderSysId, true);
+    QCOMPARE(grid.shownHeaders(grid.table()).last(), QStringLiteral("报单编号"));
+}
+
 void FillGridTest::directionAndOffset()
 {
     QFETCH(QString, direction);
@@ -248,7 +269,7 @@ void FillGridTest::directionAndOffset()
     r["Direction"] = direction;
     r["Offset"] = offset;
     grid.updateFillRecord(r);
-    QCOMPARE(rowText(grid.table(), 0).section('|', 3, 4), texts);
+    QCOMPARE(cellsText(grid.table(), 0, {fillGrid::Direction, fillGrid::Offset}), texts);
 }
 
 void FillGridTest::priceDecimals_data()
@@ -283,9 +304,9 @@ void FillGridTest::priceDecimals()
     r["InstrumentID"] = contract;
     r["Price"] = price;
     grid.updateFillRecord(r);
-    QCOMPARE(cellText(grid.table(), 0, 5), shown);
+    QCOMPARE(cellText(grid.table(), 0, fillGrid::Price), shown);
     if (contract == QLatin1String("XX999"))
-        QCOMPARE(cellText(grid.table(), 0, 2), QString("XX999"));
+        QCOMPARE(cellText(grid.table(), 0, fillGrid::Name), QString("XX999"));
 }
 
 QTEST_MAIN(FillGridTest)

@@ -10,6 +10,7 @@
 #include "orders/pendingOrderGrid.h"
 #include "trading/RtnOrderRecord.h"
 #include "trading/TradeMetaTypes.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/logGrid.h"
 
 #include <QHeaderView>
@@ -136,8 +137,8 @@ void OrderGridTest::queryAnswerGivesOnePendingOrder()
 
     history.updateOrdersFromQuery(
         {rtnOrder("101", '0', "09:30:00"), rtnOrder("102", '3', "10:15:00", 5, 2), rtnOrder("103", '5', "09:45:00")});
-    QCOMPARE(columnTexts(history.table(), 0), (QStringList{"102", "103", "101"}));
-    QCOMPARE(columnTexts(history.table(), 5),
+    QCOMPARE(columnTexts(history.table(), orderGrid::OrderSysId), (QStringList{"102", "103", "101"}));
+    QCOMPARE(columnTexts(history.table(), orderGrid::Status),
              (QStringList{QStringLiteral("未成交"), QStringLiteral("已撤单"), QStringLiteral("全部成交")}));
     QCOMPARE(pending.size(), 1);
     const QMap<QString, QString> handed = pending.first().at(0).value<QMap<QString, QString>>();
@@ -154,15 +155,19 @@ void OrderGridTest::queryAnswerGivesOnePendingOrder()
     QCOMPARE(handed, expected);
 
     QCOMPARE(working.table()->rowCount(), 1);
-    QCOMPARE(rowText(working.table(), 0),
+    QCOMPARE(workingRowText(working.table(), 0),
              QStringLiteral("102|IF2509|沪深300指数2509|买|开仓|5|3|3521.4|20240102 10:15:00|未成交|投机|未成交"));
     QCOMPARE(working.selectedOrderSysId(), QString()); // listed, not picked: only a click picks
     // Both grids draw the time alone; the rows above keep the date for the hand-over.
-    auto* historyTime = qobject_cast<QStyledItemDelegate*>(history.table()->itemDelegateForColumn(13));
-    auto* workingTime = qobject_cast<QStyledItemDelegate*>(working.table()->itemDelegateForColumn(8));
+    auto* historyTime =
+        qobject_cast<QStyledItemDelegate*>(history.table()->itemDelegateForColumn(orderGrid::InsertTime));
+    auto* workingTime =
+        qobject_cast<QStyledItemDelegate*>(working.table()->itemDelegateForColumn(pendingOrderGrid::InsertTime));
     QVERIFY(historyTime && workingTime);
-    QCOMPARE(historyTime->displayText(history.table()->item(0, 13)->text(), QLocale()), QStringLiteral("10:15:00"));
-    QCOMPARE(workingTime->displayText(working.table()->item(0, 8)->text(), QLocale()), QStringLiteral("10:15:00"));
+    QCOMPARE(historyTime->displayText(history.table()->item(0, orderGrid::InsertTime)->text(), QLocale()),
+             QStringLiteral("10:15:00"));
+    QCOMPARE(workingTime->displayText(working.table()->item(0, pendingOrderGrid::InsertTime)->text(), QLocale()),
+             QStringLiteral("10:15:00"));
 }
 
 void OrderGridTest::queryAnswerReplacesRows()
@@ -170,7 +175,7 @@ void OrderGridTest::queryAnswerReplacesRows()
     orderGrid grid;
     grid.addOrderRecord(callbackRecord("900", "3"));
     grid.updateOrdersFromQuery({rtnOrder("101", '0', "09:30:00")});
-    QCOMPARE(columnTexts(grid.table(), 0), QStringList{"101"});
+    QCOMPARE(columnTexts(grid.table(), orderGrid::OrderSysId), QStringList{"101"});
     grid.updateOrdersFromQuery({});
     QCOMPARE(grid.table()->rowCount(), 0);
 }
@@ -195,9 +200,9 @@ void OrderGridTest::callbackRewritesRowInPlace()
     grid.addOrderRecord(callbackRecord("1002", "3"));
     grid.addOrderRecord(callbackRecord("1001", "1"));
     QCOMPARE(grid.table()->rowCount(), 2);
-    const int row = columnTexts(grid.table(), 0).indexOf("1001");
+    const int row = columnTexts(grid.table(), orderGrid::OrderSysId).indexOf("1001");
     QCOMPARE(
-        rowText(grid.table(), row),
+        historyRowText(grid.table(), row),
         QStringLiteral("1001|IF2509|沪深300指数2509|卖|平今|部分成交|3456.2|4|3|1||投机|部分成交|20240102 10:00:01||") +
             InstrumentConfig::instance()->exchangeDisplayName("IF2509"));
 }
@@ -219,14 +224,15 @@ void OrderGridTest::statusTextsAndColours_data()
     QTest::addColumn<QString>("status");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QColor>("colour");
-    QTest::newRow("0") << "0" << QStringLiteral("全部成交") << QColor(46, 204, 113);
-    QTest::newRow("1") << "1" << QStringLiteral("部分成交") << QColor(230, 126, 34);
-    QTest::newRow("2") << "2" << QStringLiteral("已撤单") << QColor(231, 76, 60);
-    QTest::newRow("4") << "4" << QStringLiteral("已撤单") << QColor(231, 76, 60);
-    QTest::newRow("5") << "5" << QStringLiteral("已撤单") << QColor(231, 76, 60);
-    QTest::newRow("3") << "3" << QStringLiteral("未成交") << QColor(241, 196, 15);
-    QTest::newRow("a") << "a" << QStringLiteral("已提交") << QColor(52, 152, 219);
-    QTest::newRow("b is shown as itself in white") << "b" << QStringLiteral("b") << QColor(255, 255, 255);
+    QTest::newRow("0") << "0" << QStringLiteral("全部成交") << ThemeColours::colour(ThemeColour::StatusFilled);
+    QTest::newRow("1") << "1" << QStringLiteral("部分成交") << ThemeColours::colour(ThemeColour::StatusPartial);
+    QTest::newRow("2") << "2" << QStringLiteral("已撤单") << ThemeColours::colour(ThemeColour::StatusCancelled);
+    QTest::newRow("4") << "4" << QStringLiteral("已撤单") << ThemeColours::colour(ThemeColour::StatusCancelled);
+    QTest::newRow("5") << "5" << QStringLiteral("已撤单") << ThemeColours::colour(ThemeColour::StatusCancelled);
+    QTest::newRow("3") << "3" << QStringLiteral("未成交") << ThemeColours::colour(ThemeColour::StatusNotTraded);
+    QTest::newRow("a") << "a" << QStringLiteral("已提交") << ThemeColours::colour(ThemeColour::StatusSubmitted);
+    QTest::newRow("b is shown as itself in the plain text colour")
+        << "b" << QStringLiteral("b") << ThemeColours::colour(ThemeColour::Text);
 }
 
 void OrderGridTest::statusTextsAndColours()
@@ -236,8 +242,8 @@ void OrderGridTest::statusTextsAndColours()
     QFETCH(QColor, colour);
     orderGrid grid;
     grid.addOrderRecord(callbackRecord("1", status));
-    QCOMPARE(cellText(grid.table(), 0, 5), text);
-    QCOMPARE(grid.table()->item(0, 5)->foreground().color(), colour);
+    QCOMPARE(cellText(grid.table(), 0, orderGrid::Status), text);
+    QCOMPARE(grid.table()->item(0, orderGrid::Status)->foreground().color(), colour);
 }
 
 void OrderGridTest::offsetTexts_data()
@@ -248,16 +254,19 @@ void OrderGridTest::offsetTexts_data()
     QTest::addColumn<QColor>("directionColour");
     QTest::addColumn<QColor>("offsetColour");
     QTest::newRow("buy open") << "0"
-                              << "0" << QStringLiteral("买|开仓") << QColor(255, 0, 0) << QColor(0, 0, 139);
+                              << "0" << QStringLiteral("买|开仓") << ThemeColours::colour(ThemeColour::Up)
+                              << ThemeColours::colour(ThemeColour::OffsetOpen);
     QTest::newRow("sell close") << "1"
-                                << "1" << QStringLiteral("卖|平仓") << QColor(0, 128, 0) << QColor(255, 165, 0);
+                                << "1" << QStringLiteral("卖|平仓") << ThemeColours::colour(ThemeColour::Down)
+                                << ThemeColours::colour(ThemeColour::OffsetClose);
     QTest::newRow("close yesterday") << "1"
-                                     << "4" << QStringLiteral("卖|平昨") << QColor(0, 128, 0) << QColor(255, 165, 0);
+                                     << "4" << QStringLiteral("卖|平昨") << ThemeColours::colour(ThemeColour::Down)
+                                     << ThemeColours::colour(ThemeColour::OffsetClose);
     QTest::newRow("other codes as themselves") << "7"
                                                << "8" << QStringLiteral("7|8") << QColor() << QColor();
     QTest::newRow("shown words keep their colours")
-        << QStringLiteral("买") << QStringLiteral("强平") << QStringLiteral("买|强平") << QColor(255, 0, 0)
-        << QColor(255, 165, 0);
+        << QStringLiteral("买") << QStringLiteral("强平") << QStringLiteral("买|强平")
+        << ThemeColours::colour(ThemeColour::Up) << ThemeColours::colour(ThemeColour::OffsetClose);
 }
 
 void OrderGridTest::offsetTexts()
@@ -272,14 +281,14 @@ void OrderGridTest::offsetTexts()
     r["Direction"] = direction;
     r["Offset"] = offset;
     grid.addOrderRecord(r);
-    QCOMPARE(rowText(grid.table(), 0).section('|', 3, 4), texts);
+    QCOMPARE(cellsText(grid.table(), 0, {orderGrid::Direction, orderGrid::Offset}), texts);
     const QBrush defaultBrush = QTableWidgetItem().foreground();
     const auto colourOf = [&](int column) {
         const QBrush brush = grid.table()->item(0, column)->foreground();
         return brush == defaultBrush ? QColor() : brush.color();
     };
-    QCOMPARE(colourOf(3), directionColour);
-    QCOMPARE(colourOf(4), offsetColour);
+    QCOMPARE(colourOf(orderGrid::Direction), directionColour);
+    QCOMPARE(colourOf(orderGrid::Offset), offsetColour);
 }
 
 void OrderGridTest::priceDecimals_data()
@@ -313,9 +322,10 @@ void OrderGridTest::priceDecimals()
     r["InstrumentID"] = contract;
     r["LimitPrice"] = price;
     grid.addOrderRecord(r);
-    QCOMPARE(cellText(grid.table(), 0, 6), shown);
+    QCOMPARE(cellText(grid.table(), 0, orderGrid::Price), shown);
     // The exchange column shows the catalogue's exchange display name.
-    QCOMPARE(cellText(grid.table(), 0, 15), InstrumentConfig::instance()->exchangeDisplayName(contract));
+    QCOMPARE(cellText(grid.table(), 0, orderGrid::Exchange),
+             InstrumentConfig::instance()->exchangeDisplayName(contract));
     QCOMPARE(InstrumentConfig::instance()->exchangeOf(contract), exchange);
 }
 
@@ -324,8 +334,8 @@ void OrderGridTest::orderNumbersSortByValue()
     orderGrid grid;
     for (const char* id : {"10", "9", "100"})
         grid.addOrderRecord(callbackRecord(QLatin1String(id), "3"));
-    grid.table()->sortItems(0, Qt::AscendingOrder);
-    QCOMPARE(columnTexts(grid.table(), 0), (QStringList{"9", "10", "100"}));
+    grid.table()->sortItems(orderGrid::OrderSysId, Qt::AscendingOrder);
+    QCOMPARE(columnTexts(grid.table(), orderGrid::OrderSysId), (QStringList{"9", "10", "100"}));
 }
 
 void OrderGridTest::insertTimesSortByTheMomentNotTheText()
@@ -344,30 +354,32 @@ void OrderGridTest::insertTimesSortByTheMomentNotTheText()
         working.updateOrder(record);
     }
     const QStringList newestFirst = {"303", "302", "301", "304"};
-    QCOMPARE(columnTexts(history.table(), 0), newestFirst);
-    QCOMPARE(columnTexts(working.table(), 0), newestFirst);
+    QCOMPARE(columnTexts(history.table(), orderGrid::OrderSysId), newestFirst);
+    QCOMPARE(columnTexts(working.table(), pendingOrderGrid::OrderSysId), newestFirst);
 
     // The same order once the cells show the time alone.
     for (QTableWidget* table : {history.table(), working.table()}) {
-        const int timeColumn = table == history.table() ? 13 : 8;
+        const bool isHistory = table == history.table();
+        const int timeColumn = isHistory ? int(orderGrid::InsertTime) : int(pendingOrderGrid::InsertTime);
+        const int idColumn = isHistory ? int(orderGrid::OrderSysId) : int(pendingOrderGrid::OrderSysId);
         for (int row = 0; row < table->rowCount(); ++row)
             table->item(row, timeColumn)->setText(table->item(row, timeColumn)->text().section(' ', 1));
         table->sortItems(timeColumn, Qt::AscendingOrder);
         table->sortItems(timeColumn, Qt::DescendingOrder);
-        QCOMPARE(columnTexts(table, 0), newestFirst);
+        QCOMPARE(columnTexts(table, idColumn), newestFirst);
     }
 }
 
 void OrderGridTest::hiddenColumns()
 {
     orderGrid grid;
-    QCOMPARE(grid.table()->columnCount(), 16);
-    QVERIFY(!grid.table()->isColumnHidden(10));
-    QVERIFY(!grid.table()->isColumnHidden(14));
+    QCOMPARE(grid.table()->columnCount(), int(orderGrid::ColumnCount));
+    QVERIFY(!grid.table()->isColumnHidden(orderGrid::AveragePrice));
+    QVERIFY(!grid.table()->isColumnHidden(orderGrid::TradeTime));
     grid.addOrderRecord(callbackRecord("1", "3"));
-    QVERIFY(grid.table()->isColumnHidden(10));
-    QVERIFY(grid.table()->isColumnHidden(14));
-    QCOMPARE(grid.table()->horizontalHeader()->sortIndicatorSection(), 13);
+    QVERIFY(grid.table()->isColumnHidden(orderGrid::AveragePrice));
+    QVERIFY(grid.table()->isColumnHidden(orderGrid::TradeTime));
+    QCOMPARE(grid.table()->horizontalHeader()->sortIndicatorSection(), int(orderGrid::InsertTime));
 }
 
 void OrderGridTest::tabs()

@@ -41,9 +41,9 @@ QList<int> ints(const QString& text)
     return values;
 }
 
-QString orderNumbers(const QTableWidget* table)
+QString orderNumbers(const QTableWidget* table, int idColumn)
 {
-    QStringList ids = GridCells::columnTexts(table, 0);
+    QStringList ids = GridCells::columnTexts(table, idColumn);
     std::sort(ids.begin(), ids.end());
     return ids.join(QLatin1Char(','));
 }
@@ -162,18 +162,19 @@ private slots:
         m_fake->setScript(FakeOrderCounts, QList<int>{2} + ints(counts));
         query();
         QCOMPARE(answered.size(), 1);
-        QCOMPARE(orderNumbers(history.table()), QStringLiteral("9000,9001"));
-        QCOMPARE(orderNumbers(working.table()), QStringLiteral("9000,9001"));
+        QCOMPARE(orderNumbers(history.table(), orderGrid::OrderSysId), QStringLiteral("9000,9001"));
+        QCOMPARE(orderNumbers(working.table(), pendingOrderGrid::OrderSysId), QStringLiteral("9000,9001"));
         const int row = working.findRowByOrderSysId(QStringLiteral("9001"));
         QVERIFY(row >= 0);
-        QTest::mouseClick(working.table()->viewport(), Qt::LeftButton, {},
-                          working.table()->visualItemRect(working.table()->item(row, 1)).center());
+        QTest::mouseClick(
+            working.table()->viewport(), Qt::LeftButton, {},
+            working.table()->visualItemRect(working.table()->item(row, pendingOrderGrid::Contract)).center());
         QCOMPARE(working.selectedOrderSysId(), QStringLiteral("9001"));
 
         query();
         QCOMPARE(answered.size(), 1 + answers);
-        QCOMPARE(orderNumbers(history.table()), orders);
-        QCOMPARE(orderNumbers(working.table()), orders);
+        QCOMPARE(orderNumbers(history.table(), orderGrid::OrderSysId), orders);
+        QCOMPARE(orderNumbers(working.table(), pendingOrderGrid::OrderSysId), orders);
         QStringList errors;
         for (const QString& line : m_fake->logLines())
             if (line.startsWith(QLatin1String("E:getReturnOrdersCountCTP")))

@@ -65,16 +65,19 @@ struct OrderViews {
     }
 
     // "id:status text" of every row, by order number.
-    static QString rows(const QTableWidget* table, int statusColumn)
+    static QString rows(const QTableWidget* table, int idColumn, int statusColumn)
     {
         QStringList rows;
         for (int row = 0; row < table->rowCount(); ++row)
-            rows.append(cellText(table, row, 0) + QLatin1Char(':') + cellText(table, row, statusColumn));
+            rows.append(cellText(table, row, idColumn) + QLatin1Char(':') + cellText(table, row, statusColumn));
         std::sort(rows.begin(), rows.end());
         return rows.join(QLatin1Char(','));
     }
-    QString workingRows() const { return rows(working.table(), 9); }
-    QString historyRows() const { return rows(history.table(), 5); }
+    QString workingRows() const
+    {
+        return rows(working.table(), pendingOrderGrid::OrderSysId, pendingOrderGrid::Status);
+    }
+    QString historyRows() const { return rows(history.table(), orderGrid::OrderSysId, orderGrid::Status); }
 };
 
 } // namespace
@@ -268,24 +271,24 @@ void OrderReconcileTest::rowsOfALateCatalogueAreRefreshed()
                             {"Volume", "1"},
                             {"TradeTime", "10:00:02"},
                             {"ExchangeID", "DCE"}});
-    QCOMPARE(cellText(fills.table(), 0, 2) + "|" + cellText(fills.table(), 0, 5), QString("jm2601|1234.50"));
-    const int zn = views.history.table()->item(0, 1)->text() == QLatin1String("zn2510") ? 0 : 1;
-    QCOMPARE(cellText(views.history.table(), zn, 2), QString("zn2510"));
-    QCOMPARE(cellText(views.history.table(), zn, 6), QString("23455.00"));
+    QCOMPARE(cellsText(fills.table(), 0, {fillGrid::Name, fillGrid::Price}), QString("jm2601|1234.50"));
+    const int zn = views.history.table()->item(0, orderGrid::Contract)->text() == QLatin1String("zn2510") ? 0 : 1;
+    QCOMPARE(cellText(views.history.table(), zn, orderGrid::Name), QString("zn2510"));
+    QCOMPARE(cellText(views.history.table(), zn, orderGrid::Price), QString("23455.00"));
 
     QVERIFY(TestCatalogue::load(m_dir.path(), contracts()));
-    QTRY_COMPARE(cellText(fills.table(), 0, 2), QStringLiteral("焦煤2601"));
-    QCOMPARE(cellText(fills.table(), 0, 5), QString("1234.5"));
-    QTRY_COMPARE(cellText(views.history.table(), zn, 2), QStringLiteral("沪锌2510"));
-    QCOMPARE(cellText(views.history.table(), zn, 6), QString("23455"));
-    QCOMPARE(cellText(views.history.table(), zn, 15), QStringLiteral("上期所"));
+    QTRY_COMPARE(cellText(fills.table(), 0, fillGrid::Name), QStringLiteral("焦煤2601"));
+    QCOMPARE(cellText(fills.table(), 0, fillGrid::Price), QString("1234.5"));
+    QTRY_COMPARE(cellText(views.history.table(), zn, orderGrid::Name), QStringLiteral("沪锌2510"));
+    QCOMPARE(cellText(views.history.table(), zn, orderGrid::Price), QString("23455"));
+    QCOMPARE(cellText(views.history.table(), zn, orderGrid::Exchange), QStringLiteral("上期所"));
     const int workingZn = views.working.findRowByOrderSysId(QStringLiteral("1001"));
-    QTRY_COMPARE(cellText(views.working.table(), workingZn, 2), QStringLiteral("沪锌2510"));
-    QCOMPARE(cellText(views.working.table(), workingZn, 7), QString("23455"));
+    QTRY_COMPARE(cellText(views.working.table(), workingZn, pendingOrderGrid::Name), QStringLiteral("沪锌2510"));
+    QCOMPARE(cellText(views.working.table(), workingZn, pendingOrderGrid::Price), QString("23455"));
     // A contract the list does not hold keeps its fallback texts.
     const int workingUnknown = views.working.findRowByOrderSysId(QStringLiteral("1002"));
-    QCOMPARE(cellText(views.working.table(), workingUnknown, 2), QString("XX999"));
-    QCOMPARE(cellText(views.working.table(), workingUnknown, 7), QString("12.50"));
+    QCOMPARE(cellText(views.working.table(), workingUnknown, pendingOrderGrid::Name), QString("XX999"));
+    QCOMPARE(cellText(views.working.table(), workingUnknown, pendingOrderGrid::Price), QString("12.50"));
 }
 
 QTEST_MAIN(OrderReconcileTest)

@@ -80,12 +80,12 @@ private slots:
             [](int) { return true; });
         QSignalSpy cancels(&grid, &pendingOrderGrid::cancelOrder);
 
-        emit grid.table()->cellClicked(grid.findRowByOrderSysId("12"), 0);
+        emit grid.table()->cellClicked(grid.findRowByOrderSysId("12"), pendingOrderGrid::OrderSysId);
         grid.cancelButton()->click();
         QCOMPARE(asked, QStringList{"CFFEX/IF2509/12"});
         QCOMPARE(cancels.count(), 0);
 
-        emit grid.table()->cellClicked(grid.findRowByOrderSysId("11"), 0);
+        emit grid.table()->cellClicked(grid.findRowByOrderSysId("11"), pendingOrderGrid::OrderSysId);
         grid.cancelButton()->click();
         QCOMPARE(sentIds(cancels), QStringList{"11"});
         QCOMPARE(m_boxes, 0); // the guard asks instead of the threshold box

@@ -11,6 +11,7 @@
 #include "orders/pendingOrderGrid.h"
 #include "widgets/MessageBoxSeam.h"
 #include "widgets/SoundSeam.h"
+#include "widgets/ThemeColours.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -171,7 +172,7 @@ void PendingOrderGridTest::cleanup()
 void PendingOrderGridTest::click(pendingOrderGrid& grid, int row)
 {
     QTableWidget* table = grid.table();
-    const QRect rect = table->visualItemRect(table->item(row, 1));
+    const QRect rect = table->visualItemRect(table->item(row, pendingOrderGrid::Contract));
     QTest::mouseClick(table->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
@@ -190,7 +191,7 @@ void PendingOrderGridTest::statusFlowThroughDispatch()
     order.volume = "3";
     dispatcher.processDatagram(order.bytes());
     QCOMPARE(pending.table()->rowCount(), 1);
-    QCOMPARE(rowText(pending.table(), 0),
+    QCOMPARE(workingRowText(pending.table(), 0),
              QStringLiteral("1001|IF2509|沪深300指数2509|买|开仓|3|3|3521.4|20240102 10:00:01|未成交|投机|未成交"));
     QCOMPARE(info.size(), 1);
     QCOMPARE(info.first().at(3).toInt(), 3);
@@ -200,9 +201,9 @@ void PendingOrderGridTest::statusFlowThroughDispatch()
     order.statusMsg = QStringLiteral("部分成交");
     dispatcher.processDatagram(order.bytes());
     QCOMPARE(pending.table()->rowCount(), 1);
-    QCOMPARE(rowText(pending.table(), 0),
+    QCOMPARE(workingRowText(pending.table(), 0),
              QStringLiteral("1001|IF2509|沪深300指数2509|买|开仓|3|2|3521.4|20240102 10:00:01|部分成交|投机|部分成交"));
-    QCOMPARE(cellText(history.table(), 0, 5), QStringLiteral("部分成交"));
+    QCOMPARE(cellText(history.table(), 0, orderGrid::Status), QStringLiteral("部分成交"));
     QCOMPARE(history.table()->rowCount(), 1);
 
     order.status = "5";
@@ -211,7 +212,7 @@ void PendingOrderGridTest::statusFlowThroughDispatch()
     QCOMPARE(pending.table()->rowCount(), 0);
     QCOMPARE(removed.size(), 1);
     QCOMPARE(removed.first().at(0).toString(), QString("1001"));
-    QCOMPARE(cellText(history.table(), 0, 5), QStringLiteral("已撤单"));
+    QCOMPARE(cellText(history.table(), 0, orderGrid::Status), QStringLiteral("已撤单"));
     QVERIFY(pending.table()->isSortingEnabled());
 }
 
@@ -233,7 +234,7 @@ void PendingOrderGridTest::finalStatusRemovesRow()
     grid.updateOrder(callbackOrder("1002", "3", "10:00:02"));
     QSignalSpy removed(&grid, &pendingOrderGrid::removePendingOrder);
     grid.updateOrder(callbackOrder("1001", status, "10:00:01"));
-    QCOMPARE(columnTexts(grid.table(), 0), QStringList{"1002"});
+    QCOMPARE(columnTexts(grid.table(), pendingOrderGrid::OrderSysId), QStringList{"1002"});
     QCOMPARE(removed.size(), 1);
     QVERIFY(grid.table()->isSortingEnabled());
 }
@@ -244,7 +245,7 @@ void PendingOrderGridTest::finalStatusForUnlistedOrder()
     grid.updateOrder(callbackOrder("1001", "3", "10:00:01"));
     QSignalSpy removed(&grid, &pendingOrderGrid::removePendingOrder);
     grid.updateOrder(callbackOrder("2002", "0", "10:00:05"));
-    QCOMPARE(columnTexts(grid.table(), 0), QStringList{"1001"});
+    QCOMPARE(columnTexts(grid.table(), pendingOrderGrid::OrderSysId), QStringList{"1001"});
     QCOMPARE(removed.size(), 1); // emitted listed or not
     QCOMPARE(removed.first().at(0).toString(), QString("2002"));
     QVERIFY(grid.table()->isSortingEnabled());
@@ -267,13 +268,13 @@ void PendingOrderGridTest::callbackPathSortsNewestFirst()
     grid.updateOrder(callbackOrder("9", "3", "10:00:02"));
     grid.updateOrder(callbackOrder("10", "a", "10:00:03"));
     grid.updateOrder(callbackOrder("11", "1", "10:00:01"));
-    QCOMPARE(columnTexts(grid.table(), 0), (QStringList{"10", "9", "11"}));
-    QCOMPARE(grid.table()->horizontalHeader()->sortIndicatorSection(), 8);
+    QCOMPARE(columnTexts(grid.table(), pendingOrderGrid::OrderSysId), (QStringList{"10", "9", "11"}));
+    QCOMPARE(grid.table()->horizontalHeader()->sortIndicatorSection(), int(pendingOrderGrid::InsertTime));
     QCOMPARE(grid.table()->horizontalHeader()->sortIndicatorOrder(), Qt::DescendingOrder);
     // An unknown status changes no row but still re-sorts.
-    grid.table()->sortItems(0, Qt::AscendingOrder);
+    grid.table()->sortItems(pendingOrderGrid::OrderSysId, Qt::AscendingOrder);
     grid.updateOrder(callbackOrder("9", "x", "10:00:02"));
-    QCOMPARE(columnTexts(grid.table(), 0), (QStringList{"10", "9", "11"}));
+    QCOMPARE(columnTexts(grid.table(), pendingOrderGrid::OrderSysId), (QStringList{"10", "9", "11"}));
 }
 
 void PendingOrderGridTest::cellColours()
@@ -287,18 +288,22 @@ void PendingOrderGridTest::cellColours()
     buy["Offset"] = "9"; // any other code shows 平昨
     grid.updateOrder(buy);
     QTableWidget* t = grid.table();
-    QCOMPARE(rowText(t, 0).section('|', 3, 4), QStringLiteral("卖|平今"));
-    QCOMPARE(t->item(0, 3)->foreground().color(), QColor(0, 128, 0));
-    QCOMPARE(t->item(0, 4)->foreground().color(), QColor(255, 165, 0));
-    QCOMPARE(t->item(0, 9)->text(), QStringLiteral("已提交"));
-    QCOMPARE(t->item(0, 9)->foreground().color(), QColor(52, 152, 219));
-    QCOMPARE(rowText(t, 1).section('|', 3, 4), QStringLiteral("买|平昨"));
-    QCOMPARE(t->item(1, 3)->foreground().color(), QColor(255, 0, 0));
-    QCOMPARE(t->item(1, 9)->foreground().color(), QColor(230, 126, 34));
+    QCOMPARE(cellsText(t, 0, {pendingOrderGrid::Direction, pendingOrderGrid::Offset}), QStringLiteral("卖|平今"));
+    QCOMPARE(t->item(0, pendingOrderGrid::Direction)->foreground().color(), ThemeColours::colour(ThemeColour::Down));
+    QCOMPARE(t->item(0, pendingOrderGrid::Offset)->foreground().color(),
+             ThemeColours::colour(ThemeColour::OffsetClose));
+    QCOMPARE(t->item(0, pendingOrderGrid::Status)->text(), QStringLiteral("已提交"));
+    QCOMPARE(t->item(0, pendingOrderGrid::Status)->foreground().color(),
+             ThemeColours::colour(ThemeColour::StatusSubmitted));
+    QCOMPARE(cellsText(t, 1, {pendingOrderGrid::Direction, pendingOrderGrid::Offset}), QStringLiteral("买|平昨"));
+    QCOMPARE(t->item(1, pendingOrderGrid::Direction)->foreground().color(), ThemeColours::colour(ThemeColour::Up));
+    QCOMPARE(t->item(1, pendingOrderGrid::Status)->foreground().color(),
+             ThemeColours::colour(ThemeColour::StatusPartial));
     grid.updateOrder(callbackOrder("3", "3", "09:00:00"));
-    QCOMPARE(t->item(2, 4)->foreground().color(), QColor(0, 0, 139));
-    QCOMPARE(t->item(2, 9)->foreground().color(), QColor(241, 196, 15));
-    QCOMPARE(int(t->item(2, 0)->textAlignment()), int(Qt::AlignCenter));
+    QCOMPARE(t->item(2, pendingOrderGrid::Offset)->foreground().color(), ThemeColours::colour(ThemeColour::OffsetOpen));
+    QCOMPARE(t->item(2, pendingOrderGrid::Status)->foreground().color(),
+             ThemeColours::colour(ThemeColour::StatusNotTraded));
+    QCOMPARE(int(t->item(2, pendingOrderGrid::OrderSysId)->textAlignment()), int(Qt::AlignCenter));
 }
 
 void PendingOrderGridTest::queryPathPicksNothing()
@@ -317,7 +322,7 @@ void PendingOrderGridTest::queryPathPicksNothing()
                                           {"StatusMsg", QStringLiteral("未成交")},
                                           {"OrderStatus", "3"}};
     grid.updatePendingOrderFromOrder(shown);
-    QCOMPARE(rowText(grid.table(), 0),
+    QCOMPARE(workingRowText(grid.table(), 0),
              QStringLiteral("1001|IF2509|沪深300指数2509|买|开仓|3|2|3521.4|20240102 10:00:01|未成交|投机|未成交"));
     // The order lands in the last row, yet only the trader's click picks an order.
     QCOMPARE(selected.size(), 0);
@@ -339,8 +344,8 @@ void PendingOrderGridTest::queryPathPicksNothing()
     QCOMPARE(selected.size(), 0);
     QCOMPARE(grid.selectedOrderSysId(), QString());
     const int row = grid.findRowByOrderSysId("1002");
-    QCOMPARE(cellText(grid.table(), row, 3), QStringLiteral("卖"));
-    QCOMPARE(cellText(grid.table(), row, 9), QStringLiteral("未成交"));
+    QCOMPARE(cellText(grid.table(), row, pendingOrderGrid::Direction), QStringLiteral("卖"));
+    QCOMPARE(cellText(grid.table(), row, pendingOrderGrid::Status), QStringLiteral("未成交"));
 }
 
 void PendingOrderGridTest::queryPathRemovesFinishedOrder()
@@ -350,7 +355,7 @@ void PendingOrderGridTest::queryPathRemovesFinishedOrder()
     grid.updatePendingOrderFromOrder({{"OrderSysID", "1002"}, {"InstrumentID", "IF2509"}, {"OrderStatus", "3"}});
     const bool sorting = grid.table()->isSortingEnabled();
     grid.updatePendingOrderFromOrder({{"OrderSysID", "1001"}, {"InstrumentID", "IF2509"}, {"OrderStatus", "5"}});
-    QCOMPARE(columnTexts(grid.table(), 0), QStringList{"1002"});
+    QCOMPARE(columnTexts(grid.table(), pendingOrderGrid::OrderSysId), QStringList{"1002"});
     QCOMPARE(grid.table()->isSortingEnabled(), sorting);
 }
 
@@ -375,7 +380,7 @@ void PendingOrderGridTest::selectionFollowsHeaderSort()
     grid.updateOrder(callbackOrder("30", "3", "10:00:01"));
     grid.updateOrder(callbackOrder("4", "3", "10:00:02"));
     grid.updateOrder(callbackOrder("200", "3", "10:00:03"));
-    QCOMPARE(columnTexts(grid.table(), 0), (QStringList{"200", "4", "30"}));
+    QCOMPARE(columnTexts(grid.table(), pendingOrderGrid::OrderSysId), (QStringList{"200", "4", "30"}));
 
     QSignalSpy selected(&grid, &pendingOrderGrid::selectedOrderChanged);
     click(grid, 1);
@@ -385,11 +390,11 @@ void PendingOrderGridTest::selectionFollowsHeaderSort()
     // First click on the order-number header sorts it descending by value.
     QHeaderView* header = grid.table()->horizontalHeader();
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                      QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
-    QCOMPARE(columnTexts(grid.table(), 0), (QStringList{"200", "30", "4"}));
+                      QPoint(header->sectionViewportPosition(pendingOrderGrid::OrderSysId) + 10, header->height() / 2));
+    QCOMPARE(columnTexts(grid.table(), pendingOrderGrid::OrderSysId), (QStringList{"200", "30", "4"}));
     const QModelIndexList rows = grid.table()->selectionModel()->selectedRows();
     QCOMPARE(rows.size(), 1);
-    QCOMPARE(cellText(grid.table(), rows.first().row(), 0), QString("4"));
+    QCOMPARE(cellText(grid.table(), rows.first().row(), pendingOrderGrid::OrderSysId), QString("4"));
     QCOMPARE(grid.selectedOrderSysId(), QString("4"));
 
     // Keyboard moves leave the remembered order alone.
@@ -403,7 +408,7 @@ void PendingOrderGridTest::cancelSequences_data()
     // Orders A 1001 IF2509, B 1002 jm2601, C 1003 zn2510, D 1004 rb2510, newest
     // first D, A, B, C. Steps: list:<orders> (working callbacks), answer:<orders>
     // (an order query that lists them working, and no other), click:<order>,
-    // fill, cancelled, part (one of two lots traded), new:<order>, sort:<column>
+    // fill, cancelled, part (one of two lots traded), new:<order>, sort:<header>
     // (a header click), cancel (撤单).
     QTest::addColumn<QString>("steps");
     // Per 撤单 press: the order whose cancel reached the worker, or "-" for
@@ -455,7 +460,7 @@ void PendingOrderGridTest::cancelSequences_data()
     QTest::newRow("click A, a newer D pushes A down, 撤单: A") << "list:ABC click:A new:D cancel"
                                                                << "A"
                                                                << "A";
-    QTest::newRow("click A, sorting by order number moves A, 撤单: A") << "list:ABC click:A sort:0 cancel"
+    QTest::newRow("click A, sorting by order number moves A, 撤单: A") << "list:ABC click:A sort:报单编号 cancel"
                                                                        << "A"
                                                                        << "A";
     QTest::newRow("click A, 撤单, A's cancel comes back, 撤单 again: A once")
@@ -540,8 +545,9 @@ void PendingOrderGridTest::cancelSequences()
             callback(letter, "1", "1");
         } else if (verb == "sort") {
             QHeaderView* header = table->horizontalHeader();
-            QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
-                              QPoint(header->sectionViewportPosition(what.toInt()) + 10, header->height() / 2));
+            QTest::mouseClick(
+                header->viewport(), Qt::LeftButton, {},
+                QPoint(header->sectionViewportPosition(GridCells::columnOf(table, what)) + 10, header->height() / 2));
         } else if (verb == "cancel") {
             QVERIFY2(press < presses.size(), "more 撤单 presses than expected outcomes");
             const QChar expected = presses.at(press++);
@@ -575,7 +581,7 @@ void PendingOrderGridTest::cancelSequences()
         QVERIFY(!table->currentIndex().isValid());
     } else {
         QCOMPARE(shown.size(), 1);
-        QCOMPARE(cellText(table, shown.first().row(), 0), pickId);
+        QCOMPARE(cellText(table, shown.first().row(), pendingOrderGrid::OrderSysId), pickId);
     }
 }
 
@@ -678,7 +684,7 @@ void PendingOrderGridTest::cancelAllWhileCallbacksArrive()
     QSignalSpy cancels(&grid, &pendingOrderGrid::cancelOrder);
     grid.cancelAllButton()->click();
     QCOMPARE(cancelArguments(cancels), (QStringList{"CFFEX/IF2509/3", "CFFEX/IF2509/2", "CFFEX/IF2509/1"}));
-    QCOMPARE(columnTexts(grid.table(), 0), QStringList{"1"});
+    QCOMPARE(columnTexts(grid.table(), pendingOrderGrid::OrderSysId), QStringList{"1"});
 }
 
 void PendingOrderGridTest::unknownContract()
@@ -688,8 +694,8 @@ void PendingOrderGridTest::unknownContract()
     grid.show();
     QVERIFY(QTest::qWaitForWindowExposed(&grid));
     grid.updateOrder(callbackOrder("77", "3", "10:00:01", "XX999"));
-    QCOMPARE(cellText(grid.table(), 0, 2), QString("XX999"));
-    QCOMPARE(cellText(grid.table(), 0, 7), QString("3521.40"));
+    QCOMPARE(cellText(grid.table(), 0, pendingOrderGrid::Name), QString("XX999"));
+    QCOMPARE(cellText(grid.table(), 0, pendingOrderGrid::Price), QString("3521.40"));
     click(grid, 0);
     QSignalSpy cancels(&grid, &pendingOrderGrid::cancelOrder);
     grid.cancelButton()->click();
@@ -733,7 +739,7 @@ void PendingOrderGridTest::cancelRoutes()
     grid.updateOrder(callbackOrder("1002", "3", "10:00:02", "jm2601"));
     QTableWidget* table = grid.table();
     const int target = grid.findRowByOrderSysId("1002");
-    const QPoint onTarget = table->visualItemRect(table->item(target, 1)).center();
+    const QPoint onTarget = table->visualItemRect(table->item(target, pendingOrderGrid::Contract)).center();
 
     if (route == "button") {
         click(grid, target);

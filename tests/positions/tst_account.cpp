@@ -2,6 +2,7 @@
 #include "positions/AmountFormat.h"
 #include "positions/accountCalculator.h"
 #include "positions/accountInfo.h"
+#include "widgets/ThemeColours.h"
 
 #include <QHeaderView>
 #include <QSignalSpy>
@@ -120,16 +121,16 @@ void AccountTest::resetKeepsTheShownCloseProfitUntilTheNextRecalculation()
     QSignalSpy updates(&calculator, &accountCalculator::accountDataUpdated);
     calculator.addCloseProfitByTrade(1500);
     calculator.commitCloseProfitByTrade();
-    QCOMPARE(panel.table()->item(0, 2)->text(), QStringLiteral("1,500"));
+    QCOMPARE(panel.table()->item(0, accountInfo::CloseProfitByTrade)->text(), QStringLiteral("1,500"));
 
     calculator.addCloseProfitByTrade(70); // pending, dropped by the reset as well
     calculator.resetCloseProfitByTrade();
     QCOMPARE(updates.count(), 1);
-    QCOMPARE(panel.table()->item(0, 2)->text(), QStringLiteral("1,500"));
+    QCOMPARE(panel.table()->item(0, accountInfo::CloseProfitByTrade)->text(), QStringLiteral("1,500"));
     QCOMPARE(calculator.pendingCloseProfitByTrade(), 0.0);
 
     calculator.setStaticEquity(1000);
-    QCOMPARE(panel.table()->item(0, 2)->text(), QStringLiteral("0"));
+    QCOMPARE(panel.table()->item(0, accountInfo::CloseProfitByTrade)->text(), QStringLiteral("0"));
 }
 
 void AccountTest::riskRateAgainstEquity_data()
@@ -179,7 +180,7 @@ void AccountTest::riskRateAgainstEquity()
     // A ratio first, so the case shows it changes (and its colour with it).
     calculator.setStaticEquity(4000000);
     calculator.setMargin(1000000);
-    QCOMPARE(panel.table()->item(0, 10)->text(), QStringLiteral("25.0%"));
+    QCOMPARE(panel.table()->item(0, accountInfo::RiskRate)->text(), QStringLiteral("25.0%"));
 
     // The account answer's order, then the positions' totals.
     calculator.setStaticEquity(staticEquity);
@@ -192,10 +193,10 @@ void AccountTest::riskRateAgainstEquity()
     const Record record = lastRecord(updates);
     QCOMPARE(record.value(QStringLiteral("dynamicEquity")), equity);
     QCOMPARE(record.value(QStringLiteral("riskRate")), riskRate);
-    const QTableWidgetItem* cell = panel.table()->item(0, 10);
+    const QTableWidgetItem* cell = panel.table()->item(0, accountInfo::RiskRate);
     QCOMPARE(cell->text(), riskRate);
     if (riskRate == QLatin1String("--"))
-        QCOMPARE(cell->foreground().color(), QColor(255, 0, 0));
+        QCOMPARE(cell->foreground().color(), ThemeColours::colour(ThemeColour::Up));
     else
         QVERIFY(!cell->data(Qt::ForegroundRole).isValid());
 }
@@ -207,15 +208,16 @@ void AccountTest::riskRateComesBackWithEquity()
     connect(&calculator, &accountCalculator::accountDataUpdated, &panel, &accountInfo::onAccountDataUpdated);
     calculator.setStaticEquity(100000);
     calculator.onTotalPositionDataUpdated(0, -150000, 50000);
-    QCOMPARE(panel.table()->item(0, 10)->text(), QStringLiteral("--"));
-    QCOMPARE(panel.table()->item(0, 10)->foreground().color(), QColor(255, 0, 0));
+    QCOMPARE(panel.table()->item(0, accountInfo::RiskRate)->text(), QStringLiteral("--"));
+    QCOMPARE(panel.table()->item(0, accountInfo::RiskRate)->foreground().color(),
+             ThemeColours::colour(ThemeColour::Up));
     QVERIFY(!calculator.hasRiskRate());
     // Available funds are still computed while the risk cannot be.
-    QCOMPARE(panel.table()->item(0, 9)->text(), QStringLiteral("-100,000.00"));
+    QCOMPARE(panel.table()->item(0, accountInfo::Available)->text(), QStringLiteral("-100,000.00"));
 
     calculator.onTotalPositionDataUpdated(0, 0, 50000);
-    QCOMPARE(panel.table()->item(0, 10)->text(), QStringLiteral("50.0%"));
-    QVERIFY(!panel.table()->item(0, 10)->data(Qt::ForegroundRole).isValid());
+    QCOMPARE(panel.table()->item(0, accountInfo::RiskRate)->text(), QStringLiteral("50.0%"));
+    QVERIFY(!panel.table()->item(0, accountInfo::RiskRate)->data(Qt::ForegroundRole).isValid());
     QCOMPARE(calculator.riskRate(), 50.0);
 }
 
@@ -254,10 +256,10 @@ void AccountTest::signColoursOfTheProfitColumns_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QVariant>("colour");
-    QTest::newRow("loss") << "-1,250" << QVariant(QBrush(QColor(0, 128, 0)));
-    QTest::newRow("zero") << "0" << QVariant(QBrush(QColor(0, 0, 0)));
-    QTest::newRow("gain") << "3" << QVariant(QBrush(QColor(255, 0, 0)));
-    QTest::newRow("gain with groups") << "1,234,567" << QVariant(QBrush(QColor(255, 0, 0)));
+    QTest::newRow("loss") << "-1,250" << QVariant(QBrush(ThemeColours::colour(ThemeColour::Down)));
+    QTest::newRow("zero") << "0" << QVariant(QBrush(ThemeColours::colour(ThemeColour::Text)));
+    QTest::newRow("gain") << "3" << QVariant(QBrush(ThemeColours::colour(ThemeColour::Up)));
+    QTest::newRow("gain with groups") << "1,234,567" << QVariant(QBrush(ThemeColours::colour(ThemeColour::Up)));
     QTest::newRow("not a number") << "--" << QVariant();
 }
 
@@ -275,26 +277,26 @@ void AccountTest::signColoursOfTheProfitColumns()
                                 {QStringLiteral("closeProfitByTrade"), text},
                                 {QStringLiteral("positionProfit"), text},
                                 {QStringLiteral("dynamicEquity"), QStringLiteral("-5.00")}});
-    for (int column : {2, 3, 4}) {
+    for (int column : {accountInfo::CloseProfitByTrade, accountInfo::PositionProfit, accountInfo::FloatProfit}) {
         QCOMPARE(panel.table()->item(0, column)->text(), text);
         QCOMPARE(panel.table()->item(0, column)->data(Qt::ForegroundRole), colour);
     }
     // Equity has no sign colour.
-    QVERIFY(!panel.table()->item(0, 1)->data(Qt::ForegroundRole).isValid());
+    QVERIFY(!panel.table()->item(0, accountInfo::DynamicEquity)->data(Qt::ForegroundRole).isValid());
 }
 
 void AccountTest::frozenPremiumAlwaysZeroAndAbsentKeysKept()
 {
     accountInfo panel;
-    QCOMPARE(panel.table()->item(0, 7)->text(), QStringLiteral("0"));
+    QCOMPARE(panel.table()->item(0, accountInfo::FrozenPremium)->text(), QStringLiteral("0"));
     panel.onAccountDataUpdated({{QStringLiteral("available"), QStringLiteral("12.00")},
                                 {QStringLiteral("frozenPremium"), QStringLiteral("99.00")}});
-    QCOMPARE(panel.table()->item(0, 7)->text(), QStringLiteral("0.00"));
-    QCOMPARE(panel.table()->item(0, 9)->text(), QStringLiteral("12.00"));
-    QCOMPARE(panel.table()->item(0, 1)->text(), QStringLiteral("0"));
+    QCOMPARE(panel.table()->item(0, accountInfo::FrozenPremium)->text(), QStringLiteral("0.00"));
+    QCOMPARE(panel.table()->item(0, accountInfo::Available)->text(), QStringLiteral("12.00"));
+    QCOMPARE(panel.table()->item(0, accountInfo::DynamicEquity)->text(), QStringLiteral("0"));
     panel.onAccountDataUpdated({{QStringLiteral("margin"), QStringLiteral("5.00")}});
-    QCOMPARE(panel.table()->item(0, 9)->text(), QStringLiteral("12.00"));
-    QCOMPARE(panel.table()->item(0, 5)->text(), QStringLiteral("5.00"));
+    QCOMPARE(panel.table()->item(0, accountInfo::Available)->text(), QStringLiteral("12.00"));
+    QCOMPARE(panel.table()->item(0, accountInfo::Margin)->text(), QStringLiteral("5.00"));
 }
 
 void AccountTest::panelLook()
@@ -310,16 +312,17 @@ void AccountTest::panelLook()
                           QStringLiteral("下单冻结"), QStringLiteral("冻结权利金"), QStringLiteral("手续费"),
                           QStringLiteral("可用资金"), QStringLiteral("参考风险度")}));
     QCOMPARE(table->rowCount(), 1);
-    QVERIFY(table->isColumnHidden(0));
+    QVERIFY(table->isColumnHidden(accountInfo::StaticEquity));
     QCOMPARE(panel.minimumHeight(), 56);
     QCOMPARE(panel.maximumHeight(), 56);
-    QCOMPARE(panel.palette().color(QPalette::Inactive, QPalette::Window), QColor(240, 240, 240));
+    QCOMPARE(panel.palette().color(QPalette::Inactive, QPalette::Window), ThemeColours::colour(ThemeColour::Window));
     QCOMPARE(table->selectionMode(), QAbstractItemView::NoSelection);
     QCOMPARE(table->focusPolicy(), Qt::NoFocus);
     QCOMPARE(table->horizontalHeader()->height(), 26);
     QCOMPARE(table->rowHeight(0), 28);
-    for (int column = 1; column < table->columnCount(); ++column) {
-        const bool wide = column == 1 || column == 4 || column == 9;
+    for (int column = accountInfo::DynamicEquity; column < table->columnCount(); ++column) {
+        const bool wide = column == accountInfo::DynamicEquity || column == accountInfo::FloatProfit ||
+                          column == accountInfo::Available;
         QCOMPARE(table->horizontalHeader()->sectionResizeMode(column),
                  wide ? QHeaderView::Interactive : QHeaderView::Stretch);
         if (wide)
@@ -327,7 +330,7 @@ void AccountTest::panelLook()
         QCOMPARE(table->item(0, column)->text(), QStringLiteral("0"));
         QCOMPARE(table->item(0, column)->textAlignment(), int(Qt::AlignCenter));
     }
-    QCOMPARE(table->item(0, 4)->font().pointSize(), 18);
+    QCOMPARE(table->item(0, accountInfo::FloatProfit)->font().pointSize(), 18);
 }
 
 void AccountTest::calculatorFeedsThePanel()
@@ -337,11 +340,12 @@ void AccountTest::calculatorFeedsThePanel()
     connect(&calculator, &accountCalculator::accountDataUpdated, &panel, &accountInfo::onAccountDataUpdated);
     calculator.setStaticEquity(1000000);
     calculator.onTotalPositionDataUpdated(-1250, 2500, 200000);
-    QCOMPARE(panel.table()->item(0, 1)->text(), QStringLiteral("1,002,500.00"));
-    QCOMPARE(panel.table()->item(0, 4)->text(), QStringLiteral("-1,250"));
-    QCOMPARE(panel.table()->item(0, 4)->foreground().color(), QColor(0, 128, 0));
-    QCOMPARE(panel.table()->item(0, 10)->text(), QStringLiteral("20.0%"));
-    QCOMPARE(panel.table()->item(0, 9)->text(), QStringLiteral("802,500.00"));
+    QCOMPARE(panel.table()->item(0, accountInfo::DynamicEquity)->text(), QStringLiteral("1,002,500.00"));
+    QCOMPARE(panel.table()->item(0, accountInfo::FloatProfit)->text(), QStringLiteral("-1,250"));
+    QCOMPARE(panel.table()->item(0, accountInfo::FloatProfit)->foreground().color(),
+             ThemeColours::colour(ThemeColour::Down));
+    QCOMPARE(panel.table()->item(0, accountInfo::RiskRate)->text(), QStringLiteral("20.0%"));
+    QCOMPARE(panel.table()->item(0, accountInfo::Available)->text(), QStringLiteral("802,500.00"));
 }
 
 QTEST_MAIN(AccountTest)

@@ -1,7 +1,9 @@
 // The position detail book: profits from open price and cost basis, the rows
 // and the signals that feed the position summary.
 #include "GridCells.h"
+#include "PositionGridRows.h"
 #include "PositionTestSupport.h"
+#include "widgets/ThemeColours.h"
 
 #include "catalogue/InstrumentConfig.h"
 #include "positions/positionGridDetail.h"
@@ -15,10 +17,19 @@ using namespace PositionTestSupport;
 using namespace GridCells;
 
 namespace {
-enum { TradeIdCol, ContractCol, NameCol, DirectionCol, VolumeCol, OpenCol, FloatCol, BasisCol, PositionCol };
-const QColor kRed(255, 0, 0);
-const QColor kGreen(0, 128, 0);
-const QColor kBlack(0, 0, 0);
+using DetailGrid = positionGridDetail;
+constexpr int TradeIdCol = DetailGrid::TradeIdColumn;
+constexpr int ContractCol = DetailGrid::ContractColumn;
+constexpr int NameCol = DetailGrid::NameColumn;
+constexpr int DirectionCol = DetailGrid::DirectionColumn;
+constexpr int VolumeCol = DetailGrid::VolumeColumn;
+constexpr int OpenCol = DetailGrid::OpenPriceColumn;
+constexpr int FloatCol = DetailGrid::FloatProfitColumn;
+constexpr int BasisCol = DetailGrid::BasisColumn;
+constexpr int PositionCol = DetailGrid::PositionProfitColumn;
+const QColor kRed = ThemeColours::colour(ThemeColour::Up);
+const QColor kGreen = ThemeColours::colour(ThemeColour::Down);
+const QColor kBlack = ThemeColours::colour(ThemeColour::Text);
 } // namespace
 
 class DetailTest : public QObject {
@@ -129,7 +140,7 @@ void DetailTest::yesterdayDetailIsMarkedFromSettlement()
     QSignalSpy updated(&grid, &positionGridDetail::positionDetailUpdated);
     grid.updatePositionDetail(detailRecord(detail));
 
-    QCOMPARE(rowText(grid.table(), 0),
+    QCOMPARE(detailRowText(grid.table(), 0),
              QStringLiteral(
                  "T7 | rb2510 | 螺纹钢2510 | 买 | 2 | 3500 | 200 | 3480 | 600 | 昨仓 | 投机 | 20250102 | 上期所"));
     QCOMPARE(updated.count(), 1);
@@ -217,7 +228,7 @@ void DetailTest::secondRecordOfATradeUpdatesLotsAndProfitsOnly()
     detail.volume = 2;
     detail.openPrice = 3500;
     grid.updatePositionDetail(detailRecord(detail));
-    const QString before = rowText(grid.table(), 0);
+    const QString before = detailRowText(grid.table(), 0);
 
     QStringList order;
     connect(&grid, &positionGridDetail::positionDetailRemoved, this,
@@ -238,7 +249,7 @@ void DetailTest::secondRecordOfATradeUpdatesLotsAndProfitsOnly()
     QCOMPARE(before,
              QStringLiteral(
                  "T1 | rb2510 | 螺纹钢2510 | 买 | 2 | 3500 | 200 | 3500 | 200 | 今仓 | 投机 | 20250103 | 上期所"));
-    QCOMPARE(rowText(grid.table(), 0),
+    QCOMPARE(detailRowText(grid.table(), 0),
              QStringLiteral(
                  "T1 | rb2510 | 螺纹钢2510 | 买 | 1 | 3500 | 1,100 | 3500 | 1,100 | 今仓 | 投机 | 20250103 | 上期所"));
 }
@@ -283,7 +294,7 @@ void DetailTest::tradingDayRollRefreshesTypeAndBasis()
 
     QCOMPARE(grid.table()->rowCount(), 1);
     QStringList tail;
-    for (int column = VolumeCol; column <= 9; ++column)
+    for (int column : {VolumeCol, OpenCol, FloatCol, BasisCol, PositionCol, int(DetailGrid::PositionTypeColumn)})
         tail << grid.table()->item(0, column)->text();
     // The shown basis and type agree with the profit marked from them.
     QCOMPARE(tail.join(QStringLiteral(" | ")), rowTail);
@@ -327,7 +338,7 @@ void DetailTest::unknownContractKeepsReceivedProfit()
     grid.updateLatestPrices({{QStringLiteral("zz2601"), 3400.0}});
     grid.updatePositionDetail(detailRecord(detail));
 
-    QCOMPARE(rowText(grid.table(), 0),
+    QCOMPARE(detailRowText(grid.table(), 0),
              QStringLiteral("T9 | zz2601 | zz2601 | 卖 | 2 | 3500.00 | 0 | 3500.00 | 420 | 今仓 | 投机 | 20250103 | "));
 
     // Without a multiplier a price batch cannot mark it: the broker's figure stays.
@@ -445,7 +456,7 @@ void DetailTest::rowClickFillsTheTicket()
     grid.updatePositionDetail(detailRecord(detail));
 
     QSignalSpy clicked(&grid, &positionGridDetail::positionClicked);
-    emit grid.table()->cellClicked(0, 7);
+    emit grid.table()->cellClicked(0, BasisCol);
     QCOMPARE(clicked.count(), 1);
     QCOMPARE(clicked.at(0), QVariantList({QStringLiteral("m2601"), 4, buySell}));
 }

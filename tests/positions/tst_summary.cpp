@@ -1,7 +1,9 @@
 // The position summary fed by the detail book, as the window wires them:
 // folding, one-side margin, net lots, totals, the snapshot and the click presets.
 #include "GridCells.h"
+#include "PositionGridRows.h"
 #include "PositionTestSupport.h"
+#include "widgets/ThemeColours.h"
 
 #include "catalogue/InstrumentConfig.h"
 #include "positions/positionGrid.h"
@@ -17,9 +19,16 @@ using namespace PositionTestSupport;
 using namespace GridCells;
 
 namespace {
-enum { ContractCol, NameCol, DirectionCol, TotalCol, OldCol, TodayCol, NetCol };
-constexpr int MarginCol = 12;
-constexpr int RatioCol = 15;
+using Summary = positionGrid;
+constexpr int ContractCol = Summary::ContractColumn;
+constexpr int NameCol = Summary::NameColumn;
+constexpr int DirectionCol = Summary::DirectionColumn;
+constexpr int TotalCol = Summary::TotalColumn;
+constexpr int OldCol = Summary::OldColumn;
+constexpr int TodayCol = Summary::TodayColumn;
+constexpr int NetCol = Summary::NetColumn;
+constexpr int MarginCol = Summary::MarginColumn;
+constexpr int RatioCol = Summary::RatioColumn;
 
 enum class Wiring {
     Window,    // as the window connects them: batches folded at their end
@@ -85,7 +94,7 @@ struct Feed {
     {
         QStringList ids;
         for (int r = 0; r < detail.table()->rowCount(); ++r)
-            ids << detail.table()->item(r, 0)->text();
+            ids << detail.table()->item(r, positionGridDetail::TradeIdColumn)->text();
         return ids;
     }
     void add(const QString& tradeId, const QString& contract, const QString& direction, int volume, double openPrice,
@@ -192,12 +201,12 @@ void SummaryTest::gridsLayout_data()
         << true
         << "合约:80 | 名称:140 | 买卖:65 | 总持仓:80 | 昨仓:65 | 今仓:65 | 净持仓:80 | 可平量:80 | 开仓均价:100 | "
            "逐笔浮盈:100 | 持仓均价:100 | 盯市浮盈:100 | 保证金:110 | 投保:65 | 交易所:80 | 浮盈比例:100"
-        << 0;
+        << int(Summary::ContractColumn);
     QTest::newRow("position detail")
         << false
         << "成交编号:180 | 合约:70 | 名称:140 | 买卖:65 | 手数:65 | 开仓价:80 | 逐笔浮盈:100 | 持仓价:80 | "
            "盯市浮盈:100 | 持仓类型:100 | 投保:65 | 开仓时间:100 | 交易所:80"
-        << 1;
+        << int(positionGridDetail::ContractColumn);
 }
 
 void SummaryTest::gridsLayout()
@@ -241,18 +250,19 @@ void SummaryTest::foldsDetailsWithWeightedAverages()
     QCOMPARE(s.avgPositionPrice, 3488.0);
     QCOMPARE(feed.table()->rowCount(), 1);
     QCOMPARE(
-        rowText(feed.table(), 0),
+        summaryRowText(feed.table(), 0),
         QStringLiteral("rb2510 | 螺纹钢2510 | 买 | 5 | 3 | 2 | 5 | 5 | 3506.0 | 0 | 3488.0 | 0 | 17,500.00 | 投机 | "
                        "上期所 | 0.00%"));
 
     // Marked at 3520: float 2x20x10 + 3x10x10 = 700, from the basis 2x20x10 + 3x40x10 = 1600.
     feed.detail.updateLatestPrices({{QStringLiteral("rb2510"), 3520.0}});
-    QCOMPARE(rowText(feed.table(), 0),
+    QCOMPARE(summaryRowText(feed.table(), 0),
              QStringLiteral(
                  "rb2510 | 螺纹钢2510 | 买 | 5 | 3 | 2 | 5 | 5 | 3506.0 | 700 | 3488.0 | 1,600 | 17,500.00 | 投机 | "
                  "上期所 | 4.00%"));
-    QCOMPARE(feed.table()->item(0, 9)->foreground().color(), QColor(255, 0, 0));
-    QVERIFY(feed.table()->item(0, 9)->font().bold());
+    QCOMPARE(feed.table()->item(0, Summary::FloatProfitColumn)->foreground().color(),
+             ThemeColours::colour(ThemeColour::Up));
+    QVERIFY(feed.table()->item(0, Summary::FloatProfitColumn)->font().bold());
     QCOMPARE(feed.lastTotals(), QVariantList({700.0, 1600.0, 17500.0}));
 }
 
@@ -324,7 +334,7 @@ void SummaryTest::clickPresetsFollowTheExchange()
     connect(&feed.summary, &positionGrid::positionClicked, this, [&](const QString& c, int v, const QString& side) {
         order << QStringLiteral("fill %1 %2 %3").arg(c).arg(v).arg(side);
     });
-    emit feed.table()->cellClicked(0, 4);
+    emit feed.table()->cellClicked(0, OldCol);
 
     QCOMPARE(order, QStringList({QStringLiteral("offset %1 %2 %3 %4 %5 %6 %7 %8")
                                      .arg(contract)
@@ -426,7 +436,7 @@ void SummaryTest::rowRefilledForItsMarginKeepsItsNet()
     QCOMPARE(feed.cell(QStringLiteral("rb2601"), QStringLiteral("卖"), MarginCol), QStringLiteral("6,000.00"));
     // Another contract of the product makes the long side the larger one.
     feed.add(QStringLiteral("L1"), QStringLiteral("rb2510"), QStringLiteral("0"), 5, 3000, false, 0, 10000);
-    QCOMPARE(rowText(feed.table(), feed.row(QStringLiteral("rb2601"), QStringLiteral("卖"))),
+    QCOMPARE(summaryRowText(feed.table(), feed.row(QStringLiteral("rb2601"), QStringLiteral("卖"))),
              QStringLiteral(
                  "rb2601 | 螺纹钢2601 | 卖 | 2 | 0 | 2 | -1 | 2 | 3000.0 | 0 | 3000.0 | 0 | 0.00 | 投机 | 上期所 | "
                  "0.00%"));
@@ -498,7 +508,7 @@ void SummaryTest::pricesReachTheSummaryAndTotals()
     feed.add(QStringLiteral("T1"), QStringLiteral("i2601"), QStringLiteral("1"), 2, 800.5, false, 0, 16800);
     feed.detail.updateLatestPrices({{QStringLiteral("i2601"), 790.0}});
     // Short 2 lots, multiplier 100: (800.5 - 790) x 100 x 2 = 2,100.
-    QCOMPARE(rowText(feed.table(), 0),
+    QCOMPARE(summaryRowText(feed.table(), 0),
              QStringLiteral(
                  "i2601 | 铁矿石2601 | 卖 | 2 | 0 | 2 | -2 | 2 | 800.50 | 2,100 | 800.50 | 2,100 | 16,800.00 | 投机 | "
                  "大商所 | 12.50%"));
@@ -511,7 +521,7 @@ void SummaryTest::unknownContractRow()
     feed.add(QStringLiteral("T1"), QStringLiteral("zz2601"), QStringLiteral("0"), 2, 3500, false, 0, 5000);
     feed.add(QStringLiteral("T2"), QStringLiteral("zz2601"), QStringLiteral("1"), 2, 3500, false, 0, 4000);
     QCOMPARE(
-        rowText(feed.table(), feed.row(QStringLiteral("zz2601"), QStringLiteral("买"))),
+        summaryRowText(feed.table(), feed.row(QStringLiteral("zz2601"), QStringLiteral("买"))),
         QStringLiteral(
             "zz2601 | zz2601 | 买 | 2 | 0 | 2 | 0 | 2 | 3500.000 | 0 | 3500.000 | 0 | 5,000.00 | 投机 |  | 0.00%"));
     // No exchange, so no one-side reduction.
@@ -634,21 +644,25 @@ void SummaryTest::priceBatchIsOneStep()
     QCOMPARE(feed.totals.count(), 1);
     QCOMPARE(feed.lastTotals(), QVariantList({400.0, 400.0, 102500.0}));
     QCOMPARE(detailUpdates.count(), 3);
-    QCOMPARE(feed.cell(QStringLiteral("rb2510"), QStringLiteral("买"), 9), QStringLiteral("300"));
-    QCOMPARE(feed.cell(QStringLiteral("m2601"), QStringLiteral("卖"), 9), QStringLiteral("100"));
-    QCOMPARE(feed.cell(QStringLiteral("IF2509"), QStringLiteral("买"), 9), QStringLiteral("0"));
+    QCOMPARE(feed.cell(QStringLiteral("rb2510"), QStringLiteral("买"), Summary::FloatProfitColumn),
+             QStringLiteral("300"));
+    QCOMPARE(feed.cell(QStringLiteral("m2601"), QStringLiteral("卖"), Summary::FloatProfitColumn),
+             QStringLiteral("100"));
+    QCOMPARE(feed.cell(QStringLiteral("IF2509"), QStringLiteral("买"), Summary::FloatProfitColumn),
+             QStringLiteral("0"));
     // Sorted by contract, which no price changes: no row moved, nothing re-sorted.
     QCOMPARE(detailMoves.count(), 0);
     QCOMPARE(summaryMoves.count(), 0);
 
     // Only IF2509 moves: its row alone changes.
-    const QString rbRow = rowText(feed.table(), feed.row(QStringLiteral("rb2510"), QStringLiteral("买")));
+    const QString rbRow = summaryRowText(feed.table(), feed.row(QStringLiteral("rb2510"), QStringLiteral("买")));
     detailUpdates.clear();
     feed.detail.updateLatestPrices({{QStringLiteral("IF2509"), 4001.0}});
     QCOMPARE(detailUpdates.count(), 1);
     QCOMPARE(feed.totals.count(), 2);
-    QCOMPARE(feed.cell(QStringLiteral("IF2509"), QStringLiteral("买"), 9), QStringLiteral("300"));
-    QCOMPARE(rowText(feed.table(), feed.row(QStringLiteral("rb2510"), QStringLiteral("买"))), rbRow);
+    QCOMPARE(feed.cell(QStringLiteral("IF2509"), QStringLiteral("买"), Summary::FloatProfitColumn),
+             QStringLiteral("300"));
+    QCOMPARE(summaryRowText(feed.table(), feed.row(QStringLiteral("rb2510"), QStringLiteral("买"))), rbRow);
 
     // The same prices again, whole: nothing changed, nothing sent.
     feed.detail.updateLatestPrices(
@@ -664,8 +678,8 @@ void SummaryTest::sortedByProfitSortsOncePerBatch()
     feed.add(QStringLiteral("T2"), QStringLiteral("rb2510"), QStringLiteral("1"), 2, 3500);
     feed.add(QStringLiteral("T3"), QStringLiteral("m2601"), QStringLiteral("0"), 3, 3000);
     feed.detail.updateLatestPrices({{QStringLiteral("rb2510"), 3500.0}, {QStringLiteral("m2601"), 3000.0}});
-    feed.detail.table()->sortItems(6, Qt::DescendingOrder);
-    feed.table()->sortItems(9, Qt::DescendingOrder);
+    feed.detail.table()->sortItems(positionGridDetail::FloatProfitColumn, Qt::DescendingOrder);
+    feed.table()->sortItems(Summary::FloatProfitColumn, Qt::DescendingOrder);
     QSignalSpy detailMoves(feed.detail.table()->model(), &QAbstractItemModel::layoutChanged);
     QSignalSpy summaryMoves(feed.table()->model(), &QAbstractItemModel::layoutChanged);
 
@@ -718,28 +732,32 @@ void SummaryTest::rowsRefreshWhenTheCatalogueArrives()
     feed.add(QStringLiteral("S1"), QStringLiteral("rb2510"), QStringLiteral("1"), 1, 3500, true, 3480, 3000);
     feed.add(QStringLiteral("Z1"), QStringLiteral("zz2601"), QStringLiteral("0"), 1, 100, false, 0, 500);
     feed.detail.updateLatestPrices({{QStringLiteral("rb2510"), 3510.0}, {QStringLiteral("zz2601"), 101.0}});
-    const int l1 = rowWith(feed.detail.table(), 0, QStringLiteral("L1"));
-    QCOMPARE(rowText(feed.detail.table(), l1),
+    const int l1 = rowWith(feed.detail.table(), positionGridDetail::TradeIdColumn, QStringLiteral("L1"));
+    QCOMPARE(detailRowText(feed.detail.table(), l1),
              QStringLiteral("L1 | rb2510 | rb2510 | 买 | 2 | 3500.00 | 0 | 3480.00 | 0 | 昨仓 | 投机 | 20250102 | "));
     QCOMPARE(
-        rowText(feed.table(), feed.row(QStringLiteral("rb2510"), QStringLiteral("卖"))),
+        summaryRowText(feed.table(), feed.row(QStringLiteral("rb2510"), QStringLiteral("卖"))),
         QStringLiteral("rb2510 | rb2510 | 卖 | 1 | 1 | 0 | 1 | 1 | 3500.000 | 0 | 3480.000 | 0 | 3,000.00 | 投机 |  "
                        "| 0.00%"));
     QCOMPARE(feed.lastTotals().at(2).toDouble(), 10500.0); // no exchange: no one-side margin
-    const QString unknownDetail = rowText(feed.detail.table(), rowWith(feed.detail.table(), 0, QStringLiteral("Z1")));
+    const QString unknownDetail = detailRowText(
+        feed.detail.table(), rowWith(feed.detail.table(), positionGridDetail::TradeIdColumn, QStringLiteral("Z1")));
 
     QVERIFY(loadTestCatalogue(*m_dir));
     // Published on the loading thread, so the grids hear of it through their event queue.
-    QTRY_COMPARE(rowText(feed.detail.table(), rowWith(feed.detail.table(), 0, QStringLiteral("L1"))),
+    QTRY_COMPARE(detailRowText(feed.detail.table(),
+                               rowWith(feed.detail.table(), positionGridDetail::TradeIdColumn, QStringLiteral("L1"))),
                  QStringLiteral(
                      "L1 | rb2510 | 螺纹钢2510 | 买 | 2 | 3500 | 200 | 3480 | 600 | 昨仓 | 投机 | 20250102 | 上期所"));
-    QTRY_COMPARE(rowText(feed.table(), feed.row(QStringLiteral("rb2510"), QStringLiteral("卖"))),
+    QTRY_COMPARE(summaryRowText(feed.table(), feed.row(QStringLiteral("rb2510"), QStringLiteral("卖"))),
                  QStringLiteral("rb2510 | 螺纹钢2510 | 卖 | 1 | 1 | 0 | 1 | 1 | 3500.0 | -100 | 3480.0 | -300 | 0.00 | "
                                 "投机 | 上期所 | 0.00%"));
-    QCOMPARE(feed.cell(QStringLiteral("rb2510"), QStringLiteral("买"), 1), QStringLiteral("螺纹钢2510"));
+    QCOMPARE(feed.cell(QStringLiteral("rb2510"), QStringLiteral("买"), NameCol), QStringLiteral("螺纹钢2510"));
     QCOMPARE(feed.lastTotals(), QVariantList({100.0, 300.0 + 0.0, 7500.0}));
     // A contract the catalogue still lacks keeps its fallback.
-    QCOMPARE(rowText(feed.detail.table(), rowWith(feed.detail.table(), 0, QStringLiteral("Z1"))), unknownDetail);
+    QCOMPARE(detailRowText(feed.detail.table(),
+                           rowWith(feed.detail.table(), positionGridDetail::TradeIdColumn, QStringLiteral("Z1"))),
+             unknownDetail);
 }
 
 void SummaryTest::lotsBeyondIntRange()
@@ -749,7 +767,10 @@ void SummaryTest::lotsBeyondIntRange()
     feed.addLots(QStringLiteral("L2"), QStringLiteral("rb2510"), QStringLiteral("0"), QStringLiteral("2147483647"));
     feed.addLots(QStringLiteral("S1"), QStringLiteral("rb2510"), QStringLiteral("1"), QStringLiteral("2147483648"));
     // Past int's range the detail keeps the most lots it can hold, instead of reading 0 and closing.
-    QCOMPARE(feed.detail.table()->item(rowWith(feed.detail.table(), 0, QStringLiteral("S1")), 4)->text(),
+    QCOMPARE(feed.detail.table()
+                 ->item(rowWith(feed.detail.table(), positionGridDetail::TradeIdColumn, QStringLiteral("S1")),
+                        positionGridDetail::VolumeColumn)
+                 ->text(),
              QStringLiteral("2147483647"));
     QCOMPARE(feed.summaryRows(), (QStringList{"rb2510 买 4294967294 2147483647", "rb2510 卖 2147483647 2147483647"}));
     QCOMPARE(feed.cell(QStringLiteral("rb2510"), QStringLiteral("买"), TodayCol), QStringLiteral("4294967294"));
@@ -760,10 +781,12 @@ void SummaryTest::lotsBeyondIntRange()
             [&](const QString&, int volume, const QString&, int mode, bool, bool, int today, int old) {
                 offsets << QVariantList{volume, mode, today, old};
             });
-    emit feed.table()->cellClicked(feed.row(QStringLiteral("rb2510"), QStringLiteral("买")), 0);
+    emit feed.table()->cellClicked(feed.row(QStringLiteral("rb2510"), QStringLiteral("买")), ContractCol);
     QCOMPARE(offsets, (QList<QVariantList>{{2147483647, 2, 2147483647, 0}}));
     QSignalSpy detailClick(&feed.detail, &positionGridDetail::positionClicked);
-    emit feed.detail.table()->cellClicked(rowWith(feed.detail.table(), 0, QStringLiteral("L1")), 0);
+    emit feed.detail.table()->cellClicked(
+        rowWith(feed.detail.table(), positionGridDetail::TradeIdColumn, QStringLiteral("L1")),
+        positionGridDetail::TradeIdColumn);
     QCOMPARE(detailClick.count(), 1);
     QCOMPARE(detailClick.at(0).at(1).toInt(), 2147483647);
 

@@ -30,6 +30,17 @@ inline QString rowText(const QTableWidget* table, int row, const QString& separa
     return cells.join(separator);
 }
 
+// The row's cells in the given columns (a grid's column enum), in that order,
+// as one text: a check of these cells that no other column can disturb.
+inline QString cellsText(const QTableWidget* table, int row, const QList<int>& columns,
+                         const QString& separator = QStringLiteral("|"))
+{
+    QStringList cells;
+    for (int column : columns)
+        cells.append(cellText(table, row, column));
+    return cells.join(separator);
+}
+
 // The column's texts from the top row down.
 inline QStringList columnTexts(const QTableWidget* table, int column)
 {

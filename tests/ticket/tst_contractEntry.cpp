@@ -76,10 +76,10 @@ void ContractEntryTest::orderTypeShownBesideThePrice_data()
                            << "color: black; font-size: 14px;";
     QTest::newRow("FAK") << "FAK"
                          << "FAK"
-                         << "color: #D35400; font-size: 14px; font-weight: bold;";
+                         << "color: #A04000; font-size: 14px; font-weight: bold;";
     QTest::newRow("FOK") << "FOK"
                          << "FOK"
-                         << "color: #D35400; font-size: 14px; font-weight: bold;";
+                         << "color: #A04000; font-size: 14px; font-weight: bold;";
 }
 
 void ContractEntryTest::orderTypeShownBesideThePrice()

@@ -3,6 +3,7 @@
 // what a click on a price offers.
 #include "base/PriceTone.h"
 #include "ticket/DepthLadder.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/ToneColour.h"
 
 #include <QLabel>
@@ -139,7 +140,7 @@ void DepthLadderTest::pricesTakeTheirToneAndGreyWhileTheFeedIsDown()
     QCOMPARE(colour(ladder, QStringLiteral("m_sellPrice_0")), up);  // 3503 above 3500
     QCOMPARE(colour(ladder, QStringLiteral("m_buyPrice_0")), down); // 3498 below
     QCOMPARE(colour(ladder, QStringLiteral("m_lastPriceLabel")), up);
-    QCOMPARE(colour(ladder, QStringLiteral("m_buyVolume_0")), QColor(0x27, 0xAE, 0x60).name());
+    QCOMPARE(colour(ladder, QStringLiteral("m_buyVolume_0")), ThemeColours::colour(ThemeColour::Down).name());
 
     ladder.setFeedConnected(false);
     ladder.updateTones(QStringLiteral("rb2510"));
@@ -157,7 +158,7 @@ void DepthLadderTest::pricesTakeTheirToneAndGreyWhileTheFeedIsDown()
     ladder.updateTones(QStringLiteral("rb2510"));
     QVERIFY(!ladder.staleFor(QStringLiteral("rb2510")));
     QCOMPARE(colour(ladder, QStringLiteral("m_buyPrice_0")), down);
-    QCOMPARE(colour(ladder, QStringLiteral("m_sellVolume_0")), QColor(0xE7, 0x4C, 0x3C).name());
+    QCOMPARE(colour(ladder, QStringLiteral("m_sellVolume_0")), ThemeColours::colour(ThemeColour::Up).name());
 }
 
 void DepthLadderTest::clickOffersOnlyARealPrice_data()

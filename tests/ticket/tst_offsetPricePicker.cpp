@@ -2,6 +2,7 @@
 // with from a given book, how it locks the box, the close radios it allows,
 // the limit price that the first tick fills, and what it emits.
 #include "ticket/OffsetPricePicker.h"
+#include "widgets/ThemeColours.h"
 
 #include <QDoubleSpinBox>
 #include <QPushButton>
@@ -107,10 +108,10 @@ void OffsetPricePickerTest::priceTypeLocksTheBox_data()
     QTest::addColumn<bool>("readOnly");
     QTest::addColumn<QString>("colour");
     QTest::newRow("限价 is typed") << 0 << true << false << "black";
-    QTest::newRow("排队价 locked") << 1 << false << false << "#2E8B57";
-    QTest::newRow("最新价 locked") << 2 << false << false << "red";
-    QTest::newRow("对手价 read only") << 3 << true << true << "#9B59B6";
-    QTest::newRow("市价 read only") << 4 << true << true << "#0C59B6";
+    QTest::newRow("排队价 locked") << 1 << false << false << ThemeColours::lightName(ThemeColour::PriceQueue);
+    QTest::newRow("最新价 locked") << 2 << false << false << ThemeColours::lightName(ThemeColour::Up);
+    QTest::newRow("对手价 read only") << 3 << true << true << ThemeColours::lightName(ThemeColour::PriceOpponent);
+    QTest::newRow("市价 read only") << 4 << true << true << ThemeColours::lightName(ThemeColour::PriceLast);
 }
 
 void OffsetPricePickerTest::priceTypeLocksTheBox()
@@ -169,7 +170,9 @@ void OffsetPricePickerTest::closeRadiosFollowWhatMayBeClosed()
     m_picker->setCloseAllowed(true, true);
     m_picker->checkOffset(Offset::CloseToday);
     QCOMPARE(m_picker->openClose(), '3');
-    QVERIFY(m_picker->offsetRadio(Offset::CloseToday)->styleSheet().contains(QStringLiteral("#F1C40F")));
+    QVERIFY(m_picker->offsetRadio(Offset::CloseToday)
+                ->styleSheet()
+                .contains(ThemeColours::lightName(ThemeColour::OffsetChoice)));
 
     // A checked radio that can no longer be clicked hands its check to 开仓.
     m_picker->setCloseAllowed(false, true);
@@ -178,8 +181,11 @@ void OffsetPricePickerTest::closeRadiosFollowWhatMayBeClosed()
     QVERIFY(!m_picker->offsetEnabled(Offset::CloseToday));
     QCOMPARE(m_picker->offsetRadio(Offset::CloseToday)->toolTip(), QStringLiteral("当前合约不支持平今或没有今仓"));
     QVERIFY(m_picker->offsetRadio(Offset::Close)->toolTip().isEmpty());
-    QVERIFY(m_picker->offsetRadio(Offset::Open)->styleSheet().contains(QStringLiteral("#F1C40F")));
-    QVERIFY(!m_picker->offsetRadio(Offset::CloseToday)->styleSheet().contains(QStringLiteral("#F1C40F")));
+    QVERIFY(
+        m_picker->offsetRadio(Offset::Open)->styleSheet().contains(ThemeColours::lightName(ThemeColour::OffsetChoice)));
+    QVERIFY(!m_picker->offsetRadio(Offset::CloseToday)
+                 ->styleSheet()
+                 .contains(ThemeColours::lightName(ThemeColour::OffsetChoice)));
 
     m_picker->checkOffset(Offset::Close);
     QCOMPARE(m_picker->openClose(), '1');
@@ -198,8 +204,8 @@ void OffsetPricePickerTest::emitsOnceForEachChoice()
     m_picker->sellRadio()->click();
     QCOMPARE(sides.size(), 1);
     QCOMPARE(m_picker->buySell(), '1');
-    QVERIFY(m_picker->sellRadio()->styleSheet().contains(QStringLiteral("#27AE60")));
-    QVERIFY(!m_picker->buyRadio()->styleSheet().contains(QStringLiteral("#E74C3C")));
+    QVERIFY(m_picker->sellRadio()->styleSheet().contains(ThemeColours::lightName(ThemeColour::Down)));
+    QVERIFY(!m_picker->buyRadio()->styleSheet().contains(ThemeColours::lightName(ThemeColour::Up)));
 
     m_picker->offsetRadio(Offset::CloseToday)->click();
     m_picker->offsetRadio(Offset::Close)->click();

@@ -119,7 +119,8 @@ int PlaceOrderCloseTest::detailRow(const QString& tradeId) const
 {
     QTableWidget* table = m_detail->table();
     for (int r = 0; r < table->rowCount(); ++r) {
-        if (table->item(r, 0) && table->item(r, 0)->text() == tradeId)
+        const QTableWidgetItem* id = table->item(r, positionGridDetail::TradeIdColumn);
+        if (id && id->text() == tradeId)
             return r;
     }
     return -1;
@@ -130,7 +131,8 @@ int PlaceOrderCloseTest::summaryRow(const QString& contract, bool longPosition) 
     QTableWidget* table = m_summary->table();
     const QString side = longPosition ? QStringLiteral("买") : QStringLiteral("卖");
     for (int r = 0; r < table->rowCount(); ++r) {
-        if (table->item(r, 0)->text() == contract && table->item(r, 2)->text() == side)
+        if (table->item(r, positionGrid::ContractColumn)->text() == contract &&
+            table->item(r, positionGrid::DirectionColumn)->text() == side)
             return r;
     }
     return -1;
@@ -237,10 +239,11 @@ void PlaceOrderCloseTest::positionClickPresetsTheClose()
     const QString olderTrade = today > 0 ? QStringLiteral("T2") : QStringLiteral("T1");
     auto click = [&] {
         if (clicked == QLatin1String("summary"))
-            emit m_summary->table()->cellClicked(summaryRow(contract, longPosition), 3);
+            emit m_summary->table()->cellClicked(summaryRow(contract, longPosition), positionGrid::TotalColumn);
         else
             emit m_detail->table()->cellClicked(
-                detailRow(clicked == QLatin1String("today's detail") ? todayTrade : olderTrade), 1);
+                detailRow(clicked == QLatin1String("today's detail") ? todayTrade : olderTrade),
+                positionGridDetail::ContractColumn);
     };
     if (!before.isEmpty()) {
         click();
@@ -354,7 +357,7 @@ void PlaceOrderCloseTest::contractChangeReturnsToPlainState()
         hold(second, true, secondToday, secondOld);
     if (secondSide == -1 || secondSide == 2)
         hold(second, false, secondToday, secondOld);
-    emit m_summary->table()->cellClicked(summaryRow(first, true), 0);
+    emit m_summary->table()->cellClicked(summaryRow(first, true), positionGrid::ContractColumn);
     QVERIFY(child<QRadioButton>("m_sellRadio")->isChecked());
     QVERIFY(checkedOffset() != QLatin1String("m_openRadio"));
     QVERIFY(child<QSpinBox>("m_volumeSpin")->value() > 1);
@@ -375,7 +378,7 @@ void PlaceOrderCloseTest::contractChangeReturnsToPlainState()
     } else if (source == QLatin1String("program")) {
         edit->setText(second);
     } else {
-        emit m_summary->table()->cellClicked(summaryRow(second, true), 0);
+        emit m_summary->table()->cellClicked(summaryRow(second, true), positionGrid::ContractColumn);
     }
 
     // What the ticket shows...
@@ -489,7 +492,7 @@ void PlaceOrderCloseTest::positionOfAnUnknownContractClosesNeverOpens()
 {
     // A position whose contract the catalogue does not know (yet): no exchange, so the grid suggests 开仓.
     hold(QStringLiteral("zz2601"), true, 1, 3);
-    emit m_summary->table()->cellClicked(summaryRow(QStringLiteral("zz2601"), true), 0);
+    emit m_summary->table()->cellClicked(summaryRow(QStringLiteral("zz2601"), true), positionGrid::ContractColumn);
     QVERIFY(child<QRadioButton>("m_sellRadio")->isChecked());
     QCOMPARE(checkedOffset(), QStringLiteral("m_closeRadio"));
     QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 4);

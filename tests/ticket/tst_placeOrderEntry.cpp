@@ -1,5 +1,6 @@
 // Contract entry: typing, Return, the picker, quote-board and position clicks.
 #include "TicketTestSupport.h"
+#include "widgets/ThemeColours.h"
 
 #include "catalogue/SymbolSelectorPanel.h"
 #include "ticket/placeOrder.h"
@@ -262,8 +263,9 @@ void PlaceOrderEntryTest::sidesResetOnEveryContractChange()
     edit()->setText(QStringLiteral("rb2510"));
     QVERIFY(checked("m_buyRadio"));
     QVERIFY(checked("m_openRadio"));
-    QVERIFY(child<QRadioButton>("m_buyRadio")->styleSheet().contains(QLatin1String("#E74C3C")));
-    QVERIFY(child<QRadioButton>("m_openRadio")->styleSheet().contains(QLatin1String("#F1C40F")));
+    QVERIFY(child<QRadioButton>("m_buyRadio")->styleSheet().contains(ThemeColours::lightName(ThemeColour::Up)));
+    QVERIFY(
+        child<QRadioButton>("m_openRadio")->styleSheet().contains(ThemeColours::lightName(ThemeColour::OffsetChoice)));
 }
 
 void PlaceOrderEntryTest::pickerChoiceFillsTheTicket()
@@ -362,7 +364,8 @@ void PlaceOrderEntryTest::positionClickCloseTodayWithoutTodayLots()
     QVERIFY(child<QRadioButton>("m_closeRadio")->isEnabled());
     QCOMPARE(child<QRadioButton>("m_closeRadio")->toolTip(), QString());
     QCOMPARE(m_ticket->currentExchange(), QStringLiteral("DCE"));
-    QVERIFY(child<QRadioButton>("m_closeRadio")->styleSheet().contains(QLatin1String("#F1C40F")));
+    QVERIFY(
+        child<QRadioButton>("m_closeRadio")->styleSheet().contains(ThemeColours::lightName(ThemeColour::OffsetChoice)));
 }
 
 void PlaceOrderEntryTest::positionClickOffsetFallbacks_data()

@@ -1,6 +1,7 @@
 // The ticket's ladder, price types, price fill, ladder clicks and the margin
 // and fee figures.
 #include "TicketTestSupport.h"
+#include "widgets/ThemeColours.h"
 
 #include "positions/accountCalculator.h"
 #include "ticket/placeOrder.h"
@@ -327,8 +328,8 @@ void PlaceOrderLadderTest::queueAndOpponentFollowDirection()
     child<QRadioButton>("m_buyRadio")->click();
     QCOMPARE(price(), 3501.0);
     // The button and the radios' own styles follow the direction.
-    QVERIFY(child<QRadioButton>("m_buyRadio")->styleSheet().contains(QLatin1String("#E74C3C")));
-    QVERIFY(!child<QRadioButton>("m_sellRadio")->styleSheet().contains(QLatin1String("#27AE60")));
+    QVERIFY(child<QRadioButton>("m_buyRadio")->styleSheet().contains(ThemeColours::lightName(ThemeColour::Up)));
+    QVERIFY(!child<QRadioButton>("m_sellRadio")->styleSheet().contains(ThemeColours::lightName(ThemeColour::Down)));
 
     feed(quote(QStringLiteral("rb2510"), QStringLiteral("3505"), QStringLiteral("3504"), QStringLiteral("3506"),
                QStringLiteral("3800"), QStringLiteral("3200")));
@@ -565,10 +566,10 @@ void PlaceOrderLadderTest::ladderColoursFollowPreSettlement_data()
     QTest::addColumn<QString>("preSettle");
     QTest::addColumn<bool>("stale");
     QTest::addColumn<QColor>("colour");
-    const QColor red(255, 0, 0);
-    const QColor green(0, 128, 0);
-    const QColor black(0, 0, 0);
-    const QColor grey(128, 128, 128);
+    const QColor red = ThemeColours::colour(ThemeColour::Up);
+    const QColor green = ThemeColours::colour(ThemeColour::Down);
+    const QColor black = ThemeColours::colour(ThemeColour::Text);
+    const QColor grey = ThemeColours::colour(ThemeColour::Stale);
     // The record: last 3600, 卖1 3501, 卖2 3500, 买1 3499, 买2 the feed's empty marker, limits 3850 and 3150.
     QTest::newRow("卖1 above: red") << "m_sellPrice_0"
                                     << "3500" << false << red;
@@ -597,9 +598,9 @@ void PlaceOrderLadderTest::ladderColoursFollowPreSettlement_data()
     QTest::newRow("stale last: grey") << "m_lastPriceLabel"
                                       << "3500" << true << grey;
     QTest::newRow("sell volume keeps its side") << "m_sellVolume_0"
-                                                << "3500" << false << QColor(0xE7, 0x4C, 0x3C);
+                                                << "3500" << false << ThemeColours::colour(ThemeColour::Up);
     QTest::newRow("buy volume keeps its side") << "m_buyVolume_0"
-                                               << "3500" << false << QColor(0x27, 0xAE, 0x60);
+                                               << "3500" << false << ThemeColours::colour(ThemeColour::Down);
     QTest::newRow("stale volume: grey") << "m_buyVolume_0"
                                         << "3500" << true << grey;
 }
@@ -624,7 +625,7 @@ void PlaceOrderLadderTest::ladderColoursFollowPreSettlement()
 
 void PlaceOrderLadderTest::staleWhileFeedDownUntilFreshTick()
 {
-    const QColor grey(128, 128, 128);
+    const QColor grey = ThemeColours::colour(ThemeColour::Stale);
     auto record = [](const QString& contract, const QString& last) {
         auto r = quote(contract, last, QStringLiteral("3499"), QStringLiteral("3501"), QStringLiteral("3850"),
                        QStringLiteral("3150"));
@@ -633,7 +634,7 @@ void PlaceOrderLadderTest::staleWhileFeedDownUntilFreshTick()
     };
     enter(QStringLiteral("rb2510"));
     feed(record(QStringLiteral("rb2510"), QStringLiteral("3600")));
-    QCOMPARE(colourOf(QStringLiteral("m_lastPriceLabel")), QColor(255, 0, 0));
+    QCOMPARE(colourOf(QStringLiteral("m_lastPriceLabel")), ThemeColours::colour(ThemeColour::Up));
 
     m_ticket->onMarketDataConnectionChanged(false);
     QCOMPARE(colourOf(QStringLiteral("m_lastPriceLabel")), grey);
@@ -649,8 +650,8 @@ void PlaceOrderLadderTest::staleWhileFeedDownUntilFreshTick()
     // The first fresh record of the contract, in a batch of several.
     m_ticket->showMarketRecords({record(QStringLiteral("rb2601"), QStringLiteral("3400")),
                                  record(QStringLiteral("rb2510"), QStringLiteral("3400"))});
-    QCOMPARE(colourOf(QStringLiteral("m_lastPriceLabel")), QColor(0, 128, 0));
-    QCOMPARE(colourOf(QStringLiteral("m_buyPrice_0")), QColor(0, 128, 0));
+    QCOMPARE(colourOf(QStringLiteral("m_lastPriceLabel")), ThemeColours::colour(ThemeColour::Down));
+    QCOMPARE(colourOf(QStringLiteral("m_buyPrice_0")), ThemeColours::colour(ThemeColour::Down));
     QCOMPARE(text("m_lastPriceLabel"), QStringLiteral("3400"));
 
     // A contract that ticked since the drop is fresh from the cache; one that did not is old.
@@ -659,7 +660,7 @@ void PlaceOrderLadderTest::staleWhileFeedDownUntilFreshTick()
     m_ticket->onMarketDataConnectionChanged(false);
     m_ticket->showMarketRecords({record(QStringLiteral("rb2601"), QStringLiteral("3400"))});
     enter(QStringLiteral("rb2601"));
-    QCOMPARE(colourOf(QStringLiteral("m_buyPrice_0")), QColor(0, 128, 0));
+    QCOMPARE(colourOf(QStringLiteral("m_buyPrice_0")), ThemeColours::colour(ThemeColour::Down));
     enter(QStringLiteral("au2512"));
     QCOMPARE(text("m_buyPrice_0"), QStringLiteral("3499"));
     QCOMPARE(colourOf(QStringLiteral("m_buyPrice_0")), grey);

@@ -1,6 +1,7 @@
 // The contract picker: filtering, delivery digits, the two views and placement.
 #include "TicketTestSupport.h"
 
+#include "catalogue/MarketQuote.h"
 #include "catalogue/SymbolSelectorPanel.h"
 
 #include <QGridLayout>
@@ -30,6 +31,9 @@ private slots:
     void contractsSortedWithToolTips();
     void navigationAndChoice();
     void unknownCategoryShowsNoContracts();
+    void searchFindsContracts_data();
+    void searchFindsContracts();
+    void mainContractIsMarked();
     void placeBelow_data();
     void placeBelow();
     void openedNearBottomRightStaysOnScreen();
@@ -140,10 +144,13 @@ void SymbolSelectorTest::categoriesFourPerRow()
     QVERIFY(loadCatalogue(*m_dir, standardContracts()));
     SymbolSelectorPanel panel;
     panel.reloadFromCatalogue();
-    // 沪深300 and 中证500 end in three digits, sc has no Chinese name.
+    // 沪深300 and 中证500 end in three digits, sc has no Chinese name. Each exchange
+    // under its name in the exchange table's order, its products in pinyin order
+    // (黄金 huangjin before 螺纹钢 luowengang).
     QCOMPARE(gridCells(panel.gridLayout()),
-             QStringList({QStringLiteral("0,0:上证50"), QStringLiteral("0,1:白糖"), QStringLiteral("0,2:螺纹钢"),
-                          QStringLiteral("0,3:豆粕"), QStringLiteral("1,0:黄金")}));
+             QStringList({QStringLiteral("0,0:上期所"), QStringLiteral("1,0:黄金"), QStringLiteral("1,1:螺纹钢"),
+                          QStringLiteral("2,0:大商所"), QStringLiteral("3,0:豆粕"), QStringLiteral("4,0:郑商所"),
+                          QStringLiteral("5,0:白糖"), QStringLiteral("6,0:中金所"), QStringLiteral("7,0:上证50")}));
     QCOMPARE(panel.categoryProducts().value(QStringLiteral("螺纹钢")), QStringLiteral("rb"));
 }
 
@@ -174,13 +181,13 @@ void SymbolSelectorTest::navigationAndChoice()
     panel.showBelow(&anchor);
     QVERIFY(panel.isVisible());
     QGridLayout* grid = panel.gridLayout();
-    auto* category = qobject_cast<QPushButton*>(grid->itemAtPosition(0, 2)->widget());
+    auto* category = qobject_cast<QPushButton*>(grid->itemAtPosition(1, 1)->widget());
     QCOMPARE(category->text(), QStringLiteral("螺纹钢"));
     category->click();
     QCOMPARE(gridCells(grid).size(), 3);
     qobject_cast<QPushButton*>(grid->itemAtPosition(0, 0)->widget())->click();
-    QCOMPARE(gridCells(grid).size(), 5);
-    QCOMPARE(gridCells(grid).first(), QStringLiteral("0,0:上证50"));
+    QCOMPARE(gridCells(grid).size(), 9);
+    QCOMPARE(gridCells(grid).first(), QStringLiteral("0,0:上期所"));
 
     QSignalSpy selected(&panel, &SymbolSelectorPanel::symbolSelected);
     panel.onCategoryClicked(QStringLiteral("螺纹钢"));
@@ -199,6 +206,66 @@ void SymbolSelectorTest::unknownCategoryShowsNoContracts()
     panel.showContracts(QStringLiteral("螺纹钢"));
     QCOMPARE(gridCells(panel.gridLayout()),
              QStringList({QStringLiteral("0,0:← 返回"), QStringLiteral("1,0:无合约数据")}));
+}
+
+void SymbolSelectorTest::searchFindsContracts_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("cells");
+    const QStringList rebar{QStringLiteral("0,0:rb2510|螺纹钢2510"), QStringLiteral("1,0:rb2601|螺纹钢2601")};
+    QTest::newRow("code prefix") << "rb" << rebar;
+    QTest::newRow("code prefix, any case") << "RB26" << QStringList{QStringLiteral("0,0:rb2601|螺纹钢2601")};
+    QTest::newRow("pinyin initials") << "lwg" << rebar;
+    QTest::newRow("initials' start") << "LW" << rebar;
+    QTest::newRow("part of the name") << "螺纹" << rebar;
+    QTest::newRow("CZCE code") << "sr" << QStringList{QStringLiteral("0,0:SR601|白糖2601")};
+    // 中证500 is not offered, so it is not found either.
+    QTest::newRow("a product not offered") << "IC" << QStringList{QStringLiteral("0,0:无匹配合约")};
+    QTest::newRow("nothing") << "xyz" << QStringList{QStringLiteral("0,0:无匹配合约")};
+}
+
+void SymbolSelectorTest::searchFindsContracts()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, cells);
+    QVERIFY(loadCatalogue(*m_dir, standardContracts()));
+    SymbolSelectorPanel panel;
+    panel.reloadFromCatalogue();
+    panel.searchBox()->setText(text);
+    QCOMPARE(gridCells(panel.gridLayout()), cells);
+    // Enter picks the first contract found.
+    QSignalSpy selected(&panel, &SymbolSelectorPanel::symbolSelected);
+    QTest::keyClick(panel.searchBox(), Qt::Key_Return);
+    QCOMPARE(selected.count(), cells.first().contains(QLatin1Char('|')) ? 1 : 0);
+    // Emptied, the box shows the categories again.
+    panel.searchBox()->clear();
+    QCOMPARE(gridCells(panel.gridLayout()).first(), QStringLiteral("0,0:上期所"));
+}
+
+void SymbolSelectorTest::mainContractIsMarked()
+{
+    QVERIFY(loadCatalogue(*m_dir, standardContracts()));
+    InstrumentConfig* config = InstrumentConfig::instance();
+    SymbolSelectorPanel panel;
+    panel.reloadFromCatalogue();
+    // No quote yet: no contract is marked.
+    panel.showContracts(QStringLiteral("螺纹钢"));
+    QCOMPARE(gridCells(panel.gridLayout()).value(1), QStringLiteral("1,0:rb2510|螺纹钢2510"));
+    // The largest open interest in the latest quotes is the main contract.
+    for (const auto& [contract, interest] : {std::make_pair("rb2510", 120000.0), std::make_pair("rb2601", 1850000.0)}) {
+        MarketQuote quote;
+        quote.contract = QString::fromLatin1(contract);
+        quote.lastPrice = 3100;
+        quote.openInterest = interest;
+        config->storeQuote(std::make_shared<const MarketQuote>(quote));
+    }
+    panel.reloadFromCatalogue();
+    panel.showContracts(QStringLiteral("螺纹钢"));
+    QCOMPARE(gridCells(panel.gridLayout()),
+             QStringList({QStringLiteral("0,0:← 返回"), QStringLiteral("1,0:rb2510|螺纹钢2510"),
+                          QStringLiteral("2,0:rb2601 主力|螺纹钢2601")}));
+    panel.searchBox()->setText(QStringLiteral("lwg"));
+    QCOMPARE(gridCells(panel.gridLayout()).value(1), QStringLiteral("1,0:rb2601 主力|螺纹钢2601"));
 }
 
 void SymbolSelectorTest::placeBelow_data()

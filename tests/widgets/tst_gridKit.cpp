@@ -1,17 +1,23 @@
 // The grids' shared kit: set-up from a column table, cells of a column's kind, and the colours.
 #include "widgets/GridKit.h"
 #include "widgets/NumericTableWidgetItem.h"
+#include "widgets/ThemeColours.h"
 
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QtTest>
 
 namespace {
-const QVector<GridColumn> kColumns = {
-    {QStringLiteral("编号"), 140, true},
-    {QStringLiteral("合约"), 90, false},
-    {QStringLiteral("手数"), 65, true},
-};
+enum Column { Id, Contract, Lots, ColumnCount };
+
+// Declared out of order: each column lands at its own number.
+const QVector<GridColumn> kColumns = gridColumnTable(
+    {
+        {Lots, QStringLiteral("手数"), 65, GridColumn::Kind::Number},
+        {Id, QStringLiteral("编号"), 140, GridColumn::Kind::Number, QStringLiteral("OrderSysID")},
+        {Contract, QStringLiteral("合约"), 90, GridColumn::Kind::Text, QStringLiteral("InstrumentID")},
+    },
+    ColumnCount);
 
 bool isNumeric(const QTableWidgetItem* item)
 {
@@ -43,6 +49,38 @@ private slots:
         QVERIFY(table.alternatingRowColors());
     }
 
+    void columnTableTakesEachColumnAtItsNumber()
+    {
+        QCOMPARE(kColumns.size(), int(ColumnCount));
+        for (int c = 0; c < ColumnCount; ++c)
+            QCOMPARE(kColumns.at(c).id, c);
+        QCOMPARE(kColumns.at(Contract).recordKey, QStringLiteral("InstrumentID"));
+        QVERIFY(kColumns.at(Lots).numeric());
+        QVERIFY(!kColumns.at(Contract).numeric());
+    }
+
+    void columnTableSaysWhatIsMissingOrTwice()
+    {
+        QTest::ignoreMessage(QtCriticalMsg, "grid column 0 declared twice or out of range (3 columns)");
+        QTest::ignoreMessage(QtCriticalMsg, "grid column 5 declared twice or out of range (3 columns)");
+        QTest::ignoreMessage(QtCriticalMsg, "grid column 2 not declared");
+        const QVector<GridColumn> table = gridColumnTable(
+            {
+                {Id, QStringLiteral("编号"), 140, GridColumn::Kind::Number},
+                {Id, QStringLiteral("又一个"), 10, GridColumn::Kind::Text},
+                {Contract, QStringLiteral("合约"), 90, GridColumn::Kind::Text},
+                {5, QStringLiteral("越界"), 10, GridColumn::Kind::Text},
+            },
+            ColumnCount);
+        // The first declaration holds; the missing place is blank, not a crash.
+        QCOMPARE(table.size(), int(ColumnCount));
+        QCOMPARE(table.at(Id).header, QStringLiteral("编号"));
+        QCOMPARE(table.at(Lots).header, QString());
+        QTableWidget grid;
+        GridKit::setupGridTable(&grid, table, QAbstractItemView::SingleSelection);
+        QCOMPARE(grid.columnCount(), int(ColumnCount));
+    }
+
     void putCellMakesAFreshCellOfTheColumnsKind()
     {
         QTableWidget table(1, 3);
@@ -68,12 +106,12 @@ private slots:
         QTableWidgetItem* made = GridKit::setCell(&table, 0, 0, QStringLiteral("12"), true);
         QVERIFY(isNumeric(made));
         QCOMPARE(made->textAlignment(), int(Qt::AlignCenter));
-        made->setForeground(QColor(255, 0, 0));
+        made->setForeground(ThemeColours::colour(ThemeColour::Up));
 
         QTableWidgetItem* again = GridKit::setCell(&table, 0, 0, QStringLiteral("13"), false);
         QCOMPARE(again, made);
         QCOMPARE(again->text(), QStringLiteral("13"));
-        QCOMPARE(again->foreground().color(), QColor(255, 0, 0));
+        QCOMPARE(again->foreground().color(), ThemeColours::colour(ThemeColour::Up));
     }
 
     void colours_data()
@@ -81,21 +119,23 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QColor>("colour");
-        QTest::newRow("buy") << "direction" << QStringLiteral("买") << QColor(255, 0, 0);
-        QTest::newRow("sell") << "direction" << QStringLiteral("卖") << QColor(0, 128, 0);
+        QTest::newRow("buy") << "direction" << QStringLiteral("买") << ThemeColours::colour(ThemeColour::Up);
+        QTest::newRow("sell") << "direction" << QStringLiteral("卖") << ThemeColours::colour(ThemeColour::Down);
         QTest::newRow("direction code left as it came") << "direction"
                                                         << "2" << QColor();
-        QTest::newRow("open") << "offset" << QStringLiteral("开仓") << QColor(0, 0, 139);
-        QTest::newRow("close today") << "offset" << QStringLiteral("平今") << QColor(255, 165, 0);
-        QTest::newRow("close yesterday") << "offset" << QStringLiteral("平昨") << QColor(255, 165, 0);
+        QTest::newRow("open") << "offset" << QStringLiteral("开仓") << ThemeColours::colour(ThemeColour::OffsetOpen);
+        QTest::newRow("close today") << "offset" << QStringLiteral("平今")
+                                     << ThemeColours::colour(ThemeColour::OffsetClose);
+        QTest::newRow("close yesterday") << "offset" << QStringLiteral("平昨")
+                                         << ThemeColours::colour(ThemeColour::OffsetClose);
         QTest::newRow("offset code left as it came") << "offset"
                                                      << "2" << QColor();
         QTest::newRow("gain") << "sign"
-                              << "1" << QColor(255, 0, 0);
+                              << "1" << ThemeColours::colour(ThemeColour::Up);
         QTest::newRow("loss") << "sign"
-                              << "-1" << QColor(0, 128, 0);
+                              << "-1" << ThemeColours::colour(ThemeColour::Down);
         QTest::newRow("flat") << "sign"
-                              << "0" << QColor(0, 0, 0);
+                              << "0" << ThemeColours::colour(ThemeColour::Text);
     }
     void colours()
     {

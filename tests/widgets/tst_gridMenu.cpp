@@ -5,6 +5,7 @@
 #include "base/Clock.h"
 #include "widgets/FileDialogSeam.h"
 #include "widgets/MessageBoxSeam.h"
+#include "widgets/SortingPause.h"
 #include "widgets/TimeOnlyDelegate.h"
 #include "widgets/baseWidget.h"
 
@@ -43,12 +44,11 @@ public:
     }
     void addRow(const QStringList& cells)
     {
-        runWithSortingSuspended(table, [&] {
-            const int row = table->rowCount();
-            table->insertRow(row);
-            for (int c = 0; c < cells.size(); ++c)
-                table->setItem(row, c, new QTableWidgetItem(cells.at(c)));
-        });
+        const SortingPause pause(table);
+        const int row = table->rowCount();
+        table->insertRow(row);
+        for (int c = 0; c < cells.size(); ++c)
+            table->setItem(row, c, new QTableWidgetItem(cells.at(c)));
     }
     QTableWidget* table = nullptr;
 };
@@ -69,6 +69,18 @@ QAction* entry(QMenu* menu, const QString& text)
 }
 } // namespace
 
+namespace {
+// The text a delegate draws into a cell of the option's size.
+struct DelegateProbe : TimeOnlyDelegate {
+    using TimeOnlyDelegate::TimeOnlyDelegate;
+    QString shown(QStyleOptionViewItem option, const QModelIndex& index) const
+    {
+        initStyleOption(&option, index);
+        return option.text;
+    }
+};
+} // namespace
+
 class GridMenuTest : public QObject {
     Q_OBJECT
 private slots:
@@ -83,7 +95,11 @@ private slots:
     void copyShortcut();
     void timeOnlyStamps_data();
     void timeOnlyStamps();
+    void datesShownOffTheTradingDay_data();
+    void datesShownOffTheTradingDay();
+    void narrowCellsKeepTheDate();
     void timeOnlyKeepsTheCellText();
+    void headerMenuShowsAndHidesColumns();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -173,6 +189,13 @@ void GridMenuTest::exportProposesGridAndDate()
     Clock::setNowFunction([] { return QDateTime(QDate(2026, 12, 21), QTime(9, 30)); });
     GridPanel panel;
     m_answer.clear(); // cancelled: only the proposal is looked at
+    QVERIFY(!panel.exportGrid(panel.table));
+    QCOMPARE(QFileInfo(m_proposed).fileName(), QStringLiteral("成交_20261221.csv"));
+    // Once the trading day is known, that day: a night session's export carries the next day.
+    TimeOnlyDelegate::setCurrentTradingDay(QStringLiteral("20261222"));
+    QVERIFY(!panel.exportGrid(panel.table));
+    TimeOnlyDelegate::setCurrentTradingDay(QString());
+    QCOMPARE(QFileInfo(m_proposed).fileName(), QStringLiteral("成交_20261222.csv"));
     QVERIFY(!panel.exportGrid(panel.table));
     QCOMPARE(QFileInfo(m_proposed).fileName(), QStringLiteral("成交_20261221.csv"));
     // The next proposal is in the folder of the last export.
@@ -277,6 +300,81 @@ void GridMenuTest::timeOnlyStamps()
     QCOMPARE(TimeOnlyDelegate::toolTipOf(text), tip);
 }
 
+void GridMenuTest::datesShownOffTheTradingDay_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("on the trading day: the time") << "20261221 09:30:01"
+                                                  << "20261221"
+                                                  << "09:30:01";
+    QTest::newRow("the night before: with its date") << "20261218 21:05:09"
+                                                     << "20261221"
+                                                     << "12-18 21:05:09";
+    QTest::newRow("after midnight of that night") << "20261219 00:10:00"
+                                                  << "20261221"
+                                                  << "12-19 00:10:00";
+    QTest::newRow("milliseconds kept") << "20261218 21:05:09.120"
+                                       << "20261221"
+                                       << "12-18 21:05:09.120";
+    QTest::newRow("another year") << "20261231 21:00:00"
+                                  << "20270104"
+                                  << "12-31 21:00:00";
+    QTest::newRow("no trading day known: the time") << "20261218 21:05:09"
+                                                    << ""
+                                                    << "21:05:09";
+    QTest::newRow("not a stamp: as it is") << "20261218"
+                                           << "20261221"
+                                           << "20261218";
+    QTest::newRow("time alone: as it is") << "21:05:09"
+                                          << "20261221"
+                                          << "21:05:09";
+}
+
+void GridMenuTest::datesShownOffTheTradingDay()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, day);
+    QTEST(TimeOnlyDelegate::shownText(text, day), "shown");
+    // The delegate draws the same with that day as the panel's.
+    TimeOnlyDelegate::setCurrentTradingDay(day);
+    TimeOnlyDelegate delegate;
+    QTEST(delegate.displayText(text, QLocale()), "shown");
+    TimeOnlyDelegate::setCurrentTradingDay(QString());
+}
+
+void GridMenuTest::narrowCellsKeepTheDate()
+{
+    QCOMPARE(TimeOnlyDelegate::compactTexts(QStringLiteral("12-18 21:05:09")),
+             (QStringList{"12-18 21:05", QStringLiteral("18日21:05")}));
+    QCOMPARE(TimeOnlyDelegate::compactTexts(QStringLiteral("12-18 21:05:09.120")).value(0),
+             QStringLiteral("12-18 21:05"));
+    QVERIFY(TimeOnlyDelegate::compactTexts(QStringLiteral("21:05:09")).isEmpty());
+    // Drawn in a cell too narrow for the seconds: the date stays, the seconds go.
+    TimeOnlyDelegate::setCurrentTradingDay(QStringLiteral("20261221"));
+    QTableWidget table(1, 1);
+    auto* delegate = new DelegateProbe(&table);
+    table.setItemDelegateForColumn(0, delegate);
+    table.setItem(0, 0, new QTableWidgetItem(QStringLiteral("20261218 21:05:09")));
+    QStyleOptionViewItem option;
+    option.initFrom(&table);
+    const QModelIndex index = table.model()->index(0, 0);
+    const auto shownIn = [&](int width) {
+        QStyleOptionViewItem o = option;
+        o.rect = QRect(0, 0, width, 22);
+        return delegate->shown(o, index);
+    };
+    const auto widthFor = [&](const QString& text) { return option.fontMetrics.horizontalAdvance(text) + 10; };
+    QCOMPARE(shownIn(400), QStringLiteral("12-18 21:05:09"));
+    QCOMPARE(shownIn(widthFor(QStringLiteral("12-18 21:05"))), QStringLiteral("12-18 21:05"));
+    QCOMPARE(shownIn(widthFor(QStringLiteral("18日21:05"))), QStringLiteral("18日21:05"));
+    QCOMPARE(shownIn(20), QStringLiteral("18日21:05"));
+    // A stamp of the trading day is its time, whatever the width.
+    table.item(0, 0)->setText(QStringLiteral("20261221 09:30:01"));
+    QCOMPARE(shownIn(20), QStringLiteral("09:30:01"));
+    TimeOnlyDelegate::setCurrentTradingDay(QString());
+}
+
 void GridMenuTest::timeOnlyKeepsTheCellText()
 {
     GridPanel panel;
@@ -301,6 +399,41 @@ void GridMenuTest::timeOnlyKeepsTheCellText()
     option.rect = rect;
     QVERIFY(delegate->helpEvent(&help, panel.table, option, index));
     QTRY_COMPARE(QToolTip::text(), QStringLiteral("20261220 21:05:09"));
+}
+
+void GridMenuTest::headerMenuShowsAndHidesColumns()
+{
+    GridPanel panel;
+    QTableWidget* table = panel.table;
+    table->horizontalHeader()->moveSection(2, 0);
+    QCOMPARE(table->horizontalHeader()->contextMenuPolicy(), Qt::CustomContextMenu);
+    const auto entries = [&panel, table] {
+        QStringList out;
+        std::unique_ptr<QMenu> menu(panel.columnMenu(table));
+        for (const QAction* action : menu->actions())
+            out << QStringLiteral("%1%2%3").arg(action->isChecked() ? "+" : "-", action->text(),
+                                                action->isEnabled() ? "" : "!");
+        return out;
+    };
+    // Every column in its shown order, checked while shown; a hidden one too.
+    QCOMPARE(entries(), (QStringList{"+详细状态", "+合约", "+名称", "-隐藏"}));
+    QVERIFY(!panel.columnsChosen(table));
+
+    std::unique_ptr<QMenu> menu(panel.columnMenu(table));
+    menu->actions().at(1)->toggle(); // 合约 off
+    menu->actions().at(3)->toggle(); // 隐藏 on
+    QVERIFY(table->isColumnHidden(0));
+    QVERIFY(!table->isColumnHidden(3));
+    QVERIFY(panel.columnsChosen(table));
+    QCOMPARE(panel.shownHeaders(table), (QStringList{"详细状态", "名称", "隐藏"}));
+
+    // The last shown column stays: its entry cannot be unchecked.
+    panel.setColumnShown(table, 2, false);
+    panel.setColumnShown(table, 3, false);
+    QCOMPARE(entries(), (QStringList{"-详细状态", "-合约", "+名称!", "-隐藏"}));
+
+    panel.forgetColumnChoice(table);
+    QVERIFY(!panel.columnsChosen(table));
 }
 
 QTEST_MAIN(GridMenuTest)

@@ -1,7 +1,9 @@
 // The log grid's repeat rule and the log functions on several threads.
+#include "GridCells.h"
 #include "base/AppPaths.h"
 #include "base/PanelSettings.h"
 #include "base/logging.h"
+#include "widgets/ThemeColours.h"
 #include "widgets/logGrid.h"
 
 #include <QTemporaryDir>
@@ -47,6 +49,7 @@ private slots:
     void repeatRule_data();
     void repeatRule();
     void errorRowsAreRedAndNoRowLimit();
+    void repeatAfterRowsWentBehindTheGrid();
     void sameMillisecondKeepsArrival_data();
     void sameMillisecondKeepsArrival();
     void rowLimitKeepsTheNewestRows_data();
@@ -88,12 +91,13 @@ void LoggingTest::errorRowsAreRedAndNoRowLimit()
         grid.appendLogRow(QStringLiteral("20261220 09:30:01.005"), QStringLiteral("消息 %1").arg(i), i % 2 == 1);
     QCOMPARE(grid.table()->rowCount(), 1500);
     for (int row = 0; row < grid.table()->rowCount(); ++row) {
-        const QTableWidgetItem* text = grid.table()->item(row, 1);
+        const QTableWidgetItem* text = grid.table()->item(row, logGrid::TextColumn);
         const int number = text->text().mid(3).toInt();
-        QCOMPARE(text->foreground().color(), number % 2 == 1 ? QColor(Qt::red) : QColor(Qt::black));
+        QCOMPARE(text->foreground().color(),
+                 number % 2 == 1 ? ThemeColours::colour(ThemeColour::Error) : ThemeColours::colour(ThemeColour::Text));
     }
-    QCOMPARE(grid.table()->horizontalHeaderItem(0)->text(), QStringLiteral("时间"));
-    QCOMPARE(grid.table()->horizontalHeaderItem(1)->text(), QStringLiteral("交易所返回"));
+    QCOMPARE(grid.table()->horizontalHeaderItem(logGrid::TimeColumn)->text(), QStringLiteral("时间"));
+    QCOMPARE(grid.table()->horizontalHeaderItem(logGrid::TextColumn)->text(), QStringLiteral("交易所返回"));
 }
 
 void LoggingTest::rowLimitKeepsTheNewestRows_data()
@@ -104,11 +108,11 @@ void LoggingTest::rowLimitKeepsTheNewestRows_data()
     QTest::addColumn<int>("sortOrder");
     QTest::newRow("no setting: 10,000") << "" << 10000 << -1 << 0;
     QTest::newRow("50 rows, newest first as built") << "logRows=50" << 50 << -1 << 0;
-    QTest::newRow("50 rows, sorted by text") << "logRows=50" << 50 << 1 << 0;
-    QTest::newRow("7 rows, oldest first") << "logRows=7" << 7 << 0 << 0;
+    QTest::newRow("50 rows, sorted by text") << "logRows=50" << 50 << int(logGrid::TextColumn) << 0;
+    QTest::newRow("7 rows, oldest first") << "logRows=7" << 7 << int(logGrid::TimeColumn) << 0;
     QTest::newRow("0: every row") << "logRows=0" << 0 << -1 << 0;
     QTest::newRow("not a count: 10,000") << "logRows=many" << 10000 << -1 << 0;
-    QTest::newRow("negative: 10,000") << "logRows=-5" << 10000 << 1 << 1;
+    QTest::newRow("negative: 10,000") << "logRows=-5" << 10000 << int(logGrid::TextColumn) << 1;
 }
 
 void LoggingTest::rowLimitKeepsTheNewestRows()
@@ -146,7 +150,7 @@ void LoggingTest::rowLimitKeepsTheNewestRows()
     QStringList shown;
     QStringList expected;
     for (int row = 0; row < kept; ++row)
-        shown << grid.table()->item(row, 0)->text();
+        shown << grid.table()->item(row, logGrid::TimeColumn)->text();
     // The newest rows, in the grid's order.
     for (int i = appended - kept; i < appended; ++i)
         expected << QStringLiteral("20261220 09:30:%1.%2")
@@ -158,12 +162,14 @@ void LoggingTest::rowLimitKeepsTheNewestRows()
     // The rows are in the order the grid's sort gives.
     QStringList before;
     for (int row = 0; row < grid.table()->rowCount(); ++row)
-        before << grid.table()->item(row, 0)->text() + grid.table()->item(row, 1)->text();
+        before << grid.table()->item(row, logGrid::TimeColumn)->text() +
+                      grid.table()->item(row, logGrid::TextColumn)->text();
     const QHeaderView* header = grid.table()->horizontalHeader();
     grid.table()->sortItems(header->sortIndicatorSection(), header->sortIndicatorOrder());
     QStringList after;
     for (int row = 0; row < grid.table()->rowCount(); ++row)
-        after << grid.table()->item(row, 0)->text() + grid.table()->item(row, 1)->text();
+        after << grid.table()->item(row, logGrid::TimeColumn)->text() +
+                     grid.table()->item(row, logGrid::TextColumn)->text();
     QCOMPARE(before, after);
     // A repeat within its second is still refused; the repeat of a dropped row is not.
     const int rows = grid.table()->rowCount();
@@ -173,11 +179,29 @@ void LoggingTest::rowLimitKeepsTheNewestRows()
     const QStringList times = [&] {
         QStringList t;
         for (int row = 0; row < grid.table()->rowCount(); ++row)
-            t << grid.table()->item(row, 0)->text();
+            t << grid.table()->item(row, logGrid::TimeColumn)->text();
         return t;
     }();
     QCOMPARE(times.contains(QStringLiteral("20261220 09:30:10.500")), limit != 0);
     QCOMPARE(grid.table()->rowCount(), limit == 0 ? rows : limit);
+}
+
+void LoggingTest::repeatAfterRowsWentBehindTheGrid()
+{
+    logGrid grid;
+    const QString second = QStringLiteral("20261220 09:30:01");
+    grid.appendLogRow(second + ".001", QStringLiteral("报单 a"), false);
+    grid.appendLogRow(second + ".002", QStringLiteral("报单 b"), false);
+    grid.appendLogRow(second + ".003", QStringLiteral("报单 a"), false); // a repeat: no row
+    QCOMPARE(grid.table()->rowCount(), 2);
+    // Once its row is gone, the text is new again; the other row still repeats.
+    grid.table()->removeRow(GridCells::rowWith(grid.table(), logGrid::TextColumn, QStringLiteral("报单 a")));
+    grid.appendLogRow(second + ".004", QStringLiteral("报单 a"), false);
+    grid.appendLogRow(second + ".005", QStringLiteral("报单 b"), false);
+    QCOMPARE(grid.table()->rowCount(), 2);
+    grid.table()->setRowCount(0);
+    grid.appendLogRow(second + ".006", QStringLiteral("报单 b"), false);
+    QCOMPARE(grid.table()->rowCount(), 1);
 }
 
 void LoggingTest::sameMillisecondKeepsArrival_data()
@@ -187,9 +211,10 @@ void LoggingTest::sameMillisecondKeepsArrival_data()
     const QStringList arrival{"报单 a", "成交 b", "撤单 c", "下一毫秒 d"};
     const QStringList newestFirst{"下一毫秒 d", "撤单 c", "成交 b", "报单 a"};
     QTest::newRow("as built: newest first") << QList<int>{} << newestFirst;
-    QTest::newRow("time column twice: oldest first") << QList<int>{0, 0} << arrival;
-    QTest::newRow("text column, then time") << QList<int>{1, 0} << arrival;
-    QTest::newRow("text column, then time twice") << QList<int>{1, 0, 0} << newestFirst;
+    QTest::newRow("time column twice: oldest first") << QList<int>{logGrid::TimeColumn, logGrid::TimeColumn} << arrival;
+    QTest::newRow("text column, then time") << QList<int>{logGrid::TextColumn, logGrid::TimeColumn} << arrival;
+    QTest::newRow("text column, then time twice")
+        << QList<int>{logGrid::TextColumn, logGrid::TimeColumn, logGrid::TimeColumn} << newestFirst;
 }
 
 void LoggingTest::sameMillisecondKeepsArrival()
@@ -205,12 +230,13 @@ void LoggingTest::sameMillisecondKeepsArrival()
         emit grid.table()->horizontalHeader()->sectionClicked(column);
     QStringList shown;
     for (int row = 0; row < grid.table()->rowCount(); ++row)
-        shown << grid.table()->item(row, 1)->text();
+        shown << grid.table()->item(row, logGrid::TextColumn)->text();
     QTEST(shown, "texts");
     // The time column draws the time of day; the date is in the cell and its tooltip.
-    auto* time = qobject_cast<QStyledItemDelegate*>(grid.table()->itemDelegateForColumn(0));
+    auto* time = qobject_cast<QStyledItemDelegate*>(grid.table()->itemDelegateForColumn(logGrid::TimeColumn));
     QVERIFY(time);
-    QCOMPARE(time->displayText(grid.table()->item(0, 0)->text(), QLocale()), grid.table()->item(0, 0)->text().mid(9));
+    QCOMPARE(time->displayText(grid.table()->item(0, logGrid::TimeColumn)->text(), QLocale()),
+             grid.table()->item(0, logGrid::TimeColumn)->text().mid(9));
 }
 
 void LoggingTest::fallbackBeforeSinksAreBound()

@@ -1,6 +1,7 @@
 // The table base: header sorting with arrows, numeric ordering, selection clearing.
 #include "GridCells.h"
 #include "widgets/NumericTableWidgetItem.h"
+#include "widgets/SortingPause.h"
 #include "widgets/baseWidget.h"
 
 #include <QHeaderView>
@@ -27,12 +28,11 @@ public:
     }
     void addRow(const QStringList& cells)
     {
-        runWithSortingSuspended(table, [&] {
-            const int row = table->rowCount();
-            table->insertRow(row);
-            for (int c = 0; c < cells.size(); ++c)
-                table->setItem(row, c, new NumericTableWidgetItem(cells.at(c)));
-        });
+        const SortingPause pause(table);
+        const int row = table->rowCount();
+        table->insertRow(row);
+        for (int c = 0; c < cells.size(); ++c)
+            table->setItem(row, c, new NumericTableWidgetItem(cells.at(c)));
     }
     QStringList column(int c) const { return GridCells::columnTexts(table, c); }
     void clickHeader(int c) { emit table->horizontalHeader()->sectionClicked(c); }

@@ -255,12 +255,13 @@ void DetailAnswersTest::handOversShowWhatRecordByRecordShows_data()
     const QStringList replacingIds = {"T21", "T22", "T23", "T24"};
     const QStringList replacingSummaries = {"m2601_买 1 1000", "m2601_卖 1 1000", "rb2601_买 2 2000", "rb2601_卖 2 0"};
 
-    // Detail columns: 0 成交编号, 1 合约, 4 手数, 6 逐笔浮盈; summary: 0 合约, 3 总持仓, 6 净持仓, 12 保证金.
+    using D = positionGridDetail;
+    using S = positionGrid;
     const QList<QPair<const char*, SortSetting>> sorts = {
-        {"by contract", {1, Qt::AscendingOrder, 0, Qt::AscendingOrder}},
-        {"by lots, descending", {4, Qt::DescendingOrder, 3, Qt::DescendingOrder}},
-        {"by profit and margin", {6, Qt::AscendingOrder, 12, Qt::AscendingOrder}},
-        {"by trade id and net", {0, Qt::DescendingOrder, 6, Qt::AscendingOrder}},
+        {"by contract", {D::ContractColumn, Qt::AscendingOrder, S::ContractColumn, Qt::AscendingOrder}},
+        {"by lots, descending", {D::VolumeColumn, Qt::DescendingOrder, S::TotalColumn, Qt::DescendingOrder}},
+        {"by profit and margin", {D::FloatProfitColumn, Qt::AscendingOrder, S::MarginColumn, Qt::AscendingOrder}},
+        {"by trade id and net", {D::TradeIdColumn, Qt::DescendingOrder, S::NetColumn, Qt::AscendingOrder}},
     };
     for (const auto& sort : sorts) {
         const auto name = [&](const char* what) { return QByteArray(what) + ", sorted " + sort.first; };
@@ -293,8 +294,8 @@ void DetailAnswersTest::handOversShowWhatRecordByRecordShows()
         for (int i = 0; i < handOvers.size(); ++i) {
             if (i == handOvers.size() - 1) {
                 // Selected rows and the current cell must follow their rows.
-                Panel::selectRows(panel.detail.table(), {"T03", "T05", "T08"}, 0);
-                Panel::selectRows(panel.summary.table(), {"rb2601"}, 0);
+                Panel::selectRows(panel.detail.table(), {"T03", "T05", "T08"}, positionGridDetail::TradeIdColumn);
+                Panel::selectRows(panel.summary.table(), {"rb2601"}, positionGrid::ContractColumn);
             }
             QSignalSpy detailSorts(panel.detail.table()->model(), &QAbstractItemModel::layoutChanged);
             QSignalSpy summarySorts(panel.summary.table()->model(), &QAbstractItemModel::layoutChanged);
@@ -308,7 +309,7 @@ void DetailAnswersTest::handOversShowWhatRecordByRecordShows()
                 QCOMPARE(snapshots.count(), 1);
             }
         }
-        QStringList ids = column(panel.detail.table(), 0);
+        QStringList ids = column(panel.detail.table(), positionGridDetail::TradeIdColumn);
         std::sort(ids.begin(), ids.end());
         QCOMPARE(ids, details);
         QCOMPARE(summaryKeys(panel.summary.summaries()), summaries);

@@ -182,7 +182,7 @@ struct Desk {
         if (aspect == QLatin1String("frozen margin"))
             return text(strip.table(), 0, QStringLiteral("下单冻结"));
         if (aspect == QLatin1String("close radios")) {
-            emit summary.table()->cellClicked(row, 0);
+            emit summary.table()->cellClicked(row, positionGrid::ContractColumn);
             const auto radio = [this](const char* name) {
                 return ticket.findChild<QRadioButton*>(QLatin1String(name));
             };

@@ -422,12 +422,12 @@ void UdpTest::datagramsReachTheGrids()
                                        QStringLiteral("IF2509 买入 开仓 1手，价格3521.4"),
                                        QStringLiteral("IF2509 买入 开仓 2手，价格3521.4, 部分成交")}));
     QCOMPARE(tab.pendingOrders()->table()->rowCount(), 1);
-    QCOMPARE(cellText(tab.pendingOrders()->table(), 0, 6), QString("1"));
-    QCOMPARE(cellText(tab.pendingOrders()->table(), 0, 9), QStringLiteral("部分成交"));
+    QCOMPARE(cellText(tab.pendingOrders()->table(), 0, pendingOrderGrid::Pending), QString("1"));
+    QCOMPARE(cellText(tab.pendingOrders()->table(), 0, pendingOrderGrid::Status), QStringLiteral("部分成交"));
     QCOMPARE(tab.orderHistory()->table()->rowCount(), 1);
-    QCOMPARE(cellText(tab.orderHistory()->table(), 0, 5), QStringLiteral("部分成交"));
+    QCOMPARE(cellText(tab.orderHistory()->table(), 0, orderGrid::Status), QStringLiteral("部分成交"));
     QCOMPARE(tab.fills()->table()->rowCount(), 1);
-    QCOMPARE(cellText(tab.fills()->table(), 0, 0), QString("5001"));
+    QCOMPARE(cellText(tab.fills()->table(), 0, fillGrid::TradeId), QString("5001"));
     QCOMPARE(tab.logPanel()->table()->rowCount(), 3);
     QCOMPARE(m_sounds.size(), 2); // the two order callbacks
     QCOMPARE(InstrumentConfig::instance()->orderCount(), 1);
@@ -452,7 +452,7 @@ void UdpTest::overflowingLotsThroughTheGrids()
 
     // Pending lots are total minus traded: defined, never a wrapped sign.
     QCOMPARE(tab.pendingOrders()->table()->rowCount(), 1);
-    QCOMPARE(cellText(tab.pendingOrders()->table(), 0, 6), QString("1000000000"));
+    QCOMPARE(cellText(tab.pendingOrders()->table(), 0, pendingOrderGrid::Pending), QString("1000000000"));
     QCOMPARE(tab.orderHistory()->table()->rowCount(), 1);
     QVERIFY(!rowText(tab.orderHistory()->table(), 0).contains(QLatin1Char('-')));
     QCOMPARE(tab.fills()->table()->rowCount(), 1);

@@ -2,11 +2,13 @@
 // loopback sockets, the indicator rules and the status message.
 
 #include "app/status/ConnectionProbe.h"
+#include "app/status/ProbeLog.h"
 #include "app/status/ServerAddress.h"
 #include "app/status/StatusIndicators.h"
 #include "widgets/logGrid.h"
 
 #include <QLabel>
+#include <QLoggingCategory>
 #include <QMainWindow>
 #include <QSignalSpy>
 #include <QStatusBar>
@@ -56,9 +58,42 @@ struct TradeIndicatorHarness {
 };
 } // namespace
 
+namespace {
+QStringList g_lines;
+void keepLine(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_lines << message;
+}
+} // namespace
+
 class ConnectionStatusTest : public QObject {
     Q_OBJECT
 private slots:
+    // The probes' tests read their every line, the quiet ones too.
+    void initTestCase() { QLoggingCategory::setFilterRules(QStringLiteral("korvel.status.probe.debug=true")); }
+    void cleanupTestCase() { QLoggingCategory::setFilterRules(QString()); }
+
+    void reachableServerIsQuietByDefault()
+    {
+        QLoggingCategory::setFilterRules(QString());
+        QVERIFY(!probeDiagnostics().isDebugEnabled());
+        QTcpServer server;
+        QVERIFY(server.listen(QHostAddress::LocalHost, 0));
+        ConnectionProbe probe(ConnectionProbe::Trade);
+        probe.setAddress({QStringLiteral("127.0.0.1"), int(server.serverPort())});
+        QSignalSpy reachable(&probe, &ConnectionProbe::reachable);
+        g_lines.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(keepLine);
+        for (int i = 0; i < 3; ++i) {
+            probe.check();
+            QTRY_COMPARE(reachable.count(), i + 1);
+        }
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QStringLiteral("korvel.status.probe.debug=true"));
+        QCOMPARE(g_lines, QStringList());
+        QVERIFY(probeDiagnostics().isDebugEnabled());
+    }
+
     void parseServerAddress_data()
     {
         QTest::addColumn<QString>("setting");
@@ -346,12 +381,12 @@ private slots:
         QCOMPARE(labels.market->text(), QStringLiteral("🔵行情"));
         QVERIFY(labels.trade->styleSheet().contains(QLatin1String("#000000")));
         QCOMPARE(labels.separator->text(), QStringLiteral(" | "));
-        QVERIFY(labels.separator->styleSheet().contains(QLatin1String("#999999")));
+        QVERIFY(labels.separator->styleSheet().contains(QLatin1String("#666666")));
         QVERIFY(window.statusBar()->styleSheet().contains(QLatin1String("#F0F0F0")));
         if (website) {
             QVERIFY(labels.website->text().contains(QLatin1String("href=\"https://www.korvel.example/\"")));
             QVERIFY(labels.website->text().contains(QStringLiteral(">官网</a>")));
-            QVERIFY(labels.website->text().contains(QLatin1String("#0066CC")));
+            QVERIFY(labels.website->text().contains(QLatin1String("#0060C0")));
             QVERIFY(labels.website->openExternalLinks());
             QVERIFY(labels.website->textInteractionFlags() & Qt::LinksAccessibleByKeyboard);
             QVERIFY(labels.website->textInteractionFlags() & Qt::TextSelectableByMouse);
@@ -389,7 +424,8 @@ private slots:
         QCOMPARE(label.styleSheet(), QStringLiteral("color: red; font-size: 14px;font-weight: bold;"));
         QStringList rows;
         for (int row = 0; row < grid.table()->rowCount(); ++row)
-            rows << grid.table()->item(row, 0)->text() + QStringLiteral(" / ") + grid.table()->item(row, 1)->text();
+            rows << grid.table()->item(row, logGrid::TimeColumn)->text() + QStringLiteral(" / ") +
+                        grid.table()->item(row, logGrid::TextColumn)->text();
         rows.sort();
         QCOMPARE(rows, (QStringList{QStringLiteral("20250610 21:05:09.123 / 报单已提交"),
                                     QStringLiteral("20250610 21:05:09.523 / 资金不足")}));

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "widgets/SortingPause.h"
+
 #include <QString>
 
 class QTableWidget;
@@ -33,5 +35,6 @@ private:
     QTableWidget* m_table;
     SortedRun* m_run;
     int m_sortColumn = -1; // -1: the table was not sorting
-    bool m_suspended = false;
+    // Outside a run; begins with the first change that may move a row.
+    SortingPause m_pause;
 };

@@ -1,4 +1,4 @@
-#include "positions/SortedBatch.h"
+#include "widgets/SortedBatch.h"
 
 #include "widgets/GridKit.h"
 #include "widgets/SortedRun.h"
@@ -6,7 +6,7 @@
 #include <QHeaderView>
 #include <QTableWidget>
 
-SortedBatch::SortedBatch(QTableWidget* table) : m_table(table), m_run(SortedRun::of(table))
+SortedBatch::SortedBatch(QTableWidget* table) : m_table(table), m_run(SortedRun::of(table)), m_pause(table, false)
 {
     if (m_run)
         m_sortColumn = m_run->sortColumn();
@@ -16,13 +16,9 @@ SortedBatch::SortedBatch(QTableWidget* table) : m_table(table), m_run(SortedRun:
 
 SortedBatch::~SortedBatch()
 {
-    if (m_run) {
+    // Outside a run the pause ends after this body: the one sort of the batch.
+    if (m_run)
         m_run->endStep();
-        return;
-    }
-    // Turning sorting back on sorts the table once by the header's column and order.
-    if (m_suspended)
-        m_table->setSortingEnabled(true);
 }
 
 void SortedBatch::suspendSorting()
@@ -31,10 +27,8 @@ void SortedBatch::suspendSorting()
         m_run->suspendSorting();
         return;
     }
-    if (m_sortColumn < 0 || m_suspended)
-        return;
-    m_table->setSortingEnabled(false);
-    m_suspended = true;
+    if (m_sortColumn >= 0)
+        m_pause.pause();
 }
 
 QTableWidgetItem* SortedBatch::setCell(int row, int column, const QString& text, bool numeric)

@@ -1,0 +1,3 @@
+#include "app/status/ProbeLog.h"
+
+Q_LOGGING_CATEGORY(probeDiagnostics, "korvel.status.probe", QtInfoMsg)
