@@ -4,8 +4,18 @@ namespace {
 
 using Margin = ExchangeRules::OneSideMargin;
 
+// An exchange's abnormal-trading lines, as it publishes them.
+struct Lines {
+    int selfTrades = 5;
+    int cancels = 500;
+    QMap<QString, int> cancelsByProduct;
+    int largeCancels = 0;
+    int largeOrderLots = 0;
+    int limitHitCancels = 0;
+};
+
 ExchangeRules row(const char* code, const QString& chineseName, bool tellsTodayApart, bool fokAllowed,
-                  bool marketAsLimit, Margin margin)
+                  bool marketAsLimit, Margin margin, const Lines& lines)
 {
     ExchangeRules rules;
     rules.code = QString::fromLatin1(code);
@@ -15,29 +25,44 @@ ExchangeRules row(const char* code, const QString& chineseName, bool tellsTodayA
     rules.fokAllowed = fokAllowed;
     rules.marketAsLimit = marketAsLimit;
     rules.oneSideMargin = margin;
+    rules.selfTradeLimit = lines.selfTrades;
+    rules.cancelLimit = lines.cancels;
+    rules.cancelLimitByProduct = lines.cancelsByProduct;
+    rules.largeCancelLimit = lines.largeCancels;
+    rules.largeOrderLots = lines.largeOrderLots;
+    rules.limitHitCancelLimit = lines.limitHitCancels;
     return rules;
 }
 
-// The published abnormal-trading standards: 5 self-trades everywhere, 500
-// cancels (CFFEX's index futures 400), 50 cancels of orders of 300 lots or
-// more on SHFE and INE, 100 cancels after a price-limit hit on CZCE.
-QVector<ExchangeRules> withLines(QVector<ExchangeRules> table)
+// Every exchange: 5 self-trades and 500 cancels. SHFE and INE also count 50
+// cancels of orders of 300 lots or more, CZCE 100 cancels after a price-limit
+// hit; CFFEX's index futures have a line of 400 cancels.
+Lines plainLines()
 {
-    for (ExchangeRules& rules : table) {
-        rules.selfTradeLimit = 5;
-        rules.cancelLimit = 500;
-        if (rules.code == QLatin1String("SHFE") || rules.code == QLatin1String("INE")) {
-            rules.largeCancelLimit = 50;
-            rules.largeOrderLots = 300;
-        }
-        if (rules.code == QLatin1String("CZCE"))
-            rules.limitHitCancelLimit = 100;
-        if (rules.code == QLatin1String("CFFEX")) {
-            for (const char* index : {"IF", "IH", "IC", "IM"})
-                rules.cancelLimitByProduct.insert(QString::fromLatin1(index), 400);
-        }
-    }
-    return table;
+    return Lines();
+}
+
+Lines largeCancelLines()
+{
+    Lines lines;
+    lines.largeCancels = 50;
+    lines.largeOrderLots = 300;
+    return lines;
+}
+
+Lines limitHitLines()
+{
+    Lines lines;
+    lines.limitHitCancels = 100;
+    return lines;
+}
+
+Lines indexFuturesLines()
+{
+    Lines lines;
+    for (const char* index : {"IF", "IH", "IC", "IM"})
+        lines.cancelsByProduct.insert(QString::fromLatin1(index), 400);
+    return lines;
 }
 
 } // namespace
@@ -50,15 +75,15 @@ int ExchangeRules::cancelLimitOf(const QString& product) const
 const QVector<ExchangeRules>& ExchangeRules::all()
 {
     // Built once, never changed afterwards: safe to read from every thread.
-    static const QVector<ExchangeRules> table = withLines({
-        // code, Chinese name, tells today apart, FOK allowed, market as limit, one-side margin
-        row("SHFE", QStringLiteral("上期所"), true, true, false, Margin::Always),
-        row("DCE", QStringLiteral("大商所"), false, true, false, Margin::WithoutTodayLots),
-        row("CZCE", QStringLiteral("郑商所"), false, false, false, Margin::WithoutTodayLots),
-        row("CFFEX", QStringLiteral("中金所"), false, true, true, Margin::Always),
-        row("INE", QStringLiteral("上期能源"), true, true, false, Margin::Never),
-        row("GFEX", QStringLiteral("广期所"), false, true, false, Margin::Never),
-    });
+    static const QVector<ExchangeRules> table = {
+        // code, Chinese name, tells today apart, FOK allowed, market as limit, one-side margin, lines
+        row("SHFE", QStringLiteral("上期所"), true, true, false, Margin::Always, largeCancelLines()),
+        row("DCE", QStringLiteral("大商所"), false, true, false, Margin::WithoutTodayLots, plainLines()),
+        row("CZCE", QStringLiteral("郑商所"), false, false, false, Margin::WithoutTodayLots, limitHitLines()),
+        row("CFFEX", QStringLiteral("中金所"), false, true, true, Margin::Always, indexFuturesLines()),
+        row("INE", QStringLiteral("上期能源"), true, true, false, Margin::Never, largeCancelLines()),
+        row("GFEX", QStringLiteral("广期所"), false, true, false, Margin::Never, plainLines()),
+    };
     return table;
 }
 

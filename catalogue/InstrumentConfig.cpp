@@ -6,6 +6,7 @@
 #include "catalogue/ContractListReader.h"
 #include "catalogue/DisplayNames.h"
 #include "catalogue/PriceFormat.h"
+#include "catalogue/QuoteRecordKeys.h"
 
 #include <QDebug>
 #include <QFile>
@@ -198,7 +199,7 @@ MarketRecord InstrumentConfig::latestTick(const QString& contract) const
 
 void InstrumentConfig::storeTick(const MarketRecord& record)
 {
-    const QString contract = record.value(QStringLiteral("contract"));
+    const QString contract = record.value(QuoteKey::Contract);
     if (contract.isEmpty())
         return;
     Lock lock(m_tickMutex);

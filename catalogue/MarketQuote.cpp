@@ -1,6 +1,7 @@
 #include "catalogue/MarketQuote.h"
 
 #include "base/DecimalText.h"
+#include "catalogue/QuoteRecordKeys.h"
 
 #include <QHash>
 
@@ -22,29 +23,11 @@ struct RecordLayout {
 const RecordLayout& recordLayout()
 {
     static const RecordLayout layout = [] {
-        RecordLayout l{{QStringLiteral("contract"),           QStringLiteral("contractName"),
-                        QStringLiteral("lastPrice"),          QStringLiteral("change"),
-                        QStringLiteral("changePercent"),      QStringLiteral("bidPrice"),
-                        QStringLiteral("askPrice"),           QStringLiteral("bidVolume"),
-                        QStringLiteral("askVolume"),          QStringLiteral("bidPrice2"),
-                        QStringLiteral("askPrice2"),          QStringLiteral("bidVolume2"),
-                        QStringLiteral("askVolume2"),         QStringLiteral("bidPrice3"),
-                        QStringLiteral("askPrice3"),          QStringLiteral("bidVolume3"),
-                        QStringLiteral("askVolume3"),         QStringLiteral("bidPrice4"),
-                        QStringLiteral("askPrice4"),          QStringLiteral("bidVolume4"),
-                        QStringLiteral("askVolume4"),         QStringLiteral("bidPrice5"),
-                        QStringLiteral("askPrice5"),          QStringLiteral("bidVolume5"),
-                        QStringLiteral("askVolume5"),         QStringLiteral("volume"),
-                        QStringLiteral("nowVolume"),          QStringLiteral("openInterest"),
-                        QStringLiteral("openInterestChange"), QStringLiteral("upperLimit"),
-                        QStringLiteral("lowerLimit"),         QStringLiteral("openPrice"),
-                        QStringLiteral("preClose"),           QStringLiteral("preSettle"),
-                        QStringLiteral("highPrice"),          QStringLiteral("lowPrice"),
-                        QStringLiteral("turnover"),           QStringLiteral("exchange"),
-                        QStringLiteral("tradeTime")},
-                       {},
-                       {},
-                       {}};
+        // The fields are in the record's key order.
+        RecordLayout l;
+        Q_ASSERT(QuoteKey::all().size() == MarketQuote::FieldCount);
+        for (int f = 0; f < MarketQuote::FieldCount; ++f)
+            l.keys[static_cast<size_t>(f)] = QuoteKey::all().at(f);
         std::iota(l.keyOrder.begin(), l.keyOrder.end(), 0);
         std::sort(l.keyOrder.begin(), l.keyOrder.end(),
                   [&l](int a, int b) { return l.keys[static_cast<size_t>(a)] < l.keys[static_cast<size_t>(b)]; });

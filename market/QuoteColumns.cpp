@@ -1,5 +1,7 @@
 #include "market/QuoteColumns.h"
 
+#include "catalogue/QuoteRecordKeys.h"
+
 #include <cmath>
 #include <optional>
 
@@ -10,42 +12,31 @@ const QVector<QuoteColumns::Column>& QuoteColumns::columns()
     static const QVector<Column> table = [] {
         const QVector<Column> declared = {
             {{deleteColumn, QString(), 25, K::Text, QString()}, C::DeleteMark, -1},
-            {{contractColumn, QStringLiteral("合约"), 85, K::Text, QStringLiteral("contract")}, C::RecordKey, -1},
-            {{nameColumn, QStringLiteral("名称"), 140, K::Text, QStringLiteral("contractName")}, C::RecordKey, -1},
-            {{lastPriceColumn, QStringLiteral("最新价"), 90, K::Number, QStringLiteral("lastPrice")}, C::RecordKey, -1},
-            {{changeColumn, QStringLiteral("涨跌"), 90, K::Number, QStringLiteral("change")}, C::RecordKey, -1},
-            {{bidPriceColumn, QStringLiteral("买价"), 90, K::Number, QStringLiteral("bidPrice")}, C::RecordKey, -1},
-            {{bidVolumeColumn, QStringLiteral("买量"), 65, K::Number, QStringLiteral("bidVolume")}, C::RecordKey, -1},
-            {{askPriceColumn, QStringLiteral("卖价"), 90, K::Number, QStringLiteral("askPrice")}, C::RecordKey, -1},
-            {{askVolumeColumn, QStringLiteral("卖量"), 65, K::Number, QStringLiteral("askVolume")}, C::RecordKey, -1},
-            {{volumeColumn, QStringLiteral("成交量"), 100, K::Number, QStringLiteral("volume")}, C::RecordKey, -1},
-            {{openInterestColumn, QStringLiteral("持仓量"), 90, K::Number, QStringLiteral("openInterest")},
+            {{contractColumn, QStringLiteral("合约"), 85, K::Text, QuoteKey::Contract}, C::RecordKey, -1},
+            {{nameColumn, QStringLiteral("名称"), 140, K::Text, QuoteKey::ContractName}, C::RecordKey, -1},
+            {{lastPriceColumn, QStringLiteral("最新价"), 90, K::Number, QuoteKey::LastPrice}, C::RecordKey, -1},
+            {{changeColumn, QStringLiteral("涨跌"), 90, K::Number, QuoteKey::Change}, C::RecordKey, -1},
+            {{bidPriceColumn, QStringLiteral("买价"), 90, K::Number, QuoteKey::BidPrice}, C::RecordKey, -1},
+            {{bidVolumeColumn, QStringLiteral("买量"), 65, K::Number, QuoteKey::BidVolume}, C::RecordKey, -1},
+            {{askPriceColumn, QStringLiteral("卖价"), 90, K::Number, QuoteKey::AskPrice}, C::RecordKey, -1},
+            {{askVolumeColumn, QStringLiteral("卖量"), 65, K::Number, QuoteKey::AskVolume}, C::RecordKey, -1},
+            {{volumeColumn, QStringLiteral("成交量"), 100, K::Number, QuoteKey::Volume}, C::RecordKey, -1},
+            {{openInterestColumn, QStringLiteral("持仓量"), 90, K::Number, QuoteKey::OpenInterest}, C::RecordKey, -1},
+            {{openInterestChangeColumn, QStringLiteral("持仓增减"), 100, K::Number, QuoteKey::OpenInterestChange},
              C::RecordKey,
              -1},
-            {{openInterestChangeColumn, QStringLiteral("持仓增减"), 100, K::Number,
-              QStringLiteral("openInterestChange")},
-             C::RecordKey,
-             -1},
-            {{upperLimitColumn, QStringLiteral("涨停价"), 80, K::Number, QStringLiteral("upperLimit")},
-             C::RecordKey,
-             -1},
-            {{lowerLimitColumn, QStringLiteral("跌停价"), 80, K::Number, QStringLiteral("lowerLimit")},
-             C::RecordKey,
-             -1},
-            {{openPriceColumn, QStringLiteral("开盘价"), 80, K::Number, QStringLiteral("openPrice")}, C::RecordKey, -1},
-            {{preCloseColumn, QStringLiteral("昨收盘"), 80, K::Number, QStringLiteral("preClose")}, C::RecordKey, -1},
-            {{preSettleColumn, QStringLiteral("昨结算"), 80, K::Number, QStringLiteral("preSettle")}, C::RecordKey, -1},
-            {{highPriceColumn, QStringLiteral("最高价"), 80, K::Number, QStringLiteral("highPrice")}, C::RecordKey, -1},
-            {{lowPriceColumn, QStringLiteral("最低价"), 80, K::Number, QStringLiteral("lowPrice")}, C::RecordKey, -1},
-            {{nowVolumeColumn, QStringLiteral("现量"), 65, K::Number, QStringLiteral("nowVolume")}, C::RecordKey, -1},
-            {{changePercentColumn, QStringLiteral("涨跌幅"), 80, K::Number, QStringLiteral("changePercent")},
-             C::RecordKey,
-             -1},
-            {{turnoverColumn, QStringLiteral("成交额"), 130, K::Number, QStringLiteral("turnover")}, C::RecordKey, -1},
+            {{upperLimitColumn, QStringLiteral("涨停价"), 80, K::Number, QuoteKey::UpperLimit}, C::RecordKey, -1},
+            {{lowerLimitColumn, QStringLiteral("跌停价"), 80, K::Number, QuoteKey::LowerLimit}, C::RecordKey, -1},
+            {{openPriceColumn, QStringLiteral("开盘价"), 80, K::Number, QuoteKey::OpenPrice}, C::RecordKey, -1},
+            {{preCloseColumn, QStringLiteral("昨收盘"), 80, K::Number, QuoteKey::PreClose}, C::RecordKey, -1},
+            {{preSettleColumn, QStringLiteral("昨结算"), 80, K::Number, QuoteKey::PreSettle}, C::RecordKey, -1},
+            {{highPriceColumn, QStringLiteral("最高价"), 80, K::Number, QuoteKey::HighPrice}, C::RecordKey, -1},
+            {{lowPriceColumn, QStringLiteral("最低价"), 80, K::Number, QuoteKey::LowPrice}, C::RecordKey, -1},
+            {{nowVolumeColumn, QStringLiteral("现量"), 65, K::Number, QuoteKey::NowVolume}, C::RecordKey, -1},
+            {{changePercentColumn, QStringLiteral("涨跌幅"), 80, K::Number, QuoteKey::ChangePercent}, C::RecordKey, -1},
+            {{turnoverColumn, QStringLiteral("成交额"), 130, K::Number, QuoteKey::Turnover}, C::RecordKey, -1},
             {{exchangeColumn, QStringLiteral("交易所"), 80, K::Text, QString()}, C::ExchangeName, -1},
-            {{tradeTimeColumn, QStringLiteral("行情更新时间"), 120, K::Text, QStringLiteral("tradeTime")},
-             C::RecordKey,
-             -1},
+            {{tradeTimeColumn, QStringLiteral("行情更新时间"), 120, K::Text, QuoteKey::TradeTime}, C::RecordKey, -1},
         };
         // Each column at its place, whatever order it is declared in.
         QVector<Column> t(count);
@@ -102,16 +93,16 @@ bool QuoteColumns::isFigure(int column)
 PriceTone QuoteColumns::cellTone(int column, const QMap<QString, QString>& record, bool stale)
 {
     if (column == changeColumn)
-        return changeTone(record.value(QStringLiteral("change")), stale);
+        return changeTone(record.value(QuoteKey::Change), stale);
     if (column == changePercentColumn)
-        return percentTone(record.value(QStringLiteral("changePercent")), stale);
+        return percentTone(record.value(QuoteKey::ChangePercent), stale);
     if (stale && isFigure(column))
         return PriceTone::Stale;
     if (!isComparedPrice(column))
         return PriceTone::Normal;
     // A text that is no number reads 0, which priceTone treats as no price.
     const double price = record.value(columns().at(column).recordKey).toDouble();
-    const double reference = record.value(QStringLiteral("preSettle")).toDouble();
+    const double reference = record.value(QuoteKey::PreSettle).toDouble();
     return priceTone(price, reference);
 }
 
@@ -125,9 +116,9 @@ QVector<PriceTone> QuoteColumns::rowTones(const QMap<QString, QString>& record, 
         }
         return tones;
     }
-    tones[changeColumn] = changeTone(record.value(QStringLiteral("change")));
-    tones[changePercentColumn] = percentTone(record.value(QStringLiteral("changePercent")));
-    const double reference = record.value(QStringLiteral("preSettle")).toDouble();
+    tones[changeColumn] = changeTone(record.value(QuoteKey::Change));
+    tones[changePercentColumn] = percentTone(record.value(QuoteKey::ChangePercent));
+    const double reference = record.value(QuoteKey::PreSettle).toDouble();
     for (int c = firstNumericColumn; c <= lastNumericColumn; ++c) {
         if (isComparedPrice(c))
             tones[c] = priceTone(record.value(columns().at(c).recordKey).toDouble(), reference);
@@ -247,7 +238,7 @@ QuoteColumns::RowFigures QuoteColumns::figures(const MarketQuote& quote)
 
 QuoteColumns::RowFigures QuoteColumns::figures(const QMap<QString, QString>& record)
 {
-    static const QString contractKey = QStringLiteral("contract");
+    static const QString contractKey = QuoteKey::Contract;
     RowFigures row{record.value(contractKey), QVector<QString>(count), rowTones(record, false)};
     const QVector<Column>& table = columns();
     for (int c = 0; c < count; ++c) {

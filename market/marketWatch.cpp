@@ -1,6 +1,7 @@
 #include "market/marketWatch.h"
 
 #include "catalogue/InstrumentConfig.h"
+#include "catalogue/QuoteRecordKeys.h"
 #include "market/BoardTrace.h"
 #include "market/MarketMetaTypes.h"
 #include "market/QuoteCell.h"
@@ -41,7 +42,7 @@ private:
 
 const QString& contractKey()
 {
-    static const QString key = QStringLiteral("contract");
+    static const QString key = QuoteKey::Contract;
     return key;
 }
 

@@ -1,6 +1,7 @@
 #include "ticket/DepthLadder.h"
 
 #include "base/PriceTone.h"
+#include "catalogue/QuoteRecordKeys.h"
 #include "ticket/TicketRules.h"
 #include "widgets/DisplayStyle.h"
 #include "widgets/ThemeColours.h"
@@ -148,7 +149,7 @@ void DepthLadder::showRecord(const QMap<QString, QString>& record, bool moveLast
     }
     if (moveLast)
         m_lastPriceLabel->setText(rows.lastPrice);
-    m_preSettle = numberOf(record.value(QStringLiteral("preSettle"))).value_or(0.0);
+    m_preSettle = numberOf(record.value(QuoteKey::PreSettle)).value_or(0.0);
     refreshOwnMarks();
 }
 

@@ -4,6 +4,7 @@
 #include "base/TradeRecordKeys.h"
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
+#include "catalogue/QuoteRecordKeys.h"
 #include "trading/RtnOrderRecord.h"
 
 namespace {
@@ -167,9 +168,9 @@ GateState GuardContext::stateFor(const QString& contract) const
     } else {
         const MarketRecord record = m_config->latestTick(contract);
         bool last = false, upper = false, lower = false;
-        state.lastPrice = record.value(QStringLiteral("lastPrice")).toDouble(&last);
-        state.upperLimit = record.value(QStringLiteral("upperLimit")).toDouble(&upper);
-        state.lowerLimit = record.value(QStringLiteral("lowerLimit")).toDouble(&lower);
+        state.lastPrice = record.value(QuoteKey::LastPrice).toDouble(&last);
+        state.upperLimit = record.value(QuoteKey::UpperLimit).toDouble(&upper);
+        state.lowerLimit = record.value(QuoteKey::LowerLimit).toDouble(&lower);
         state.tickKnown = last && upper && lower;
     }
     state.tickSize = m_config->contractTick(contract).value_or(0.0);

@@ -3,6 +3,7 @@
 #include "base/OrderJournal.h"
 #include "base/logging.h"
 #include "catalogue/InstrumentConfig.h"
+#include "catalogue/QuoteRecordKeys.h"
 #include "ticket/GuardContext.h"
 #include "ticket/OrderCallTable.h"
 #include "ticket/OrderGate.h"
@@ -319,8 +320,8 @@ void OrderSubmission::tellResult(int result, const QString& contract, double pri
     order.tick = m_config->contractTick(contract).value_or(0.01);
     order.maxVolume = m_config->maxOrderVolume(contract, m_lastOrderMarket);
     const MarketRecord quote = m_config->latestTick(contract);
-    order.lowerLimit = quote.value(QStringLiteral("lowerLimit"));
-    order.upperLimit = quote.value(QStringLiteral("upperLimit"));
+    order.lowerLimit = quote.value(QuoteKey::LowerLimit);
+    order.upperLimit = quote.value(QuoteKey::UpperLimit);
     emit orderRefused(OrderRefusal::ticketStatusText(result, order));
     if (OrderRefusal::ticketShowsBox(result))
         MessageBoxSeam::warning(m_boxParent, QStringLiteral("报单失败"), OrderRefusal::ticketBoxText(result, order));

@@ -2,6 +2,7 @@
 
 #include "base/ExchangeRules.h"
 #include "base/TradeWords.h"
+#include "catalogue/QuoteRecordKeys.h"
 #include "ticket/OrderCallTable.h"
 
 namespace TicketRules {
@@ -18,20 +19,20 @@ QString levelPriceText(const QString& text)
 LadderTexts ladderTexts(const QMap<QString, QString>& record)
 {
     LadderTexts rows;
-    rows.buyPrices[0] = record.value(QStringLiteral("bidPrice"));
-    rows.buyVolumes[0] = record.value(QStringLiteral("bidVolume"));
-    rows.sellPrices[5] = record.value(QStringLiteral("askPrice"));
-    rows.sellVolumes[5] = record.value(QStringLiteral("askVolume"));
+    rows.buyPrices[0] = record.value(QuoteKey::BidPrice);
+    rows.buyVolumes[0] = record.value(QuoteKey::BidVolume);
+    rows.sellPrices[5] = record.value(QuoteKey::AskPrice);
+    rows.sellVolumes[5] = record.value(QuoteKey::AskVolume);
     for (int level = 2; level <= 5; ++level) {
         const QString suffix = QString::number(level);
-        rows.buyPrices[level - 1] = levelPriceText(record.value(QStringLiteral("bidPrice") + suffix));
-        rows.buyVolumes[level - 1] = record.value(QStringLiteral("bidVolume") + suffix);
-        rows.sellPrices[6 - level] = levelPriceText(record.value(QStringLiteral("askPrice") + suffix));
-        rows.sellVolumes[6 - level] = record.value(QStringLiteral("askVolume") + suffix);
+        rows.buyPrices[level - 1] = levelPriceText(record.value(QuoteKey::BidPrice + suffix));
+        rows.buyVolumes[level - 1] = record.value(QuoteKey::BidVolume + suffix);
+        rows.sellPrices[6 - level] = levelPriceText(record.value(QuoteKey::AskPrice + suffix));
+        rows.sellVolumes[6 - level] = record.value(QuoteKey::AskVolume + suffix);
     }
-    rows.sellPrices[0] = record.value(QStringLiteral("upperLimit"));
-    rows.buyPrices[5] = record.value(QStringLiteral("lowerLimit"));
-    rows.lastPrice = record.value(QStringLiteral("lastPrice"));
+    rows.sellPrices[0] = record.value(QuoteKey::UpperLimit);
+    rows.buyPrices[5] = record.value(QuoteKey::LowerLimit);
+    rows.lastPrice = record.value(QuoteKey::LastPrice);
     return rows;
 }
 

@@ -3,6 +3,7 @@
 #include "base/ThreadPost.h"
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
+#include "catalogue/QuoteRecordKeys.h"
 #include "catalogue/SymbolSelectorPanel.h"
 #include "positions/ClosePreset.h"
 #include "positions/PositionMath.h"
@@ -22,29 +23,6 @@
 // Contract entry: typing, Return, the picker, and the fills from a position click.
 
 using namespace TicketRules;
-
-namespace {
-
-// Every key of a market-data record, so that a placeholder row has them all.
-QStringList marketRecordKeys()
-{
-    QStringList keys = {
-        QStringLiteral("lastPrice"),  QStringLiteral("change"),        QStringLiteral("bidPrice"),
-        QStringLiteral("bidVolume"),  QStringLiteral("askPrice"),      QStringLiteral("askVolume"),
-        QStringLiteral("volume"),     QStringLiteral("nowVolume"),     QStringLiteral("openInterest"),
-        QStringLiteral("upperLimit"), QStringLiteral("lowerLimit"),    QStringLiteral("openPrice"),
-        QStringLiteral("preClose"),   QStringLiteral("preSettle"),     QStringLiteral("highPrice"),
-        QStringLiteral("lowPrice"),   QStringLiteral("turnover"),      QStringLiteral("exchange"),
-        QStringLiteral("tradeTime"),  QStringLiteral("changePercent"), QStringLiteral("openInterestChange"),
-    };
-    for (int level = 2; level <= 5; ++level) {
-        keys << QStringLiteral("bidPrice%1").arg(level) << QStringLiteral("bidVolume%1").arg(level)
-             << QStringLiteral("askPrice%1").arg(level) << QStringLiteral("askVolume%1").arg(level);
-    }
-    return keys;
-}
-
-} // namespace
 
 void placeOrder::onSymbolEditClicked()
 {
@@ -198,10 +176,13 @@ void placeOrder::onSymbolSelected(const QString& symbol, const QString& name)
 void placeOrder::emitPlaceholderQuote(const QString& contract)
 {
     QMap<QString, QString> record;
-    record.insert(QStringLiteral("contract"), contract);
-    record.insert(QStringLiteral("contractName"), m_config->displayName(contract));
-    for (const QString& key : marketRecordKeys())
-        record.insert(key, QString());
+    record.insert(QuoteKey::Contract, contract);
+    record.insert(QuoteKey::ContractName, m_config->displayName(contract));
+    // Every other key of a quote's record, empty, so that a placeholder row has them all.
+    for (const QString& key : QuoteKey::all()) {
+        if (!record.contains(key))
+            record.insert(key, QString());
+    }
     emit marketDataReadyQuick({record});
 }
 

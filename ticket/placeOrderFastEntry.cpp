@@ -4,6 +4,7 @@
 #include "base/ExchangeRules.h"
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
+#include "catalogue/QuoteRecordKeys.h"
 #include "catalogue/SymbolSelectorPanel.h"
 #include "positions/ClosePreset.h"
 #include "ticket/ContractEntry.h"
@@ -205,8 +206,8 @@ ClosePlan::Market placeOrder::closeMarket() const
     market.exchangeOf = [config](const QString& contract) { return config->exchangeOf(contract); };
     market.bestPrices = [config](const QString& contract) {
         const MarketRecord quote = config->latestTick(contract);
-        return ClosePlan::BestPrices{positiveNumberOf(quote.value(QStringLiteral("bidPrice"))).value_or(0.0),
-                                     positiveNumberOf(quote.value(QStringLiteral("askPrice"))).value_or(0.0)};
+        return ClosePlan::BestPrices{positiveNumberOf(quote.value(QuoteKey::BidPrice)).value_or(0.0),
+                                     positiveNumberOf(quote.value(QuoteKey::AskPrice)).value_or(0.0)};
     };
     return market;
 }

@@ -1,6 +1,7 @@
 #include "ticket/placeOrder.h"
 
 #include "catalogue/InstrumentConfig.h"
+#include "catalogue/QuoteRecordKeys.h"
 #include "ticket/ContractEntry.h"
 #include "ticket/DepthLadder.h"
 #include "ticket/OffsetPricePicker.h"
@@ -19,7 +20,7 @@ void placeOrder::applyMarketRecord(const QMap<QString, QString>& record, bool fr
     const QString symbol = m_entry->text();
     m_ladder->showRecord(record, fromMarketWorker);
     applyDecimalsAndStep(symbol);
-    const QString lastPrice = record.value(QStringLiteral("lastPrice"));
+    const QString lastPrice = record.value(QuoteKey::LastPrice);
     m_picker->fillFromTick(symbol, lastPrice);
     updateLadderTones();
     if (!symbol.isEmpty())
@@ -44,9 +45,9 @@ void placeOrder::showMarketRecords(const QList<QMap<QString, QString>>& records)
 {
     const QString symbol = m_entry->text();
     for (const auto& record : records)
-        m_ladder->noteLive(record.value(QStringLiteral("contract")));
+        m_ladder->noteLive(record.value(QuoteKey::Contract));
     for (const auto& record : records) {
-        if (record.value(QStringLiteral("contract")) == symbol) {
+        if (record.value(QuoteKey::Contract) == symbol) {
             applyMarketRecord(record, true);
             return;
         }
@@ -57,7 +58,7 @@ void placeOrder::refreshLadderFromCache()
 {
     const QString symbol = m_entry->text();
     const MarketRecord record = m_config->latestTick(symbol);
-    if (!record.isEmpty() && record.value(QStringLiteral("contract")) == symbol)
+    if (!record.isEmpty() && record.value(QuoteKey::Contract) == symbol)
         applyMarketRecord(record, false);
 }
 

@@ -1,6 +1,7 @@
 #include "ticket/placeOrder.h"
 
 #include "catalogue/InstrumentConfig.h"
+#include "catalogue/QuoteRecordKeys.h"
 #include "positions/AccountRecordKeys.h"
 #include "ticket/ContractEntry.h"
 #include "ticket/DepthLadder.h"
@@ -92,7 +93,7 @@ void placeOrder::updateMarginAndFeeDisplay(const QString& symbol, const QString&
     order.price = m_picker->price();
     if (order.price <= 0.0) {
         order.price = positiveNumberOf(lastPrice).value_or(
-            positiveNumberOf(m_config->latestTick(symbol).value(QStringLiteral("lastPrice"))).value_or(0.0));
+            positiveNumberOf(m_config->latestTick(symbol).value(QuoteKey::LastPrice)).value_or(0.0));
     }
     order.multiplier = multiplier;
     order.volume = m_volumeSpin->value();

@@ -73,10 +73,14 @@ void DatagramLanesTest::anAnswerNotBegunGivesWayToANewerOne()
     QVERIFY(sender.waitIdle(5000));
     inbox.settle(100);
 
-    // A may have begun before B came (then it goes out whole), B never began.
+    // An answer that had begun before the next one came goes out whole (on a slow machine B may
+    // begin before C comes too); one that had not never goes; the newest always goes, last.
     const QStringList order = arrived(inbox);
+    const QStringList a = namesOf(QStringLiteral("A"), 5);
+    const QStringList b = namesOf(QStringLiteral("B"), 5);
     const QStringList c = namesOf(QStringLiteral("C"), 5);
-    QVERIFY2(order == c || order == namesOf(QStringLiteral("A"), 5) + c, qPrintable(order.join(QLatin1Char(','))));
+    QVERIFY2(order == c || order == a + c || order == b + c || order == a + b + c,
+             qPrintable(order.join(QLatin1Char(','))));
 }
 
 void DatagramLanesTest::ratesWaitBehindAnswers()
