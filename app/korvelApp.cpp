@@ -600,7 +600,9 @@ void korvelApp::setupDispatcher()
             updateOrder(r);
         m_guard->onWorkingOrderRecord(r);
     };
-    t.orderSeen = [this](const CallbackDispatcher::Record& r) { m_guard->countOrder(r); };
+    t.orderSeen = [this](const CallbackDispatcher::Record& r, const QString& timeCondition) {
+        m_guard->countOrder(r, timeCondition);
+    };
     t.tradeSeen = [this](const CallbackDispatcher::Record& r) { m_guard->countTrade(r); };
     t.showStatusMessage = [this](const QString& m, bool e) { showStatusMessage(m, e); };
     t.playSound = [](const QString& resource) { SoundSeam::play(resource); };
