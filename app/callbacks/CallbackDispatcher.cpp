@@ -327,14 +327,18 @@ void CallbackDispatcher::handleOrder(const CallbackDatagram& d, const QString& q
 
     // A callback read before an order query's answer was applied may be older
     // than that answer: the book keeps the grids from stepping back.
-    const bool shown = newer && (!m_targets.acceptOrderCallback || m_targets.acceptOrderCallback(r));
+    // The order history and its book also keep the conditions that make the order type.
+    Record typed = r;
+    typed.insert(OrderKey::TimeCondition, d.fields.value(12));
+    typed.insert(OrderKey::VolumeCondition, d.fields.value(14));
+    const bool shown = newer && (!m_targets.acceptOrderCallback || m_targets.acceptOrderCallback(typed));
     if (newer && !shown)
         qDebug() << "order callback older than the order query's answer, grids keep it:" << orderSysId << status;
     if (shown && reachesWorkingOrders(status) && m_targets.updateOrder)
         m_targets.updateOrder(r);
     if (shown && (status != QLatin1String("a") || r.value(OrderKey::Offset) == QLatin1String("1")) &&
         m_targets.addOrderRecord)
-        m_targets.addOrderRecord(r);
+        m_targets.addOrderRecord(typed);
     if (status == QLatin1String("3"))
         markAccountRequery(Clock::currentMSecsSinceEpoch());
 

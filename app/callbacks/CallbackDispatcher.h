@@ -34,9 +34,10 @@ public:
         std::function<void(const QString& contract)> subscribeContract;
         // order views
         std::function<void(const Record&)> updateFillRecord;
-        std::function<void(const Record&)> updateOrder;    // working orders
-        std::function<void(const Record&)> addOrderRecord; // order history
-        // The day's order book: false when the callback is behind what it holds
+        std::function<void(const Record&)> updateOrder; // working orders
+        // order history: the record with "TimeCondition" (field 12) and "VolumeCondition" (field 14)
+        std::function<void(const Record&)> addOrderRecord;
+        // The day's order book (the order history's record): false when the callback is behind what it holds
         // (an order query showed a later state); the grids then keep theirs.
         std::function<bool(const Record&)> acceptOrderCallback;
         // Around a hand-over that holds order callbacks, so the two order grids
