@@ -1,6 +1,7 @@
 #include "app/korvelApp.h"
 
 #include "app/DisplayOptionsPage.h"
+#include "app/FastEntryOptionsPage.h"
 #include "app/GuardOptionsPage.h"
 #include "app/OptionsDialog.h"
 #include "app/PanelConfigFile.h"
@@ -190,6 +191,7 @@ void korvelApp::build()
 
     setupGuard();
     setupDispatcher();
+    setupFastEntry();
 
     // Loaded on the trade thread: a refused list is said here.
     connect(m_config, &InstrumentConfig::contractListRefused, this, &korvelApp::showPanelAlert, Qt::QueuedConnection);
@@ -239,10 +241,13 @@ void korvelApp::setupGuard()
     PanelOptions* options = PanelOptions::instance();
     options->load();
     applyGuardOptions();
+    applyFastEntryOptions();
     applyDisplayOptions();
     connect(options, &PanelOptions::changed, this, [this](const QString& section) {
         if (section == QLatin1String("guard"))
             applyGuardOptions();
+        else if (section == FastEntryOptions::sectionName())
+            applyFastEntryOptions();
         else if (section == QLatin1String("display"))
             applyDisplayOptions();
     });
@@ -252,6 +257,14 @@ void korvelApp::applyGuardOptions()
 {
     QStringList problems;
     m_guard->setOptions(GuardOptions::fromJson(PanelOptions::instance()->section(QStringLiteral("guard")), &problems));
+    PanelOptions::logProblems(problems);
+}
+
+void korvelApp::applyFastEntryOptions()
+{
+    QStringList problems;
+    m_placeOrderTab->placeOrderWidget()->setFastEntryOptions(
+        FastEntryOptions::fromJson(PanelOptions::instance()->section(FastEntryOptions::sectionName()), &problems));
     PanelOptions::logProblems(problems);
 }
 
@@ -266,8 +279,11 @@ void korvelApp::applyDisplayOptions()
 void korvelApp::openOptions()
 {
     OptionsDialog dialog(this);
-    // One page per subject.
+    // One page per subject; fast entry has two, 快捷键 and 下单.
     dialog.addPage(new GuardOptionsPage);
+    const auto fastEntry = FastEntryOptionsPage::makePages();
+    dialog.addPage(fastEntry.first);
+    dialog.addPage(fastEntry.second);
     dialog.addPage(new DisplayOptionsPage);
     dialog.exec();
 }
@@ -586,7 +602,9 @@ void korvelApp::setupDispatcher()
             updateOrder(r);
         m_guard->onWorkingOrderRecord(r);
     };
-    t.orderSeen = [this](const CallbackDispatcher::Record& r) { m_guard->countOrder(r); };
+    t.orderSeen = [this](const CallbackDispatcher::Record& r, const QString& timeCondition) {
+        m_guard->countOrder(r, timeCondition);
+    };
     t.tradeSeen = [this](const CallbackDispatcher::Record& r) { m_guard->countTrade(r); };
     t.showStatusMessage = [this](const QString& m, bool e) { showStatusMessage(m, e); };
     t.playSound = [](const QString& resource) { SoundSeam::play(resource); };
@@ -643,6 +661,27 @@ void korvelApp::setupCallbackReceiver()
         showStartupError(QStringLiteral("回报端口 127.0.0.1:%1 绑定失败：%2，收不到交易回报")
                              .arg(port)
                              .arg(m_callbackReceiver->errorString()));
+}
+
+void korvelApp::setupFastEntry()
+{
+    placeOrder* ticket = m_placeOrderTab->placeOrderWidget();
+    pendingOrderGrid* working = m_orderTab->pendingOrders();
+    ticket->setWorkingOrdersSource([working] { return working->workingOrders(); });
+    connect(working, &pendingOrderGrid::workingOrdersChanged, ticket, &placeOrder::onWorkingOrdersChanged);
+    // Esc and Ctrl+Esc go through the grid's own cancel path and its warning.
+    connect(ticket, &placeOrder::cancelLastOrderRequested, working, &pendingOrderGrid::cancelLastOrderOf);
+    connect(ticket, &placeOrder::cancelContractOrdersRequested, working, &pendingOrderGrid::cancelOrdersOf);
+    connect(ticket, &placeOrder::fastEntryStatus, this,
+            [this](const QString& text) { showStatusMessage(text, false); });
+    connect(m_positionGrid, &positionGrid::closePositionRequested, ticket, &placeOrder::closePositionOf);
+    connect(m_positionGrid, &positionGrid::reversePositionRequested, ticket, &placeOrder::reversePositionOf);
+    connect(m_positionGrid, &positionGrid::closeAllPositionsRequested, ticket, &placeOrder::closeAllPositions);
+    connect(m_positionGridDetail, &positionGridDetail::closePositionRequested, ticket, &placeOrder::closePositionOf);
+    connect(m_positionGridDetail, &positionGridDetail::reversePositionRequested, ticket,
+            &placeOrder::reversePositionOf);
+    connect(m_positionGridDetail, &positionGridDetail::closeAllPositionsRequested, ticket,
+            &placeOrder::closeAllPositions);
 }
 
 void korvelApp::showStartupError(const QString& message)

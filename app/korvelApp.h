@@ -130,6 +130,9 @@ private:
     void setupTradeWorker();
     void setupMarketWorker();
     void setupDispatcher();
+    // The ticket's fast paths: the working orders they read and cancel, the
+    // position grids' 平仓 / 反手 / 清仓, and their status lines.
+    void setupFastEntry();
     void setupCallbackReceiver();
     // A fault of the panel's own set-up, shown at once in the status bar and the log grid.
     void showStartupError(const QString& message);
@@ -147,6 +150,8 @@ private:
     // The order guard: its context fed from the callbacks, the queries and the account, its options.
     void setupGuard();
     void applyGuardOptions();
+    // The "fastEntry" section to the ticket: its keys, click-to-trade and 自动.
+    void applyFastEntryOptions();
     // The "display" section on the running panel (theme, font size).
     void applyDisplayOptions();
     void openOptions();

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
+#include <QMap>
 #include <QString>
 
 #include <cstdio>
@@ -36,6 +38,11 @@ public:
     // "tradingDay" in front of its own keys. False when the file cannot be written;
     // the first such failure is logged, the panel goes on.
     bool write(QJsonObject entry);
+    // The line of a callback, {"kind", "record", "time", "tradingDay"}, the
+    // same as write() makes of it but built without an object of Qt's: the
+    // record's texts with extraKey set to extraValue when it is not empty.
+    bool writeRecord(QLatin1String kind, const QMap<QString, QString>& record, const QString& extraKey = QString(),
+                     const QString& extraValue = QString());
 
     // The file of a trading day.
     QString filePath(const QString& tradingDay) const;
@@ -55,6 +62,14 @@ private:
     QString dayLocked() const;
     bool openLocked(const QString& day);
     void closeLocked();
+    // "yyyy-MM-dd hh:mm:ss.zzz" of the clock's instant, local time from a
+    // zone offset asked once a minute.
+    QString stampLocked();
+    // The trading day, or before one is known the date of the stamp.
+    QString dayOfStampLocked(const QString& stamp) const;
+    // Writes and flushes one line; false (and logged once) when it fails.
+    bool appendLocked(const QByteArray& line, const QString& day, bool& opened, QString& failure);
+    bool finish(bool opened, const QString& day, const QString& failure);
 
     mutable std::mutex m_mutex; // guards everything below
     QString m_folder;
@@ -62,4 +77,6 @@ private:
     QString m_openDay;
     std::FILE* m_file = nullptr;
     bool m_failureLogged = false;
+    qint64 m_offsetMinute = -1; // the UTC minute m_offsetMs is of
+    qint64 m_offsetMs = 0;
 };

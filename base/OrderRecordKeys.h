@@ -33,6 +33,10 @@ inline const QString QuerySessionId = QStringLiteral("SessionId");
 // Added by the panel for the order guard's counts: the time condition of the
 // order (field 12 of "OnRtnOrder", byte 108 of mt5RtnOrder): "1" immediate.
 inline const QString TimeCondition = QStringLiteral("TimeCondition");
+// Added by the panel for the order history's order type, with the time
+// condition: the volume condition (field 14 of "OnRtnOrder", byte 118 of
+// mt5RtnOrder): "1" any volume, "2" a least volume, "3" the whole volume.
+inline const QString VolumeCondition = QStringLiteral("VolumeCondition");
 
 // Only in a working-orders row: lots still waiting.
 inline const QString PendingVolume = QStringLiteral("PendingVolume");

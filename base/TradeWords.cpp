@@ -74,4 +74,17 @@ QString offsetOfCode(const QString& code)
     return offsetOfCode(code, code);
 }
 
+QString orderTypeOfConditions(const QString& timeCondition, const QString& volumeCondition)
+{
+    if (timeCondition == QLatin1String("3"))
+        return QStringLiteral("普通");
+    if (timeCondition != QLatin1String("1"))
+        return QString();
+    if (volumeCondition == QLatin1String("1") || volumeCondition == QLatin1String("2"))
+        return QStringLiteral("FAK");
+    if (volumeCondition == QLatin1String("3"))
+        return QStringLiteral("FOK");
+    return QString();
+}
+
 } // namespace TradeWords

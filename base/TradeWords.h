@@ -2,8 +2,8 @@
 
 #include <QString>
 
-// The direction and offset words every grid, message and ticket shows, written
-// once. A caller that meets a code it does not know decides what to show.
+// The direction, offset and order-type words every grid, message and ticket
+// shows, written once. A caller that meets a code it does not know decides what to show.
 namespace TradeWords {
 
 QString buy();            // 买, the side of a row
@@ -22,5 +22,11 @@ QString directionOfCode(const QString& code);
 // shows as it came.
 QString offsetOfCode(const QString& code, const QString& unknown);
 QString offsetOfCode(const QString& code);
+
+// The order type an order record's time and volume conditions make: "3" (the
+// day) 普通; "1" (immediate) with volume "1" (any) or "2" (a least volume)
+// FAK, with "3" (the whole volume) FOK. Any other pair, a missing condition
+// included, gives an empty text: the record does not say.
+QString orderTypeOfConditions(const QString& timeCondition, const QString& volumeCondition);
 
 } // namespace TradeWords

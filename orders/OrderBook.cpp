@@ -34,10 +34,11 @@ std::tuple<int, int, int> progress(const OrderBook::Record& r)
 OrderBook::Record keptFields(const OrderBook::Record& r)
 {
     static const QString keys[] = {
-        OrderKey::Direction,    OrderKey::InsertDate,          OrderKey::InsertTime,
-        OrderKey::InstrumentID, OrderKey::LimitPrice,          OrderKey::Offset,
-        OrderKey::OrderRef,     OrderKey::OrderStatus,         OrderKey::OrderSysID,
-        OrderKey::StatusMsg,    OrderKey::VolumeTotalOriginal, OrderKey::VolumeTraded,
+        OrderKey::Direction,     OrderKey::InsertDate,          OrderKey::InsertTime,
+        OrderKey::InstrumentID,  OrderKey::LimitPrice,          OrderKey::Offset,
+        OrderKey::OrderRef,      OrderKey::OrderStatus,         OrderKey::OrderSysID,
+        OrderKey::StatusMsg,     OrderKey::VolumeTotalOriginal, OrderKey::VolumeTraded,
+        OrderKey::TimeCondition, OrderKey::VolumeCondition, // the order type
     };
     OrderBook::Record kept;
     for (const QString& key : keys) {

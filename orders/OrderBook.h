@@ -24,7 +24,8 @@
 //
 // Of each record it keeps the fields the order grids show (number, contract,
 // direction, offset, status and its message, price, lots ordered and
-// traded, insert date and time, reference).
+// traded, insert date and time, reference, the time and volume conditions
+// of its order type).
 class OrderBook {
 public:
     using Record = QMap<QString, QString>;

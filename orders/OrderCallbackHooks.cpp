@@ -25,4 +25,6 @@ void hookFills(CallbackDispatcher::Targets& targets, fillGrid& fills)
 {
     fillGrid* f = &fills;
     targets.updateFillRecord = [f](const CallbackDispatcher::Record& r) { f->updateFillRecord(r); };
+    targets.beginFillRun = [f] { f->beginCallbackRun(); };
+    targets.endFillRun = [f] { f->endCallbackRun(); };
 }

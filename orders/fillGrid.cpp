@@ -58,6 +58,8 @@ fillGrid::fillGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentCon
     m_rows = new GridRowIndex(m_tableWidget, {TradeId}, this);
 }
 
+fillGrid::~fillGrid() = default;
+
 void fillGrid::updateFillRecord(const QMap<QString, QString>& tradeRecord)
 {
     if (tradeRecord.isEmpty())
@@ -68,8 +70,16 @@ void fillGrid::updateFillRecord(const QMap<QString, QString>& tradeRecord)
         return;
     }
 
-    SortingPause pause(m_tableWidget);
     int row = m_rows->rowOf(tradeId);
+    if (m_run && row >= 0 && movesRow(row, tradeRecord)) {
+        // A row whose time changes would have moved before the fills after
+        // it came: the run sorts now and goes on from this fill.
+        const std::unique_ptr<SortingPause> run = std::move(m_run);
+        endPause(*run);
+        row = m_rows->rowOf(tradeId);
+    }
+    // Within a run the run's pause holds the rows; the run sorts once at its end.
+    SortingPause pause(m_tableWidget, !m_run);
     if (row < 0) {
         m_tableWidget->insertRow(0);
         row = 0;
@@ -79,19 +89,48 @@ void fillGrid::updateFillRecord(const QMap<QString, QString>& tradeRecord)
     // By trade time, not by where the rows stand: the user may have sorted by another column.
     while (m_tableWidget->rowCount() > m_rowLimit)
         m_tableWidget->removeRow(oldestRow());
+    endPause(pause);
+    if (m_runOpen && !m_run)
+        m_run = std::make_unique<SortingPause>(m_tableWidget);
+}
 
-    if (pause.paused()) {
-        QHeaderView* header = m_tableWidget->horizontalHeader();
-        const bool byTradeTime =
-            header->sortIndicatorSection() == TradeTime && header->sortIndicatorOrder() == Qt::DescendingOrder;
-        // The pause ends with a sort by the indicator; sorted by trade time
-        // already, a second stable sort would change nothing.
-        pause.resume();
-        if (!byTradeTime) {
-            m_tableWidget->sortItems(TradeTime, Qt::DescendingOrder);
-            header->setSortIndicator(TradeTime, Qt::DescendingOrder);
-        }
+void fillGrid::endPause(SortingPause& pause)
+{
+    if (!pause.paused())
+        return;
+    QHeaderView* header = m_tableWidget->horizontalHeader();
+    const bool byTradeTime =
+        header->sortIndicatorSection() == TradeTime && header->sortIndicatorOrder() == Qt::DescendingOrder;
+    // The pause ends with a sort by the indicator; sorted by trade time
+    // already, a second stable sort would change nothing.
+    pause.resume();
+    if (!byTradeTime) {
+        m_tableWidget->sortItems(TradeTime, Qt::DescendingOrder);
+        header->setSortIndicator(TradeTime, Qt::DescendingOrder);
     }
+}
+
+bool fillGrid::movesRow(int row, const QMap<QString, QString>& tradeRecord) const
+{
+    QString tradeTime = tradeRecord.value(TradeKey::TradeTime);
+    if (tradeTime.isEmpty())
+        tradeTime = tradeRecord.value(TradeKey::InsertTime);
+    return OrderCells::timeSortKeyOf(m_tableWidget, row, TradeTime) !=
+           OrderCells::timeSortKey(QString(), tradeTime, Clock::now());
+}
+
+void fillGrid::beginCallbackRun()
+{
+    m_runOpen = true;
+}
+
+void fillGrid::endCallbackRun()
+{
+    m_runOpen = false;
+    if (!m_run)
+        return;
+    const std::unique_ptr<SortingPause> run = std::move(m_run);
+    endPause(*run);
 }
 
 void fillGrid::fillRow(int row, const QMap<QString, QString>& r)

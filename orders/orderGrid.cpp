@@ -65,6 +65,7 @@ const QVector<GridColumn>& orderGrid::columns()
             {InsertTime, QStringLiteral("报单时间"), 95, K::Time, OrderKey::InsertTime, OrderKey::InsertDate},
             {TradeTime, QStringLiteral("成交时间"), 100, K::Text},
             {Exchange, QStringLiteral("交易所"), 80, K::Text},
+            {OrderType, QStringLiteral("订单类型"), 80, K::Text, QString(), QString(), true},
         },
         ColumnCount);
     return table;
@@ -198,6 +199,14 @@ void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
                             OrderCells::timeSortKey(date, time));
     GridKit::putCell(m_tableWidget, row, TradeTime, cols, QString());
     GridKit::putCell(m_tableWidget, row, Exchange, cols, m_config->exchangeDisplayName(contract));
+    const QString timeCondition = r.value(OrderKey::TimeCondition);
+    const QString volumeCondition = r.value(OrderKey::VolumeCondition);
+    const QString orderType = TradeWords::orderTypeOfConditions(timeCondition, volumeCondition);
+    // A record without conditions (an older library's) shows no type; conditions the panel cannot read are said.
+    if (orderType.isEmpty() && !(timeCondition.isEmpty() && volumeCondition.isEmpty()))
+        qDebug() << "orderGrid::updateOrderRow - 订单类型未知:" << orderSysId << "TimeCondition:" << timeCondition
+                 << "VolumeCondition:" << volumeCondition;
+    GridKit::putCell(m_tableWidget, row, OrderType, cols, orderType);
     hideUnusedColumns();
 }
 
@@ -225,7 +234,7 @@ void orderGrid::updateOrdersFromQuery(std::vector<mt5RtnOrder> rtnOrders)
     QList<QMap<QString, QString>> answer;
     answer.reserve(static_cast<int>(rtnOrders.size()));
     for (const mt5RtnOrder& order : rtnOrders) {
-        const QMap<QString, QString> record = orderRecordFromRtnOrder(order);
+        const QMap<QString, QString> record = orderRecordWithConditions(order);
         qDebug() << "Processing order:" << record.value(OrderKey::InstrumentID)
                  << "OrderSysID:" << record.value(OrderKey::OrderSysID)
                  << "Status:" << record.value(OrderKey::OrderStatus);

@@ -42,6 +42,8 @@ public:
         InsertTime,
         TradeTime,
         Exchange,
+        // Added after the first layouts were saved: at the end, hidden until shown.
+        OrderType, // 普通, FAK or FOK, from the time and volume conditions
         ColumnCount
     };
     static const QVector<GridColumn>& columns();

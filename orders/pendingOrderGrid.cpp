@@ -141,9 +141,15 @@ pendingOrderGrid::pendingOrderGrid(QWidget* parent) : baseWidget(parent), m_conf
     connect(m_tableWidget->horizontalHeader(), &QHeaderView::sortIndicatorChanged, this,
             &pendingOrderGrid::onSortIndicatorChanged);
     m_rows = new GridRowIndex(m_tableWidget, {OrderSysId}, this);
+    watchWorkingOrders();
 }
 
-pendingOrderGrid::~pendingOrderGrid() = default;
+pendingOrderGrid::~pendingOrderGrid()
+{
+    // The table goes with the widget's children, after this part of the grid:
+    // its last row changes must not reach a signal of the grid that has gone.
+    m_tableWidget->model()->disconnect(this);
+}
 
 void pendingOrderGrid::beginCallbackRun()
 {
@@ -515,13 +521,19 @@ void pendingOrderGrid::onCancelClicked()
     // Taken before the modal warning: callbacks may change the grid while it is open.
     const QString id = m_selectedOrderSysId;
     const QString contract = m_selectedInstrumentId;
+    sendCancel(id, contract);
+}
+
+bool pendingOrderGrid::sendCancel(const QString& id, const QString& contract)
+{
     const QString exchange = m_config->exchangeOf(contract);
     if (!m_cancelCheck)
         warnWhenOverCancelThreshold();
     else if (!m_cancelCheck(exchange, contract, id))
-        return;
+        return false;
     emit cancelOrder(exchange, contract, id);
     qDebug() << "撤单 - 编号:" << id << "合约:" << contract << "交易所:" << exchange;
+    return true;
 }
 
 void pendingOrderGrid::onCancelAllClicked()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/GridColumn.h"
+#include "orders/WorkingOrder.h"
 #include "widgets/baseWidget.h"
 
 #include <QMap>
@@ -61,6 +62,8 @@ public:
     QTableWidget* table() const { return m_tableWidget; }
     QPushButton* cancelButton() const { return m_cancelButton; }
     QPushButton* cancelAllButton() const { return m_cancelAllButton; }
+    // The working orders as the rows show them, for the ticket's fast paths.
+    WorkingOrders workingOrders() const;
 
     // The order guard, asked before each cancel (false keeps the order) and
     // before 全撤 of several orders; without it the cancel threshold warns as before.
@@ -75,6 +78,10 @@ public slots:
     void retainOrders(const QStringList& orderSysIds);
     // Rows shown before the catalogue knew their contract get its names and decimals.
     void refreshFallbackRows();
+    // The contract's newest working order, cancelled as 撤单 cancels the pick.
+    void cancelLastOrderOf(const QString& contract);
+    // Every working order of the contract, as 全撤 cancels them.
+    void cancelOrdersOf(const QString& contract);
 
 private slots:
     void onCancelClicked();
@@ -91,6 +98,8 @@ signals:
                           const QString& direction);
     void removePendingOrder(const QString& orderSysID);
     void selectedOrderChanged(const QString& orderSysId, const QString& instrumentId);
+    // A row came, went or changed (many in a storm: a receiver that reads them all coalesces).
+    void workingOrdersChanged();
 
 protected:
     void addGridMenuEntries(QMenu* menu, QTableWidget* table, int row) override;
@@ -114,6 +123,10 @@ private:
     bool sortedNewestFirst() const;
     void removeRowAt(int row);
     QString cellText(int row, int column) const;
+    // Emits workingOrdersChanged for every change of the rows.
+    void watchWorkingOrders();
+    // A cancel of one order, after the checks of 撤单; false when they stop it.
+    bool sendCancel(const QString& orderSysId, const QString& contract);
 
     CancelCheck m_cancelCheck;
     CancelAllCheck m_cancelAllCheck;

@@ -5,6 +5,7 @@
 #include "positions/AmountFormat.h"
 #include "positions/ClosePreset.h"
 #include "positions/PositionCells.h"
+#include "positions/PositionMenuEntries.h"
 #include "widgets/GridKit.h"
 #include "widgets/GridRowIndex.h"
 #include "widgets/SortedBatch.h"
@@ -374,4 +375,13 @@ void positionGrid::onCellClicked(int row, int /*column*/)
     emit positionClickedWithOffsetInfo(contract, preset.volume, buySell, preset.offsetMode, preset.closeTodayEnabled,
                                        preset.closeEnabled, today, old);
     emit positionClicked(contract, 0, buySell);
+}
+
+void positionGrid::addGridMenuEntries(QMenu* menu, QTableWidget* table, int row)
+{
+    PositionMenuEntries::add(
+        menu, table, row,
+        {[this](const QString& contract) { emit closePositionRequested(contract); },
+         [this](const QString& contract, bool longSide) { emit reversePositionRequested(contract, longSide); },
+         [this] { emit closeAllPositionsRequested(); }});
 }

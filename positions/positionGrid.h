@@ -63,6 +63,10 @@ public:
     void emitTotals();
 
 signals:
+    // The grid's menu: 平仓 of the row's contract, 反手 of the row's side, 清仓 of every position.
+    void closePositionRequested(const QString& contract);
+    void reversePositionRequested(const QString& contract, bool longSide);
+    void closeAllPositionsRequested();
     void positionClicked(QString symbol, int volume, QString direction);
     void totalPositionDataUpdated(double totalFloatProfit, double totalPositionProfit, double totalMargin);
     void positionClickedWithOffsetInfo(QString contract, int volume, QString buySell, int offsetMode,
@@ -81,6 +85,9 @@ public slots:
 
 private slots:
     void onCellClicked(int row, int column);
+
+protected:
+    void addGridMenuEntries(QMenu* menu, QTableWidget* table, int row) override;
 
 private:
     // Folds the keys again (unless already folded), runs the margin pass, fills

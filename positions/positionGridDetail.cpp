@@ -4,6 +4,7 @@
 #include "catalogue/InstrumentConfig.h"
 #include "positions/AmountFormat.h"
 #include "positions/PositionCells.h"
+#include "positions/PositionMenuEntries.h"
 #include "widgets/GridKit.h"
 #include "widgets/GridRowIndex.h"
 #include "widgets/SortedBatch.h"
@@ -249,4 +250,13 @@ void positionGridDetail::onCellClicked(int row, int /*column*/)
     if (!contract || !direction || !volume)
         return;
     emit positionClicked(contract->text(), lotsForTicket(lotsOf(volume->text())), buySellOf(direction->text()));
+}
+
+void positionGridDetail::addGridMenuEntries(QMenu* menu, QTableWidget* table, int row)
+{
+    PositionMenuEntries::add(
+        menu, table, row,
+        {[this](const QString& contract) { emit closePositionRequested(contract); },
+         [this](const QString& contract, bool longSide) { emit reversePositionRequested(contract, longSide); },
+         [this] { emit closeAllPositionsRequested(); }});
 }

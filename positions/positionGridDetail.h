@@ -72,6 +72,10 @@ public slots:
     void onCataloguePublished();
 
 signals:
+    // The grid's menu: 平仓 of the row's contract, 反手 of the row's side, 清仓 of every position.
+    void closePositionRequested(const QString& contract);
+    void reversePositionRequested(const QString& contract, bool longSide);
+    void closeAllPositionsRequested();
     void positionDetailUpdated(QMap<QString, QString> positionData);
     void positionDetailUpdatedProfit(QMap<QString, QString> positionData);
     void positionDetailRemoved(QString contract, QString direction, QString tradeID);
@@ -85,6 +89,9 @@ signals:
 
 private slots:
     void onCellClicked(int row, int column);
+
+protected:
+    void addGridMenuEntries(QMenu* menu, QTableWidget* table, int row) override;
 
 private:
     // Inside a run: opens its sorted runs on the grids, once.

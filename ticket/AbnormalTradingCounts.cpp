@@ -91,14 +91,23 @@ bool AbnormalTradingCounts::isDayEndExpiry(const Record& order)
     return time > QLatin1String("15:15:00") && time < QLatin1String("20:55:00");
 }
 
-bool AbnormalTradingCounts::countsAsCancel(const Record& order)
+namespace {
+
+bool cancelCounts(const QString& status, const QString& timeCondition, const AbnormalTradingCounts::Record& order)
 {
-    if (field(order, OrderKey::OrderStatus) != QLatin1String("5"))
+    if (status != QLatin1String("5"))
         return false;
     // An immediate order's remainder goes by the exchange's hand, not the trader's.
-    if (field(order, OrderKey::TimeCondition) == QLatin1String("1"))
+    if (timeCondition == QLatin1String("1"))
         return false;
-    return !isDayEndExpiry(order);
+    return !AbnormalTradingCounts::isDayEndExpiry(order);
+}
+
+} // namespace
+
+bool AbnormalTradingCounts::countsAsCancel(const Record& order)
+{
+    return cancelCounts(field(order, OrderKey::OrderStatus), field(order, OrderKey::TimeCondition), order);
 }
 
 bool AbnormalTradingCounts::isLargeCancel(const Record& order, int largeOrderLots)
@@ -118,49 +127,79 @@ void AbnormalTradingCounts::apply(const OrderMark& mark, int sign)
         counts.limitHitCancels += sign;
 }
 
-void AbnormalTradingCounts::addOrder(const Record& order)
+QString AbnormalTradingCounts::contractKey(const QString& contract)
+{
+    auto it = m_counts.find(contract);
+    if (it == m_counts.end())
+        it = m_counts.insert(contract, Counts());
+    return it.key();
+}
+
+bool AbnormalTradingCounts::addOrder(const Record& order)
+{
+    return addOrder(order, field(order, OrderKey::TimeCondition));
+}
+
+bool AbnormalTradingCounts::addOrder(const Record& order, const QString& timeCondition)
 {
     const QString id = field(order, OrderKey::OrderSysID);
     const QString contract = field(order, OrderKey::InstrumentID);
     if (id.isEmpty() || contract.isEmpty())
-        return;
-    QString exchange = field(order, OrderKey::ExchangeID);
-    if (exchange.isEmpty())
-        exchange = field(order, OrderKey::QueryExchangeId);
-    if (exchange.isEmpty() && m_exchangeOf)
-        exchange = m_exchangeOf(contract);
+        return false;
     OrderMark mark;
-    mark.contract = contract;
-    mark.cancel = countsAsCancel(order);
-    mark.large = isLargeCancel(order, ExchangeRules::of(exchange).largeOrderLots);
-    mark.cancelKey = sessionOrderKey(field(order, OrderKey::CancelTime));
-    const QString hitKey = m_limitHitKeys.value(contract);
-    // A cancel in the second of the hit counts: the line is not to be crossed unseen.
-    mark.afterLimitHit = mark.cancel && !hitKey.isEmpty() && !mark.cancelKey.isEmpty() && mark.cancelKey >= hitKey;
-    const auto known = m_orders.constFind(id);
-    if (known != m_orders.constEnd()) {
+    mark.contract = contractKey(contract);
+    mark.cancel = cancelCounts(field(order, OrderKey::OrderStatus), timeCondition.trimmed(), order);
+    if (mark.cancel) {
+        // The exchange (for its large size) only matters to a cancel.
+        QString exchange = field(order, OrderKey::ExchangeID);
+        if (exchange.isEmpty())
+            exchange = field(order, OrderKey::QueryExchangeId);
+        if (exchange.isEmpty() && m_exchangeOf)
+            exchange = m_exchangeOf(contract);
+        const int largeOrderLots = ExchangeRules::of(exchange).largeOrderLots;
+        mark.large = largeOrderLots > 0 && field(order, OrderKey::VolumeTotalOriginal).toLongLong() >= largeOrderLots;
+    }
+    if (mark.cancel) {
+        mark.cancelKey = sessionOrderKey(field(order, OrderKey::CancelTime));
+        const QString hitKey = m_limitHitKeys.value(contract);
+        // A cancel in the second of the hit counts: the line is not to be crossed unseen.
+        mark.afterLimitHit = !hitKey.isEmpty() && !mark.cancelKey.isEmpty() && mark.cancelKey >= hitKey;
+    }
+    bool changed = mark.cancel || mark.large;
+    const auto known = m_orders.find(id);
+    if (known != m_orders.end()) {
         // A cancelled order stays cancelled: a record that says less is an older one.
         if (known->cancel && !mark.cancel)
-            return;
+            return false;
+        if (known->contract == mark.contract && known->cancel == mark.cancel && known->large == mark.large &&
+            known->afterLimitHit == mark.afterLimitHit)
+            return false;
+        changed = changed || known->cancel || known->large;
         apply(*known, -1);
+        *known = mark;
+    } else {
+        m_orders.insert(id, mark);
     }
-    m_orders.insert(id, mark);
     apply(mark, +1);
+    return changed;
 }
 
-void AbnormalTradingCounts::addTrade(const Record& trade)
+bool AbnormalTradingCounts::addTrade(const Record& trade)
 {
     const QString id = field(trade, TradeKey::TradeID);
     const QString contract = field(trade, TradeKey::InstrumentID);
     const QString direction = field(trade, TradeKey::Direction);
     if (id.isEmpty() || contract.isEmpty() || direction.isEmpty())
-        return;
+        return false;
+    const quint8 side = direction == QLatin1String("0") ? 1 : direction == QLatin1String("1") ? 2 : 4;
     // Trade numbers are the exchange's per contract.
-    QSet<QString>& sides = m_tradeSides[contract + QLatin1Char('\n') + id];
-    const bool wasBoth = sides.size() > 1;
-    sides.insert(direction);
-    if (!wasBoth && sides.size() > 1)
-        ++m_counts[contract].selfTrades;
+    quint8& sides = m_tradeSides[contractKey(contract)][id];
+    const bool wasBoth = (sides & (sides - 1)) != 0;
+    sides |= side;
+    if (wasBoth || (sides & (sides - 1)) == 0)
+        return false;
+    ++m_counts[contract].selfTrades;
+    return true;
 }
 
 AbnormalTradingCounts::Counts AbnormalTradingCounts::of(const QString& contract) const

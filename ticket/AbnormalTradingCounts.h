@@ -2,7 +2,6 @@
 
 #include <QHash>
 #include <QMap>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -45,9 +44,12 @@ public:
 
     // An order record (keys of the order query and the order callback); a
     // later record of the same order replaces what the earlier one counted.
-    void addOrder(const Record& order);
-    // A fill ("TradeID", "Direction", "InstrumentID").
-    void addTrade(const Record& trade);
+    // True when a contract's counts changed.
+    bool addOrder(const Record& order);
+    // The same for a record whose time condition comes apart from it.
+    bool addOrder(const Record& order, const QString& timeCondition);
+    // A fill ("TradeID", "Direction", "InstrumentID"); true when it made a self-trade.
+    bool addTrade(const Record& trade);
 
     Counts of(const QString& contract) const;
 
@@ -85,10 +87,15 @@ private:
     };
     void apply(const OrderMark& mark, int sign);
 
+    // The contract's own key in m_counts, so that a day of orders shares one text per contract.
+    QString contractKey(const QString& contract);
+
     QString m_tradingDay;
-    QHash<QString, OrderMark> m_orders;         // by order number
-    QHash<QString, QSet<QString>> m_tradeSides; // trade number -> directions seen
-    QHash<QString, Counts> m_counts;            // by contract
-    QHash<QString, QString> m_limitHitKeys;     // by contract: sessionOrderKey of the hit
+    QHash<QString, OrderMark> m_orders; // by order number
+    // contract -> trade number -> the directions seen (bit 0 buy, bit 1 sell,
+    // bit 2 any other): a fill's trace is a hash node, not a set of texts.
+    QHash<QString, QHash<QString, quint8>> m_tradeSides;
+    QHash<QString, Counts> m_counts;        // by contract
+    QHash<QString, QString> m_limitHitKeys; // by contract: sessionOrderKey of the hit
     std::function<QString(const QString&)> m_exchangeOf;
 };

@@ -109,6 +109,7 @@ void DepthLadder::buildRows()
             volume->setAlignment(Qt::AlignCenter);
             volume->setStyleSheet(DisplayStyle::themed(valueStyle));
             row->addWidget(volume);
+            row->addWidget(ownMarkLabel(price));
         } else {
             row->addSpacing(80);
         }
@@ -149,6 +150,7 @@ void DepthLadder::showRecord(const QMap<QString, QString>& record, bool moveLast
     if (moveLast)
         m_lastPriceLabel->setText(rows.lastPrice);
     m_preSettle = numberOf(record.value(QuoteKey::PreSettle)).value_or(0.0);
+    refreshOwnMarks();
 }
 
 void DepthLadder::showBest(const QString& upperLimit, const QString& lowerLimit, const QString& buy1Price,
@@ -160,6 +162,7 @@ void DepthLadder::showBest(const QString& upperLimit, const QString& lowerLimit,
     m_buyVolumeLabels[0]->setText(buy1Volume);
     m_sellPriceLabels[5]->setText(sell1Price);
     m_sellVolumeLabels[5]->setText(sell1Volume);
+    refreshOwnMarks();
 }
 
 void DepthLadder::setContractInfo(const QString& text)
@@ -177,6 +180,7 @@ void DepthLadder::clear()
     m_contractInfoLabel->clear();
     m_lastPriceLabel->clear();
     m_preSettle = 0.0;
+    refreshOwnMarks();
 }
 
 void DepthLadder::noteLive(const QString& contract)
@@ -244,6 +248,21 @@ QString DepthLadder::lastPriceText() const
 
 bool DepthLadder::eventFilter(QObject* watched, QEvent* event)
 {
+    if (event->type() == QEvent::MouseButtonDblClick) {
+        auto* label = qobject_cast<QLabel*>(watched);
+        if (label && label->property(kPriceTypeProperty).isValid()) {
+            const auto price = positiveNumberOf(label->text());
+            if (price) {
+                // A double-click is clicks too: it offers the price as a click does.
+                emit priceClicked(*price);
+                const bool bidSide = label->property(kPriceTypeProperty).toString() == QLatin1String("buy");
+                const int level = label->property(kLevelProperty).toInt();
+                if ((bidSide && level < 5) || (!bidSide && level > 0))
+                    emit levelDoubleClicked(bidSide, *price);
+            }
+            return true;
+        }
+    }
     if (event->type() == QEvent::MouseButtonPress) {
         auto* label = qobject_cast<QLabel*>(watched);
         if (label && label->property(kPriceTypeProperty).isValid()) {
@@ -257,4 +276,36 @@ bool DepthLadder::eventFilter(QObject* watched, QEvent* event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+QLabel* DepthLadder::ownMarkLabel(QLabel* priceLabel)
+{
+    auto* mark = new QLabel(this);
+    const bool buy = priceLabel->property(kPriceTypeProperty).toString() == QLatin1String("buy");
+    mark->setObjectName(priceLabel->objectName().replace(QStringLiteral("Price"), QStringLiteral("Own")));
+    mark->setFixedWidth(50);
+    // The side's colour, as the ladder's rows have it, in the theme shown.
+    mark->setStyleSheet(
+        DisplayStyle::themed(QStringLiteral("color: %1; font-size: 13px; font-weight: bold;")
+                                 .arg(ThemeColours::lightName(buy ? ThemeColour::Down : ThemeColour::Up))));
+    mark->setAlignment(Qt::AlignCenter);
+    mark->hide();
+    m_ownMarkLabels.insert(priceLabel, mark);
+    return mark;
+}
+
+void DepthLadder::showOwnMarks(const LadderMarks& marks)
+{
+    m_ownMarks = marks;
+    refreshOwnMarks();
+}
+
+void DepthLadder::refreshOwnMarks()
+{
+    for (auto it = m_ownMarkLabels.constBegin(); it != m_ownMarkLabels.constEnd(); ++it) {
+        const bool buy = it.key()->property(kPriceTypeProperty).toString() == QLatin1String("buy");
+        const int lots = m_ownMarks.lotsAt(buy, numberOf(it.key()->text()).value_or(0.0));
+        it.value()->setText(LadderMarks::markText(lots));
+        it.value()->setVisible(lots > 0);
+    }
 }

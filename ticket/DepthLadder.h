@@ -1,5 +1,8 @@
 #pragma once
 
+#include "ticket/LadderMarks.h"
+
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QSet>
@@ -40,10 +43,14 @@ public:
     QString upperLimitText() const;
     QString lowerLimitText() const;
     QString lastPriceText() const;
+    // The lots of the trader's own working orders, beside the prices they work at.
+    void showOwnMarks(const LadderMarks& marks);
 
 signals:
     // A click on a ladder price that reads as a price above 0.
     void priceClicked(double price);
+    // A double-click on a level's price (the limit rows are no levels): bidSide for 买1..买5.
+    void levelDoubleClicked(bool bidSide, double price);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -54,6 +61,9 @@ private:
     static constexpr const char* kLevelProperty = "level";
 
     void buildRows();
+    // The own-order mark beside a price label; none for the last-price row.
+    QLabel* ownMarkLabel(QLabel* priceLabel);
+    void refreshOwnMarks();
 
     QLabel* m_contractInfoLabel = nullptr;
     QLabel* m_lastPriceLabel = nullptr;
@@ -65,4 +75,6 @@ private:
     double m_preSettle = 0.0;       // reference of the price colours
     bool m_hadFeedDrop = false;     // the market-data connection has been down
     QSet<QString> m_freshSinceDrop; // contracts with a live record since the drop
+    LadderMarks m_ownMarks;
+    QHash<QLabel*, QLabel*> m_ownMarkLabels; // price label -> its mark
 };

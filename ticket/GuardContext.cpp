@@ -109,14 +109,21 @@ std::optional<GateWorkingOrder> GuardContext::workingOrder(const QString& orderS
 
 void GuardContext::countOrder(const Record& order)
 {
-    m_counts.addOrder(order);
-    emit countsChanged(order.value(OrderKey::InstrumentID).trimmed());
+    if (m_counts.addOrder(order))
+        emit countsChanged(order.value(OrderKey::InstrumentID).trimmed());
+}
+
+void GuardContext::countOrder(const Record& order, const QString& timeCondition)
+{
+    // A storm of callbacks that counts nothing new (most of them) tells the ticket nothing.
+    if (m_counts.addOrder(order, timeCondition))
+        emit countsChanged(order.value(OrderKey::InstrumentID).trimmed());
 }
 
 void GuardContext::countTrade(const Record& trade)
 {
-    m_counts.addTrade(trade);
-    emit countsChanged(trade.value(TradeKey::InstrumentID).trimmed());
+    if (m_counts.addTrade(trade))
+        emit countsChanged(trade.value(TradeKey::InstrumentID).trimmed());
 }
 
 GuardContext::Record GuardContext::queriedOrderRecord(const mt5RtnOrder& order)

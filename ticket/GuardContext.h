@@ -38,6 +38,8 @@ public:
     void retainWorkingOrders(const QStringList& orderSysIds);
     // Every order callback (time condition from its field 12) and every fill, for the counts.
     void countOrder(const Record& order);
+    // The same, the time condition given apart from a record that lacks it.
+    void countOrder(const Record& order, const QString& timeCondition);
     void countTrade(const Record& trade);
     // The day's orders of an order query.
     void countQueriedOrders(const std::vector<mt5RtnOrder>& orders);

@@ -33,6 +33,7 @@ placeOrder::placeOrder(QWidget* parent)
                        "QLabel, QLineEdit, QComboBox, QPushButton, QRadioButton { font-size: 16px; }")));
 
     buildControls();
+    buildFastEntry();
     m_ladder = new DepthLadder(this);
 
     auto* layout = new QHBoxLayout(this);
@@ -45,6 +46,7 @@ placeOrder::placeOrder(QWidget* parent)
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
 
     connectControls();
+    connectFastEntry();
     // The checked price type rules the price box from the first tick on.
     onPriceTypeChanged(m_picker->priceTypeId());
     updateLadderTones();
@@ -113,6 +115,8 @@ QWidget* placeOrder::buildFormColumn()
     typeColumn->addWidget(m_entry->orderTypeEdit());
     contractRow->addLayout(typeColumn);
     form->addLayout(contractRow);
+    // In the form column: the ladder's column sets the ticket's height, the form's has room.
+    form->addWidget(m_positionLine);
 
     auto* directionRow = new QHBoxLayout;
     directionRow->addWidget(m_picker->directionLabel());
@@ -125,6 +129,7 @@ QWidget* placeOrder::buildFormColumn()
     offsetRow->addWidget(m_picker->offsetRadio(OffsetPricePicker::Offset::Open));
     offsetRow->addWidget(m_picker->offsetRadio(OffsetPricePicker::Offset::CloseToday));
     offsetRow->addWidget(m_picker->offsetRadio(OffsetPricePicker::Offset::Close));
+    offsetRow->addWidget(m_autoPlanLabel);
     form->addLayout(offsetRow);
 
     auto* volumeRow = new QHBoxLayout;
@@ -155,7 +160,10 @@ QWidget* placeOrder::buildFormColumn()
     form->addLayout(priceTypes);
     form->addSpacing(10);
 
-    form->addWidget(m_submitButton);
+    auto* submitRow = new QHBoxLayout;
+    submitRow->addWidget(m_submitButton);
+    submitRow->addWidget(buildFastButtons());
+    form->addLayout(submitRow);
 
     auto* marginRow = new QHBoxLayout;
     marginRow->addWidget(m_marginCaption);
@@ -207,6 +215,7 @@ void placeOrder::updateSideStyles()
 void placeOrder::onOffsetLabelClicked()
 {
     m_picker->toggleOffsetLabel();
+    showAutoOffsets();
 }
 
 SymbolSelectorPanel* placeOrder::symbolSelector() const

@@ -1,6 +1,11 @@
 #pragma once
 
 #include "catalogue/MarketQuote.h"
+#include "orders/WorkingOrder.h"
+#include "ticket/ClosePlan.h"
+#include "ticket/FastEntryOptions.h"
+#include "ticket/LadderMarks.h"
+#include "ticket/SentCloses.h"
 #include "ticket/TicketOrder.h"
 #include "ticket/TicketRules.h"
 #include "widgets/baseWidget.h"
@@ -10,6 +15,7 @@
 #include <QPair>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 class ContractEntry;
@@ -20,6 +26,7 @@ class OrderEntry;
 class GuardContext;
 class OrderSubmission;
 class SymbolSelectorPanel;
+class QKeyEvent;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -64,6 +71,15 @@ public:
 
     QString currentExchange() const;
 
+    // Fast entry: the keys, click-to-trade and whether 自动 is on, from the
+    // options file's "fastEntry" section. The first options, and a change of
+    // 自动's option, turn 自动 to the options' choice.
+    void setFastEntryOptions(const FastEntryOptions& options);
+    const FastEntryOptions& fastEntryOptions() const { return m_fastEntry; }
+    // Where the ticket reads the trader's working orders (the working orders grid).
+    void setWorkingOrdersSource(std::function<WorkingOrders()> source);
+    bool autoOffsetOn() const;
+
 signals:
     void symbolSelected(QString symbol, QString name);
     void marketDataReadyQuick(QList<QMap<QString, QString>> data);
@@ -74,6 +90,11 @@ signals:
     // direct calls (see OrderSubmission), never through this signal.
     void sendOrderLimit(QString instrumentId, char buySell, char openClose, double price, int volume, QString orderRef,
                         char hedge);
+    // Esc and Ctrl+Esc: the newest, or every, working order of the contract in the box.
+    void cancelLastOrderRequested(const QString& contract);
+    void cancelContractOrdersRequested(const QString& contract);
+    // What a fast path sent, or why it sent nothing, for the status bar and the log grid.
+    void fastEntryStatus(const QString& text);
 
 public slots:
     void onMarketDataReady(const MarketQuoteBatch& data);
@@ -109,6 +130,18 @@ public slots:
     // The market-data connection: while it is down the ladder's numbers are old.
     void onMarketDataConnectionChanged(bool isConnected);
 
+    // The working orders changed: the ladder's marks and 自动's closes follow (coalesced).
+    void onWorkingOrdersChanged();
+    // 平仓: both sides of the contract's position at the opponent price.
+    void closePositionOf(const QString& contract);
+    // 反手: one side closed and the same lots opened on the other side.
+    void reversePositionOf(const QString& contract, bool longSide);
+    // 清仓: every position, after one confirmation that lists the orders.
+    void closeAllPositions();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildControls();
     void connectControls();
@@ -140,6 +173,33 @@ private:
     void presetClose(const QString& contract, bool longPosition, int offsetMode, int volume);
     void updateLadderTones();
 
+    // Fast entry (placeOrderFastEntry.cpp).
+    void buildFastEntry();
+    // The fast paths follow the boxes, the positions and the working orders; the keys are read on every child.
+    void connectFastEntry();
+    QWidget* buildFastButtons();
+    void refreshPositionLine();
+    bool handleFastKey(QObject* watched, QKeyEvent* event);
+    bool fastKeysBlocked() const;
+    void runKeyAction(TicketKeys::Action action);
+    void stepPrice(int ticks);
+    void tradeAtLadderLevel(bool bidSide, double price);
+    // With 自动 on the panel's offsets, else the order as it is; then the one submission path.
+    void sendWithOffsets(const TicketOrder& order);
+    void sendPlanned(const ClosePlan::Result& plan, TicketOrder::Origin origin);
+    // 下单 from the button or a key: the ticket's order, with 自动's offsets when it is on.
+    void sendFromTicket(TicketOrder::Origin origin);
+    // Through the one submission path; the status line lists what went.
+    void submitOrders(const QVector<TicketOrder>& orders);
+    void submitThrough(const QVector<TicketOrder>& orders);
+    // With 自动 on, the offset radios show what 下单 would send.
+    void showAutoOffsets();
+    QVector<TicketOrder> autoOffsetOrders(const TicketOrder& order) const;
+    // The grid's working orders with the closes just sent that it does not show yet.
+    WorkingOrders workingOrders() const;
+    ClosePlan::Market closeMarket() const;
+    void reverseTicketPosition();
+
     InstrumentConfig* m_config = nullptr;
     // The parts, each owning its controls.
     ContractEntry* m_entry = nullptr;
@@ -162,4 +222,15 @@ private:
     QString m_offsetContract;        // code the side, offset and lots were set for
     bool m_presetting = false;       // a position preset sets the volume itself
     bool m_submittingSymbol = false; // a submission is respelling the code box
+
+    FastEntryOptions m_fastEntry;
+    bool m_fastEntrySet = false; // the options have been given once
+    std::function<WorkingOrders()> m_workingOrders;
+    mutable SentCloses m_sentCloses; // forgets what the grid or the positions show
+    bool m_ownMarksDue = false;
+    QLabel* m_positionLine = nullptr;
+    QLabel* m_autoPlanLabel = nullptr;
+    QPushButton* m_closePositionButton = nullptr;
+    QPushButton* m_reverseButton = nullptr;
+    QPushButton* m_closeAllButton = nullptr;
 };

@@ -35,7 +35,7 @@ TicketOrder placeOrder::ticketOrder() const
 
 void placeOrder::onSubmitOrderClicked()
 {
-    m_submission->submit(ticketOrder());
+    sendFromTicket(TicketOrder::Origin::Ticket);
 }
 
 void placeOrder::onOrderResult(int result, const QString& symbol, double price, int volume)

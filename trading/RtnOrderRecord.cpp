@@ -52,3 +52,11 @@ QMap<QString, QString> orderRecordFromRtnOrder(const mt5RtnOrder& order)
     record.insert(OrderKey::InstrumentID, fieldText(order.InstrumentID));
     return record;
 }
+
+QMap<QString, QString> orderRecordWithConditions(const mt5RtnOrder& order)
+{
+    QMap<QString, QString> record = orderRecordFromRtnOrder(order);
+    record.insert(OrderKey::TimeCondition, codeText(order.TimeCondition));
+    record.insert(OrderKey::VolumeCondition, codeText(order.VolumeCondition));
+    return record;
+}

@@ -12,3 +12,8 @@
 // format with 6 significant digits; a NUL code character gives an empty text,
 // any other is carried through as it is.
 QMap<QString, QString> orderRecordFromRtnOrder(const mt5RtnOrder& order);
+
+// The same record with the order's time and volume conditions
+// (OrderKey::TimeCondition, OrderKey::VolumeCondition), which tell the order
+// history its order type; a NUL condition gives an empty text.
+QMap<QString, QString> orderRecordWithConditions(const mt5RtnOrder& order);

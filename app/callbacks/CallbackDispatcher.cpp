@@ -11,7 +11,6 @@
 #include "catalogue/InstrumentConfig.h"
 
 #include <QDebug>
-#include <QJsonObject>
 #include <QObject>
 #include <QTimer>
 
@@ -120,6 +119,7 @@ template <typename It> It CallbackDispatcher::dispatchRun(It first, It last, std
     // snapshot and the totals as they are after the details before it.
     // Nothing else reads the order grids, so one order run covers the rest.
     const bool orderRuns = m_targets.beginOrderRun && m_targets.endOrderRun;
+    const bool fillRuns = m_targets.beginFillRun && m_targets.endFillRun;
     bool inRun = false;
     std::size_t done = 0;
     It at = first;
@@ -135,6 +135,10 @@ template <typename It> It CallbackDispatcher::dispatchRun(It first, It last, std
             m_targets.beginOrderRun();
             m_inOrderRun = true;
         }
+        if (fillRuns && !m_inFillRun && d.type == CallbackMessageType::Trade) {
+            m_targets.beginFillRun();
+            m_inFillRun = true;
+        }
         dispatch(d);
         ++at;
         if (++done >= maxRecords ||
@@ -148,6 +152,10 @@ template <typename It> It CallbackDispatcher::dispatchRun(It first, It last, std
 
 void CallbackDispatcher::endOrderRun()
 {
+    if (m_inFillRun) {
+        m_inFillRun = false;
+        m_targets.endFillRun();
+    }
     if (!m_inOrderRun)
         return;
     m_inOrderRun = false;
@@ -258,17 +266,12 @@ void CallbackDispatcher::handleCommissionRate(const CallbackDatagram& d)
 
 namespace {
 
-// The journal's line of a callback: its kind and its record as the panel read it.
-void journalCallback(const char* kind, const CallbackDispatcher::Record& record)
+// The journal's line of a callback: its kind and its record as the panel read
+// it, extraKey (a field the record lacks) set to extraValue when given.
+void journalCallback(const char* kind, const CallbackDispatcher::Record& record, const QString& extraKey = QString(),
+                     const QString& extraValue = QString())
 {
-    // A storm of callbacks builds no lines for a journal that is not open.
-    if (!OrderJournal::instance()->isOpen())
-        return;
-    QJsonObject fields;
-    for (auto it = record.constBegin(); it != record.constEnd(); ++it)
-        fields.insert(it.key(), it.value());
-    OrderJournal::instance()->write(
-        QJsonObject{{QStringLiteral("kind"), QString::fromLatin1(kind)}, {QStringLiteral("record"), fields}});
+    OrderJournal::instance()->writeRecord(QLatin1String(kind), record, extraKey, extraValue);
 }
 
 } // namespace
@@ -299,11 +302,12 @@ void CallbackDispatcher::handleOrder(const CallbackDatagram& d, const QString& q
     const QString status = r.value(OrderKey::OrderStatus);
     InstrumentConfig* config = InstrumentConfig::instance();
     if (m_targets.orderSeen || OrderJournal::instance()->isOpen()) {
-        Record seen = r;
-        seen.insert(OrderKey::TimeCondition, d.fields.value(12));
-        journalCallback("order", seen);
+        // The record itself lacks the time condition; neither the journal nor
+        // the guard keeps the record, so it is not copied to add it.
+        const QString timeCondition = d.fields.value(12);
+        journalCallback("order", r, OrderKey::TimeCondition, timeCondition);
         if (m_targets.orderSeen)
-            m_targets.orderSeen(seen);
+            m_targets.orderSeen(r, timeCondition);
     }
 
     // Before the first order query the callbacks replay the day: count only.
@@ -323,14 +327,18 @@ void CallbackDispatcher::handleOrder(const CallbackDatagram& d, const QString& q
 
     // A callback read before an order query's answer was applied may be older
     // than that answer: the book keeps the grids from stepping back.
-    const bool shown = newer && (!m_targets.acceptOrderCallback || m_targets.acceptOrderCallback(r));
+    // The order history and its book also keep the conditions that make the order type.
+    Record typed = r;
+    typed.insert(OrderKey::TimeCondition, d.fields.value(12));
+    typed.insert(OrderKey::VolumeCondition, d.fields.value(14));
+    const bool shown = newer && (!m_targets.acceptOrderCallback || m_targets.acceptOrderCallback(typed));
     if (newer && !shown)
         qDebug() << "order callback older than the order query's answer, grids keep it:" << orderSysId << status;
     if (shown && reachesWorkingOrders(status) && m_targets.updateOrder)
         m_targets.updateOrder(r);
     if (shown && (status != QLatin1String("a") || r.value(OrderKey::Offset) == QLatin1String("1")) &&
         m_targets.addOrderRecord)
-        m_targets.addOrderRecord(r);
+        m_targets.addOrderRecord(typed);
     if (status == QLatin1String("3"))
         markAccountRequery(Clock::currentMSecsSinceEpoch());
 

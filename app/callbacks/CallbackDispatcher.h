@@ -34,18 +34,23 @@ public:
         std::function<void(const QString& contract)> subscribeContract;
         // order views
         std::function<void(const Record&)> updateFillRecord;
-        std::function<void(const Record&)> updateOrder;    // working orders
-        std::function<void(const Record&)> addOrderRecord; // order history
-        // The day's order book: false when the callback is behind what it holds
+        std::function<void(const Record&)> updateOrder; // working orders
+        // order history: the record with "TimeCondition" (field 12) and "VolumeCondition" (field 14)
+        std::function<void(const Record&)> addOrderRecord;
+        // The day's order book (the order history's record): false when the callback is behind what it holds
         // (an order query showed a later state); the grids then keep theirs.
         std::function<bool(const Record&)> acceptOrderCallback;
         // Around a hand-over that holds order callbacks, so the two order grids
         // sort once for all of them.
         std::function<void()> beginOrderRun;
         std::function<void()> endOrderRun;
-        // The order guard's counts: every order callback (its record with
-        // "TimeCondition", field 12) and every fill, live or replayed.
-        std::function<void(const Record&)> orderSeen;
+        // The same for the fills grid, from the first fill of a hand-over.
+        std::function<void()> beginFillRun;
+        std::function<void()> endFillRun;
+        // The order guard's counts: every order callback (its record and its
+        // "TimeCondition", field 12, which the record lacks) and every fill,
+        // live or replayed.
+        std::function<void(const Record&, const QString& timeCondition)> orderSeen;
         std::function<void(const Record&)> tradeSeen;
         // status bar and log grid
         std::function<void(const QString& message, bool isError)> showStatusMessage;
@@ -144,11 +149,12 @@ private:
     bool m_accountRequeryDue = false;
     bool m_positionRequeryDue = false;
 
-    // Ends the order run under way, if any.
+    // Ends the order run and the fill run under way, if any.
     void endOrderRun();
     // An order run is open: from the first order callback of a hand-over
-    // until its last slice.
+    // until its last slice; a fill run likewise from its first fill.
     bool m_inOrderRun = false;
+    bool m_inFillRun = false;
 
     std::vector<CallbackDatagram> m_queue;
     std::size_t m_next = 0;

@@ -146,7 +146,12 @@ void writeStatusMessage(QLabel* messageLabel, logGrid* grid, const QString& mess
     const QString time = statusMessageTime(now);
     if (messageLabel) {
         messageLabel->setText(statusMessageText(time, message));
-        messageLabel->setStyleSheet(DisplayStyle::themed(statusMessageStyle(isError)));
+        // Setting a sheet polishes the label again even when it is the same
+        // one: in a storm of callbacks, one message each, that was most of a
+        // message's cost.
+        const QString style = DisplayStyle::themed(statusMessageStyle(isError));
+        if (messageLabel->styleSheet() != style)
+            messageLabel->setStyleSheet(style);
     }
     if (grid)
         grid->appendLogRow(time, message, isError);

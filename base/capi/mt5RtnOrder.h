@@ -20,7 +20,9 @@ struct mt5RtnOrder {
     double LimitPrice;                // 96
     std::int32_t VolumeTotalOriginal; // 104
     char TimeCondition;               // 108: '1' immediate (FAK, FOK, market), '3' the day
-    char reserved3[76];
+    char reserved3[9];
+    char VolumeCondition; // 118: '1' any volume (FAK), '2' a least volume, '3' the whole volume (FOK)
+    char reserved3b[66];
     char ExchangeID[9]; // 185
     char reserved4[102];
     char OrderSysID[21]; // 296
@@ -52,6 +54,7 @@ static_assert(offsetof(mt5RtnOrder, CombOffsetFlag) == 86, "CombOffsetFlag");
 static_assert(offsetof(mt5RtnOrder, LimitPrice) == 96, "LimitPrice");
 static_assert(offsetof(mt5RtnOrder, VolumeTotalOriginal) == 104, "VolumeTotalOriginal");
 static_assert(offsetof(mt5RtnOrder, TimeCondition) == 108, "TimeCondition");
+static_assert(offsetof(mt5RtnOrder, VolumeCondition) == 118, "VolumeCondition");
 static_assert(offsetof(mt5RtnOrder, ExchangeID) == 185, "ExchangeID");
 static_assert(offsetof(mt5RtnOrder, OrderSysID) == 296, "OrderSysID");
 static_assert(offsetof(mt5RtnOrder, OrderStatus) == 318, "OrderStatus");

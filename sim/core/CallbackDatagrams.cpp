@@ -61,12 +61,12 @@ QString CallbackDatagrams::timeConditionOf(const QJsonObject& o)
                : QStringLiteral("3");
 }
 
-namespace {
-
-QString volumeCondition(const QJsonObject& o)
+QString CallbackDatagrams::volumeConditionOf(const QJsonObject& o)
 {
     return str(o, "timeInForce") == QLatin1String("FOK") ? QStringLiteral("3") : QStringLiteral("1");
 }
+
+namespace {
 
 QString localId(const QString& orderSysId)
 {
@@ -243,7 +243,7 @@ QByteArray CallbackDatagrams::rtnOrder(const QJsonObject& o, const Identity& who
     f.setInt(11, volume);
     f.set(12, timeConditionOf(o));
     f.set(13, ""); // good-till date
-    f.set(14, volumeCondition(o));
+    f.set(14, volumeConditionOf(o));
     f.set(15, "1"); // least volume
     f.set(16, "1"); // contingent condition: immediately
     f.set(17, "0"); // stop price
@@ -356,7 +356,7 @@ QByteArray CallbackDatagrams::errRtnOrderInsert(const QJsonObject& r, const Iden
     f.setInt(11, r.value(QStringLiteral("volume")).toInt());
     f.set(12, timeConditionOf(r));
     f.set(13, "");
-    f.set(14, volumeCondition(r));
+    f.set(14, volumeConditionOf(r));
     f.set(15, "1");
     f.set(16, "1");
     f.set(17, "0");

@@ -43,5 +43,7 @@ public:
     static QString paddedOrderSysId(const QString& orderSysId);
     // "1" for an immediate order (FAK, FOK, market), "3" for a day order.
     static QString timeConditionOf(const QJsonObject& order);
+    // "3" (the whole volume) for a FOK order, "1" (any volume) for every other.
+    static QString volumeConditionOf(const QJsonObject& order);
     static QStringList fields(const QByteArray& datagram); // for tests and diagnostics
 };

@@ -24,6 +24,7 @@ mt5RtnOrder OrderRecordFill::fromJson(const QJsonObject& o)
     record.LimitPrice = o.value(QStringLiteral("limitPrice")).toDouble();
     record.VolumeTotalOriginal = o.value(QStringLiteral("volume")).toInt();
     record.TimeCondition = CallbackDatagrams::timeConditionOf(o).at(0).toLatin1();
+    record.VolumeCondition = CallbackDatagrams::volumeConditionOf(o).at(0).toLatin1();
     GbkText::copyTo(record.ExchangeID, sizeof record.ExchangeID, text("exchange"));
     GbkText::copyTo(record.OrderSysID, sizeof record.OrderSysID,
                     CallbackDatagrams::paddedOrderSysId(text("orderSysId")));

@@ -160,6 +160,7 @@ private slots:
     void defaultLayoutRestoresTheBuiltInSizes();
     void columnChoiceSavedAndRestored();
     void layoutOfFewerColumnsIsRestored();
+    void orderHistoryChoiceOfFewerColumnsIsRestored();
     void everyGridHasTheMenu();
     void refreshAndRollSignsShareOneRequeryASecond();
 
@@ -1274,6 +1275,58 @@ void WindowTest::layoutOfFewerColumnsIsRestored()
     QCOMPARE(table->horizontalHeader()->visualIndex(fillGrid::OrderSysId), int(fillGrid::OrderSysId));
     QVERIFY(table->isColumnHidden(fillGrid::OrderSysId));
     QVERIFY(table->isColumnHidden(fillGrid::Fee));
+}
+
+void WindowTest::orderHistoryChoiceOfFewerColumnsIsRestored()
+{
+    {
+        auto window = showWindow();
+        QVERIFY(window);
+        window->close();
+    }
+    // The trader's choice as a panel wrote it before the order history had its
+    // order type: 买卖 hidden, the average price shown.
+    QFile file(layoutPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonObject grids = root.value(QStringLiteral("grids")).toObject();
+    QJsonObject history = grids.value(QStringLiteral("orderHistory")).toObject();
+    QJsonArray widths;
+    QJsonArray order;
+    for (int column = 0; column < orderGrid::OrderType; ++column) {
+        widths.append(column == orderGrid::Contract ? 123 : 90);
+        order.append(column);
+    }
+    history.insert(QStringLiteral("widths"), widths);
+    history.insert(QStringLiteral("order"), order);
+    history.insert(QStringLiteral("hidden"), QJsonArray{int(orderGrid::Direction), int(orderGrid::TradeTime)});
+    grids.insert(QStringLiteral("orderHistory"), history);
+    root.insert(QStringLiteral("grids"), grids);
+    QVERIFY(writeFile(layoutPath(), QJsonDocument(root).toJson()));
+
+    auto again = showWindow();
+    QVERIFY(again);
+    QVERIFY(again->layoutRestored());
+    QTableWidget* table = again->orderTabs()->orderHistory()->table();
+    QCOMPARE(table->columnWidth(orderGrid::Contract), 123);
+    QVERIFY(table->isColumnHidden(orderGrid::Direction));
+    QVERIFY(!table->isColumnHidden(orderGrid::AveragePrice));
+    // The column the file does not know stays last and hidden.
+    QCOMPARE(table->horizontalHeader()->visualIndex(orderGrid::OrderType), int(orderGrid::OrderType));
+    QVERIFY(table->isColumnHidden(orderGrid::OrderType));
+
+    // Once shown, it is saved with the choice and comes back shown.
+    toggleColumn(again->orderTabs()->orderHistory(), table, QStringLiteral("订单类型"));
+    QVERIFY(!table->isColumnHidden(orderGrid::OrderType));
+    again->close();
+    again.reset();
+    auto third = showWindow();
+    QVERIFY(third);
+    QVERIFY(third->layoutRestored());
+    QTableWidget* restored = third->orderTabs()->orderHistory()->table();
+    QVERIFY(!restored->isColumnHidden(orderGrid::OrderType));
+    QVERIFY(restored->isColumnHidden(orderGrid::Direction));
 }
 
 void WindowTest::everyGridHasTheMenu()

@@ -1,4 +1,4 @@
-// The direction and offset words of the library's codes, and what an unknown code shows.
+// The direction, offset and order-type words of the library's codes, and what an unknown code shows.
 #include "base/TradeWords.h"
 
 #include <QtTest>
@@ -54,6 +54,54 @@ private slots:
         QFETCH(QString, withEmptyFallback);
         QCOMPARE(TradeWords::offsetOfCode(code), shown);
         QCOMPARE(TradeWords::offsetOfCode(code, QString()), withEmptyFallback);
+    }
+
+    void orderTypeOfConditions_data()
+    {
+        QTest::addColumn<QString>("timeCondition");
+        QTest::addColumn<QString>("volumeCondition");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("day, any volume") << "3"
+                                         << "1" << QStringLiteral("普通");
+        QTest::newRow("day, whole volume") << "3"
+                                           << "3" << QStringLiteral("普通");
+        QTest::newRow("day, no volume condition") << "3"
+                                                  << "" << QStringLiteral("普通");
+        QTest::newRow("immediate, any volume") << "1"
+                                               << "1"
+                                               << "FAK";
+        QTest::newRow("immediate, a least volume") << "1"
+                                                   << "2"
+                                                   << "FAK";
+        QTest::newRow("immediate, whole volume") << "1"
+                                                 << "3"
+                                                 << "FOK";
+        // Without the volume condition FAK and FOK cannot be told apart.
+        QTest::newRow("immediate, no volume condition") << "1"
+                                                        << ""
+                                                        << "";
+        QTest::newRow("immediate, unknown volume condition") << "1"
+                                                             << "9"
+                                                             << "";
+        QTest::newRow("no time condition") << ""
+                                           << "3"
+                                           << "";
+        QTest::newRow("good till a date") << "4"
+                                          << "1"
+                                          << "";
+        QTest::newRow("padded code") << " 1"
+                                     << "3"
+                                     << "";
+        QTest::newRow("conditions swapped") << "2"
+                                            << "1"
+                                            << "";
+    }
+    void orderTypeOfConditions()
+    {
+        QFETCH(QString, timeCondition);
+        QFETCH(QString, volumeCondition);
+        QFETCH(QString, shown);
+        QCOMPARE(TradeWords::orderTypeOfConditions(timeCondition, volumeCondition), shown);
     }
 
     // The order words and the row words name the same sides.

@@ -65,6 +65,9 @@ private slots:
     void orderNumbersSortByValue();
     void insertTimesSortByTheMomentNotTheText();
     void hiddenColumns();
+    void orderTypeIsHiddenAtTheEnd();
+    void orderTypeOfQueryAnswer_data();
+    void orderTypeOfQueryAnswer();
     void tabs();
 
 private:
@@ -380,6 +383,66 @@ void OrderGridTest::hiddenColumns()
     QVERIFY(grid.table()->isColumnHidden(orderGrid::AveragePrice));
     QVERIFY(grid.table()->isColumnHidden(orderGrid::TradeTime));
     QCOMPARE(grid.table()->horizontalHeader()->sortIndicatorSection(), int(orderGrid::InsertTime));
+}
+
+void OrderGridTest::orderTypeIsHiddenAtTheEnd()
+{
+    orderGrid grid;
+    QMap<QString, QString> record = callbackRecord("1", "3");
+    record.insert("TimeCondition", "1");
+    record.insert("VolumeCondition", "3");
+    grid.addOrderRecord(record);
+    // Added after layouts were first saved: last, and hidden until the trader shows it.
+    QCOMPARE(int(orderGrid::OrderType), grid.table()->columnCount() - 1);
+    QVERIFY(grid.table()->isColumnHidden(orderGrid::OrderType));
+    QCOMPARE(grid.table()->horizontalHeaderItem(orderGrid::OrderType)->text(), QStringLiteral("订单类型"));
+    QCOMPARE(grid.table()->horizontalHeaderItem(orderGrid::Exchange)->text(), QStringLiteral("交易所"));
+    QCOMPARE(cellText(grid.table(), 0, orderGrid::OrderType), QStringLiteral("FOK"));
+    QVERIFY(!grid.shownHeaders(grid.table()).contains(QStringLiteral("订单类型")));
+    grid.setColumnShown(grid.table(), orderGrid::OrderType, true);
+    QCOMPARE(grid.shownHeaders(grid.table()).last(), QStringLiteral("订单类型"));
+    // Shown by the trader, it stays shown when the next order comes.
+    QMap<QString, QString> later = callbackRecord("2", "3");
+    later.insert("InsertTime", "10:00:09");
+    grid.addOrderRecord(later);
+    QVERIFY(!grid.table()->isColumnHidden(orderGrid::OrderType));
+    // A record without conditions says no type.
+    QCOMPARE(cellText(grid.table(), 0, orderGrid::OrderSysId), QStringLiteral("2"));
+    QCOMPARE(cellText(grid.table(), 0, orderGrid::OrderType), QString());
+}
+
+void OrderGridTest::orderTypeOfQueryAnswer_data()
+{
+    QTest::addColumn<char>("timeCondition");
+    QTest::addColumn<char>("volumeCondition");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the day") << '3' << '1' << QStringLiteral("普通");
+    QTest::newRow("FAK") << '1' << '1' << "FAK";
+    QTest::newRow("FAK with a least volume") << '1' << '2' << "FAK";
+    QTest::newRow("FOK") << '1' << '3' << "FOK";
+    QTest::newRow("no volume condition") << '1' << '\0' << "";
+    QTest::newRow("no conditions") << '\0' << '\0' << "";
+}
+
+void OrderGridTest::orderTypeOfQueryAnswer()
+{
+    QFETCH(char, timeCondition);
+    QFETCH(char, volumeCondition);
+    QFETCH(QString, shown);
+    mt5RtnOrder o = rtnOrder("1001", '3', "10:00:01");
+    o.TimeCondition = timeCondition;
+    o.VolumeCondition = volumeCondition;
+    orderGrid grid;
+    QSignalSpy pending(&grid, &orderGrid::addPendingOrder);
+    grid.updateOrdersFromQuery({o, rtnOrder("1002", '0', "10:00:02")});
+    QCOMPARE(grid.table()->rowCount(), 2);
+    QCOMPARE(cellText(grid.table(), 1, orderGrid::OrderSysId), QStringLiteral("1001"));
+    QCOMPARE(cellText(grid.table(), 1, orderGrid::OrderType), shown);
+    QCOMPARE(cellText(grid.table(), 0, orderGrid::OrderType), QString());
+    // The working-orders grid gets the same texts as before.
+    QCOMPARE(pending.size(), 1);
+    using Record = QMap<QString, QString>;
+    QVERIFY(!pending.first().at(0).value<Record>().contains("VolumeCondition"));
 }
 
 void OrderGridTest::tabs()

@@ -94,6 +94,8 @@ private slots:
     void newerCallbacksOutliveAnOlderAnswer();
     void cancelAllAfterAnAnswerSendsOnlyWorkingOrders();
     void rowsOfALateCatalogueAreRefreshed();
+    void orderTypeOutlivesAnAnswer_data();
+    void orderTypeOutlivesAnAnswer();
 
 private:
     QTemporaryDir m_dir;
@@ -289,6 +291,60 @@ void OrderReconcileTest::rowsOfALateCatalogueAreRefreshed()
     const int workingUnknown = views.working.findRowByOrderSysId(QStringLiteral("1002"));
     QCOMPARE(cellText(views.working.table(), workingUnknown, pendingOrderGrid::Name), QString("XX999"));
     QCOMPARE(cellText(views.working.table(), workingUnknown, pendingOrderGrid::Price), QString("12.50"));
+}
+
+void OrderReconcileTest::orderTypeOutlivesAnAnswer_data()
+{
+    QTest::addColumn<QString>("timeCondition");
+    QTest::addColumn<QString>("volumeCondition");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("the day") << "3"
+                             << "1" << QStringLiteral("普通");
+    QTest::newRow("FAK") << "1"
+                         << "1"
+                         << "FAK";
+    QTest::newRow("FOK") << "1"
+                         << "3"
+                         << "FOK";
+    QTest::newRow("immediate without a volume condition") << "1"
+                                                          << ""
+                                                          << "";
+    QTest::newRow("no conditions") << ""
+                                   << ""
+                                   << "";
+}
+
+void OrderReconcileTest::orderTypeOutlivesAnAnswer()
+{
+    QFETCH(QString, timeCondition);
+    QFETCH(QString, volumeCondition);
+    QFETCH(QString, shown);
+    OrderViews views;
+    const auto typeOf = [&views] { return cellText(views.history.table(), 0, orderGrid::OrderType); };
+
+    views.queryStarts();
+    Order order;
+    order.timeCondition = timeCondition;
+    order.volumeCondition = volumeCondition;
+    order.volume = QStringLiteral("4");
+    views.dispatcher.processDatagram(order.bytes());
+    QCOMPARE(views.historyRows(), QStringLiteral("1001:未成交"));
+    QCOMPARE(typeOf(), shown);
+
+    // An answer taken before that callback, the order still submitted there and
+    // its record without conditions: the callback's record stays, with its type.
+    views.answer(QStringLiteral("1001:a"));
+    QCOMPARE(views.historyRows(), QStringLiteral("1001:未成交"));
+    QCOMPARE(typeOf(), shown);
+
+    // A later answer with the order cancelled: its own record's conditions.
+    views.queryStarts();
+    mt5RtnOrder cancelled = rtnOrder("1001", '5', "10:00:01", 4);
+    cancelled.TimeCondition = timeCondition.isEmpty() ? '\0' : timeCondition.at(0).toLatin1();
+    cancelled.VolumeCondition = volumeCondition.isEmpty() ? '\0' : volumeCondition.at(0).toLatin1();
+    views.history.updateOrdersFromQuery({cancelled});
+    QCOMPARE(views.historyRows(), QStringLiteral("1001:已撤单"));
+    QCOMPARE(typeOf(), shown);
 }
 
 QTEST_MAIN(OrderReconcileTest)

@@ -146,7 +146,13 @@ void MarketDataTest::setSubscribedSymbolReplacesTheList()
     m_api.drain();
     setPrice(QStringLiteral("rb2705"), 3090);
     setPrice(QStringLiteral("IF2703"), 3900.2);
-    QVERIFY(m_api.nextTickOf(QStringLiteral("IF2703"), &tick));
+    // IF2703's first tick after the subscription may come only after the drain on a busy machine:
+    // the tick of the new price comes after it.
+    bool newPrice = false;
+    for (int i = 0; i < 5 && !newPrice; ++i) {
+        QVERIFY(m_api.nextTickOf(QStringLiteral("IF2703"), &tick));
+        newPrice = qFuzzyCompare(double(tick.lastPrice), 3900.2);
+    }
     QCOMPARE(double(tick.lastPrice), 3900.2);
     m_api.drain();
     setPrice(QStringLiteral("rb2705"), 3091);

@@ -82,6 +82,8 @@ private slots:
     void numbersAreDecimalTexts_data();
     void numbersAreDecimalTexts();
     void orderRecordOffsets();
+    void orderRecordConditions_data();
+    void orderRecordConditions();
     void orderRecordTextsStayInsideTheirFields();
     void tickRecordOffsets();
 };
@@ -321,6 +323,42 @@ void RecordsTest::orderRecordOffsets()
     const char* bytes = reinterpret_cast<const char*>(&record);
     QCOMPARE(bytes[0], '\0');
     QCOMPARE(bytes[851], '\0');
+}
+
+void RecordsTest::orderRecordConditions_data()
+{
+    QTest::addColumn<QString>("priceType");
+    QTest::addColumn<QString>("timeInForce");
+    QTest::addColumn<char>("timeCondition");
+    QTest::addColumn<char>("volumeCondition");
+    QTest::newRow("limit, the day") << "limit"
+                                    << "GFD" << '3' << '1';
+    QTest::newRow("limit FAK") << "limit"
+                               << "FAK" << '1' << '1';
+    QTest::newRow("limit FOK") << "limit"
+                               << "FOK" << '1' << '3';
+    QTest::newRow("market") << "market"
+                            << "GFD" << '1' << '1';
+    QTest::newRow("market FOK") << "market"
+                                << "FOK" << '1' << '3';
+}
+
+void RecordsTest::orderRecordConditions()
+{
+    QFETCH(QString, priceType);
+    QFETCH(QString, timeInForce);
+    QJsonObject o = order();
+    o.insert(QStringLiteral("priceType"), priceType);
+    o.insert(QStringLiteral("timeInForce"), timeInForce);
+    const mt5RtnOrder record = OrderRecordFill::fromJson(o);
+    QTEST(valueAt<char>(&record, 108), "timeCondition");
+    QTEST(valueAt<char>(&record, 118), "volumeCondition");
+    // The same conditions as the order's callback.
+    const QStringList fields = fieldsOf(CallbackDatagrams::rtnOrder(o, who()));
+    QCOMPARE(fields.value(12), QString(QChar::fromLatin1(valueAt<char>(&record, 108))));
+    QCOMPARE(fields.value(14), QString(QChar::fromLatin1(valueAt<char>(&record, 118))));
+    // The good-till date between them stays empty.
+    QCOMPARE(textAt(&record, 109, 9), QString());
 }
 
 void RecordsTest::orderRecordTextsStayInsideTheirFields()

@@ -48,6 +48,8 @@ struct Order {
     QString updateTime = QStringLiteral("10:00:01");
     QString cancelTime;
     QString statusMsg = QStringLiteral("未成交");
+    QString timeCondition;   // field 12: "3" the day, "1" immediate
+    QString volumeCondition; // field 14: "1" any volume, "3" the whole volume
     int fieldCount = 52;
 
     QByteArray bytes() const
@@ -59,6 +61,8 @@ struct Order {
                          {9, hedge},
                          {10, price},
                          {11, volume},
+                         {12, timeCondition},
+                         {14, volumeCondition},
                          {23, exchange},
                          {33, orderSysId},
                          {35, status},

@@ -162,6 +162,46 @@ private slots:
         QCOMPARE(record.value(key), expected);
     }
 
+    void conditionsAtTheirBytes_data()
+    {
+        QTest::addColumn<char>("timeByte");
+        QTest::addColumn<char>("volumeByte");
+        QTest::addColumn<QString>("timeCondition");
+        QTest::addColumn<QString>("volumeCondition");
+        QTest::newRow("day order") << '3' << '1' << "3"
+                                   << "1";
+        QTest::newRow("FAK") << '1' << '1' << "1"
+                             << "1";
+        QTest::newRow("FOK") << '1' << '3' << "1"
+                             << "3";
+        QTest::newRow("NUL bytes read as empty") << '\0' << '\0' << ""
+                                                 << "";
+        QTest::newRow("volume condition left NUL") << '1' << '\0' << "1"
+                                                   << "";
+    }
+
+    void conditionsAtTheirBytes()
+    {
+        QFETCH(char, timeByte);
+        QFETCH(char, volumeByte);
+        // Written at their offsets, between the library's filler bytes.
+        mt5RtnOrder order = sampleOrder();
+        QByteArray bytes(reinterpret_cast<const char*>(&order), int(sizeof order));
+        bytes[108] = timeByte;
+        bytes[118] = volumeByte;
+        std::memcpy(&order, bytes.constData(), sizeof order);
+
+        const auto record = orderRecordWithConditions(order);
+        QTEST(record.value(QStringLiteral("TimeCondition")), "timeCondition");
+        QTEST(record.value(QStringLiteral("VolumeCondition")), "volumeCondition");
+        // The rest is the plain record, which itself stays without them.
+        QMap<QString, QString> rest = record;
+        rest.remove(QStringLiteral("TimeCondition"));
+        rest.remove(QStringLiteral("VolumeCondition"));
+        QCOMPARE(rest, orderRecordFromRtnOrder(order));
+        QVERIFY(!orderRecordFromRtnOrder(order).contains(QStringLiteral("VolumeCondition")));
+    }
+
     void recordsFollowEachOtherWithoutGap()
     {
         // An array as the library fills it: record i starts at byte 852 * i.
