@@ -2,6 +2,7 @@
 // the quotes say the limit was hit, which of the day's cancels count, what the
 // gate says at a cancel, and the hit's moment read back from the day's journal
 // after a restart.
+#include "TestCatalogue.h"
 #include "base/OrderJournal.h"
 #include "catalogue/InstrumentConfig.h"
 #include "ticket/AbnormalTradingCounts.h"
@@ -36,6 +37,18 @@ void addCancels(AbnormalTradingCounts* counts, const QString& prefix, int n, con
         counts->addOrder(
             cancelled(prefix + QString::number(i), start.addSecs(i).toString("hh:mm:ss"), exchange, timeCondition));
     }
+}
+
+MarketQuotePtr quote(const QString& contract, double last, const QString& time, double upper = 6264,
+                     double lower = 5336)
+{
+    auto q = std::make_shared<MarketQuote>();
+    q->contract = contract;
+    q->lastPrice = last;
+    q->upperLimit = upper;
+    q->lowerLimit = lower;
+    q->tradeTime = time;
+    return q;
 }
 
 } // namespace
@@ -205,6 +218,36 @@ private slots:
         counts.setTradingDay("20270104");
         counts.setTradingDay("20270105");
         QCOMPARE(counts.limitHitTime("CF705"), QString());
+    }
+
+    void quotesMarkTheFirstHit()
+    {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        InstrumentConfig::instance()->resetForTesting();
+        QVERIFY(TestCatalogue::load(dir.path(), {"SR705", "rb2705"}));
+        OrderJournal* journal = OrderJournal::instance();
+        journal->resetForTesting();
+        journal->setFolder(dir.path() + "/journal");
+        journal->setTradingDay("20270104");
+
+        GuardContext guard(InstrumentConfig::instance());
+        guard.setTradingDay("20270104");
+        QSignalSpy changed(&guard, &GuardContext::countsChanged);
+        // A price one tick inside the band, then the limit in other bits, then the limit again.
+        guard.onMarketData({quote("SR705", 6263, "09:10:00.500"), quote("rb2705", 3300, "09:10:00.000", 3300, 2900)});
+        QVERIFY(guard.counts().limitHitTime("SR705").isEmpty());
+        guard.onMarketData({quote("SR705", 6264.0000000001, "09:20:01.000")});
+        guard.onMarketData({quote("SR705", 6264, "09:30:00.000")});
+        QCOMPARE(guard.counts().limitHitTime("SR705"), QString("09:20:01"));
+        // SHFE draws no such line: its limit is not marked.
+        QVERIFY(guard.counts().limitHitTime("rb2705").isEmpty());
+        QCOMPARE(changed.count(), 1);
+        journal->resetForTesting();
+
+        const QHash<QString, QString> hits = LimitHitJournal::read(dir.path() + "/journal/20270104.jsonl");
+        QCOMPARE(hits, (QHash<QString, QString>{{"SR705", "09:20:01"}}));
+        InstrumentConfig::instance()->resetForTesting();
     }
 
     void restartReadsTheHitBack()
