@@ -229,6 +229,8 @@ void korvelApp::setupGuard()
     connect(m_orderTab->orderHistory(), &orderGrid::workingOrdersListed, m_guard, &GuardContext::retainWorkingOrders);
     // The day's orders of every order query rebuild the counts.
     connect(m_tradeWorker, &TradeWorker::rtnOrdersReady, m_guard, &GuardContext::countQueriedOrders);
+    // The quotes tell when a contract first hits its price limit.
+    connect(m_marketWorker, &MarketWorker::marketDataReady, m_guard, &GuardContext::onMarketData);
     connect(m_accountCalculator, &accountCalculator::accountDataUpdated, m_guard,
             [this](const QMap<QString, QString>& account) {
                 const auto it = account.constFind(QStringLiteral("available"));

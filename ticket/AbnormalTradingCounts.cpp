@@ -4,6 +4,10 @@
 #include "base/OrderRecordKeys.h"
 #include "base/TradeRecordKeys.h"
 
+#include <QTime>
+
+#include <cmath>
+
 namespace {
 
 QString field(const AbnormalTradingCounts::Record& record, const QString& key)
@@ -25,6 +29,53 @@ void AbnormalTradingCounts::setTradingDay(const QString& tradingDay)
     m_orders.clear();
     m_tradeSides.clear();
     m_counts.clear();
+    m_limitHitKeys.clear();
+}
+
+bool AbnormalTradingCounts::atPriceLimit(double lastPrice, double upperLimit, double lowerLimit, double tickSize)
+{
+    if (!std::isfinite(lastPrice) || !std::isfinite(tickSize) || tickSize <= 0.0 || lastPrice <= 0.0)
+        return false;
+    // Whole ticks: the feed's doubles of one price need not be equal bits.
+    const auto ticks = [tickSize](double price) { return std::llround(price / tickSize); };
+    const qint64 last = ticks(lastPrice);
+    const bool upper = std::isfinite(upperLimit) && upperLimit > 0.0 && last == ticks(upperLimit);
+    const bool lower = std::isfinite(lowerLimit) && lowerLimit > 0.0 && last == ticks(lowerLimit);
+    return upper || lower;
+}
+
+QString AbnormalTradingCounts::sessionOrderKey(const QString& time)
+{
+    const QString text = time.trimmed().left(8);
+    if (!QTime::fromString(text, QStringLiteral("hh:mm:ss")).isValid())
+        return QString();
+    // The night session opens in the evening before the day session.
+    return (text >= QLatin1String("18:00:00") ? QLatin1Char('0') : QLatin1Char('1')) + text;
+}
+
+bool AbnormalTradingCounts::setLimitHit(const QString& contract, const QString& time)
+{
+    const QString key = sessionOrderKey(time);
+    const QString name = contract.trimmed();
+    if (name.isEmpty() || key.isEmpty())
+        return false;
+    const auto known = m_limitHitKeys.constFind(name);
+    if (known != m_limitHitKeys.constEnd() && *known <= key)
+        return true;
+    m_limitHitKeys.insert(name, key);
+    for (OrderMark& mark : m_orders) {
+        if (mark.contract != name)
+            continue;
+        apply(mark, -1);
+        mark.afterLimitHit = mark.cancel && !mark.cancelKey.isEmpty() && mark.cancelKey >= key;
+        apply(mark, +1);
+    }
+    return true;
+}
+
+QString AbnormalTradingCounts::limitHitTime(const QString& contract) const
+{
+    return m_limitHitKeys.value(contract.trimmed()).mid(1);
 }
 
 void AbnormalTradingCounts::setExchangeOf(std::function<QString(const QString&)> exchangeOf)
@@ -72,6 +123,8 @@ void AbnormalTradingCounts::apply(const OrderMark& mark, int sign)
         counts.cancels += sign;
     if (mark.large)
         counts.largeCancels += sign;
+    if (mark.afterLimitHit)
+        counts.limitHitCancels += sign;
 }
 
 QString AbnormalTradingCounts::contractKey(const QString& contract)
@@ -106,13 +159,20 @@ bool AbnormalTradingCounts::addOrder(const Record& order, const QString& timeCon
         const int largeOrderLots = ExchangeRules::of(exchange).largeOrderLots;
         mark.large = largeOrderLots > 0 && field(order, OrderKey::VolumeTotalOriginal).toLongLong() >= largeOrderLots;
     }
+    if (mark.cancel) {
+        mark.cancelKey = sessionOrderKey(field(order, OrderKey::CancelTime));
+        const QString hitKey = m_limitHitKeys.value(contract);
+        // A cancel in the second of the hit counts: the line is not to be crossed unseen.
+        mark.afterLimitHit = !hitKey.isEmpty() && !mark.cancelKey.isEmpty() && mark.cancelKey >= hitKey;
+    }
     bool changed = mark.cancel || mark.large;
     const auto known = m_orders.find(id);
     if (known != m_orders.end()) {
         // A cancelled order stays cancelled: a record that says less is an older one.
         if (known->cancel && !mark.cancel)
             return false;
-        if (known->contract == mark.contract && known->cancel == mark.cancel && known->large == mark.large)
+        if (known->contract == mark.contract && known->cancel == mark.cancel && known->large == mark.large &&
+            known->afterLimitHit == mark.afterLimitHit)
             return false;
         changed = changed || known->cancel || known->large;
         apply(*known, -1);
@@ -144,5 +204,7 @@ bool AbnormalTradingCounts::addTrade(const Record& trade)
 
 AbnormalTradingCounts::Counts AbnormalTradingCounts::of(const QString& contract) const
 {
-    return m_counts.value(contract);
+    Counts counts = m_counts.value(contract);
+    counts.limitHit = m_limitHitKeys.contains(contract);
+    return counts;
 }

@@ -16,7 +16,11 @@
 //   exchange then);
 // - a large cancel is such a cancel of an order of the exchange's large size
 //   (ExchangeRules::largeOrderLots) or more;
-// - a self-trade is a trade whose number the trader holds on both sides.
+// - a self-trade is a trade whose number the trader holds on both sides;
+// - a limit-hit cancel is such a cancel stamped at or after the moment the
+//   contract's last price first stood at its upper or lower limit that day
+//   (told by setLimitHit: the moment is the quote's, not the broker's, so
+//   the panel keeps it in the day's journal for a restart).
 // Built from the broker's answers only (each order record, from an order query
 // or a callback, and each fill), so a restart of the panel that is given the
 // day's orders again counts the same. Records are keyed by order and trade
@@ -29,6 +33,8 @@ public:
         int cancels = 0;
         int largeCancels = 0;
         int selfTrades = 0;
+        int limitHitCancels = 0;
+        bool limitHit = false; // the contract hit its price limit today
     };
 
     // A new trading day empties the counts; the same day keeps them, and so
@@ -47,10 +53,25 @@ public:
 
     Counts of(const QString& contract) const;
 
+    // The contract's last price first stood at a price limit at `time`
+    // ("hh:mm:ss", the exchange's clock); the earliest moment told is kept and
+    // the day's cancels already counted are counted again against it. False
+    // for an empty contract or a time that is not one.
+    bool setLimitHit(const QString& contract, const QString& time);
+    // "hh:mm:ss", or empty when the contract has not hit a limit today.
+    QString limitHitTime(const QString& contract) const;
+
     // The rules, for the tests and the journal.
     static bool countsAsCancel(const Record& order);
     static bool isDayEndExpiry(const Record& order);
     static bool isLargeCancel(const Record& order, int largeOrderLots);
+    // The last price stands at the upper or the lower limit, each rounded to
+    // the tick; never with a tick or a limit that is not a positive price.
+    static bool atPriceLimit(double lastPrice, double upperLimit, double lowerLimit, double tickSize);
+    // "hh:mm:ss" of a trading day, ordered as the day runs: the night session
+    // (from the evening on, past midnight) before the day session. Empty when
+    // the text is not such a time.
+    static QString sessionOrderKey(const QString& time);
 
     // The exchange of a contract, for its large-order size; the record's own
     // "ExchangeId"/"ExchangeID" is used when it has one.
@@ -61,6 +82,8 @@ private:
         QString contract;
         bool cancel = false;
         bool large = false;
+        bool afterLimitHit = false;
+        QString cancelKey; // sessionOrderKey of the cancel time
     };
     void apply(const OrderMark& mark, int sign);
 
@@ -72,6 +95,7 @@ private:
     // contract -> trade number -> the directions seen (bit 0 buy, bit 1 sell,
     // bit 2 any other): a fill's trace is a hash node, not a set of texts.
     QHash<QString, QHash<QString, quint8>> m_tradeSides;
-    QHash<QString, Counts> m_counts; // by contract
+    QHash<QString, Counts> m_counts;        // by contract
+    QHash<QString, QString> m_limitHitKeys; // by contract: sessionOrderKey of the hit
     std::function<QString(const QString&)> m_exchangeOf;
 };

@@ -1,11 +1,17 @@
 #include "ticket/GuardContext.h"
 
+#include "base/Clock.h"
+#include "base/ExchangeRules.h"
+#include "base/OrderJournal.h"
 #include "base/OrderRecordKeys.h"
 #include "base/TradeRecordKeys.h"
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "catalogue/QuoteRecordKeys.h"
+#include "ticket/LimitHitJournal.h"
 #include "trading/RtnOrderRecord.h"
+
+#include <cmath>
 
 namespace {
 
@@ -144,8 +150,38 @@ void GuardContext::setTradingDay(const QString& tradingDay)
 {
     const QString before = m_counts.tradingDay();
     m_counts.setTradingDay(tradingDay);
-    if (m_counts.tradingDay() != before && !before.isEmpty())
+    const QString day = m_counts.tradingDay();
+    if (day != before && OrderJournal::instance()->isOpen()) {
+        const QHash<QString, QString> hits = LimitHitJournal::read(OrderJournal::instance()->filePath(day));
+        for (auto it = hits.constBegin(); it != hits.constEnd(); ++it)
+            m_counts.setLimitHit(it.key(), it.value());
+    }
+    if (day != before && !before.isEmpty())
         emit countsChanged(QString());
+}
+
+void GuardContext::onMarketData(const MarketQuoteBatch& quotes)
+{
+    for (const MarketQuotePtr& quote : quotes) {
+        if (!quote || quote->contract.isEmpty() || !m_counts.limitHitTime(quote->contract).isEmpty())
+            continue;
+        const QString exchange = m_config->exchangeOf(quote->contract);
+        if (ExchangeRules::of(exchange).limitHitCancelLimit <= 0)
+            continue;
+        const double tick = m_config->contractTick(quote->contract).value_or(0.0);
+        if (!AbnormalTradingCounts::atPriceLimit(quote->lastPrice, quote->upperLimit, quote->lowerLimit, tick))
+            continue;
+        // The quote's own time is the exchange's, as the cancel times are.
+        QString time = quote->tradeTime.left(8);
+        if (AbnormalTradingCounts::sessionOrderKey(time).isEmpty())
+            time = Clock::now().time().toString(QStringLiteral("hh:mm:ss"));
+        if (!m_counts.setLimitHit(quote->contract, time))
+            continue;
+        const bool upper = std::llround(quote->lastPrice / tick) == std::llround(quote->upperLimit / tick);
+        LimitHitJournal::write(quote->contract, exchange, upper ? QStringLiteral("upper") : QStringLiteral("lower"),
+                               quote->lastPrice, time);
+        emit countsChanged(quote->contract);
+    }
 }
 
 void GuardContext::setAvailable(std::optional<double> available)

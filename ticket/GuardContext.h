@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/capi/mt5RtnOrder.h"
+#include "catalogue/MarketQuote.h"
 #include "ticket/AbnormalTradingCounts.h"
 #include "ticket/GuardOptions.h"
 #include "ticket/OrderGate.h"
@@ -42,7 +43,12 @@ public:
     void countTrade(const Record& trade);
     // The day's orders of an order query.
     void countQueriedOrders(const std::vector<mt5RtnOrder>& orders);
+    // A new trading day reads that day's limit hits back from the journal.
     void setTradingDay(const QString& tradingDay);
+    // The market worker's batches: the first quote of the day at a price
+    // limit of a contract whose exchange draws a limit-hit cancel line marks
+    // the moment (and writes it into the journal).
+    void onMarketData(const MarketQuoteBatch& quotes);
     void setAvailable(std::optional<double> available);
     // A complete position-detail answer arrived (the closable check needs one).
     void setPositionsKnown(bool known) { m_positionsKnown = known; }

@@ -243,6 +243,11 @@ QString lineText(const QString& contract, const QString& what, int count, int li
     return QStringLiteral("%1 今日%2 %3 次，达 %4 次构成异常交易").arg(contract, what).arg(count).arg(line);
 }
 
+QString limitHitCancelWords()
+{
+    return QStringLiteral("涨跌停后撤单");
+}
+
 bool nearLine(int countAfter, int line, int percent)
 {
     if (line <= 0)
@@ -262,6 +267,8 @@ QStringList orderLineTexts(const QString& contract, const QString& exchange, con
         texts << lineText(contract, QStringLiteral("撤单"), counts.cancels, cancelLine);
     if (nearLine(counts.largeCancels, rules.largeCancelLimit, percent) && percent > 0)
         texts << lineText(contract, QStringLiteral("大额撤单"), counts.largeCancels, rules.largeCancelLimit);
+    if (counts.limitHit && nearLine(counts.limitHitCancels, rules.limitHitCancelLimit, percent) && percent > 0)
+        texts << lineText(contract, limitHitCancelWords(), counts.limitHitCancels, rules.limitHitCancelLimit);
     // An order may be the one that trades with itself next.
     if (nearLine(counts.selfTrades + 1, rules.selfTradeLimit, percent))
         texts << lineText(contract, QStringLiteral("自成交"), counts.selfTrades, rules.selfTradeLimit);
@@ -331,6 +338,9 @@ QJsonObject countsJson(const GateState& state, const QString& exchange)
         {QStringLiteral("cancelLine"), rules.cancelLimitOf(state.product)},
         {QStringLiteral("largeCancels"), state.counts.largeCancels},
         {QStringLiteral("largeCancelLine"), rules.largeCancelLimit},
+        {QStringLiteral("limitHit"), state.counts.limitHit},
+        {QStringLiteral("limitHitCancels"), state.counts.limitHitCancels},
+        {QStringLiteral("limitHitCancelLine"), rules.limitHitCancelLimit},
         {QStringLiteral("selfTrades"), state.counts.selfTrades},
         {QStringLiteral("selfTradeLine"), rules.selfTradeLimit},
         {QStringLiteral("warnPercent"), state.options.countWarnPercent},
@@ -432,6 +442,12 @@ GateDecision decideCancel(const GateCancel& cancel, const GateState& state)
         gather(&decision, finding(GateVerdict::Warn, "exchangeCounts", guardTitle(),
                                   lineText(cancel.contract, QStringLiteral("大额撤单"), state.counts.largeCancels,
                                            rules.largeCancelLimit)));
+    }
+    // Once the contract hit its limit today, this cancel is one after the hit.
+    if (state.counts.limitHit && nearLine(state.counts.limitHitCancels + 1, rules.limitHitCancelLimit, percent)) {
+        gather(&decision, finding(GateVerdict::Warn, "exchangeCounts", guardTitle(),
+                                  lineText(cancel.contract, limitHitCancelWords(), state.counts.limitHitCancels,
+                                           rules.limitHitCancelLimit)));
     }
     if (state.cancelCount >= state.cancelCountLimit) {
         gather(&decision, finding(GateVerdict::Warn, "cancelCountAlert", QStringLiteral("撤单笔数超过阈值"),
