@@ -106,16 +106,26 @@ PriceTone QuoteColumns::cellTone(int column, const QMap<QString, QString>& recor
     return priceTone(price, reference);
 }
 
+namespace {
+
+// While the feed is down every figure is grey, whatever its value.
+QVector<PriceTone> staleTones()
+{
+    QVector<PriceTone> tones(QuoteColumns::count, PriceTone::Normal);
+    for (int c = 0; c < QuoteColumns::count; ++c) {
+        if (QuoteColumns::isFigure(c))
+            tones[c] = PriceTone::Stale;
+    }
+    return tones;
+}
+
+} // namespace
+
 QVector<PriceTone> QuoteColumns::rowTones(const QMap<QString, QString>& record, bool stale)
 {
+    if (stale)
+        return staleTones();
     QVector<PriceTone> tones(count, PriceTone::Normal);
-    if (stale) {
-        for (int c = 0; c < count; ++c) {
-            if (isFigure(c))
-                tones[c] = PriceTone::Stale;
-        }
-        return tones;
-    }
     tones[changeColumn] = changeTone(record.value(QuoteKey::Change));
     tones[changePercentColumn] = percentTone(record.value(QuoteKey::ChangePercent));
     const double reference = record.value(QuoteKey::PreSettle).toDouble();
@@ -199,14 +209,9 @@ PriceTone percentToneOf(const MarketQuote& quote)
 
 QVector<PriceTone> QuoteColumns::rowTones(const MarketQuote& quote, bool stale)
 {
+    if (stale)
+        return staleTones();
     QVector<PriceTone> tones(count, PriceTone::Normal);
-    if (stale) {
-        for (int c = 0; c < count; ++c) {
-            if (isFigure(c))
-                tones[c] = PriceTone::Stale;
-        }
-        return tones;
-    }
     tones[changeColumn] = changeToneOf(quote);
     tones[changePercentColumn] = percentToneOf(quote);
     const double reference = priceAsShown(quote, quote.preSettlement, true);
