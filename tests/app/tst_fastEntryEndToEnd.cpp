@@ -5,22 +5,13 @@
 // position is gone from the broker and from the panel. Then Esc and Ctrl+Esc
 // in the ticket cancel working orders at the broker.
 #include "GridCells.h"
-#include "SimFrontProcess.h"
-#include "app/ProcessExit.h"
-#include "app/korvelApp.h"
-#include "base/AppPaths.h"
-#include "base/Clock.h"
-#include "base/PanelSettings.h"
-#include "catalogue/InstrumentConfig.h"
-#include "market/MarketMetaTypes.h"
+#include "SimPanelTestCase.h"
 #include "orders/orderTab.h"
 #include "orders/pendingOrderGrid.h"
 #include "positions/positionGrid.h"
 #include "ticket/placeOrder.h"
 #include "ticket/placeOrderTab.h"
-#include "trading/TradeMetaTypes.h"
 #include "trading/TradeWorker.h"
-#include "widgets/SoundSeam.h"
 
 #include <QApplication>
 #include <QJsonArray>
@@ -30,8 +21,6 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QTemporaryDir>
-#include <QUdpSocket>
 #include <QtTest>
 
 namespace {
@@ -42,18 +31,9 @@ const QString kFrontStart = QStringLiteral("2026-12-16T10:00:00");
 // The night session of the same evening belongs to trading day 20261217.
 const QString kNightSession = QStringLiteral("2026-12-16T21:00:00");
 
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
 QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> fields)
 {
-    QJsonObject o;
-    for (const auto& field : fields)
-        o.insert(field.first, field.second);
-    return o;
+    return SimFrontProcess::message(fields);
 }
 
 using GridCells::text;
@@ -78,49 +58,32 @@ private:
     // The broker's open lots of the contract's long side: {today's, older}.
     QPair<int, int> brokerLongLots();
 
-    QTemporaryDir m_dir;
-    QString m_userId;
-    SimFrontProcess m_front;
+    SimPanelTestCase m_case{QStringLiteral("fast")};
 };
 
 void FastEntryEndToEndTest::initTestCase()
 {
-    registerTradeMetaTypes();
-    registerMarketMetaTypes();
-    QVERIFY(m_dir.isValid());
-    QVERIFY(SimFrontProcess::preparePanelFolder(m_dir.path()));
     // The panel's own clock stays in the day session: the roll reaches it only from the broker.
-    SimFrontProcess::runClockFrom(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
-    ProcessExit::setHandler([](int) {});
-    SoundSeam::setHandler([](const QString&) {});
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
-            fprintf(stderr, "%s\n", qPrintable(message));
-    });
-    m_userId = QStringLiteral("fast%1").arg(QCoreApplication::applicationPid());
-    InstrumentConfig::instance()->resetForTesting();
+    QVERIFY(m_case.setUp());
+    m_case.startCase();
 }
 
 void FastEntryEndToEndTest::cleanupTestCase()
 {
-    qInstallMessageHandler(nullptr);
-    Clock::reset();
-    AppPaths::setProgramFolder(QString());
-    PanelSettings::reload();
+    m_case.endCase();
+    SimPanelTestCase::tearDown();
 }
 
 bool FastEntryEndToEndTest::setPrice(double price)
 {
-    const QJsonObject reply = m_front.request(
-        object({{"op", "control.setPrice"}, {"instrument", kContract}, {"price", price}, {"levelVolume", 10}}));
-    return reply.value(QStringLiteral("ok")).toBool();
+    return m_case.front()->setPrice(kContract, price);
 }
 
 QPair<int, int> FastEntryEndToEndTest::brokerLongLots()
 {
-    const QJsonObject reply = m_front.request(object({{"op", "control.account"}, {"userId", m_userId}}));
+    const QJsonObject reply = m_case.front()->request(object({{"op", "control.account"}, {"userId", m_case.userId()}}));
     const QString tradingDay =
-        m_front.request(object({{"op", "control.stats"}})).value(QStringLiteral("tradingDay")).toString();
+        m_case.front()->request(object({{"op", "control.stats"}})).value(QStringLiteral("tradingDay")).toString();
     QPair<int, int> lots{0, 0};
     for (const QJsonValue& value : reply.value(QStringLiteral("details")).toArray()) {
         const QJsonObject detail = value.toObject();
@@ -138,22 +101,8 @@ QPair<int, int> FastEntryEndToEndTest::brokerLongLots()
 
 void FastEntryEndToEndTest::mixedShfePositionClosedByOneClose()
 {
-    QVERIFY2(m_front.start(m_dir.filePath("allContracts.csv"), m_dir.filePath("state.json"),
-                           {QStringLiteral("--now"), kFrontStart}),
-             qPrintable(m_front.output()));
-    QUdpSocket probe;
-    QVERIFY(probe.bind(QHostAddress(QHostAddress::LocalHost), 0));
-    const quint16 callbackPort = probe.localPort();
-    probe.close();
-    QVERIFY(writeFile(m_dir.filePath("korvel.json"),
-                      QStringLiteral("{\"userId\":\"%1\",\"tradeServer\":\"tcp://127.0.0.1:%2\","
-                                     "\"marketDataServer\":\"tcp://127.0.0.1:%3\",\"tdCallbackQt\":\"%4\","
-                                     "\"sendOrderAlert\":\"500\",\"cancelOrderAlert\":\"500\"}")
-                          .arg(m_userId)
-                          .arg(m_front.tradePort())
-                          .arg(m_front.marketDataPort())
-                          .arg(callbackPort)
-                          .toUtf8()));
+    QVERIFY2(m_case.startFront({QStringLiteral("--now"), kFrontStart}), qPrintable(m_case.front()->output()));
+    QVERIFY(m_case.writePanelConfig());
 
     auto window = std::make_unique<korvelApp>();
     InstrumentConfig* config = InstrumentConfig::instance();
@@ -161,14 +110,12 @@ void FastEntryEndToEndTest::mixedShfePositionClosedByOneClose()
     const QTableWidget* summary = window->positionSummary()->table();
 
     // Three lots bought in the day session become older lots at the roll; two more are today's.
-    const QJsonObject tick = m_front.request(object({{"op", "control.step"}, {"instrument", kContract}, {"count", 1}}));
-    const double base = tick.value(QStringLiteral("tick")).toObject().value(QStringLiteral("last")).toDouble();
+    const double base = m_case.holdPrice(kContract);
     QVERIFY(base > 0);
-    QVERIFY(setPrice(base));
     TradeWorker* worker = window->tradeWorker();
     QCOMPARE(worker->sendOrderLimit(kContract, '0', '0', base + 2, 3, QString(), '1'), 0);
     QTRY_COMPARE_WITH_TIMEOUT(text(summary, longRow(summary), QStringLiteral("今仓")), QStringLiteral("3"), 15000);
-    const QJsonObject rolled = m_front.request(object({{"op", "control.setClock"}, {"now", kNightSession}}));
+    const QJsonObject rolled = m_case.front()->request(object({{"op", "control.setClock"}, {"now", kNightSession}}));
     QCOMPARE(rolled.value(QStringLiteral("tradingDay")).toString(), QStringLiteral("20261217"));
     QTRY_COMPARE_WITH_TIMEOUT(text(summary, longRow(summary), QStringLiteral("昨仓")), QStringLiteral("3"), 15000);
     QVERIFY(setPrice(base));
@@ -199,7 +146,8 @@ void FastEntryEndToEndTest::mixedShfePositionClosedByOneClose()
     // Both closes filled at the broker: no lots left, none refused for want of lots.
     QTRY_COMPARE_WITH_TIMEOUT(brokerLongLots(), qMakePair(0, 0), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(longRow(summary), -1, 15000);
-    const QJsonArray orders = m_front.request(object({{"op", "control.account"}, {"userId", m_userId}}))
+    const QJsonArray orders = m_case.front()
+                                  ->request(object({{"op", "control.account"}, {"userId", m_case.userId()}}))
                                   .value(QStringLiteral("orders"))
                                   .toArray();
     QStringList closes;

@@ -2,26 +2,17 @@
 // self-trade attempt is refused and the broker shows none, 200 lots with the
 // limit 100 never reach the broker, the cancel count is the exchanges' count
 // and survives a restart of the panel, and the journal holds each decision.
-#include "SimFrontProcess.h"
-#include "app/ProcessExit.h"
-#include "app/korvelApp.h"
-#include "base/AppPaths.h"
-#include "base/Clock.h"
+#include "SimPanelTestCase.h"
 #include "base/OrderJournal.h"
 #include "base/PanelOptions.h"
-#include "base/PanelSettings.h"
-#include "catalogue/InstrumentConfig.h"
-#include "market/MarketMetaTypes.h"
 #include "orders/orderTab.h"
 #include "orders/pendingOrderGrid.h"
 #include "ticket/GuardContext.h"
 #include "ticket/OrderSubmission.h"
 #include "ticket/placeOrder.h"
 #include "ticket/placeOrderTab.h"
-#include "trading/TradeMetaTypes.h"
 #include "trading/TradeWorker.h"
 #include "widgets/MessageBoxSeam.h"
-#include "widgets/SoundSeam.h"
 
 #include <QAction>
 #include <QJsonArray>
@@ -30,28 +21,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
-#include <QTemporaryDir>
-#include <QUdpSocket>
 #include <QtTest>
 
 namespace {
 
 const QString kContract = QStringLiteral("rb2701");
 const QString kFrontStart = QStringLiteral("2026-12-16T10:00:00");
-
-bool writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile f(path);
-    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
-}
-
-QJsonObject object(std::initializer_list<QPair<QString, QJsonValue>> fields)
-{
-    QJsonObject o;
-    for (const auto& field : fields)
-        o.insert(field.first, field.second);
-    return o;
-}
 
 TicketOrder limitOrder(char buySell, double price, int volume, const QString& orderType = QString())
 {
@@ -79,119 +54,53 @@ private slots:
     void cancelCountIsTheExchangesAndSurvivesARestart();
 
 private:
-    bool startFront();
-    std::unique_ptr<korvelApp> openWindow();
-    double marketPrice();
-    bool setPrice(double price);
     QJsonObject brokerAccount();
     int brokerOrderCount();
     QString submitAndWaitListed(korvelApp* window, const TicketOrder& order);
     QList<QJsonObject> journal(const QString& kind);
 
-    QTemporaryDir m_dir;
-    QString m_userId;
-    QString m_statePath;
-    std::unique_ptr<SimFrontProcess> m_front;
+    SimPanelTestCase m_case{QStringLiteral("guard")};
     QStringList m_boxes;
-    int m_run = 0;
 };
 
 void GuardTest::initTestCase()
 {
-    registerTradeMetaTypes();
-    registerMarketMetaTypes();
-    QVERIFY(m_dir.isValid());
-    QVERIFY(SimFrontProcess::preparePanelFolder(m_dir.path()));
-    // Inside the trading hours, moving on with real time; the workers' pauses shortened.
-    SimFrontProcess::runClockFrom(QDateTime(QDate(2026, 12, 16), QTime(10, 0)));
-    ProcessExit::setHandler([](int) {});
-    SoundSeam::setHandler([](const QString&) {});
+    QVERIFY(m_case.setUp());
     MessageBoxSeam::setHandler(
         [this](QWidget*, QMessageBox::Icon, const QString& title, const QString& text, QMessageBox::StandardButtons) {
             m_boxes.append(title + QLatin1Char('|') + text);
             return QMessageBox::Ok;
         });
-    qInstallMessageHandler([](QtMsgType type, const QMessageLogContext&, const QString& message) {
-        if (type == QtWarningMsg || type == QtCriticalMsg || type == QtFatalMsg)
-            fprintf(stderr, "%s\n", qPrintable(message));
-    });
 }
 
 void GuardTest::init()
 {
-    ++m_run;
-    m_userId = QStringLiteral("guard%1-%2").arg(QCoreApplication::applicationPid()).arg(m_run);
-    m_statePath = m_dir.filePath(QStringLiteral("state%1.json").arg(m_run));
+    m_case.startCase();
     m_boxes.clear();
     QFile::remove(PanelOptions::filePath());
-    InstrumentConfig::instance()->resetForTesting();
     // Closed first: a journal file removed while open would take the lines with it.
     OrderJournal::instance()->resetForTesting();
-    QDir(m_dir.filePath(QStringLiteral("journal"))).removeRecursively();
-    QVERIFY(startFront());
+    QDir(m_case.filePath(QStringLiteral("journal"))).removeRecursively();
+    QVERIFY(m_case.startFront({QStringLiteral("--now"), kFrontStart}));
+    QVERIFY(m_case.writePanelConfig());
 }
 
 void GuardTest::cleanup()
 {
-    m_front.reset();
+    m_case.endCase();
 }
 
 void GuardTest::cleanupTestCase()
 {
-    qInstallMessageHandler(nullptr);
     MessageBoxSeam::setHandler({});
     OrderJournal::instance()->resetForTesting();
-    Clock::reset();
-    AppPaths::setProgramFolder(QString());
-    PanelSettings::reload();
-}
-
-bool GuardTest::startFront()
-{
-    m_front = std::make_unique<SimFrontProcess>();
-    if (!m_front->start(m_dir.filePath("allContracts.csv"), m_statePath, {QStringLiteral("--now"), kFrontStart}))
-        return false;
-    QUdpSocket probe;
-    probe.bind(QHostAddress(QHostAddress::LocalHost), 0);
-    const quint16 callbackPort = probe.localPort();
-    probe.close();
-    return writeFile(m_dir.filePath("korvel.json"),
-                     QStringLiteral("{\"userId\":\"%1\",\"tradeServer\":\"tcp://127.0.0.1:%2\","
-                                    "\"marketDataServer\":\"tcp://127.0.0.1:%3\",\"tdCallbackQt\":\"%4\","
-                                    "\"sendOrderAlert\":\"500\",\"cancelOrderAlert\":\"500\"}")
-                         .arg(m_userId)
-                         .arg(m_front->tradePort())
-                         .arg(m_front->marketDataPort())
-                         .arg(callbackPort)
-                         .toUtf8());
-}
-
-std::unique_ptr<korvelApp> GuardTest::openWindow()
-{
-    auto window = std::make_unique<korvelApp>();
-    InstrumentConfig* config = InstrumentConfig::instance();
-    if (!QTest::qWaitFor([config] { return !config->lastOrderQueryTime().isEmpty(); }, 30000))
-        return nullptr;
-    return window;
-}
-
-double GuardTest::marketPrice()
-{
-    const QJsonObject reply =
-        m_front->request(object({{"op", "control.step"}, {"instrument", kContract}, {"count", 1}}));
-    return reply.value(QStringLiteral("tick")).toObject().value(QStringLiteral("last")).toDouble();
-}
-
-bool GuardTest::setPrice(double price)
-{
-    const QJsonObject reply = m_front->request(
-        object({{"op", "control.setPrice"}, {"instrument", kContract}, {"price", price}, {"levelVolume", 10}}));
-    return reply.value(QStringLiteral("ok")).toBool();
+    SimPanelTestCase::tearDown();
 }
 
 QJsonObject GuardTest::brokerAccount()
 {
-    return m_front->request(object({{"op", "control.account"}, {"userId", m_userId}}))
+    return m_case.front()
+        ->request(SimFrontProcess::message({{"op", "control.account"}, {"userId", m_case.userId()}}))
         .value(QStringLiteral("account"))
         .toObject();
 }
@@ -199,7 +108,7 @@ QJsonObject GuardTest::brokerAccount()
 // Orders the broker holds for the account (its state file is written as it goes).
 int GuardTest::brokerOrderCount()
 {
-    QFile file(m_statePath);
+    QFile file(m_case.statePath());
     if (!file.open(QIODevice::ReadOnly))
         return 0;
     return QJsonDocument::fromJson(file.readAll())
@@ -208,7 +117,7 @@ int GuardTest::brokerOrderCount()
         .toObject()
         .value(QStringLiteral("accounts"))
         .toObject()
-        .value(m_userId)
+        .value(m_case.userId())
         .toObject()
         .value(QStringLiteral("orders"))
         .toArray()
@@ -235,7 +144,7 @@ QString GuardTest::submitAndWaitListed(korvelApp* window, const TicketOrder& ord
 QList<QJsonObject> GuardTest::journal(const QString& kind)
 {
     QList<QJsonObject> lines;
-    const QDir folder(m_dir.filePath(QStringLiteral("journal")));
+    const QDir folder(m_case.filePath(QStringLiteral("journal")));
     for (const QString& name : folder.entryList({QStringLiteral("*.jsonl")}, QDir::Files)) {
         QFile file(folder.filePath(name));
         if (!file.open(QIODevice::ReadOnly))
@@ -251,11 +160,10 @@ QList<QJsonObject> GuardTest::journal(const QString& kind)
 
 void GuardTest::selfTradeIsRefusedAndTheBrokerShowsNone()
 {
-    auto window = openWindow();
+    auto window = SimPanelTestCase::openWindow();
     QVERIFY(window);
-    const double base = marketPrice();
+    const double base = m_case.holdPrice(kContract);
     QVERIFY(base > 0);
-    QVERIFY(setPrice(base));
     // Between the book's best bid and ask: the best bid, so a sell at its price meets it first.
     const QString buy = submitAndWaitListed(window.get(), limitOrder('0', base, 1));
     QVERIFY(!buy.isEmpty());
@@ -283,11 +191,10 @@ void GuardTest::selfTradeIsRefusedAndTheBrokerShowsNone()
 
 void GuardTest::lotsOverTheLimitNeverReachTheBroker()
 {
-    auto window = openWindow();
+    auto window = SimPanelTestCase::openWindow();
     QVERIFY(window);
-    const double base = marketPrice();
+    const double base = m_case.holdPrice(kContract);
     QVERIFY(base > 0);
-    QVERIFY(setPrice(base));
     const int ordersBefore = brokerOrderCount();
     m_boxes.clear();
     const SubmissionOutcome outcome =
@@ -329,11 +236,10 @@ void GuardTest::lotsOverTheLimitNeverReachTheBroker()
 
 void GuardTest::cancelCountIsTheExchangesAndSurvivesARestart()
 {
-    auto window = openWindow();
+    auto window = SimPanelTestCase::openWindow();
     QVERIFY(window);
-    const double base = marketPrice();
+    const double base = m_case.holdPrice(kContract);
     QVERIFY(base > 0);
-    QVERIFY(setPrice(base));
     const QString first = submitAndWaitListed(window.get(), limitOrder('0', base - 5, 1));
     const QString second = submitAndWaitListed(window.get(), limitOrder('0', base - 6, 1));
     const QString stays = submitAndWaitListed(window.get(), limitOrder('0', base - 8, 1));
@@ -363,7 +269,7 @@ void GuardTest::cancelCountIsTheExchangesAndSurvivesARestart()
     // The panel starts again: the counts come back from the broker's answers alone.
     window.reset();
     InstrumentConfig::instance()->resetForTesting();
-    window = openWindow();
+    window = SimPanelTestCase::openWindow();
     QVERIFY(window);
     QTRY_COMPARE_WITH_TIMEOUT(window->guard()->countsOf(kContract).cancels, 2, 10000);
     QCOMPARE(window->guard()->countsOf(kContract).selfTrades, 0);
