@@ -86,13 +86,24 @@ void positionGridDetail::endDetailRun()
 
 void positionGridDetail::setProfitCells(SortedBatch& batch, int row, double floatProfit, double positionProfit)
 {
-    QTableWidgetItem* floatItem = batch.setCell(row, FloatProfitColumn, amountText(floatProfit, 0), true);
-    floatItem->setForeground(GridKit::signColour(shownSign(floatProfit, 0)));
-    QFont bold = floatItem->font();
-    bold.setBold(true);
-    floatItem->setFont(bold);
-    QTableWidgetItem* positionItem = batch.setCell(row, PositionProfitColumn, amountText(positionProfit, 0), true);
-    positionItem->setForeground(GridKit::signColour(shownSign(positionProfit, 0)));
+    setProfitCell(batch, row, FloatProfitColumn, floatProfit, true);
+    setProfitCell(batch, row, PositionProfitColumn, positionProfit, false);
+}
+
+void positionGridDetail::setProfitCell(SortedBatch& batch, int row, int column, double profit, bool bold)
+{
+    const QString text = amountText(profit, 0);
+    const QColor colour = GridKit::signColour(shownSign(profit, 0));
+    const QTableWidgetItem* held = m_tableWidget->item(row, column);
+    if (held && held->text() == text && held->foreground().color() == colour)
+        return;
+    QTableWidgetItem* item = batch.setCell(row, column, text, true);
+    item->setForeground(colour);
+    if (bold && !held) {
+        QFont font = item->font();
+        font.setBold(true);
+        item->setFont(font);
+    }
 }
 
 void positionGridDetail::fillCatalogueCells(SortedBatch& batch, int row, const PositionRecord& record)
@@ -198,22 +209,20 @@ void positionGridDetail::updateLatestPrices(QMap<QString, double> prices)
     showRepriced(m_book.applyPrices(prices));
 }
 
-void positionGridDetail::showRepriced(const QList<PositionRecord>& changed)
+void positionGridDetail::showRepriced(const QVector<MarkedDetail>& changed)
 {
     if (changed.isEmpty())
         return;
     emit detailBatchStarted();
     {
         SortedBatch batch(m_tableWidget);
-        for (const PositionRecord& record : changed) {
-            const int row = m_rows->rowOf(record.value(DetailKey::TradeID));
+        for (const MarkedDetail& detail : changed) {
+            const int row = m_rows->rowOf(detail.tradeId);
             if (row >= 0)
-                setProfitCells(batch, row, record.value(DetailKey::floatProfit).toDouble(),
-                               record.value(DetailKey::positionProfit).toDouble());
+                setProfitCells(batch, row, detail.floatProfit, detail.positionProfit);
         }
     }
-    for (const PositionRecord& record : changed)
-        emit positionDetailUpdated(record);
+    emit detailProfitsMarked(changed);
     emit detailBatchFinished();
 }
 

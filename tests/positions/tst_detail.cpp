@@ -108,6 +108,9 @@ void DetailTest::profitsFollowThePrice()
     grid.updatePositionDetail(detailRecord(detail));
 
     QSignalSpy updated(&grid, &positionGridDetail::positionDetailUpdated);
+    QList<QVector<MarkedDetail>> marked;
+    connect(&grid, &positionGridDetail::detailProfitsMarked, this,
+            [&](const QVector<MarkedDetail>& details) { marked << details; });
     grid.updateLatestPrices({{QStringLiteral("rb2510"), price}, {QStringLiteral("m2601"), 3000.0}});
 
     QTableWidget* table = grid.table();
@@ -119,10 +122,34 @@ void DetailTest::profitsFollowThePrice()
     QVERIFY(table->item(0, FloatCol)->font().bold());
     QVERIFY(!table->item(0, PositionCol)->font().bold());
 
-    QCOMPARE(updated.count(), 1); // only the detail of the priced contract
-    const auto stored = updated.at(0).at(0).value<QMap<QString, QString>>();
+    // The summary hears of the batch once, with numbers: no record of texts.
+    // Marked at the open price, the detail keeps the profits it had (0): nothing to tell.
+    QCOMPARE(updated.count(), 0);
+    const int moved = profitText == QLatin1String("0") ? 0 : 1;
+    QCOMPARE(marked.size(), moved);
+    if (moved) {
+        QCOMPARE(marked.at(0).size(), 1); // only the detail of the priced contract
+        const MarkedDetail& detailMarked = marked.at(0).at(0);
+        QCOMPARE(detailMarked.tradeId, QStringLiteral("T1"));
+        QCOMPARE(detailMarked.summaryKey, QStringLiteral("rb2510_") + table->item(0, DirectionCol)->text());
+        QCOMPARE(detailMarked.floatProfit, profitText.toDouble());
+        QCOMPARE(detailMarked.positionProfit, profitText.toDouble());
+    }
+    const auto stored = grid.positionDetails().value(QStringLiteral("T1"));
     QCOMPARE(stored.value(QStringLiteral("floatProfit")).toDouble(), profitText.toDouble());
     QCOMPARE(stored.value(QStringLiteral("positionProfit")).toDouble(), profitText.toDouble());
+
+    // The same price again changes nothing; a price whose profits show as
+    // before (0.2 more) reaches the summary but touches no cell.
+    QSignalSpy cellChanges(table->model(), &QAbstractItemModel::dataChanged);
+    grid.updateLatestPrices({{QStringLiteral("rb2510"), price}});
+    QCOMPARE(marked.size(), moved);
+    grid.updateLatestPrices({{QStringLiteral("rb2510"), price + 0.01}});
+    QCOMPARE(marked.size(), moved + 1);
+    QVERIFY(qAbs(marked.last().at(0).floatProfit - (profitText.toDouble() + (direction == "0" ? 0.2 : -0.2))) < 1e-6);
+    QCOMPARE(cellChanges.count(), 0);
+    QCOMPARE(table->item(0, FloatCol)->text(), profitText);
+    QCOMPARE(table->item(0, FloatCol)->foreground().color(), colour);
 }
 
 void DetailTest::yesterdayDetailIsMarkedFromSettlement()
@@ -312,9 +339,11 @@ void DetailTest::nonPositivePricesAreIgnored()
     grid.updatePositionDetail(detailRecord(detail));
 
     QSignalSpy updated(&grid, &positionGridDetail::positionDetailUpdated);
+    QSignalSpy batches(&grid, &positionGridDetail::detailBatchStarted);
     grid.updateLatestPrices({{QStringLiteral("rb2510"), 0.0}});
     grid.updateLatestPrices({{QStringLiteral("rb2510"), -5.0}});
     QCOMPARE(updated.count(), 0);
+    QCOMPARE(batches.count(), 0);
     QCOMPARE(grid.table()->item(0, FloatCol)->text(), QStringLiteral("200"));
 
     // The stored price is still 3510: a new detail is marked from it.
@@ -343,8 +372,10 @@ void DetailTest::unknownContractKeepsReceivedProfit()
 
     // Without a multiplier a price batch cannot mark it: the broker's figure stays.
     QSignalSpy updated(&grid, &positionGridDetail::positionDetailUpdated);
+    QSignalSpy batches(&grid, &positionGridDetail::detailBatchStarted);
     grid.updateLatestPrices({{QStringLiteral("zz2601"), 3300.0}});
     QCOMPARE(updated.count(), 0);
+    QCOMPARE(batches.count(), 0);
     QCOMPARE(grid.table()->item(0, PositionCol)->text(), QStringLiteral("420"));
     QCOMPARE(grid.positionDetails().value(QStringLiteral("T9")).value(QStringLiteral("positionProfit")),
              QStringLiteral("420"));
