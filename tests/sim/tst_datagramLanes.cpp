@@ -43,6 +43,7 @@ private slots:
     void eventsOvertakeAWaitingAnswer();
     void anAnswerNotBegunGivesWayToANewerOne();
     void ratesWaitBehindAnswers();
+    void anEventDoesNotWaitOutAnAnswersPause();
 };
 
 void DatagramLanesTest::eventsOvertakeAWaitingAnswer()
@@ -102,6 +103,21 @@ void DatagramLanesTest::ratesWaitBehindAnswers()
         QVERIFY(order.removeOne(QStringLiteral("R 0")));
     QCOMPARE(order.mid(0, 3), namesOf(QStringLiteral("A"), 3));
     QCOMPARE(order.last(), QStringLiteral("R 1"));
+}
+
+void DatagramLanesTest::anEventDoesNotWaitOutAnAnswersPause()
+{
+    DatagramInbox inbox;
+    DatagramSender sender;
+    // One datagram per burst, then a long pause: the answer's second datagram
+    // is due only after it.
+    sender.setPacing(1, 500);
+    sender.sendAnswer(answer(QStringLiteral("A"), 2), inbox.port());
+    QVERIFY(inbox.waitFor([&] { return !inbox.all().isEmpty(); }));
+    sender.send("E,0", inbox.port());
+    QVERIFY(sender.waitIdle(5000));
+    QVERIFY(inbox.waitFor([&] { return inbox.all().size() >= 3; }));
+    QCOMPARE(arrived(inbox), (QStringList{QStringLiteral("A 0"), QStringLiteral("E 0"), QStringLiteral("A 1")}));
 }
 
 QTEST_GUILESS_MAIN(DatagramLanesTest)
