@@ -102,8 +102,12 @@ private:
     void fillNewRow(SortedBatch& batch, int row, const DetailUpdate& update);
     void fillCatalogueCells(SortedBatch& batch, int row, const PositionRecord& record);
     void setProfitCells(SortedBatch& batch, int row, double floatProfit, double positionProfit);
-    // A cell that already shows the profit's text and colour is left alone.
-    void setProfitCell(SortedBatch& batch, int row, int column, double profit, bool bold);
+    // Sets the cell's number (a new row gets its cell). True when the cell now
+    // looks different and the table is still to be told (tellTable); a cell of
+    // the sort column is told through the batch.
+    bool setProfitCell(SortedBatch& batch, int row, int column, double profit);
+    // The cells of the rows in the column changed their look: repainted.
+    void tellTable(int firstRow, int lastRow, int column);
     // Rows and signals for details the book re-marked, as one batch.
     void showRepriced(const QVector<MarkedDetail>& changed);
     // Notes whether the rows of the contract took any fallback from the catalogue.

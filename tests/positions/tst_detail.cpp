@@ -6,7 +6,10 @@
 #include "widgets/ThemeColours.h"
 
 #include "catalogue/InstrumentConfig.h"
+#include "positions/AmountFormat.h"
+#include "positions/ProfitCell.h"
 #include "positions/positionGridDetail.h"
+#include "widgets/GridKit.h"
 
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -58,6 +61,8 @@ private slots:
     void rowClickFillsTheTicket();
     void rowsAreFoundAfterSorting_data();
     void rowsAreFoundAfterSorting();
+    void profitCellsShowAsTheAmountText_data();
+    void profitCellsShowAsTheAmountText();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -549,6 +554,38 @@ void DetailTest::rowsAreFoundAfterSorting()
         QVERIFY2(order == Qt::AscendingOrder ? !(*after < *before) : !(*before < *after),
                  qPrintable(before->text() + QLatin1Char(' ') + after->text()));
     }
+}
+
+void DetailTest::profitCellsShowAsTheAmountText_data()
+{
+    QTest::addColumn<double>("before");
+    QTest::addColumn<double>("after");
+    QTest::newRow("same whole number") << 200.0 << 200.0;
+    QTest::newRow("a fraction that rounds the same") << 200.2 << 199.6;
+    QTest::newRow("half rounds away from zero") << 2.5 << 3.4;
+    QTest::newRow("just below a half") << 2.4999999999999996 << 2.5;
+    QTest::newRow("negative half") << -2.5 << -3.0;
+    QTest::newRow("near zero, both sides") << -0.4 << 0.4;
+    QTest::newRow("a half above zero is a gain") << 0.5 << 0.0;
+    QTest::newRow("minus a half is a loss") << -0.5 << 0.0;
+    QTest::newRow("sign change") << -1.0 << 1.0;
+    QTest::newRow("grouped digits") << 1234567.5 << 1234567.4;
+}
+
+void DetailTest::profitCellsShowAsTheAmountText()
+{
+    QFETCH(double, before);
+    QFETCH(double, after);
+    ProfitCell cell(before, false);
+    QCOMPARE(cell.text(), amountText(before, 0));
+    const bool same = amountText(before, 0) == amountText(after, 0) && shownSign(before, 0) == shownSign(after, 0);
+    // The grid repaints a cell only when it looks different.
+    QCOMPARE(ProfitCell::showSame(before, after), same);
+    QCOMPARE(cell.setProfit(after), !same);
+    QCOMPARE(cell.text(), amountText(after, 0));
+    QCOMPARE(cell.foreground().color(), GridKit::signColour(shownSign(after, 0)));
+    QVERIFY(!cell.font().bold());
+    QVERIFY(ProfitCell(after, true).font().bold());
 }
 
 QTEST_MAIN(DetailTest)
