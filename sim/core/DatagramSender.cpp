@@ -99,6 +99,7 @@ void DatagramSender::run()
     struct Pace {
         int sent = 0;
         SteadyClock::time_point until{};
+        SteadyClock::time_point last{};
     };
     Pace eventPace;
     Pace queryPace;
@@ -149,9 +150,15 @@ void DatagramSender::run()
         SimSocket::sendDatagramToLoopback(m_socket, item.bytes.constData(), static_cast<std::size_t>(item.bytes.size()),
                                           item.port);
         Pace& pace = event ? eventPace : queryPace;
+        const SteadyClock::time_point sentAt = SteadyClock::now();
+        // A lane quiet for a pause's length has given the receiver that time
+        // already: a fill's few datagrams after a quiet second are a new burst.
+        if (sentAt - pace.last >= std::chrono::milliseconds(pauseMs))
+            pace.sent = 0;
+        pace.last = sentAt;
         if (++pace.sent >= burst && pauseMs > 0) {
             pace.sent = 0;
-            pace.until = SteadyClock::now() + std::chrono::milliseconds(pauseMs);
+            pace.until = sentAt + std::chrono::milliseconds(pauseMs);
         }
 
         lock.lock();

@@ -4,6 +4,7 @@
 #include "DatagramInbox.h"
 #include "sim/core/DatagramSender.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <vector>
@@ -44,6 +45,7 @@ private slots:
     void anAnswerNotBegunGivesWayToANewerOne();
     void ratesWaitBehindAnswers();
     void anEventDoesNotWaitOutAnAnswersPause();
+    void eventsAfterAQuietMomentStartANewBurst();
 };
 
 void DatagramLanesTest::eventsOvertakeAWaitingAnswer()
@@ -118,6 +120,25 @@ void DatagramLanesTest::anEventDoesNotWaitOutAnAnswersPause()
     QVERIFY(sender.waitIdle(5000));
     QVERIFY(inbox.waitFor([&] { return inbox.all().size() >= 3; }));
     QCOMPARE(arrived(inbox), (QStringList{QStringLiteral("A 0"), QStringLiteral("E 0"), QStringLiteral("A 1")}));
+}
+
+void DatagramLanesTest::eventsAfterAQuietMomentStartANewBurst()
+{
+    DatagramInbox inbox;
+    DatagramSender sender;
+    // Two datagrams per burst, then a pause: one event, a quiet moment longer
+    // than the pause, then a fill's two datagrams, which go out together.
+    sender.setPacing(2, 600);
+    sender.send("E,0", inbox.port());
+    QVERIFY(inbox.waitFor([&] { return inbox.all().size() == 1; }));
+    QTest::qWait(700);
+    QElapsedTimer sent;
+    sent.start();
+    sender.send("E,1", inbox.port());
+    sender.send("E,2", inbox.port());
+    QVERIFY(inbox.waitFor([&] { return inbox.all().size() == 3; }));
+    // Counted on from the first event, the second of them would have waited out a pause.
+    QVERIFY2(sent.elapsed() < 400, qPrintable(QString::number(sent.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(DatagramLanesTest)
