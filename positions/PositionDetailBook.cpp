@@ -308,5 +308,7 @@ QList<RemovedDetail> PositionDetailBook::completeAnswer()
         removed.append(gone);
     }
     m_answerTradeIds.clear();
+    // The next answer names about as many: no growing table on the way.
+    m_answerTradeIds.reserve(m_positionDetails.size());
     return removed;
 }
