@@ -269,6 +269,7 @@ void orderGrid::updateOrdersFromQuery(std::vector<mt5RtnOrder> rtnOrders)
         working.append(workingOrderTexts(order));
         ids.append(order.value(OrderKey::OrderSysID));
     }
+    emit workingOrdersListing();
     for (const auto& record : qAsConst(working))
         emit addPendingOrder(record);
     emit workingOrdersListed(ids);

@@ -65,6 +65,8 @@ public:
     OrderBook& orderBook() { return m_book; }
 
 signals:
+    // An order query's still-working orders follow (addPendingOrder, then workingOrdersListed).
+    void workingOrdersListing();
     // One order still working after a query ("1", "3" or "a"), with its shown texts.
     void addPendingOrder(QMap<QString, QString> orderData);
     // After the addPendingOrder of a query: every order still working, so that
