@@ -4,6 +4,7 @@
 #include "OrdersTestSupport.h"
 #include "TestCatalogue.h"
 #include "catalogue/InstrumentConfig.h"
+#include "orders/SortKeyItem.h"
 #include "orders/fillGrid.h"
 #include "orders/orderGrid.h"
 #include "orders/orderTab.h"
@@ -167,7 +168,7 @@ void OrderGridTest::queryAnswerGivesOnePendingOrder()
     auto* workingTime =
         qobject_cast<QStyledItemDelegate*>(working.table()->itemDelegateForColumn(pendingOrderGrid::InsertTime));
     QVERIFY(historyTime && workingTime);
-    QCOMPARE(historyTime->displayText(history.table()->item(0, orderGrid::InsertTime)->text(), QLocale()),
+    QCOMPARE(historyTime->displayText(cellText(history.table(), 0, orderGrid::InsertTime), QLocale()),
              QStringLiteral("10:15:00"));
     QCOMPARE(workingTime->displayText(working.table()->item(0, pendingOrderGrid::InsertTime)->text(), QLocale()),
              QStringLiteral("10:15:00"));
@@ -246,7 +247,8 @@ void OrderGridTest::statusTextsAndColours()
     orderGrid grid;
     grid.addOrderRecord(callbackRecord("1", status));
     QCOMPARE(cellText(grid.table(), 0, orderGrid::Status), text);
-    QCOMPARE(grid.table()->item(0, orderGrid::Status)->foreground().color(), colour);
+    QCOMPARE(GridCells::cellData(grid.table(), 0, orderGrid::Status, Qt::ForegroundRole).value<QBrush>().color(),
+             colour);
 }
 
 void OrderGridTest::offsetTexts_data()
@@ -287,7 +289,7 @@ void OrderGridTest::offsetTexts()
     QCOMPARE(cellsText(grid.table(), 0, {orderGrid::Direction, orderGrid::Offset}), texts);
     const QBrush defaultBrush = QTableWidgetItem().foreground();
     const auto colourOf = [&](int column) {
-        const QBrush brush = grid.table()->item(0, column)->foreground();
+        const QBrush brush = GridCells::cellData(grid.table(), 0, column, Qt::ForegroundRole).value<QBrush>();
         return brush == defaultBrush ? QColor() : brush.color();
     };
     QCOMPARE(colourOf(orderGrid::Direction), directionColour);
@@ -337,7 +339,7 @@ void OrderGridTest::orderNumbersSortByValue()
     orderGrid grid;
     for (const char* id : {"10", "9", "100"})
         grid.addOrderRecord(callbackRecord(QLatin1String(id), "3"));
-    grid.table()->sortItems(orderGrid::OrderSysId, Qt::AscendingOrder);
+    grid.table()->model()->sort(orderGrid::OrderSysId, Qt::AscendingOrder);
     QCOMPARE(columnTexts(grid.table(), orderGrid::OrderSysId), (QStringList{"9", "10", "100"}));
 }
 
@@ -361,15 +363,26 @@ void OrderGridTest::insertTimesSortByTheMomentNotTheText()
     QCOMPARE(columnTexts(working.table(), pendingOrderGrid::OrderSysId), newestFirst);
 
     // The same order once the cells show the time alone.
-    for (QTableWidget* table : {history.table(), working.table()}) {
-        const bool isHistory = table == history.table();
-        const int timeColumn = isHistory ? int(orderGrid::InsertTime) : int(pendingOrderGrid::InsertTime);
-        const int idColumn = isHistory ? int(orderGrid::OrderSysId) : int(pendingOrderGrid::OrderSysId);
+    {
+        QTableWidget* table = working.table();
+        const int timeColumn = pendingOrderGrid::InsertTime;
         for (int row = 0; row < table->rowCount(); ++row)
             table->item(row, timeColumn)->setText(table->item(row, timeColumn)->text().section(' ', 1));
         table->sortItems(timeColumn, Qt::AscendingOrder);
         table->sortItems(timeColumn, Qt::DescendingOrder);
-        QCOMPARE(columnTexts(table, idColumn), newestFirst);
+        QCOMPARE(columnTexts(table, pendingOrderGrid::OrderSysId), newestFirst);
+    }
+    // The history's rows keep their record's texts; they sort by the moment
+    // behind them, whatever sorted before.
+    {
+        QAbstractItemModel* model = history.table()->model();
+        model->sort(orderGrid::OrderSysId, Qt::AscendingOrder);
+        model->sort(orderGrid::InsertTime, Qt::AscendingOrder);
+        model->sort(orderGrid::InsertTime, Qt::DescendingOrder);
+        QCOMPARE(columnTexts(history.table(), orderGrid::OrderSysId), newestFirst);
+        for (int row = 1; row < model->rowCount(); ++row)
+            QVERIFY(model->index(row - 1, orderGrid::InsertTime).data(SortKeyItem::kSortKeyRole).toLongLong() >
+                    model->index(row, orderGrid::InsertTime).data(SortKeyItem::kSortKeyRole).toLongLong());
     }
 }
 
@@ -395,8 +408,8 @@ void OrderGridTest::orderTypeIsHiddenAtTheEnd()
     // Added after layouts were first saved: last, and hidden until the trader shows it.
     QCOMPARE(int(orderGrid::OrderType), grid.table()->columnCount() - 1);
     QVERIFY(grid.table()->isColumnHidden(orderGrid::OrderType));
-    QCOMPARE(grid.table()->horizontalHeaderItem(orderGrid::OrderType)->text(), QStringLiteral("订单类型"));
-    QCOMPARE(grid.table()->horizontalHeaderItem(orderGrid::Exchange)->text(), QStringLiteral("交易所"));
+    QCOMPARE(GridCells::headerText(grid.table(), orderGrid::OrderType), QStringLiteral("订单类型"));
+    QCOMPARE(GridCells::headerText(grid.table(), orderGrid::Exchange), QStringLiteral("交易所"));
     QCOMPARE(cellText(grid.table(), 0, orderGrid::OrderType), QStringLiteral("FOK"));
     QVERIFY(!grid.shownHeaders(grid.table()).contains(QStringLiteral("订单类型")));
     grid.setColumnShown(grid.table(), orderGrid::OrderType, true);
