@@ -4,6 +4,8 @@
 #include "OrdersTestSupport.h"
 #include "TestCatalogue.h"
 #include "catalogue/InstrumentConfig.h"
+#include "orders/OrderCells.h"
+#include "orders/OrderHistoryModel.h"
 #include "orders/SortKeyItem.h"
 #include "orders/fillGrid.h"
 #include "orders/orderGrid.h"
@@ -11,6 +13,8 @@
 #include "orders/pendingOrderGrid.h"
 #include "trading/RtnOrderRecord.h"
 #include "trading/TradeMetaTypes.h"
+#include "widgets/GridKit.h"
+#include "widgets/SortingPause.h"
 #include "widgets/ThemeColours.h"
 #include "widgets/logGrid.h"
 
@@ -64,6 +68,8 @@ private slots:
     void priceDecimals_data();
     void priceDecimals();
     void orderNumbersSortByValue();
+    void rowsSortAsGridCells_data();
+    void rowsSortAsGridCells();
     void insertTimesSortByTheMomentNotTheText();
     void hiddenColumns();
     void orderTypeIsHiddenAtTheEnd();
@@ -341,6 +347,110 @@ void OrderGridTest::orderNumbersSortByValue()
         grid.addOrderRecord(callbackRecord(QLatin1String(id), "3"));
     grid.table()->model()->sort(orderGrid::OrderSysId, Qt::AscendingOrder);
     QCOMPARE(columnTexts(grid.table(), orderGrid::OrderSysId), (QStringList{"9", "10", "100"}));
+}
+
+void OrderGridTest::rowsSortAsGridCells_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("thenColumn"); // a header click afterwards
+    for (int column = 0; column < orderGrid::ColumnCount; ++column) {
+        for (int order : {int(Qt::AscendingOrder), int(Qt::DescendingOrder)}) {
+            const int then = (column + 5) % orderGrid::ColumnCount;
+            QTest::addRow("%s %s, then %s", qPrintable(orderGrid::columns().at(column).header),
+                          order == Qt::AscendingOrder ? "ascending" : "descending",
+                          qPrintable(orderGrid::columns().at(then).header))
+                << column << order << then;
+        }
+    }
+}
+
+// The history's rows, changed record by record under any sort, stand where
+// a grid of the kernel's cells (GridKit's, a time cell that sorts by its
+// moment) stands when each record puts its row on top and the grid then sorts
+// stably: the same texts in the same order, ties included.
+void OrderGridTest::rowsSortAsGridCells()
+{
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(int, thenColumn);
+
+    orderGrid history;
+    history.restoreSort(history.table(), column, Qt::SortOrder(order), true);
+    QTableWidget cells;
+    const auto& columns = orderGrid::columns();
+    GridKit::setupGridTable(&cells, columns, QAbstractItemView::ExtendedSelection);
+    cells.setSortingEnabled(true);
+    cells.sortItems(column, Qt::SortOrder(order));
+    cells.horizontalHeader()->setSortIndicator(column, Qt::SortOrder(order));
+
+    // Ties in every column: a few contracts, statuses, prices (some the same
+    // at the shown decimals), lots, seconds and order numbers of any length;
+    // orders seen again with another status, price or time.
+    const QStringList contracts = {"IF2509", "zn2510", "rb2510", "jm2601", "XX999"};
+    const QStringList statuses = {"3", "1", "0", "5", "a", "x"};
+    QList<QMap<QString, QString>> records;
+    for (int i = 0; i < 60; ++i) {
+        QMap<QString, QString> r = callbackRecord(QString::number(i % 40 == 7 ? 7 : (i * 37) % 1000), "3");
+        r["InstrumentID"] = contracts.at(i % contracts.size());
+        r["OrderStatus"] = statuses.at((i / 2) % statuses.size());
+        r["Direction"] = QString::number(i % 3 == 0 ? 0 : 1);
+        r["Offset"] = QString::number(i % 4);
+        r["LimitPrice"] = QString::number(3500 + (i % 7) * 0.25 + (i % 2) * 0.01);
+        r["VolumeTotalOriginal"] = QString::number(1 + i % 5);
+        r["VolumeTraded"] = QString::number(i % 2);
+        r["InsertTime"] = QStringLiteral("10:00:%1").arg(i % 9, 2, 10, QLatin1Char('0'));
+        r["InsertDate"] = i % 11 == 0 ? "20240101" : "20240102";
+        r["StatusMsg"] = i % 3 == 0 ? QStringLiteral("已撤单") : QStringLiteral("未成交");
+        r["TimeCondition"] = i % 5 == 0 ? "1" : "3";
+        r["VolumeCondition"] = i % 5 == 0 ? "1" : "1";
+        records.append(r);
+    }
+    const auto putCells = [&](const QString& id) {
+        const int shown = history.model()->rowOf(id);
+        int row = GridCells::rowWith(&cells, orderGrid::OrderSysId, id);
+        if (row < 0) {
+            cells.insertRow(0);
+            row = 0;
+        }
+        for (int c = 0; c < orderGrid::ColumnCount; ++c) {
+            const QString text = cellText(history.table(), shown, c);
+            if (columns.at(c).kind == GridColumn::Kind::Time)
+                OrderCells::setTimeCell(
+                    &cells, row, c, text,
+                    GridCells::cellData(history.table(), shown, c, SortKeyItem::kSortKeyRole).toLongLong());
+            else
+                GridKit::putCell(&cells, row, c, columns, text);
+        }
+    };
+    const auto rows = [](const QTableView* table) {
+        QStringList out;
+        for (int row = 0; row < GridCells::rowCount(table); ++row)
+            out.append(rowText(table, row));
+        return out;
+    };
+    for (const auto& r : qAsConst(records)) {
+        history.addOrderRecord(r);
+        {
+            const SortingPause pause(&cells);
+            putCells(r.value("OrderSysID"));
+        }
+        QCOMPARE(rows(history.table()), rows(&cells));
+    }
+    QVERIFY(history.table()->rowCount() > 30);
+
+    // A header click sorts both alike, and a record after it goes where the cells' would.
+    emit history.table()->horizontalHeader()->sectionClicked(thenColumn);
+    cells.sortItems(thenColumn, Qt::AscendingOrder);
+    cells.horizontalHeader()->setSortIndicator(thenColumn, Qt::AscendingOrder);
+    QCOMPARE(history.table()->horizontalHeader()->sortIndicatorSection(), thenColumn);
+    QCOMPARE(rows(history.table()), rows(&cells));
+    history.addOrderRecord(records.at(3));
+    {
+        const SortingPause pause(&cells);
+        putCells(records.at(3).value("OrderSysID"));
+    }
+    QCOMPARE(rows(history.table()), rows(&cells));
 }
 
 void OrderGridTest::insertTimesSortByTheMomentNotTheText()
