@@ -92,6 +92,11 @@ baseWidget::~baseWidget()
         disconnect(table, nullptr, this, nullptr);
     for (QTableView* table : qAsConst(sortTables))
         disconnect(table, nullptr, this, nullptr);
+    // A grid with a menu only (no selection clearing, no header sort) is watched too.
+    for (auto it = m_gridTitles.constBegin(); it != m_gridTitles.constEnd(); ++it)
+        disconnect(it.key(), nullptr, this, nullptr);
+    for (QTableView* table : qAsConst(m_columnsChosen))
+        disconnect(table, nullptr, this, nullptr);
 }
 
 QString baseWidget::tableStyleSheet()

@@ -13,12 +13,17 @@
 #include "orders/pendingOrderGrid.h"
 #include "trading/RtnOrderRecord.h"
 #include "trading/TradeMetaTypes.h"
+#include "widgets/FileDialogSeam.h"
 #include "widgets/GridKit.h"
 #include "widgets/SortingPause.h"
 #include "widgets/ThemeColours.h"
 #include "widgets/logGrid.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QMenu>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QtTest>
@@ -43,6 +48,32 @@ QMap<QString, QString> callbackRecord(const QString& id, const QString& status)
             {"InsertTime", "10:00:01"},
             {"StatusMsg", QStringLiteral("部分成交")}};
 }
+
+// The order history's rows again as a grid of the kernel's cells, for the
+// desk features to compare: the same column table, panel title and shown columns.
+class CellsPanel : public baseWidget {
+public:
+    explicit CellsPanel(const QTableView* rows)
+    {
+        table = new QTableWidget(this);
+        GridKit::setupGridTable(table, orderGrid::columns(), QAbstractItemView::ExtendedSelection);
+        installGridMenu(table, QStringLiteral("所有委托单"));
+        const auto& columns = orderGrid::columns();
+        for (int row = 0; row < GridCells::rowCount(rows); ++row) {
+            table->insertRow(row);
+            for (int c = 0; c < orderGrid::ColumnCount; ++c) {
+                const QString text = GridCells::cellText(rows, row, c);
+                if (columns.at(c).kind == GridColumn::Kind::Time)
+                    OrderCells::setTimeCell(table, row, c, text, 0);
+                else
+                    GridKit::putCell(table, row, c, columns, text);
+            }
+        }
+        for (int c = 0; c < orderGrid::ColumnCount; ++c)
+            table->setColumnHidden(c, rows->isColumnHidden(c));
+    }
+    QTableWidget* table = nullptr;
+};
 
 } // namespace
 
@@ -70,6 +101,7 @@ private slots:
     void orderNumbersSortByValue();
     void rowsSortAsGridCells_data();
     void rowsSortAsGridCells();
+    void deskFeaturesReadTheRowsAsCells();
     void insertTimesSortByTheMomentNotTheText();
     void hiddenColumns();
     void orderTypeIsHiddenAtTheEnd();
@@ -451,6 +483,62 @@ void OrderGridTest::rowsSortAsGridCells()
         putCells(records.at(3).value("OrderSysID"));
     }
     QCOMPARE(rows(history.table()), rows(&cells));
+}
+
+// Copy, CSV export and the header's arrow and menu see the history's rows as
+// they saw its cells: a grid of cells with the same texts gives the same bytes.
+void OrderGridTest::deskFeaturesReadTheRowsAsCells()
+{
+    orderGrid history;
+    for (int i = 0; i < 6; ++i) {
+        QMap<QString, QString> r = callbackRecord(QString::number(100 + i * 7), i % 2 ? "3" : "0");
+        r["LimitPrice"] = QString::number(3456.2 + i);
+        r["InsertTime"] = QStringLiteral("10:00:0%1").arg(i);
+        r["StatusMsg"] = i == 2 ? QStringLiteral("引号\"里\",逗号") : QStringLiteral("部分成交");
+        history.addOrderRecord(r);
+    }
+    // Sorted by a click, as the trader sorts: the header shows the arrow.
+    emit history.table()->horizontalHeader()->sectionClicked(orderGrid::Price);
+    QCOMPARE(GridCells::headerText(history.table(), orderGrid::Price), QStringLiteral("报单价格 ▲"));
+    QCOMPARE(columnTexts(history.table(), orderGrid::Price).first(), QStringLiteral("3456.2"));
+    history.setColumnShown(history.table(), orderGrid::OrderType, true);
+    CellsPanel cells(history.table());
+
+    QCOMPARE(history.shownHeaders(history.table()), cells.shownHeaders(cells.table));
+    QVERIFY(history.shownHeaders(history.table()).contains(QStringLiteral("订单类型")));
+    QVERIFY(!history.shownHeaders(history.table()).contains(QStringLiteral("成交均价")));
+    QCOMPARE(history.shownRows(history.table(), {0, 2, 5}), cells.shownRows(cells.table, {0, 2, 5}));
+
+    QTemporaryDir folder;
+    QString answer;
+    FileDialogSeam::setHandler([&answer](QWidget*, const QString&, const QString&, const QString&) { return answer; });
+    const auto exported = [&](baseWidget& panel, QTableView* table, const QString& name) {
+        answer = folder.filePath(name);
+        std::unique_ptr<QMenu> menu(panel.gridMenu(table, QPoint(1, 1)));
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("导出CSV..."))
+                action->trigger();
+        }
+        QFile file(answer);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray fromRows = exported(history, history.table(), "rows.csv");
+    FileDialogSeam::setHandler({});
+    QVERIFY(fromRows.contains("\"引号\"\"里\"\",逗号\""));
+    QCOMPARE(fromRows, [&] {
+        FileDialogSeam::setHandler(
+            [&answer](QWidget*, const QString&, const QString&, const QString&) { return answer; });
+        const QByteArray bytes = exported(cells, cells.table, "cells.csv");
+        FileDialogSeam::setHandler({});
+        return bytes;
+    }());
+
+    history.table()->selectRow(1);
+    history.copyRows(history.table(), baseWidget::selectedRows(history.table()));
+    const QString copied = QApplication::clipboard()->text();
+    cells.copyRows(cells.table, {1});
+    QCOMPARE(copied, QApplication::clipboard()->text());
+    QVERIFY(copied.contains(QStringLiteral("报单价格")));
 }
 
 void OrderGridTest::insertTimesSortByTheMomentNotTheText()
