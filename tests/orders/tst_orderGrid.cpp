@@ -13,6 +13,8 @@
 #include "orders/pendingOrderGrid.h"
 #include "trading/RtnOrderRecord.h"
 #include "trading/TradeMetaTypes.h"
+#include "widgets/DisplayOptions.h"
+#include "widgets/DisplayStyle.h"
 #include "widgets/FileDialogSeam.h"
 #include "widgets/GridKit.h"
 #include "widgets/SortingPause.h"
@@ -24,6 +26,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QtTest>
@@ -102,6 +105,7 @@ private slots:
     void rowsSortAsGridCells_data();
     void rowsSortAsGridCells();
     void deskFeaturesReadTheRowsAsCells();
+    void displayOptionsReachTheRows();
     void insertTimesSortByTheMomentNotTheText();
     void hiddenColumns();
     void orderTypeIsHiddenAtTheEnd();
@@ -539,6 +543,57 @@ void OrderGridTest::deskFeaturesReadTheRowsAsCells()
     cells.copyRows(cells.table, {1});
     QCOMPARE(copied, QApplication::clipboard()->text());
     QVERIFY(copied.contains(QStringLiteral("报单价格")));
+}
+
+// A change of theme and font size reaches the history's rows as it reached
+// its cells: every colour in the new theme, rows as high as the other grids'.
+void OrderGridTest::displayOptionsReachTheRows()
+{
+    orderGrid history;
+    const QStringList statuses = {"0", "1", "3", "5", "a", "x"};
+    for (int i = 0; i < statuses.size(); ++i) {
+        QMap<QString, QString> r = callbackRecord(QString::number(10 + i), statuses.at(i));
+        r["Direction"] = QString::number(i % 2);
+        r["Offset"] = QString::number(i % 3);
+        history.addOrderRecord(r);
+    }
+    CellsPanel cells(history.table());
+    cells.applyTableStyle(cells.table);
+    const QList<int> coloured = {orderGrid::Direction, orderGrid::Offset, orderGrid::Status};
+    for (int row = 0; row < history.table()->rowCount(); ++row) {
+        for (int c : coloured) {
+            const QVariant colour = GridCells::cellData(history.table(), row, c, Qt::ForegroundRole);
+            if (colour.isValid())
+                cells.table->item(row, c)->setForeground(colour.value<QBrush>());
+        }
+    }
+    const auto colours = [&](const QTableView* table) {
+        QStringList out;
+        for (int row = 0; row < GridCells::rowCount(table); ++row) {
+            for (int c : coloured) {
+                const QVariant colour = GridCells::cellData(table, row, c, Qt::ForegroundRole);
+                out << (colour.isValid() ? colour.value<QBrush>().color().name() : QStringLiteral("-"));
+            }
+        }
+        return out;
+    };
+    QCOMPARE(colours(history.table()), colours(cells.table));
+    const QStringList light = colours(history.table());
+
+    DisplayOptions dark;
+    dark.theme = Theme::Dark;
+    dark.fontPx = 20;
+    DisplayStyle::apply(dark);
+    const auto restore = qScopeGuard([] { DisplayStyle::apply(DisplayOptions()); });
+    QCOMPARE(colours(history.table()), colours(cells.table));
+    QVERIFY(colours(history.table()) != light);
+    QCOMPARE(GridCells::cellData(history.table(), history.model()->rowOf("10"), orderGrid::Status, Qt::ForegroundRole)
+                 .value<QBrush>()
+                 .color(),
+             ThemeColours::colour(ThemeColour::StatusFilled, Theme::Dark));
+    QCOMPARE(history.table()->verticalHeader()->defaultSectionSize(),
+             cells.table->verticalHeader()->defaultSectionSize());
+    QVERIFY(history.table()->verticalHeader()->defaultSectionSize() > baseWidget::rowHeight() - 1);
 }
 
 void OrderGridTest::insertTimesSortByTheMomentNotTheText()
