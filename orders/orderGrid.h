@@ -9,7 +9,6 @@
 #include <QMap>
 #include <QString>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
