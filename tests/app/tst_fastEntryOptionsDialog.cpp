@@ -1,42 +1,24 @@
 // The 选项 dialog's 快捷键 and 下单 pages: both edit the "fastEntry" section,
 // and 应用 writes what both show, once, beside the other sections.
+#include "OptionsFileFolder.h"
 #include "app/FastEntryOptionsPage.h"
 #include "app/OptionsDialog.h"
-#include "base/AppPaths.h"
-#include "base/PanelOptions.h"
 
 #include <QCheckBox>
-#include <QFile>
-#include <QJsonDocument>
 #include <QKeySequenceEdit>
 #include <QSignalSpy>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class FastEntryOptionsDialogTest : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        QVERIFY(m_dir.isValid());
-        AppPaths::setProgramFolder(m_dir.path());
-        QFile::remove(PanelOptions::filePath());
-        PanelOptions::instance()->resetForTesting();
-    }
-    void cleanupTestCase()
-    {
-        PanelOptions::instance()->resetForTesting();
-        AppPaths::setProgramFolder(QString());
-    }
+    void init() { QVERIFY(m_folder.start()); }
 
     void bothPagesWriteOneSection()
     {
-        QFile file(PanelOptions::filePath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"guard":{"maxLots":40},"fastEntry":{"keys":{"sell":"F9"},"autoOffset":true}})");
-        file.close();
-        PanelOptions::instance()->load();
+        QVERIFY(OptionsFileFolder::load(
+            R"({"guard":{"maxLots":40},"fastEntry":{"keys":{"sell":"F9"},"autoOffset":true}})"));
 
         OptionsDialog dialog;
         const auto pages = FastEntryOptionsPage::makePages();
@@ -65,8 +47,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toString(), FastEntryOptions::sectionName());
 
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonObject all = OptionsFileFolder::saved();
         QCOMPARE(all.value("guard").toObject().value("maxLots").toInt(), 40);
         QStringList problems;
         const FastEntryOptions saved = FastEntryOptions::fromJson(all.value("fastEntry").toObject(), &problems);
@@ -79,7 +60,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dir;
+    OptionsFileFolder m_folder;
 };
 
 QTEST_MAIN(FastEntryOptionsDialogTest)

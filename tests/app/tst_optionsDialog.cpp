@@ -1,32 +1,21 @@
 // The 选项 dialog and its 风控 page: every check shown with its default, a bad
 // value shown as the default, and 应用 writing the guard's section beside the
 // others' sections, told to listeners at once.
+#include "OptionsFileFolder.h"
 #include "app/GuardOptionsPage.h"
 #include "app/OptionsDialog.h"
-#include "base/AppPaths.h"
-#include "base/PanelOptions.h"
 #include "ticket/GuardOptions.h"
 
 #include <QCheckBox>
-#include <QFile>
-#include <QJsonDocument>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QSpinBox>
-#include <QTemporaryDir>
 #include <QtTest>
 
 class OptionsDialogTest : public QObject {
     Q_OBJECT
 private slots:
-    void init()
-    {
-        QVERIFY(m_dir.isValid());
-        AppPaths::setProgramFolder(m_dir.path());
-        QFile::remove(PanelOptions::filePath());
-        PanelOptions::instance()->resetForTesting();
-    }
-    void cleanupTestCase() { AppPaths::setProgramFolder(QString()); }
+    void init() { QVERIFY(m_folder.start()); }
 
     void guardPageShowsEveryCheckWithItsDefault()
     {
@@ -52,11 +41,7 @@ private slots:
 
     void applyWritesTheSectionAndKeepsTheOthers()
     {
-        QFile file(PanelOptions::filePath());
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(R"({"display":{"fontSize":15},"guard":{"maxLots":"many","throughTicks":5}})");
-        file.close();
-        PanelOptions::instance()->load();
+        QVERIFY(OptionsFileFolder::load(R"({"display":{"fontSize":15},"guard":{"maxLots":"many","throughTicks":5}})"));
 
         OptionsDialog dialog;
         dialog.addPage(new GuardOptionsPage);
@@ -74,8 +59,7 @@ private slots:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toString(), QStringLiteral("guard"));
 
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonObject all = OptionsFileFolder::saved();
         QCOMPARE(all.value("display").toObject().value("fontSize").toInt(), 15);
         QStringList problems;
         const GuardOptions saved = GuardOptions::fromJson(all.value("guard").toObject(), &problems);
@@ -95,7 +79,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dir;
+    OptionsFileFolder m_folder;
 };
 
 QTEST_MAIN(OptionsDialogTest)

@@ -1,14 +1,11 @@
 // The options file beside the panel: a missing file is all defaults, a bad
 // file is a log line and the defaults, a section written back keeps the
 // sections of others, and listeners hear of a change at once.
-#include "base/AppPaths.h"
-#include "base/PanelOptions.h"
+#include "OptionsFileFolder.h"
 #include "base/logging.h"
 
-#include <QFile>
-#include <QJsonDocument>
+#include <QJsonArray>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 namespace {
@@ -18,13 +15,6 @@ void errorSink(const char16_t* message, const char16_t*)
     g_errors << QString::fromUtf16(message);
 }
 void infoSink(const char16_t*, const char16_t*) {}
-
-void writeFile(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write(bytes);
-}
 } // namespace
 
 class PanelOptionsTest : public QObject {
@@ -32,10 +22,7 @@ class PanelOptionsTest : public QObject {
 private slots:
     void init()
     {
-        QVERIFY(m_dir.isValid());
-        AppPaths::setProgramFolder(m_dir.path());
-        QFile::remove(PanelOptions::filePath());
-        PanelOptions::instance()->resetForTesting();
+        QVERIFY(m_folder.start());
         setLogSinks(infoSink, errorSink);
         g_errors.clear();
     }
@@ -58,21 +45,17 @@ private slots:
     void badFileIsALineAndDefaults()
     {
         QFETCH(QByteArray, bytes);
-        writeFile(PanelOptions::filePath(), bytes);
-        PanelOptions::instance()->load();
+        QVERIFY(OptionsFileFolder::load(bytes));
         QVERIFY(PanelOptions::instance()->section("guard").isEmpty());
         QCOMPARE(g_errors.size(), 1);
         QVERIFY2(g_errors.first().contains(QStringLiteral("选项 ")), qPrintable(g_errors.first()));
         // The trader's file is left alone until they save.
-        QFile file(PanelOptions::filePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        QCOMPARE(file.readAll(), bytes);
+        QCOMPARE(OptionsFileFolder::bytes(), bytes);
     }
 
     void writingASectionKeepsTheOthers()
     {
-        writeFile(PanelOptions::filePath(), R"({"display":{"fontSize":14},"future":{"x":[1]}})");
-        PanelOptions::instance()->load();
+        QVERIFY(OptionsFileFolder::load(R"({"display":{"fontSize":14},"future":{"x":[1]}})"));
         QSignalSpy changed(PanelOptions::instance(), &PanelOptions::changed);
         QVERIFY(PanelOptions::instance()->setSection("guard", QJsonObject{{"maxLots", 5}}));
         QCOMPARE(changed.count(), 1);
@@ -81,9 +64,7 @@ private slots:
         QVERIFY(PanelOptions::instance()->setSection("guard", QJsonObject{{"maxLots", 5}}));
         QCOMPARE(changed.count(), 1);
 
-        QFile file(PanelOptions::filePath());
-        QVERIFY(file.open(QIODevice::ReadOnly));
-        const QJsonObject all = QJsonDocument::fromJson(file.readAll()).object();
+        const QJsonObject all = OptionsFileFolder::saved();
         QCOMPARE(all.value("guard").toObject().value("maxLots").toInt(), 5);
         QCOMPARE(all.value("display").toObject().value("fontSize").toInt(), 14);
         QCOMPARE(all.value("future").toObject().value("x").toArray().first().toInt(), 1);
@@ -91,18 +72,16 @@ private slots:
 
     void reloadTellsTheChangedSections()
     {
-        writeFile(PanelOptions::filePath(), R"({"display":{"fontSize":14},"guard":{"maxLots":5}})");
-        PanelOptions::instance()->load();
+        QVERIFY(OptionsFileFolder::load(R"({"display":{"fontSize":14},"guard":{"maxLots":5}})"));
         QSignalSpy changed(PanelOptions::instance(), &PanelOptions::changed);
-        writeFile(PanelOptions::filePath(), R"({"display":{"fontSize":14},"guard":{"maxLots":7}})");
-        PanelOptions::instance()->load();
+        QVERIFY(OptionsFileFolder::load(R"({"display":{"fontSize":14},"guard":{"maxLots":7}})"));
         QCOMPARE(changed.count(), 1);
         QCOMPARE(changed.first().first().toString(), QStringLiteral("guard"));
         QCOMPARE(PanelOptions::instance()->section("guard").value("maxLots").toInt(), 7);
     }
 
 private:
-    QTemporaryDir m_dir;
+    OptionsFileFolder m_folder;
 };
 
 QTEST_GUILESS_MAIN(PanelOptionsTest)
