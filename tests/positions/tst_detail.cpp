@@ -49,6 +49,7 @@ private slots:
     void zeroLotsRemovesTheDetail_data();
     void zeroLotsRemovesTheDetail();
     void secondRecordOfATradeUpdatesLotsAndProfitsOnly();
+    void repeatedRecordAfterPriceBatchesChangesNothing();
     void tradingDayRollRefreshesTypeAndBasis_data();
     void tradingDayRollRefreshesTypeAndBasis();
     void nonPositivePricesAreIgnored();
@@ -284,6 +285,33 @@ void DetailTest::secondRecordOfATradeUpdatesLotsAndProfitsOnly()
     QCOMPARE(detailRowText(grid.table(), 0),
              QStringLiteral(
                  "T1 | rb2510 | 螺纹钢2510 | 买 | 1 | 3500 | 1,100 | 3500 | 1,100 | 今仓 | 投机 | 20250103 | 上期所"));
+}
+
+void DetailTest::repeatedRecordAfterPriceBatchesChangesNothing()
+{
+    positionGridDetail grid;
+    Detail detail;
+    detail.tradeId = QStringLiteral("T1");
+    detail.contract = QStringLiteral("rb2510");
+    detail.volume = 2;
+    detail.openPrice = 3500;
+    grid.updatePositionDetail(detailRecord(detail));
+    // Marked twice since the record came: the stored texts lag the numbers until read.
+    grid.updateLatestPrices({{QStringLiteral("rb2510"), 3510.0}});
+    grid.updateLatestPrices({{QStringLiteral("rb2510"), 3520.0}});
+    const QString row = detailRowText(grid.table(), 0);
+
+    QSignalSpy updated(&grid, &positionGridDetail::positionDetailUpdated);
+    QSignalSpy removed(&grid, &positionGridDetail::positionDetailRemoved);
+    QSignalSpy cellChanges(grid.table()->model(), &QAbstractItemModel::dataChanged);
+    grid.updatePositionDetail(detailRecord(detail)); // the next answer repeats it
+
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(cellChanges.count(), 0);
+    QCOMPARE(detailRowText(grid.table(), 0), row);
+    QCOMPARE(grid.positionDetails().value(QStringLiteral("T1")).value(QStringLiteral("floatProfit")),
+             QStringLiteral("400"));
 }
 
 void DetailTest::tradingDayRollRefreshesTypeAndBasis_data()
