@@ -6,6 +6,7 @@
 #include "app/OptionsDialog.h"
 #include "app/PanelConfigFile.h"
 #include "app/ProcessExit.h"
+#include "app/StartupTrace.h"
 #include "app/callbacks/CallbackPump.h"
 #include "app/callbacks/CallbackReceiver.h"
 #include "app/status/ConnectionProbe.h"
@@ -205,6 +206,7 @@ void korvelApp::build()
     m_requeryTimer->start(1000);
 
     setupLayout();
+    StartupTrace::watchPaints(this, m_accountInfo->table(), m_positionGrid->table(), m_positionGridDetail->table());
 }
 
 void korvelApp::setupGuard()
@@ -523,6 +525,7 @@ void korvelApp::setupTradeWorker()
     connect(m_tradeWorker, &TradeWorker::connectionStatusChanged, this, &korvelApp::getTradeConnectionStatus);
     connect(m_tradeWorker, &TradeWorker::userLoginStatus, this, &korvelApp::getUserLoginStatus);
     connect(m_orderTab->pendingOrders(), &pendingOrderGrid::cancelOrder, m_tradeWorker, &TradeWorker::cancelOrder);
+    StartupTrace::watchTradeWorker(m_tradeWorker);
     m_tradeThread->setObjectName(QStringLiteral("trade"));
     m_tradeThread->start(QThread::InheritPriority);
     qDebug().noquote() << QStringLiteral("交易工作线程已启动，线程ID:") << QThread::currentThreadId();
@@ -615,6 +618,7 @@ void korvelApp::setupDispatcher()
     t.queryPositionDetail = [worker] { worker->queryPositionDetail(); };
 
     t.tradingDaySeen = [this](const QString& day) { onTradingDaySeen(day); };
+    StartupTrace::watchAnswers(t);
     m_dispatcher.setTargets(std::move(t));
 
     // The worker is deleted on its own thread once that thread finishes (rows
