@@ -1,13 +1,12 @@
 // What a click on a position, a change of contract and the order-type menu
 // leave on the ticket, and the order that 下单 then sends: the real position
 // grids wired to the ticket as the window wires them, and a recording worker.
-#include "TicketTestSupport.h"
+#include "TicketFixture.h"
 
 #include "../positions/PositionTestSupport.h"
 #include "catalogue/SymbolSelectorPanel.h"
 #include "positions/positionGrid.h"
 #include "positions/positionGridDetail.h"
-#include "ticket/placeOrder.h"
 
 #include <QAction>
 #include <QDoubleSpinBox>
@@ -39,7 +38,10 @@ private slots:
     void positionOfAnUnknownContractClosesNeverOpens();
 
 private:
-    template <typename T> T* child(const char* name) const { return TicketTest::namedChild<T>(m_ticket.get(), name); }
+    template <typename T> T* child(const char* name) const
+    {
+        return TicketTest::namedChild<T>(m_fx.ticket.get(), name);
+    }
     // Today's and older lots of one position, as two opening trades.
     void hold(const QString& contract, bool longPosition, int today, int old);
     int detailRow(const QString& tradeId) const;
@@ -50,51 +52,37 @@ private:
     QString checkedOffset() const;
     void chooseOrderType(const QString& entry);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeOrderEntry> m_worker;
-    std::unique_ptr<SeamRecorder> m_seams;
     std::unique_ptr<positionGridDetail> m_detail;
     std::unique_ptr<positionGrid> m_summary;
-    std::unique_ptr<placeOrder> m_ticket;
+    TicketFixture m_fx;
     int m_trades = 0;
 };
 
 void PlaceOrderCloseTest::init()
 {
-    InstrumentConfig::instance()->resetForTesting();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(loadCatalogue(*m_dir, standardContracts() << QStringLiteral("lc2601")));
+    QVERIFY(m_fx.start(standardContracts() << QStringLiteral("lc2601")));
     InstrumentConfig::instance()->setOrderCountLimit(100);
-    m_seams = std::make_unique<SeamRecorder>();
-    m_worker = std::make_unique<FakeOrderEntry>();
     m_detail = std::make_unique<positionGridDetail>();
     m_summary = std::make_unique<positionGrid>();
-    m_ticket = std::make_unique<placeOrder>();
-    m_ticket->setTradeWorker(m_worker.get());
     connect(m_detail.get(), &positionGridDetail::positionDetailUpdated, m_summary.get(),
             &positionGrid::onPositionDetailUpdated);
     connect(m_detail.get(), &positionGridDetail::positionDetailRemoved, m_summary.get(),
             &positionGrid::onPositionDetailRemoved);
-    connect(m_summary.get(), &positionGrid::positionClickedWithOffsetInfo, m_ticket.get(),
+    connect(m_summary.get(), &positionGrid::positionClickedWithOffsetInfo, m_fx.ticket.get(),
             &placeOrder::onPositionClickedWithOffsetInfo);
-    connect(m_summary.get(), &positionGrid::positionClicked, m_ticket.get(), &placeOrder::fillFromPosition);
-    connect(m_detail.get(), &positionGridDetail::positionClicked, m_ticket.get(), &placeOrder::fillFromPosition);
-    connect(InstrumentConfig::instance(), &InstrumentConfig::positionSnapshotChanged, m_ticket.get(),
+    connect(m_summary.get(), &positionGrid::positionClicked, m_fx.ticket.get(), &placeOrder::fillFromPosition);
+    connect(m_detail.get(), &positionGridDetail::positionClicked, m_fx.ticket.get(), &placeOrder::fillFromPosition);
+    connect(InstrumentConfig::instance(), &InstrumentConfig::positionSnapshotChanged, m_fx.ticket.get(),
             &placeOrder::onPositionSnapshotChanged);
-    m_ticket->show();
+    m_fx.ticket->show();
     m_trades = 0;
 }
 
 void PlaceOrderCloseTest::cleanup()
 {
-    m_ticket.reset();
     m_summary.reset();
     m_detail.reset();
-    m_worker.reset();
-    m_seams.reset();
-    m_dir.reset();
-    InstrumentConfig::instance()->resetForTesting();
+    m_fx.stop();
 }
 
 void PlaceOrderCloseTest::hold(const QString& contract, bool longPosition, int today, int old)
@@ -157,7 +145,7 @@ QString PlaceOrderCloseTest::checkedOffset() const
 void PlaceOrderCloseTest::chooseOrderType(const QString& entry)
 {
     QTest::mousePress(child<QLineEdit>("m_orderTypeEdit"), Qt::LeftButton);
-    const auto menus = m_ticket->findChildren<QMenu*>(QStringLiteral("m_orderTypeMenu"));
+    const auto menus = m_fx.ticket->findChildren<QMenu*>(QStringLiteral("m_orderTypeMenu"));
     for (QMenu* menu : menus) {
         if (!menu->isVisible())
             continue;
@@ -264,7 +252,7 @@ void PlaceOrderCloseTest::positionClickPresetsTheClose()
 
     // ...is what goes out: at the opponent price of the closing side.
     submit();
-    const auto calls = m_worker->calls();
+    const auto calls = m_fx.worker->calls();
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0].function, QStringLiteral("sendOrderLimit"));
     QCOMPARE(calls[0].contract, contract);
@@ -365,16 +353,16 @@ void PlaceOrderCloseTest::contractChangeReturnsToPlainState()
     quoteFor(second);
     QLineEdit* edit = child<QLineEdit>("m_symbolEdit");
     if (source == QLatin1String("board")) {
-        m_ticket->onContractSelected(second, QStringLiteral("3300"), QStringLiteral("2700"), QStringLiteral("3050"),
-                                     QStringLiteral("3000"), QStringLiteral("11"), QStringLiteral("3100"),
-                                     QStringLiteral("12"));
+        m_fx.ticket->onContractSelected(second, QStringLiteral("3300"), QStringLiteral("2700"), QStringLiteral("3050"),
+                                        QStringLiteral("3000"), QStringLiteral("11"), QStringLiteral("3100"),
+                                        QStringLiteral("12"));
     } else if (source == QLatin1String("typed")) {
         edit->setFocus();
         edit->selectAll();
         QTest::keyClicks(edit, second);
         QTest::keyClick(edit, Qt::Key_Return);
     } else if (source == QLatin1String("picker")) {
-        emit m_ticket->symbolSelector()->symbolSelected(second, InstrumentConfig::instance()->displayName(second));
+        emit m_fx.ticket->symbolSelector()->symbolSelected(second, InstrumentConfig::instance()->displayName(second));
     } else if (source == QLatin1String("program")) {
         edit->setText(second);
     } else {
@@ -398,7 +386,7 @@ void PlaceOrderCloseTest::contractChangeReturnsToPlainState()
 
     // ...is what 下单 sends.
     submit();
-    const auto calls = m_worker->calls();
+    const auto calls = m_fx.worker->calls();
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0].function, QStringLiteral("sendOrderLimit"));
     QCOMPARE(calls[0].contract, second);
@@ -452,7 +440,7 @@ void PlaceOrderCloseTest::orderTypeNeverSticks()
         QCOMPARE(child<QLabel>("m_orderTypeLabel")->text(), shown[i]);
         submit();
     }
-    const auto calls = m_worker->calls();
+    const auto calls = m_fx.worker->calls();
     QCOMPARE(calls.size(), contracts.size());
     for (int i = 0; i < calls.size(); ++i) {
         QCOMPARE(calls[i].contract, contracts[i]);
@@ -484,8 +472,8 @@ void PlaceOrderCloseTest::offsetsFollowFillsOfTheContractInTheBox()
     QVERIFY(!child<QRadioButton>("m_closeTodayRadio")->isEnabled());
     QCOMPARE(checkedOffset(), QStringLiteral("m_openRadio"));
     submit();
-    QCOMPARE(m_worker->calls().size(), 1);
-    QCOMPARE(m_worker->calls()[0].openClose, '0');
+    QCOMPARE(m_fx.worker->calls().size(), 1);
+    QCOMPARE(m_fx.worker->calls()[0].openClose, '0');
 }
 
 void PlaceOrderCloseTest::positionOfAnUnknownContractClosesNeverOpens()
@@ -500,7 +488,7 @@ void PlaceOrderCloseTest::positionOfAnUnknownContractClosesNeverOpens()
     child<QRadioButton>("m_limitRadio")->click();
     child<QDoubleSpinBox>("m_priceSpin")->setValue(3000);
     submit();
-    const auto calls = m_worker->calls();
+    const auto calls = m_fx.worker->calls();
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0].contract, QStringLiteral("zz2601"));
     QCOMPARE(calls[0].buySell, '1');

@@ -1,9 +1,8 @@
 // Contract entry: typing, Return, the picker, quote-board and position clicks.
-#include "TicketTestSupport.h"
+#include "TicketFixture.h"
 #include "widgets/ThemeColours.h"
 
 #include "catalogue/SymbolSelectorPanel.h"
-#include "ticket/placeOrder.h"
 
 #include <QDoubleSpinBox>
 #include <QGridLayout>
@@ -46,14 +45,14 @@ private slots:
     void offsetVolumeFollowUpOnlyForThatContract();
 
 private:
-    template <typename T> T* child(const char* name) const { return TicketTest::namedChild<T>(m_ticket.get(), name); }
+    template <typename T> T* child(const char* name) const
+    {
+        return TicketTest::namedChild<T>(m_fx.ticket.get(), name);
+    }
     QLineEdit* edit() const { return child<QLineEdit>("m_symbolEdit"); }
     bool checked(const char* name) const { return child<QRadioButton>(name)->isChecked(); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeOrderEntry> m_worker;
-    std::unique_ptr<placeOrder> m_ticket;
-    std::unique_ptr<SeamRecorder> m_seams;
+    TicketFixture m_fx;
 };
 
 void PlaceOrderEntryTest::initTestCase()
@@ -63,25 +62,14 @@ void PlaceOrderEntryTest::initTestCase()
 
 void PlaceOrderEntryTest::init()
 {
-    InstrumentConfig::instance()->resetForTesting();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(loadCatalogue(*m_dir, standardContracts()));
-    m_seams = std::make_unique<SeamRecorder>();
-    m_worker = std::make_unique<FakeOrderEntry>();
-    m_worker->sessionActive = true;
-    m_ticket = std::make_unique<placeOrder>();
-    m_ticket->setTradeWorker(m_worker.get());
-    m_ticket->show();
+    QVERIFY(m_fx.start());
+    m_fx.worker->sessionActive = true;
+    m_fx.ticket->show();
 }
 
 void PlaceOrderEntryTest::cleanup()
 {
-    m_ticket.reset();
-    m_worker.reset();
-    m_seams.reset();
-    m_dir.reset();
-    InstrumentConfig::instance()->resetForTesting();
+    m_fx.stop();
 }
 
 void PlaceOrderEntryTest::typingSubmitsOnceAtTheLastKey()
@@ -93,22 +81,22 @@ void PlaceOrderEntryTest::typingSubmitsOnceAtTheLastKey()
     edit()->clear();
     QVERIFY(!child<QRadioButton>("m_closeTodayRadio")->isEnabled());
 
-    QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
-    QSignalSpy quick(m_ticket.get(), &placeOrder::marketDataReadyQuick);
+    QSignalSpy selected(m_fx.ticket.get(), &placeOrder::symbolSelected);
+    QSignalSpy quick(m_fx.ticket.get(), &placeOrder::marketDataReadyQuick);
     edit()->setFocus();
     for (const QString& key :
          {QStringLiteral("r"), QStringLiteral("b"), QStringLiteral("2"), QStringLiteral("5"), QStringLiteral("1")}) {
         QTest::keyClicks(edit(), key);
         QCOMPARE(selected.count(), 0);
         QCOMPARE(quick.count(), 0);
-        QCOMPARE(m_ticket->currentExchange(), QString());
+        QCOMPARE(m_fx.ticket->currentExchange(), QString());
     }
     QTest::keyClicks(edit(), QStringLiteral("0"));
     QCOMPARE(edit()->text(), QStringLiteral("rb2510"));
     QCOMPARE(selected.count(), 1);
     QCOMPARE(selected[0][0].toString(), QStringLiteral("rb2510"));
     QCOMPARE(selected[0][1].toString(), QString());
-    QCOMPARE(m_ticket->currentExchange(), QStringLiteral("SHFE"));
+    QCOMPARE(m_fx.ticket->currentExchange(), QStringLiteral("SHFE"));
     QVERIFY(child<QRadioButton>("m_closeTodayRadio")->isEnabled());
     QCOMPARE(child<QLabel>("m_contractInfoLabel")->text(), QStringLiteral("rb2510 每跳1价值10元"));
 
@@ -124,40 +112,40 @@ void PlaceOrderEntryTest::typingSubmitsOnceAtTheLastKey()
     }
 
     // One request per matched contract: m2509 at the start, then rb2510 only at the last key.
-    QTRY_COMPARE(m_worker->rateQueries(), QStringList({QStringLiteral("m2509"), QStringLiteral("rb2510")}));
+    QTRY_COMPARE(m_fx.worker->rateQueries(), QStringList({QStringLiteral("m2509"), QStringLiteral("rb2510")}));
 }
 
 void PlaceOrderEntryTest::withoutSessionNoPlaceholder()
 {
-    m_worker->sessionActive = false;
-    QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
-    QSignalSpy quick(m_ticket.get(), &placeOrder::marketDataReadyQuick);
+    m_fx.worker->sessionActive = false;
+    QSignalSpy selected(m_fx.ticket.get(), &placeOrder::symbolSelected);
+    QSignalSpy quick(m_fx.ticket.get(), &placeOrder::marketDataReadyQuick);
     edit()->setText(QStringLiteral("rb2510"));
     QCOMPARE(selected.count(), 1);
     QCOMPARE(quick.count(), 0);
-    QTRY_COMPARE(m_worker->rateQueries(), QStringList{QStringLiteral("rb2510")});
+    QTRY_COMPARE(m_fx.worker->rateQueries(), QStringList{QStringLiteral("rb2510")});
 }
 
 void PlaceOrderEntryTest::lowerCaseCzceCodeBecomesUpperCase()
 {
-    QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
-    QSignalSpy quick(m_ticket.get(), &placeOrder::marketDataReadyQuick);
+    QSignalSpy selected(m_fx.ticket.get(), &placeOrder::symbolSelected);
+    QSignalSpy quick(m_fx.ticket.get(), &placeOrder::marketDataReadyQuick);
     edit()->setFocus();
     QTest::keyClicks(edit(), QStringLiteral("sr601"));
     QCOMPARE(edit()->text(), QStringLiteral("SR601"));
-    QCOMPARE(m_ticket->currentExchange(), QStringLiteral("CZCE"));
+    QCOMPARE(m_fx.ticket->currentExchange(), QStringLiteral("CZCE"));
     QCOMPARE(child<QLabel>("m_contractInfoLabel")->text(), QStringLiteral("SR601 每跳1价值10元"));
     QCOMPARE(selected.count(), 1);
     QCOMPARE(selected[0][0].toString(), QStringLiteral("SR601"));
     // One placeholder row and one rate request for the respelled code.
     QCOMPARE(quick.count(), 1);
-    QTRY_COMPARE(m_worker->rateQueries(), QStringList{QStringLiteral("SR601")});
+    QTRY_COMPARE(m_fx.worker->rateQueries(), QStringList{QStringLiteral("SR601")});
 }
 
 void PlaceOrderEntryTest::upperCaseShfeCodeIsRespelledOnReturn()
 {
     holdPositions({{QStringLiteral("rb2510_卖"), 1, 0}});
-    QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
+    QSignalSpy selected(m_fx.ticket.get(), &placeOrder::symbolSelected);
     edit()->setFocus();
     QTest::keyClicks(edit(), QStringLiteral("RB2510"));
     QCOMPARE(selected.count(), 0);
@@ -165,7 +153,7 @@ void PlaceOrderEntryTest::upperCaseShfeCodeIsRespelledOnReturn()
     QCOMPARE(edit()->text(), QStringLiteral("rb2510"));
     QCOMPARE(selected.count(), 1);
     QCOMPARE(selected[0][0].toString(), QStringLiteral("rb2510"));
-    QCOMPARE(m_ticket->currentExchange(), QStringLiteral("SHFE"));
+    QCOMPARE(m_fx.ticket->currentExchange(), QStringLiteral("SHFE"));
     QVERIFY(child<QRadioButton>("m_closeTodayRadio")->isEnabled());
 }
 
@@ -176,8 +164,8 @@ void PlaceOrderEntryTest::deletingTheCodeClears()
     InstrumentConfig::instance()->addMarginRate(QStringLiteral("rb2510"), margin);
     InstrumentConfig::instance()->setCommissionRate(QStringLiteral("rb2510"), CommissionRate());
     edit()->setText(QStringLiteral("rb2510"));
-    m_ticket->showMarketRecords({quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"),
-                                       QStringLiteral("3501"), QStringLiteral("3800"), QStringLiteral("3200"))});
+    m_fx.ticket->showMarketRecords({quote(QStringLiteral("rb2510"), QStringLiteral("3500"), QStringLiteral("3499"),
+                                          QStringLiteral("3501"), QStringLiteral("3800"), QStringLiteral("3200"))});
     QCOMPARE(child<QLabel>("m_marginValue")->text(), QStringLiteral("3501")); // at the ask, the 对手价 of a buy
     QCOMPARE(child<QLabel>("m_buyPrice_0")->text(), QStringLiteral("3499"));
 
@@ -189,12 +177,12 @@ void PlaceOrderEntryTest::deletingTheCodeClears()
                              "m_contractInfoLabel", "m_marginValue", "m_feeValue", "m_availableValue"})
         QVERIFY2(child<QLabel>(name)->text().isEmpty(), name);
     QCOMPARE(child<QDoubleSpinBox>("m_priceSpin")->value(), 0.0);
-    QCOMPARE(m_ticket->currentExchange(), QString());
+    QCOMPARE(m_fx.ticket->currentExchange(), QString());
 }
 
 void PlaceOrderEntryTest::returnOnUnknownCodeEmitsNothing()
 {
-    QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
+    QSignalSpy selected(m_fx.ticket.get(), &placeOrder::symbolSelected);
     edit()->setFocus();
     QTest::keyClicks(edit(), QStringLiteral("zz2510"));
     QTest::ignoreMessage(QtDebugMsg, "合约代码为空");
@@ -206,11 +194,11 @@ void PlaceOrderEntryTest::returnOnUnknownCodeEmitsNothing()
 void PlaceOrderEntryTest::sameExchangeNeedsReturn()
 {
     edit()->setText(QStringLiteral("rb2510"));
-    QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
+    QSignalSpy selected(m_fx.ticket.get(), &placeOrder::symbolSelected);
     edit()->setText(QStringLiteral("au2512"));
     QCOMPARE(selected.count(), 0);
     QCOMPARE(child<QLabel>("m_contractInfoLabel")->text(), QStringLiteral("au2512 每跳0.02价值20元"));
-    m_ticket->onSymbolSubmitted();
+    m_fx.ticket->onSymbolSubmitted();
     QCOMPARE(selected.count(), 1);
     QCOMPARE(selected[0][0].toString(), QStringLiteral("au2512"));
 }
@@ -218,19 +206,19 @@ void PlaceOrderEntryTest::sameExchangeNeedsReturn()
 void PlaceOrderEntryTest::rateRequestRunsOnTheWorkerThread()
 {
     QThread tradeThread;
-    m_worker->moveToThread(&tradeThread);
+    m_fx.worker->moveToThread(&tradeThread);
     tradeThread.start();
     edit()->setText(QStringLiteral("IF2509"));
-    QTRY_COMPARE(m_worker->rateQueries(), QStringList{QStringLiteral("IF2509")});
-    QCOMPARE(m_worker->rateQueryThreads(), QVector<QThread*>{&tradeThread});
+    QTRY_COMPARE(m_fx.worker->rateQueries(), QStringList{QStringLiteral("IF2509")});
+    QCOMPARE(m_fx.worker->rateQueryThreads(), QVector<QThread*>{&tradeThread});
     // Back to this thread (only the owning thread may hand it over) for the cleanup.
     QThread* testThread = QThread::currentThread();
     // Waited for through a promise, which ThreadSanitizer sees (Qt's blocking queued call it does not).
     std::promise<void> handedBack;
     QMetaObject::invokeMethod(
-        m_worker.get(),
+        m_fx.worker.get(),
         [this, testThread, &handedBack] {
-            m_worker->moveToThread(testThread);
+            m_fx.worker->moveToThread(testThread);
             handedBack.set_value();
         },
         Qt::QueuedConnection);
@@ -248,7 +236,7 @@ void PlaceOrderEntryTest::sidesResetOnEveryContractChange()
     child<QRadioButton>("m_sellRadio")->click();
     child<QRadioButton>("m_closeRadio")->click();
     child<QSpinBox>("m_volumeSpin")->setValue(4);
-    m_ticket->onPositionSnapshotChanged();
+    m_fx.ticket->onPositionSnapshotChanged();
     QVERIFY(checked("m_sellRadio"));
     QVERIFY(checked("m_closeRadio"));
     QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 4);
@@ -270,9 +258,9 @@ void PlaceOrderEntryTest::sidesResetOnEveryContractChange()
 
 void PlaceOrderEntryTest::pickerChoiceFillsTheTicket()
 {
-    SymbolSelectorPanel* picker = m_ticket->symbolSelector();
+    SymbolSelectorPanel* picker = m_fx.ticket->symbolSelector();
     QVERIFY(picker);
-    QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
+    QSignalSpy selected(m_fx.ticket.get(), &placeOrder::symbolSelected);
     child<QPushButton>("m_symbolButton")->click();
     QVERIFY(picker->isVisible());
     picker->showContracts(QStringLiteral("白糖"));
@@ -283,7 +271,7 @@ void PlaceOrderEntryTest::pickerChoiceFillsTheTicket()
     button->click();
     QVERIFY(!picker->isVisible());
     QCOMPARE(edit()->text(), QStringLiteral("SR601"));
-    QCOMPARE(m_ticket->currentExchange(), QStringLiteral("CZCE"));
+    QCOMPARE(m_fx.ticket->currentExchange(), QStringLiteral("CZCE"));
     QVERIFY(selected.count() >= 1);
     QCOMPARE(selected.last()[0].toString(), QStringLiteral("SR601"));
 }
@@ -314,30 +302,30 @@ void PlaceOrderEntryTest::fillFromPositionTakesTheClosingSide()
     QFETCH(QString, checkedRadio);
     // 4 older lots of a detail row of an SHFE position of 6.
     holdPositions({{key, 2, 4}});
-    QSignalSpy selected(m_ticket.get(), &placeOrder::symbolSelected);
-    m_ticket->fillFromPosition(QStringLiteral("rb2510"), 4, direction);
+    QSignalSpy selected(m_fx.ticket.get(), &placeOrder::symbolSelected);
+    m_fx.ticket->fillFromPosition(QStringLiteral("rb2510"), 4, direction);
     QCOMPARE(edit()->text(), QStringLiteral("rb2510"));
     QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 4);
-    QVERIFY(m_ticket->findChild<QRadioButton*>(checkedRadio)->isChecked());
+    QVERIFY(m_fx.ticket->findChild<QRadioButton*>(checkedRadio)->isChecked());
     QVERIFY(checked("m_closeRadio")); // a close, never an open
     QVERIFY(selected.count() >= 1);
     QCOMPARE(selected.last()[0].toString(), QStringLiteral("rb2510"));
 
     // A detail row of fewer lots bounds the close.
-    m_ticket->fillFromPosition(QStringLiteral("rb2510"), 1, direction);
+    m_fx.ticket->fillFromPosition(QStringLiteral("rb2510"), 1, direction);
     QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 1);
     QVERIFY(checked("m_closeRadio"));
 
     // An unknown direction leaves volume and side.
-    m_ticket->fillFromPosition(QStringLiteral("rb2510"), 0, QStringLiteral("?"));
+    m_fx.ticket->fillFromPosition(QStringLiteral("rb2510"), 0, QStringLiteral("?"));
     QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 1);
-    QVERIFY(m_ticket->findChild<QRadioButton*>(checkedRadio)->isChecked());
+    QVERIFY(m_fx.ticket->findChild<QRadioButton*>(checkedRadio)->isChecked());
 }
 
 void PlaceOrderEntryTest::fillWithoutKnownPositionPresetsNoOpen()
 {
     // A click before the summary knows the position: contract and lots, no side, no close.
-    m_ticket->fillFromPosition(QStringLiteral("m2509"), 3, QStringLiteral("买入"));
+    m_fx.ticket->fillFromPosition(QStringLiteral("m2509"), 3, QStringLiteral("买入"));
     QCOMPARE(edit()->text(), QStringLiteral("m2509"));
     QVERIFY(checked("m_buyRadio"));
     QVERIFY(checked("m_openRadio"));
@@ -345,8 +333,8 @@ void PlaceOrderEntryTest::fillWithoutKnownPositionPresetsNoOpen()
     QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 1);
 
     // Told a close it cannot do, the offset-info path leaves the lots out of an open.
-    m_ticket->onPositionClickedWithOffsetInfo(QStringLiteral("rb2510"), 5, QStringLiteral("买入"), 1, false, true, 0,
-                                              5);
+    m_fx.ticket->onPositionClickedWithOffsetInfo(QStringLiteral("rb2510"), 5, QStringLiteral("买入"), 1, false, true, 0,
+                                                 5);
     QVERIFY(checked("m_sellRadio"));
     QVERIFY(checked("m_openRadio"));
     QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 1);
@@ -355,7 +343,8 @@ void PlaceOrderEntryTest::fillWithoutKnownPositionPresetsNoOpen()
 void PlaceOrderEntryTest::positionClickCloseTodayWithoutTodayLots()
 {
     holdPositions({{QStringLiteral("m2509_卖"), 0, 7}});
-    m_ticket->onPositionClickedWithOffsetInfo(QStringLiteral("m2509"), 7, QStringLiteral("卖出"), 2, false, true, 0, 7);
+    m_fx.ticket->onPositionClickedWithOffsetInfo(QStringLiteral("m2509"), 7, QStringLiteral("卖出"), 2, false, true, 0,
+                                                 7);
     QVERIFY(checked("m_closeRadio"));
     QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 7);
     QVERIFY(checked("m_buyRadio")); // the short closes with a buy
@@ -363,7 +352,7 @@ void PlaceOrderEntryTest::positionClickCloseTodayWithoutTodayLots()
     QCOMPARE(child<QRadioButton>("m_closeTodayRadio")->toolTip(), QStringLiteral("当前合约不支持平今或没有今仓"));
     QVERIFY(child<QRadioButton>("m_closeRadio")->isEnabled());
     QCOMPARE(child<QRadioButton>("m_closeRadio")->toolTip(), QString());
-    QCOMPARE(m_ticket->currentExchange(), QStringLiteral("DCE"));
+    QCOMPARE(m_fx.ticket->currentExchange(), QStringLiteral("DCE"));
     QVERIFY(
         child<QRadioButton>("m_closeRadio")->styleSheet().contains(ThemeColours::lightName(ThemeColour::OffsetChoice)));
 }
@@ -392,9 +381,9 @@ void PlaceOrderEntryTest::positionClickOffsetFallbacks()
     QFETCH(QString, checkedRadio);
     QFETCH(int, volume);
     holdPositions({{QStringLiteral("rb2510_买"), today, old}});
-    m_ticket->onPositionClickedWithOffsetInfo(QStringLiteral("rb2510"), 3, QStringLiteral("买入"), offsetMode, true,
-                                              true, today, old);
-    QVERIFY(m_ticket->findChild<QRadioButton*>(checkedRadio)->isChecked());
+    m_fx.ticket->onPositionClickedWithOffsetInfo(QStringLiteral("rb2510"), 3, QStringLiteral("买入"), offsetMode, true,
+                                                 true, today, old);
+    QVERIFY(m_fx.ticket->findChild<QRadioButton*>(checkedRadio)->isChecked());
     QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), volume);
     QVERIFY(checked("m_sellRadio"));
 }
@@ -402,7 +391,8 @@ void PlaceOrderEntryTest::positionClickOffsetFallbacks()
 void PlaceOrderEntryTest::offsetVolumeFollowUpOnlyForThatContract()
 {
     holdPositions({{QStringLiteral("rb2510_买"), 2, 7}, {QStringLiteral("rb2601_买"), 4, 5}});
-    m_ticket->onPositionClickedWithOffsetInfo(QStringLiteral("rb2510"), 7, QStringLiteral("买入"), 1, true, true, 2, 7);
+    m_fx.ticket->onPositionClickedWithOffsetInfo(QStringLiteral("rb2510"), 7, QStringLiteral("买入"), 1, true, true, 2,
+                                                 7);
     QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 7);
     child<QRadioButton>("m_closeTodayRadio")->click();
     QCOMPARE(child<QSpinBox>("m_volumeSpin")->value(), 2);

@@ -1,10 +1,9 @@
 // The ticket's fast paths on a shown ticket: 自动's offsets on the radios and
 // in what is sent, every key and none while a box or menu is open, ladder
 // double-clicks, the own-order marks, the position line, and 平仓 / 反手 / 清仓.
-#include "TicketTestSupport.h"
+#include "TicketFixture.h"
 
 #include "catalogue/SymbolSelectorPanel.h"
-#include "ticket/placeOrder.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -93,58 +92,49 @@ private slots:
     void closeAllAsksOnceAndListsTheOrders();
 
 private:
-    template <typename T> T* child(const char* name) const { return TicketTest::namedChild<T>(m_ticket.get(), name); }
+    template <typename T> T* child(const char* name) const
+    {
+        return TicketTest::namedChild<T>(m_fx.ticket.get(), name);
+    }
     void enter(const QString& code) { child<QLineEdit>("m_symbolEdit")->setText(code); }
     // A live quote for the ticket and the catalogue: last 3500, 买1 3499, 卖1 3501.
     void quote(const QString& contract, double tick = 1);
     void press(QWidget* focus, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    QStringList sent() const { return callTexts(m_worker->calls()); }
+    QStringList sent() const { return callTexts(m_fx.worker->calls()); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeOrderEntry> m_worker;
-    std::unique_ptr<placeOrder> m_ticket;
-    std::unique_ptr<SeamRecorder> m_seams;
+    TicketFixture m_fx;
     WorkingOrders m_working;
     QStringList m_status;
 };
 
 void PlaceOrderFastEntryTest::init()
 {
-    InstrumentConfig::instance()->resetForTesting();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(loadCatalogue(*m_dir, standardContracts()));
+    QVERIFY(m_fx.start());
     InstrumentConfig::instance()->setOrderCountLimit(100);
-    m_seams = std::make_unique<SeamRecorder>();
-    m_worker = std::make_unique<FakeOrderEntry>();
     m_working.clear();
     m_status.clear();
-    m_ticket = std::make_unique<placeOrder>();
-    m_ticket->setTradeWorker(m_worker.get());
-    m_ticket->setWorkingOrdersSource([this] { return m_working; });
-    connect(m_ticket.get(), &placeOrder::fastEntryStatus, this, [this](const QString& text) { m_status.append(text); });
+    m_fx.ticket->setWorkingOrdersSource([this] { return m_working; });
+    connect(m_fx.ticket.get(), &placeOrder::fastEntryStatus, this,
+            [this](const QString& text) { m_status.append(text); });
     // The window wires the snapshot to the ticket.
-    connect(InstrumentConfig::instance(), &InstrumentConfig::positionSnapshotChanged, m_ticket.get(),
+    connect(InstrumentConfig::instance(), &InstrumentConfig::positionSnapshotChanged, m_fx.ticket.get(),
             &placeOrder::onPositionSnapshotChanged);
-    m_ticket->show();
-    m_ticket->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(m_ticket.get()));
+    m_fx.ticket->show();
+    m_fx.ticket->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_fx.ticket.get()));
 }
 
 void PlaceOrderFastEntryTest::cleanup()
 {
-    m_ticket.reset();
-    m_worker.reset();
-    m_seams.reset();
     InstrumentConfig::instance()->setPositionSnapshot({});
-    InstrumentConfig::instance()->resetForTesting();
+    m_fx.stop();
 }
 
 void PlaceOrderFastEntryTest::quote(const QString& contract, double tick)
 {
     const MarketQuotePtr q = quoteOf(contract, 3500, 3500 - tick, 3500 + tick, tick);
     InstrumentConfig::instance()->storeQuote(q);
-    m_ticket->onMarketDataReady({q});
+    m_fx.ticket->onMarketDataReady({q});
 }
 
 void PlaceOrderFastEntryTest::press(QWidget* focus, int key, Qt::KeyboardModifiers modifiers)
@@ -213,9 +203,9 @@ void PlaceOrderFastEntryTest::autoOffsetShowsAndSends()
     QVERIFY(child<QLabel>("m_autoPlanLabel")->isHidden());
     child<QRadioButton>("m_openRadio")->click();
     child<QPushButton>("m_submitButton")->click();
-    QCOMPARE(m_worker->calls().size(), calls.size() + 1);
-    QCOMPARE(m_worker->calls().last().openClose, '0');
-    QCOMPARE(m_worker->calls().last().volume, volume);
+    QCOMPARE(m_fx.worker->calls().size(), calls.size() + 1);
+    QCOMPARE(m_fx.worker->calls().last().openClose, '0');
+    QCOMPARE(m_fx.worker->calls().last().volume, volume);
 }
 
 void PlaceOrderFastEntryTest::autoOffsetCountsWorkingCloses()
@@ -223,7 +213,7 @@ void PlaceOrderFastEntryTest::autoOffsetCountsWorkingCloses()
     holdPositions({{QStringLiteral("rb2510_买"), 2, 3}});
     // Today's two lots are held by a working close-today already.
     m_working = {workingOrder("7", "rb2510", '1', '3', 2, 3510)};
-    m_ticket->onWorkingOrdersChanged();
+    m_fx.ticket->onWorkingOrdersChanged();
     enter(QStringLiteral("rb2510"));
     quote(QStringLiteral("rb2510"));
     child<QPushButton>("m_offsetButton")->click();
@@ -305,12 +295,12 @@ void PlaceOrderFastEntryTest::keys()
     child<QRadioButton>("m_sellRadio")->click();
     child<QRadioButton>("m_limitRadio")->click();
     child<QDoubleSpinBox>("m_priceSpin")->setValue(3500);
-    QSignalSpy cancelLast(m_ticket.get(), &placeOrder::cancelLastOrderRequested);
-    QSignalSpy cancelAll(m_ticket.get(), &placeOrder::cancelContractOrdersRequested);
+    QSignalSpy cancelLast(m_fx.ticket.get(), &placeOrder::cancelLastOrderRequested);
+    QSignalSpy cancelAll(m_fx.ticket.get(), &placeOrder::cancelContractOrdersRequested);
     if (effect == QLatin1String("sell") || effect == QLatin1String("open"))
         child<QRadioButton>(effect == QLatin1String("sell") ? "m_buyRadio" : "m_closeTodayRadio")->click();
 
-    press(m_ticket->findChild<QWidget*>(focus), key, Qt::KeyboardModifiers(modifiers));
+    press(m_fx.ticket->findChild<QWidget*>(focus), key, Qt::KeyboardModifiers(modifiers));
 
     QCOMPARE(child<QRadioButton>("m_buyRadio")->isChecked(), effect == QLatin1String("buy"));
     QCOMPARE(child<QPushButton>("m_offsetButton")->text(),
@@ -338,18 +328,18 @@ void PlaceOrderFastEntryTest::keysFollowTheOptions()
     options.keys.setKey(TicketKeys::Sell, int(Qt::ControlModifier) | Qt::Key_S);
     options.keys.setKey(TicketKeys::Buy, 0);
     options.autoOffset = true;
-    m_ticket->setFastEntryOptions(options);
+    m_fx.ticket->setFastEntryOptions(options);
     QCOMPARE(child<QPushButton>("m_offsetButton")->text(), QStringLiteral("自动"));
     // The trader's F6 stays when another option changes; a change of 自动's own option applies.
     child<QPushButton>("m_offsetButton")->click();
     options.clickToTrade = true;
-    m_ticket->setFastEntryOptions(options);
+    m_fx.ticket->setFastEntryOptions(options);
     QCOMPARE(child<QPushButton>("m_offsetButton")->text(), QStringLiteral("开平"));
     options.autoOffset = false;
-    m_ticket->setFastEntryOptions(options);
+    m_fx.ticket->setFastEntryOptions(options);
     QCOMPARE(child<QPushButton>("m_offsetButton")->text(), QStringLiteral("开平"));
     options.autoOffset = true;
-    m_ticket->setFastEntryOptions(options);
+    m_fx.ticket->setFastEntryOptions(options);
     QCOMPARE(child<QPushButton>("m_offsetButton")->text(), QStringLiteral("自动"));
     enter(QStringLiteral("rb2510"));
     auto* volume = child<QSpinBox>("m_volumeSpin");
@@ -382,13 +372,13 @@ void PlaceOrderFastEntryTest::noKeyWhileABoxOrMenuIsOpen()
         QTest::mouseClick(child<QLineEdit>("m_orderTypeEdit"), Qt::LeftButton);
         QTRY_VERIFY(QApplication::activePopupWidget());
     } else if (open == QLatin1String("box")) {
-        box = std::make_unique<QDialog>(m_ticket.get());
+        box = std::make_unique<QDialog>(m_fx.ticket.get());
         box->setModal(true);
         box->show();
         QTRY_VERIFY(QApplication::activeModalWidget());
     } else {
         child<QPushButton>("m_symbolButton")->click();
-        QTRY_VERIFY(m_ticket->symbolSelector()->isVisible());
+        QTRY_VERIFY(m_fx.ticket->symbolSelector()->isVisible());
     }
     // Keys sent to the ticket's own boxes all the same: none acts.
     QTest::keyClick(volume, Qt::Key_F2);
@@ -398,11 +388,11 @@ void PlaceOrderFastEntryTest::noKeyWhileABoxOrMenuIsOpen()
     QTest::keyClick(child<QDoubleSpinBox>("m_priceSpin"), Qt::Key_PageUp);
     QVERIFY(child<QRadioButton>("m_buyRadio")->isChecked());
     QCOMPARE(child<QPushButton>("m_offsetButton")->text(), QStringLiteral("开平"));
-    QVERIFY(m_worker->calls().isEmpty());
+    QVERIFY(m_fx.worker->calls().isEmpty());
     QCOMPARE(child<QDoubleSpinBox>("m_priceSpin")->value(), 3501.0);
     if (QWidget* popup = QApplication::activePopupWidget())
         popup->close();
-    m_ticket->symbolSelector()->hide();
+    m_fx.ticket->symbolSelector()->hide();
 }
 
 void PlaceOrderFastEntryTest::noKeyOutsideTheTicket()
@@ -414,13 +404,13 @@ void PlaceOrderFastEntryTest::noKeyOutsideTheTicket()
     other.show();
     other.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&other));
-    QSignalSpy cancelLast(m_ticket.get(), &placeOrder::cancelLastOrderRequested);
+    QSignalSpy cancelLast(m_fx.ticket.get(), &placeOrder::cancelLastOrderRequested);
     press(editor, Qt::Key_F2);
     press(editor, Qt::Key_Escape);
     press(editor, Qt::Key_Return);
     QVERIFY(child<QRadioButton>("m_buyRadio")->isChecked());
     QCOMPARE(cancelLast.size(), 0);
-    QVERIFY(m_worker->calls().isEmpty());
+    QVERIFY(m_fx.worker->calls().isEmpty());
 }
 
 void PlaceOrderFastEntryTest::ladderDoubleClicks_data()
@@ -458,7 +448,7 @@ void PlaceOrderFastEntryTest::ladderDoubleClicks()
     FastEntryOptions options;
     options.clickToTrade = clickToTrade;
     options.autoOffset = autoOffset;
-    m_ticket->setFastEntryOptions(options);
+    m_fx.ticket->setFastEntryOptions(options);
     holdPositions({{QStringLiteral("rb2510_买"), 1, 1}});
     enter(QStringLiteral("rb2510"));
     quote(QStringLiteral("rb2510"));
@@ -477,7 +467,7 @@ void PlaceOrderFastEntryTest::ownOrderMarks()
     quote(QStringLiteral("rb2510"));
     m_working = {workingOrder("1", "rb2510", '0', '0', 2, 3499), workingOrder("2", "rb2510", '0', '1', 1, 3499),
                  workingOrder("3", "rb2510", '1', '0', 4, 3503), workingOrder("4", "m2509", '0', '0', 9, 3498)};
-    m_ticket->onWorkingOrdersChanged();
+    m_fx.ticket->onWorkingOrdersChanged();
     auto* bid1 = child<QLabel>("m_buyOwn_0");
     auto* ask3 = child<QLabel>("m_sellOwn_2");
     QTRY_COMPARE(bid1->text(), QStringLiteral("挂3"));
@@ -486,13 +476,13 @@ void PlaceOrderFastEntryTest::ownOrderMarks()
     QVERIFY(child<QLabel>("m_buyOwn_1")->isHidden()); // 3498 is another contract's order
     // The market moves: the marks stay with their prices.
     const MarketQuotePtr moved = quoteOf(QStringLiteral("rb2510"), 3501, 3500, 3502, 1);
-    m_ticket->onMarketDataReady({moved});
+    m_fx.ticket->onMarketDataReady({moved});
     QCOMPARE(child<QLabel>("m_buyOwn_1")->text(), QStringLiteral("挂3"));
     QVERIFY(bid1->isHidden());
     QCOMPARE(child<QLabel>("m_sellOwn_1")->text(), QStringLiteral("挂4"));
     // Filled or cancelled: gone.
     m_working.clear();
-    m_ticket->onWorkingOrdersChanged();
+    m_fx.ticket->onWorkingOrdersChanged();
     QTRY_VERIFY(child<QLabel>("m_buyOwn_1")->isHidden());
     QVERIFY(child<QLabel>("m_sellOwn_1")->isHidden());
 }
@@ -532,9 +522,9 @@ void PlaceOrderFastEntryTest::closeAndReverseOnTheTicket()
     // Both sides held: which to turn is the trader's, from the grid's menu.
     enter(QStringLiteral("m2509"));
     child<QPushButton>("m_reverseButton")->click();
-    QCOMPARE(m_worker->calls().size(), 2);
+    QCOMPARE(m_fx.worker->calls().size(), 2);
     QVERIFY2(m_status.last().contains(QStringLiteral("双向持仓")), qPrintable(m_status.last()));
-    m_ticket->reversePositionOf(QStringLiteral("m2509"), false);
+    m_fx.ticket->reversePositionOf(QStringLiteral("m2509"), false);
     QCOMPARE(sent().mid(2), (QStringList{"sendOrderLimit m2509 B1 2@3501", "sendOrderLimit m2509 B0 2@3501"}));
     QVERIFY2(m_status.last().startsWith(QStringLiteral("反手 已发送2笔")), qPrintable(m_status.last()));
 }
@@ -557,7 +547,7 @@ void PlaceOrderFastEntryTest::closeAllAsksOnceAndListsTheOrders()
     });
     child<QPushButton>("m_closeAllButton")->click();
     QCOMPARE(boxes.size(), 1);
-    QVERIFY(m_worker->calls().isEmpty());
+    QVERIFY(m_fx.worker->calls().isEmpty());
     QCOMPARE(m_status.last(), QStringLiteral("清仓已取消"));
     // One box, every order in it, and the position without a quote named.
     const QString text = boxes.first();

@@ -1,10 +1,9 @@
 // Submission: the checks, the threshold warning, the choice among the six
 // order functions, the codes, result handling, the order-type menu and the
 // exchange rules.
-#include "TicketTestSupport.h"
+#include "TicketFixture.h"
 
 #include "ticket/OrderCallTable.h"
-#include "ticket/placeOrder.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -50,49 +49,38 @@ private slots:
     void disabledCheckedCloseTodayHandsItsCheckToOpen();
 
 private:
-    template <typename T> T* child(const char* name) const { return TicketTest::namedChild<T>(m_ticket.get(), name); }
+    template <typename T> T* child(const char* name) const
+    {
+        return TicketTest::namedChild<T>(m_fx.ticket.get(), name);
+    }
     void enter(const QString& code) { child<QLineEdit>("m_symbolEdit")->setText(code); }
     void submit() { child<QPushButton>("m_submitButton")->click(); }
     QMenu* openOrderTypeMenu();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<FakeOrderEntry> m_worker;
-    std::unique_ptr<placeOrder> m_ticket;
-    std::unique_ptr<SeamRecorder> m_seams;
+    TicketFixture m_fx;
 };
 
 void PlaceOrderSubmitTest::init()
 {
-    InstrumentConfig::instance()->resetForTesting();
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    QVERIFY(loadCatalogue(*m_dir, standardContracts()));
+    QVERIFY(m_fx.start());
     // Above the count, so that only the threshold tests see the warning.
     InstrumentConfig::instance()->setOrderCountLimit(100);
-    m_seams = std::make_unique<SeamRecorder>();
-    m_worker = std::make_unique<FakeOrderEntry>();
-    m_ticket = std::make_unique<placeOrder>();
-    m_ticket->setTradeWorker(m_worker.get());
     // The refusal lines in the same ordered list as the boxes and sounds.
-    connect(m_ticket.get(), &placeOrder::orderRefused, m_ticket.get(),
-            [this](const QString& text) { m_seams->events.append(QStringLiteral("line:") + text); });
-    m_ticket->show();
+    connect(m_fx.ticket.get(), &placeOrder::orderRefused, m_fx.ticket.get(),
+            [this](const QString& text) { m_fx.seams->events.append(QStringLiteral("line:") + text); });
+    m_fx.ticket->show();
 }
 
 void PlaceOrderSubmitTest::cleanup()
 {
-    m_ticket.reset();
-    m_worker.reset();
-    m_seams.reset();
-    m_dir.reset();
-    InstrumentConfig::instance()->resetForTesting();
+    m_fx.stop();
 }
 
 QMenu* PlaceOrderSubmitTest::openOrderTypeMenu()
 {
     QTest::mousePress(child<QLineEdit>("m_orderTypeEdit"), Qt::LeftButton);
     // A replaced menu lingers until its deferred deletion; the open one is the answer.
-    const auto menus = m_ticket->findChildren<QMenu*>(QStringLiteral("m_orderTypeMenu"));
+    const auto menus = m_fx.ticket->findChildren<QMenu*>(QStringLiteral("m_orderTypeMenu"));
     for (QMenu* menu : menus) {
         if (menu->isVisible())
             return menu;
@@ -107,14 +95,14 @@ void PlaceOrderSubmitTest::withoutWorkerNothingIsSent()
     ticket.findChild<QDoubleSpinBox*>(QStringLiteral("m_priceSpin"))->setValue(3500);
     QSignalSpy lines(&ticket, &placeOrder::orderRefused);
     ticket.onSubmitOrderClicked();
-    QVERIFY(m_seams->events.isEmpty());
+    QVERIFY(m_fx.seams->events.isEmpty());
 
     // A worker that has gone away counts as none.
     auto gone = std::make_unique<FakeOrderEntry>();
     ticket.setTradeWorker(gone.get());
     gone.reset();
     ticket.onSubmitOrderClicked();
-    QVERIFY(m_seams->events.isEmpty());
+    QVERIFY(m_fx.seams->events.isEmpty());
     // No box, but each refusal leaves its line.
     QCOMPARE(lines.size(), 2);
     QCOMPARE(lines.at(1).at(0).toString(), QStringLiteral("下单失败（交易接口未就绪）"));
@@ -124,9 +112,9 @@ void PlaceOrderSubmitTest::emptyContractIsRefused()
 {
     enter(QStringLiteral("   "));
     submit();
-    QCOMPARE(m_seams->events, QStringList({QStringLiteral("line:下单失败（合约不能为空）"),
-                                           QStringLiteral("box:报单失败|合约不能为空")}));
-    QVERIFY(m_worker->calls().isEmpty());
+    QCOMPARE(m_fx.seams->events, QStringList({QStringLiteral("line:下单失败（合约不能为空）"),
+                                              QStringLiteral("box:报单失败|合约不能为空")}));
+    QVERIFY(m_fx.worker->calls().isEmpty());
 }
 
 void PlaceOrderSubmitTest::thresholdWarnsThenGoesOn()
@@ -136,14 +124,14 @@ void PlaceOrderSubmitTest::thresholdWarnsThenGoesOn()
     child<QDoubleSpinBox>("m_priceSpin")->setValue(3500);
     submit();
     submit();
-    QCOMPARE(m_seams->boxes(), QStringList({QStringLiteral("报单笔数超过阈值|报单笔数已超过阈值0"),
-                                            QStringLiteral("报单笔数超过阈值|报单笔数已超过阈值0")}));
-    QCOMPARE(m_worker->calls().size(), 2);
-    QCOMPARE(m_seams->sounds(),
+    QCOMPARE(m_fx.seams->boxes(), QStringList({QStringLiteral("报单笔数超过阈值|报单笔数已超过阈值0"),
+                                               QStringLiteral("报单笔数超过阈值|报单笔数已超过阈值0")}));
+    QCOMPARE(m_fx.worker->calls().size(), 2);
+    QCOMPARE(m_fx.seams->sounds(),
              QStringList({QStringLiteral(":/korvelApp/ok.wav"), QStringLiteral(":/korvelApp/ok.wav")}));
 
     // The warning comes before the order goes out.
-    QCOMPARE(m_seams->events.first(), QStringLiteral("box:报单笔数超过阈值|报单笔数已超过阈值0"));
+    QCOMPARE(m_fx.seams->events.first(), QStringLiteral("box:报单笔数超过阈值|报单笔数已超过阈值0"));
 }
 
 void PlaceOrderSubmitTest::belowThresholdNoWarning()
@@ -153,11 +141,11 @@ void PlaceOrderSubmitTest::belowThresholdNoWarning()
     enter(QStringLiteral("rb2510"));
     child<QDoubleSpinBox>("m_priceSpin")->setValue(3500);
     submit();
-    QVERIFY(m_seams->boxes().isEmpty());
+    QVERIFY(m_fx.seams->boxes().isEmpty());
     InstrumentConfig::instance()->countOrderCallback(QStringLiteral("1002"), QStringLiteral("3"));
     submit();
-    QCOMPARE(m_seams->boxes(), QStringList{QStringLiteral("报单笔数超过阈值|报单笔数已超过阈值2")});
-    QCOMPARE(m_worker->calls().size(), 2);
+    QCOMPARE(m_fx.seams->boxes(), QStringList{QStringLiteral("报单笔数超过阈值|报单笔数已超过阈值2")});
+    QCOMPARE(m_fx.worker->calls().size(), 2);
 }
 
 void PlaceOrderSubmitTest::everyTableRowReachesItsFunction()
@@ -231,8 +219,9 @@ void PlaceOrderSubmitTest::routing()
     QFETCH(double, price);
 
     enter(contract);
-    m_ticket->showMarketRecords({quote(contract, QStringLiteral("3820.4"), QStringLiteral("3820.2"),
-                                       QStringLiteral("3820.6"), QStringLiteral("4202.4"), QStringLiteral("3438.4"))});
+    m_fx.ticket->showMarketRecords(
+        {quote(contract, QStringLiteral("3820.4"), QStringLiteral("3820.2"), QStringLiteral("3820.6"),
+               QStringLiteral("4202.4"), QStringLiteral("3438.4"))});
     if (market) {
         child<QRadioButton>("m_marketRadio")->click();
     } else {
@@ -243,7 +232,7 @@ void PlaceOrderSubmitTest::routing()
     child<QSpinBox>("m_volumeSpin")->setValue(3);
     submit();
 
-    const auto calls = m_worker->calls();
+    const auto calls = m_fx.worker->calls();
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0].function, function);
     QCOMPARE(calls[0].contract, contract);
@@ -252,7 +241,7 @@ void PlaceOrderSubmitTest::routing()
         QCOMPARE(calls[0].price, price);
     QCOMPARE(calls[0].volume, 3);
     QCOMPARE(calls[0].orderRef, QString());
-    QCOMPARE(m_seams->events, QStringList{QStringLiteral("sound::/korvelApp/ok.wav")});
+    QCOMPARE(m_fx.seams->events, QStringList{QStringLiteral("sound::/korvelApp/ok.wav")});
 }
 
 void PlaceOrderSubmitTest::codes_data()
@@ -282,12 +271,12 @@ void PlaceOrderSubmitTest::codes()
     // Long lots of both kinds, so that a sell can close them.
     holdPositions({{QStringLiteral("rb2510_买"), 2, 3}});
     enter(QStringLiteral("rb2510"));
-    m_ticket->findChild<QRadioButton*>(direction)->click();
-    m_ticket->findChild<QRadioButton*>(offset)->click();
+    m_fx.ticket->findChild<QRadioButton*>(direction)->click();
+    m_fx.ticket->findChild<QRadioButton*>(offset)->click();
     child<QCheckBox>("m_hedgeCheck")->setChecked(hedge);
     child<QDoubleSpinBox>("m_priceSpin")->setValue(3500);
     submit();
-    const auto calls = m_worker->calls();
+    const auto calls = m_fx.worker->calls();
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0].buySell, buySell);
     QCOMPARE(calls[0].openClose, openClose);
@@ -299,16 +288,16 @@ void PlaceOrderSubmitTest::zeroLimitPriceIsRefused()
     enter(QStringLiteral("rb2510"));
     QCOMPARE(child<QDoubleSpinBox>("m_priceSpin")->value(), 0.0);
     submit();
-    QCOMPARE(m_seams->events, QStringList({QStringLiteral("line:下单失败（rb2510 价格无效：0）"),
-                                           QStringLiteral("box:报单失败|价格无效：0")}));
-    QVERIFY(m_worker->calls().isEmpty());
+    QCOMPARE(m_fx.seams->events, QStringList({QStringLiteral("line:下单失败（rb2510 价格无效：0）"),
+                                              QStringLiteral("box:报单失败|价格无效：0")}));
+    QVERIFY(m_fx.worker->calls().isEmpty());
 
     // A CFFEX market order without a limit-up price is a limit order at 0: refused too.
     enter(QStringLiteral("IF2509"));
     child<QRadioButton>("m_marketRadio")->click();
     submit();
-    QCOMPARE(m_seams->boxes().size(), 2);
-    QVERIFY(m_worker->calls().isEmpty());
+    QCOMPARE(m_fx.seams->boxes().size(), 2);
+    QVERIFY(m_fx.worker->calls().isEmpty());
 }
 
 void PlaceOrderSubmitTest::results_data()
@@ -362,12 +351,12 @@ void PlaceOrderSubmitTest::results()
     QFETCH(double, price);
     QFETCH(int, volume);
     QFETCH(QStringList, events);
-    QVERIFY(loadCatalogue(*m_dir, standardContracts() << QStringLiteral("rb2705")));
+    QVERIFY(loadCatalogue(*m_fx.dir, standardContracts() << QStringLiteral("rb2705")));
     InstrumentConfig::instance()->storeTick({{QStringLiteral("contract"), QStringLiteral("rb2705")},
                                              {QStringLiteral("lowerLimit"), QStringLiteral("2900")},
                                              {QStringLiteral("upperLimit"), QStringLiteral("3300")}});
-    m_ticket->onOrderResult(result, contract, price, volume);
-    QCOMPARE(m_seams->events, events);
+    m_fx.ticket->onOrderResult(result, contract, price, volume);
+    QCOMPARE(m_fx.seams->events, events);
 }
 
 void PlaceOrderSubmitTest::refusalsThroughTheButton_data()
@@ -403,16 +392,16 @@ void PlaceOrderSubmitTest::refusalsThroughTheButton()
     QFETCH(bool, market);
     QFETCH(int, result);
     QFETCH(QStringList, events);
-    QVERIFY(loadCatalogue(*m_dir, standardContracts() << QStringLiteral("rb2705") << QStringLiteral("IF2703")));
+    QVERIFY(loadCatalogue(*m_fx.dir, standardContracts() << QStringLiteral("rb2705") << QStringLiteral("IF2703")));
     enter(contract);
     if (market)
         child<QRadioButton>("m_marketRadio")->click();
     // Set after the price type: the market type fills the price box itself.
     child<QDoubleSpinBox>("m_priceSpin")->setValue(price);
     child<QSpinBox>("m_volumeSpin")->setValue(volume);
-    m_worker->result = result;
+    m_fx.worker->result = result;
     submit();
-    QCOMPARE(m_seams->events, events);
+    QCOMPARE(m_fx.seams->events, events);
 }
 
 void PlaceOrderSubmitTest::orderTypeMenuPopsUpWithoutBlocking()
@@ -468,10 +457,10 @@ void PlaceOrderSubmitTest::fokClearedOnCzceAndNotRestored()
     QCOMPARE(child<QLineEdit>("m_orderTypeEdit")->text(), QStringLiteral("FOK"));
 
     enter(QStringLiteral("SR601"));
-    QCOMPARE(m_ticket->currentExchange(), QStringLiteral("CZCE"));
+    QCOMPARE(m_fx.ticket->currentExchange(), QStringLiteral("CZCE"));
     QCOMPARE(child<QLineEdit>("m_orderTypeEdit")->text(), QString());
     enter(QStringLiteral("m2509"));
-    QCOMPARE(m_ticket->currentExchange(), QStringLiteral("DCE"));
+    QCOMPARE(m_fx.ticket->currentExchange(), QStringLiteral("DCE"));
     QCOMPARE(child<QLineEdit>("m_orderTypeEdit")->text(), QString());
 
     // FAK is left alone by CZCE.
@@ -538,7 +527,7 @@ void PlaceOrderSubmitTest::disabledCheckedCloseTodayHandsItsCheckToOpen()
     QVERIFY(child<QRadioButton>("m_openRadio")->isChecked());
     child<QDoubleSpinBox>("m_priceSpin")->setValue(3000);
     submit();
-    const auto calls = m_worker->calls();
+    const auto calls = m_fx.worker->calls();
     QCOMPARE(calls.size(), 1);
     QCOMPARE(calls[0].contract, QStringLiteral("m2509"));
     QCOMPARE(calls[0].openClose, '0');
