@@ -14,6 +14,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 const korvel_char16* wide(const QString& text)
@@ -58,24 +59,16 @@ void TradeWorker::sleepMs(unsigned int milliseconds)
 
 bool TradeWorker::waitUntil(const std::function<bool()>& ready, int totalMs)
 {
-    // Counted in waits, not read from the clock: a test's waits take no time.
-    for (int waited = 0;; waited += kReadyPollMs) {
-        if (ready())
-            return true;
-        if (waited >= totalMs)
-            return false;
-        sleepMs(static_cast<unsigned int>(std::min(kReadyPollMs, totalMs - waited)));
-    }
+    return Clock::waitUntil(ready, totalMs, kReadyPollMs);
 }
 
 // ---------------------------------------------------------------- lifecycle
 
-void TradeWorker::startWork()
+void TradeWorker::prepareStart()
 {
-    if (m_library.isLoaded()) {
-        qDebug().noquote() << QStringLiteral("TradeWorker 已启动，忽略重复的 startWork");
+    if (m_prepared)
         return;
-    }
+    m_prepared = true;
     QString loadError;
     const bool loaded = m_library.load(AppPaths::filePath(TradeLibrary::fileName()), &loadError);
     m_running.store(true);
@@ -113,7 +106,23 @@ void TradeWorker::startWork()
             folder += QLatin1Char('/');
         m_pendingCsvPath = folder + QStringLiteral("allContracts.csv");
     }
-    reconnectCTP(m_pendingCsvPath);
+    m_bound = true;
+    m_firstAttemptCalled = callFront();
+}
+
+void TradeWorker::startWork()
+{
+    if (m_checkTimer) {
+        qDebug().noquote() << QStringLiteral("TradeWorker 已启动，忽略重复的 startWork");
+        return;
+    }
+    prepareStart();
+    if (!m_bound)
+        return;
+    if (std::exchange(m_firstAttemptCalled, false))
+        finishAttempt(m_pendingCsvPath);
+    else
+        reconnectCTP(m_pendingCsvPath);
 
     m_checkTimer = new QTimer(this);
     m_checkTimer->setInterval(1000);
@@ -131,17 +140,27 @@ void TradeWorker::stopWork()
 
 void TradeWorker::reconnectCTP(QString symbolsCsvPath)
 {
+    if (callFront())
+        finishAttempt(symbolsCsvPath);
+}
+
+bool TradeWorker::callFront()
+{
     const auto connectFn = m_library.function<korvel_connectCTP_fn>(TradeLibrary::ConnectCTP);
     if (!connectFn)
-        return;
-    const auto isConnect = m_library.function<korvel_getByte_fn>(TradeLibrary::GetIsConnectCTP);
-
+        return false;
     ++m_connectAttempts;
     qDebug().noquote() << QStringLiteral("尝试连接CTP... 尝试次数:") << m_connectAttempts;
 
     m_config->setLastOrderQueryTime(QString());
     connectFn(wide(m_accessToken), u"Qt");
     logInfoMessage(QStringLiteral("pannel connectCTP"));
+    return true;
+}
+
+void TradeWorker::finishAttempt(QString symbolsCsvPath)
+{
+    const auto isConnect = m_library.function<korvel_getByte_fn>(TradeLibrary::GetIsConnectCTP);
     // Up to a second for the front to answer; the polls below follow at once when it has.
     if (isConnect)
         waitUntil([&isConnect] { return isConnect() == 1; }, 1000);

@@ -282,6 +282,84 @@ private slots:
         QCOMPARE(m_fake->logLines(), QStringList{QStringLiteral("I:after the end")});
     }
 
+    // The window binds the library and calls the front as the worker's thread
+    // starts, and posts startWork once every signal of the worker is wired:
+    // nothing is emitted before it, and the attempt goes on without a second
+    // connect call; a front that answered meanwhile costs no wait at all.
+    void preparedStartCallsTheFrontOnce()
+    {
+        QVERIFY(installFake(FakeTradeControl::Full));
+        m_fake->setScript(FakeConnectPolls, {1});
+        m_fake->setScript(FakeLoginPolls, {1});
+        m_fake->setScript(FakeAccountResults, {0});
+        m_fake->setScript(FakePositionResults, {0});
+        m_fake->setScript(FakeOrderCounts, {1});
+        TradeWorker worker;
+        QSignalSpy connection(&worker, &TradeWorker::connectionStatusChanged);
+        QSignalSpy login(&worker, &TradeWorker::userLoginStatus);
+        QSignalSpy orders(&worker, &TradeWorker::rtnOrdersReady);
+        QSignalSpy finished(&worker, &TradeWorker::finished);
+        QSignalSpy refusals(&worker, &TradeWorker::sessionRefused);
+
+        worker.prepareStart();
+        worker.prepareStart(); // once only
+        QCOMPARE(m_fake->callCount("getMT5FilePath"), 1);
+        QCOMPARE(m_fake->callCount("connectCTP"), 1);
+        QCOMPARE(m_fake->callCount("getIsConnectCTP"), 0);
+        QCOMPARE(m_fake->lastToken("connectCTP"), kToken);
+        QVERIFY(m_fake->logLines().contains(QStringLiteral("I:pannel connectCTP")));
+        QCOMPARE(waits(), QString());
+        QCOMPARE(connection.count() + login.count() + orders.count() + finished.count() + refusals.count(), 0);
+        QVERIFY(!checkTimerOf(worker));
+        QCOMPARE(worker.connectAttempts(), 1);
+
+        worker.startWork();
+        QCOMPARE(m_fake->callCount("connectCTP"), 1);
+        QCOMPARE(waits(), QStringLiteral("200,200"));
+        QCOMPARE(boolsOf(connection), QStringLiteral("1"));
+        QCOMPARE(boolsOf(login), QStringLiteral("1"));
+        QCOMPARE(orders.count(), 1);
+        QVERIFY(worker.isSessionActive());
+        QCOMPARE(worker.connectAttempts(), 0);
+        QVERIFY(checkTimerOf(worker) && checkTimerOf(worker)->isActive());
+
+        QTest::ignoreMessage(QtDebugMsg, "TradeWorker 已启动，忽略重复的 startWork");
+        worker.startWork();
+        QCOMPARE(m_fake->callCount("connectCTP"), 1);
+        QCOMPARE(connection.count(), 1);
+    }
+
+    // A start that ended (no library, or a required export missing) is not
+    // tried again by the startWork that the window posts after it.
+    void endedStartIsNotTriedAgain_data()
+    {
+        QTest::addColumn<bool>("withLibrary");
+        QTest::addColumn<QString>("told");
+        QTest::newRow("no library") << false << QStringLiteral("加载 korvel.dll 失败");
+        QTest::newRow("a required export missing") << true << QStringLiteral("获取DLL函数指针失败");
+    }
+    void endedStartIsNotTriedAgain()
+    {
+        QFETCH(bool, withLibrary);
+        QFETCH(QString, told);
+        if (withLibrary)
+            QVERIFY(installFake(FakeTradeControl::NoRequired));
+        TradeWorker worker;
+        QSignalSpy finished(&worker, &TradeWorker::finished);
+        QSignalSpy connection(&worker, &TradeWorker::connectionStatusChanged);
+        QTest::ignoreMessage(QtDebugMsg, qPrintable(told));
+        worker.prepareStart();
+        QCOMPARE(finished.count(), 1);
+
+        worker.startWork();
+        QCOMPARE(finished.count(), 1);
+        QCOMPARE(connection.count(), 0);
+        QVERIFY(!checkTimerOf(worker));
+        if (withLibrary)
+            QCOMPARE(m_fake->callCount("connectCTP"), 0);
+        QCOMPARE(waits(), QString());
+    }
+
     void missingLogAndLoginExportsLeaveTheAttempt()
     {
         QVERIFY(installFake(FakeTradeControl::Lean));
