@@ -93,15 +93,13 @@ void korvelApp::build()
 
     // korvel.json before any panel: the thresholds and the callback port come from it.
     loadConfig();
-    // The trading library loads and calls the front while the panels below are
-    // built; its attempt goes on once the window has wired the worker (the end
-    // of build). The callback socket is bound first: the library's login
-    // already sends datagrams (the trading day, the day's orders and fills
-    // again), which a port not bound yet would lose. They are dispatched from
-    // the event loop, once every target exists; a fault is said once the
-    // status bar is there.
+    // The callback socket is bound before the trade thread can start: the
+    // library's login already sends datagrams (the trading day, the day's
+    // orders and fills again), which a port not bound yet would lose. They are
+    // dispatched from the event loop, once every target exists; a fault is said
+    // once the status bar is there.
     const QString callbackProblem = setupCallbackReceiver();
-    startTradeThread();
+    makeTradeWorker();
 
     // Frame and panels.
     auto* central = new QWidget(this);
@@ -215,10 +213,10 @@ void korvelApp::build()
 
     setupLayout();
     StartupTrace::watchPaints(this, m_accountInfo->table(), m_positionGrid->table(), m_positionGridDetail->table());
-    // Every signal of the trade worker is wired: its first attempt goes on (the
-    // worker is alive: a worker without its library ends only once this thread
-    // has handled its thread's quit).
-    QMetaObject::invokeMethod(m_tradeWorker, &TradeWorker::startWork, Qt::QueuedConnection);
+    // Every signal of the trade worker is wired before its thread starts it:
+    // nothing it says at its first attempt goes unheard.
+    m_tradeThread->start(QThread::InheritPriority);
+    qDebug().noquote() << QStringLiteral("交易工作线程已启动，线程ID:") << QThread::currentThreadId();
 }
 
 void korvelApp::setupGuard()
@@ -522,28 +520,24 @@ void korvelApp::showStatusMessage(const QString& message, bool isError)
                                            message, isError, Clock::now());
 }
 
-void korvelApp::startTradeThread()
+void korvelApp::makeTradeWorker()
 {
     m_tradeThread = new QThread(this);
     m_tradeWorker = new TradeWorker;
     m_tradeWorker->moveToThread(m_tradeThread);
-    // Thread lifetime: the library bound and the front called at once; a worker
-    // without its library ends its thread.
-    connect(m_tradeThread, &QThread::started, m_tradeWorker, &TradeWorker::prepareStart);
+    // Thread lifetime; a worker without its library ends its thread.
+    connect(m_tradeThread, &QThread::started, m_tradeWorker, &TradeWorker::startWork);
     connect(m_tradeWorker, &TradeWorker::finished, m_tradeThread, &QThread::quit);
     connect(m_tradeThread, &QThread::finished, m_tradeWorker, &QObject::deleteLater);
     connect(m_tradeThread, &QThread::finished, m_tradeThread, &QObject::deleteLater);
     StartupTrace::watchTradeWorker(m_tradeWorker);
     m_tradeThread->setObjectName(QStringLiteral("trade"));
-    m_tradeThread->start(QThread::InheritPriority);
-    qDebug().noquote() << QStringLiteral("交易工作线程已启动，线程ID:") << QThread::currentThreadId();
 }
 
 void korvelApp::setupTradeWorker()
 {
     // Each order query tells the order history where the callbacks stood when
-    // it was asked. Set before startWork is posted, after which the worker's
-    // thread reads it.
+    // it was asked. Set before the worker's thread starts, which reads it.
     m_tradeWorker->setOrderEventSequence(m_orderTab->orderHistory()->orderBook().sequence());
     // Connection state and the cancel path.
     connect(m_tradeWorker, &TradeWorker::connectionStatusChanged, this, &korvelApp::getTradeConnectionStatus);

@@ -127,9 +127,9 @@ protected:
 
 private:
     void build();
-    // The trade worker on its thread, started: it binds the library and calls the front.
-    void startTradeThread();
-    // The rest of the trade worker's wiring; its attempt goes on once build has ended.
+    // The trade worker moved to its thread, not started yet (build ends by starting it).
+    void makeTradeWorker();
+    // The rest of the trade worker's wiring.
     void setupTradeWorker();
     void setupMarketWorker();
     void setupDispatcher();

@@ -14,7 +14,6 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <utility>
 
 namespace {
 const korvel_char16* wide(const QString& text)
@@ -64,11 +63,12 @@ bool TradeWorker::waitUntil(const std::function<bool()>& ready, int totalMs)
 
 // ---------------------------------------------------------------- lifecycle
 
-void TradeWorker::prepareStart()
+void TradeWorker::startWork()
 {
-    if (m_prepared)
+    if (m_library.isLoaded()) {
+        qDebug().noquote() << QStringLiteral("TradeWorker 已启动，忽略重复的 startWork");
         return;
-    m_prepared = true;
+    }
     QString loadError;
     const bool loaded = m_library.load(AppPaths::filePath(TradeLibrary::fileName()), &loadError);
     m_running.store(true);
@@ -106,23 +106,7 @@ void TradeWorker::prepareStart()
             folder += QLatin1Char('/');
         m_pendingCsvPath = folder + QStringLiteral("allContracts.csv");
     }
-    m_bound = true;
-    m_firstAttemptCalled = callFront();
-}
-
-void TradeWorker::startWork()
-{
-    if (m_checkTimer) {
-        qDebug().noquote() << QStringLiteral("TradeWorker 已启动，忽略重复的 startWork");
-        return;
-    }
-    prepareStart();
-    if (!m_bound)
-        return;
-    if (std::exchange(m_firstAttemptCalled, false))
-        finishAttempt(m_pendingCsvPath);
-    else
-        reconnectCTP(m_pendingCsvPath);
+    reconnectCTP(m_pendingCsvPath);
 
     m_checkTimer = new QTimer(this);
     m_checkTimer->setInterval(1000);
@@ -140,27 +124,17 @@ void TradeWorker::stopWork()
 
 void TradeWorker::reconnectCTP(QString symbolsCsvPath)
 {
-    if (callFront())
-        finishAttempt(symbolsCsvPath);
-}
-
-bool TradeWorker::callFront()
-{
     const auto connectFn = m_library.function<korvel_connectCTP_fn>(TradeLibrary::ConnectCTP);
     if (!connectFn)
-        return false;
+        return;
+    const auto isConnect = m_library.function<korvel_getByte_fn>(TradeLibrary::GetIsConnectCTP);
+
     ++m_connectAttempts;
     qDebug().noquote() << QStringLiteral("尝试连接CTP... 尝试次数:") << m_connectAttempts;
 
     m_config->setLastOrderQueryTime(QString());
     connectFn(wide(m_accessToken), u"Qt");
     logInfoMessage(QStringLiteral("pannel connectCTP"));
-    return true;
-}
-
-void TradeWorker::finishAttempt(QString symbolsCsvPath)
-{
-    const auto isConnect = m_library.function<korvel_getByte_fn>(TradeLibrary::GetIsConnectCTP);
     // Up to a second for the front to answer; the polls below follow at once when it has.
     if (isConnect)
         waitUntil([&isConnect] { return isConnect() == 1; }, 1000);

@@ -69,12 +69,6 @@ public:
     void setOrderEventSequence(std::shared_ptr<OrderEventSequence> sequence) { m_orderSequence = std::move(sequence); }
 
 public slots:
-    // The first steps of startWork, which runs them itself when they have not
-    // run: binds the library and makes the first attempt's connect call, so
-    // that the front answers while the window is still being built. Emits
-    // nothing but finished() (no library, or a required export missing).
-    void prepareStart();
-    // Once the worker's signals are wired: the first attempt from its waits on, and the check timer.
     void startWork();
     void stopWork();
     void reconnectCTP(QString symbolsCsvPath);
@@ -121,11 +115,6 @@ private:
     int finishOrder(TradeLibrary::Export which, int result, const QString& acceptedMessage);
     void runRequestWithRetries(TradeLibrary::Export which);
     void releaseSession();
-    // An attempt: the connect call (false when connectCTP is not bound), then the waits, polls, contract list,
-    // login and queries.
-    bool callFront();
-    // By value: the path given is often m_pendingCsvPath itself, which the attempt clears.
-    void finishAttempt(QString symbolsCsvPath);
     // After every login, first or not: account, position details and orders.
     void queryAfterLogin();
     // The library's own reconnection of an active session: a lost login is
@@ -145,11 +134,6 @@ private:
     // failed leaves the load to the attempt that gets through.
     QString m_pendingCsvPath;
     int m_connectAttempts = 0;
-    // prepareStart has run; it bound the library with every required export;
-    // the first attempt's connect call is made and its waits are still to come.
-    bool m_prepared = false;
-    bool m_bound = false;
-    bool m_firstAttemptCalled = false;
     bool m_sinksPublished = false;
     // The active session's login was seen lost and has not come back yet (trade thread only).
     bool m_loginLost = false;
