@@ -8,7 +8,7 @@
 
 #include <cmath>
 
-ProfitCell::ProfitCell(double profit, bool bold) : m_profit(profit)
+ProfitCell::ProfitCell(double profit, bool bold) : NumericTableWidgetItem(cellType), m_profit(profit)
 {
     // Out of any table: stored without telling one.
     NumericTableWidgetItem::setData(Qt::TextAlignmentRole, int(Qt::AlignCenter));

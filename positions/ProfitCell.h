@@ -3,6 +3,7 @@
 #include "widgets/NumericTableWidgetItem.h"
 
 #include <QString>
+#include <QTableWidgetItem>
 
 // A cell of a floating profit that keeps the number. Its text (no decimals,
 // digits grouped), its sign colour and, for 逐笔浮盈, its bold font come from
@@ -12,6 +13,13 @@
 // Sorted, it compares as the text it shows, as every numeric cell does.
 class ProfitCell : public NumericTableWidgetItem {
 public:
+    static constexpr int cellType = QTableWidgetItem::UserType + 0x52;
+    // The item as a profit cell; null for any other item.
+    static ProfitCell* of(QTableWidgetItem* item)
+    {
+        return item && item->type() == cellType ? static_cast<ProfitCell*>(item) : nullptr;
+    }
+
     ProfitCell(double profit, bool bold);
 
     double profit() const { return m_profit; }

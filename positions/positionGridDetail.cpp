@@ -100,7 +100,14 @@ void positionGridDetail::setProfitCells(SortedBatch& batch, int row, double floa
 
 bool positionGridDetail::setProfitCell(SortedBatch& batch, int row, int column, double profit)
 {
-    auto* cell = static_cast<ProfitCell*>(m_tableWidget->item(row, column));
+    QTableWidgetItem* item = m_tableWidget->item(row, column);
+    ProfitCell* cell = ProfitCell::of(item);
+    if (item && !cell) {
+        // Not made here: set as any cell, through the batch.
+        batch.setCell(row, column, amountText(profit, 0), true)
+            ->setForeground(GridKit::signColour(shownSign(profit, 0)));
+        return false;
+    }
     if (!cell) {
         // A new row: the batch stopped the table sorting when it appended it.
         cell = new ProfitCell(profit, column == FloatProfitColumn);

@@ -122,6 +122,7 @@ void DetailTest::profitsFollowThePrice()
     QTableWidget* table = grid.table();
     QCOMPARE(table->rowCount(), 1);
     for (int column : {FloatCol, PositionCol}) {
+        QVERIFY(ProfitCell::of(table->item(0, column)));
         QCOMPARE(table->item(0, column)->text(), profitText);
         QCOMPARE(table->item(0, column)->foreground().color(), colour);
     }
