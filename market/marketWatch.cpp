@@ -99,7 +99,6 @@ void marketWatch::setupTable()
     connect(m_tableWidget, &QTableWidget::cellClicked, this, &marketWatch::onCellClicked);
 
     m_rows = new GridRowIndex(m_tableWidget, {QuoteColumns::contractColumn}, this);
-    BoardTrace::watch(m_tableWidget);
 }
 
 QString marketWatch::cellText(int row, int column) const
@@ -442,6 +441,7 @@ void marketWatch::recolourAll()
 
 void marketWatch::onMarketDataReady(const MarketQuoteBatch& quotes)
 {
+    BoardTrace::batchBegins();
     QVector<Figures> rows;
     rows.reserve(quotes.size());
     for (const MarketQuotePtr& quote : quotes) {
