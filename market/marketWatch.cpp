@@ -342,6 +342,8 @@ void marketWatch::alignFiguresRight(int row)
 
 void marketWatch::updateRow(const Record& record)
 {
+    // Quotes handed over earlier are shown first, as they came.
+    showWaitingQuotes();
     showRows({QuoteColumns::figures(record)});
 }
 
@@ -442,14 +444,65 @@ void marketWatch::recolourAll()
 void marketWatch::onMarketDataReady(const MarketQuoteBatch& quotes)
 {
     BoardTrace::batchBegins();
-    QVector<Figures> rows;
-    rows.reserve(quotes.size());
+    queueQuotes(quotes);
+    showPass(!m_tableWidget->isVisible());
+}
+
+void marketWatch::queueQuotes(const MarketQuoteBatch& quotes)
+{
     for (const MarketQuotePtr& quote : quotes) {
-        if (quote)
-            rows.append(QuoteColumns::figures(*quote));
+        if (!quote)
+            continue;
+        const auto waiting = m_pendingAt.constFind(quote->contract);
+        if (waiting != m_pendingAt.constEnd()) {
+            m_pending[*waiting] = quote;
+            continue;
+        }
+        m_pendingAt.insert(quote->contract, m_pending.size());
+        m_pending.append(quote);
     }
+}
+
+void marketWatch::showPass(bool all)
+{
+    const int waiting = pendingQuotes();
+    if (waiting == 0)
+        return;
+    const int take = all ? waiting : std::min(waiting, quotesPerPass);
+    const MarketQuoteBatch pass = m_pending.mid(m_pendingHead, take);
+    if (take == waiting) {
+        m_pending.clear();
+        m_pendingAt.clear();
+        m_pendingHead = 0;
+    } else {
+        for (const MarketQuotePtr& quote : pass)
+            m_pendingAt.remove(quote->contract);
+        m_pendingHead += take;
+        if (m_pendingHead * 2 >= m_pending.size()) {
+            // The shown quotes go once they are half of the list, so it never outgrows twice the waiting ones.
+            m_pending.remove(0, m_pendingHead);
+            for (auto it = m_pendingAt.begin(); it != m_pendingAt.end(); ++it)
+                it.value() -= m_pendingHead;
+            m_pendingHead = 0;
+        }
+    }
+    QVector<Figures> rows;
+    rows.reserve(pass.size());
+    for (const MarketQuotePtr& quote : pass)
+        rows.append(QuoteColumns::figures(*quote));
     showRows(rows);
-    BoardTrace::rowsChanged(quotes);
+    BoardTrace::rowsChanged(pass);
+    if (pendingQuotes() == 0 || m_passPosted)
+        return;
+    m_passPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_passPosted = false;
+            BoardTrace::batchBegins();
+            showPass(!m_tableWidget->isVisible());
+        },
+        Qt::QueuedConnection);
 }
 
 void marketWatch::showRows(const QVector<Figures>& records)
@@ -546,6 +599,8 @@ void marketWatch::onConnectionStatusChanged(bool isConnected)
     BoardTrace::note(isConnected ? "md-connected" : "md-disconnected");
     if (isConnected || m_stale)
         return;
+    // Quotes that came before the connection went are shown, then greyed with the rest.
+    showWaitingQuotes();
     m_stale = true;
     const int sortColumn = m_tableWidget->horizontalHeader()->sortIndicatorSection();
     {
@@ -569,6 +624,7 @@ void marketWatch::onCataloguePublished()
 
 void marketWatch::addRowQuick(const QList<Record>& records)
 {
+    showWaitingQuotes();
     QVector<Figures> rows;
     QSet<QString> addedContracts;
     for (const Record& record : records) {

@@ -6,6 +6,7 @@
 #include "market/QuoteTable.h"
 #include "widgets/baseWidget.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMap>
@@ -50,9 +51,18 @@ public:
     // went down and no tick has come since).
     bool isStale() const { return m_stale; }
 
+    // The most quotes a shown board takes in one pass (the most one poll of the worker hands over).
+    static constexpr int quotesPerPass = 512;
+    // Quotes handed over but not shown yet (a shown board takes a large batch in passes).
+    int pendingQuotes() const { return m_pending.size() - m_pendingHead; }
+
 public slots:
     // One batch of quotes: texts set on the rows' cells, new rows appended,
-    // the board sorted once at the end.
+    // the board sorted once at the end of each pass. A shown board takes at
+    // most quotesPerPass quotes at once and the rest in passes posted behind
+    // whatever the event loop holds, so that painting and the trader's clicks
+    // are not held up by a large batch; a newer quote of a contract still
+    // waiting takes the older one's place.
     void onMarketDataReady(const MarketQuoteBatch& quotes);
     // A lost connection greys every figure; the first fresh tick undoes it.
     void onConnectionStatusChanged(bool isConnected);
@@ -79,6 +89,12 @@ private:
 
     // A batch's rows, whichever way they came (quotes, records).
     void showRows(const QVector<Figures>& rows);
+    // Quotes join the waiting ones; the next pass shows the first of them.
+    void queueQuotes(const MarketQuoteBatch& quotes);
+    // Shows the next waiting quotes (all of them unless the board is shown) and
+    // posts the pass after it while some wait.
+    void showPass(bool all);
+    void showWaitingQuotes() { showPass(true); }
     // The tone a cell shows now: stale figures while the quotes are old.
     PriceTone toneOf(const Figures& figures, int column) const;
 
@@ -148,4 +164,9 @@ private:
     // Contract column text -> row; out of date from a sort until the next look-up.
     GridRowIndex* m_rows = nullptr;
     bool m_stale = false;
+    // Quotes waiting for a pass, from m_pendingHead on; the place of each waiting contract's quote.
+    MarketQuoteBatch m_pending;
+    int m_pendingHead = 0;
+    QHash<QString, int> m_pendingAt;
+    bool m_passPosted = false;
 };

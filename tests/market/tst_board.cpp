@@ -118,6 +118,9 @@ private slots:
     void changedCellsAreRepaintedWhereTheirColumnsWereMoved();
     void sortedBoardRepaintsOnlyPlacesThatChanged_data();
     void sortedBoardRepaintsOnlyPlacesThatChanged();
+    void shownBoardTakesALargeBatchInPasses_data();
+    void shownBoardTakesALargeBatchInPasses();
+    void waitingQuotesAreShownBeforeTheBoardGoesStale();
 
 private:
     QTemporaryDir m_catalogueDir;
@@ -1112,6 +1115,111 @@ void BoardTest::sortedBoardRepaintsOnlyPlacesThatChanged()
     // Never the whole view for a batch that leaves places as they were.
     if (changedPlaces <= lastInView)
         QVERIFY(!(QRegion(table->viewport()->rect()) - painted.region).isEmpty());
+}
+
+namespace {
+// Contracts zz1000 on, each at a price of its own, so that every way of sorting them gives one order.
+RecordList distinctQuotes(int count, double first, double step)
+{
+    RecordList quotes;
+    for (int c = 0; c < count; ++c)
+        quotes << recordOf("zz" + QByteArray::number(1000 + c), first + step * c);
+    return quotes;
+}
+
+// Every column of every row as text, in row order.
+QList<QStringList> boardTexts(const marketWatch& board)
+{
+    QList<QStringList> texts;
+    for (int c = 0; c < QuoteColumns::count; ++c)
+        texts << column(board, c);
+    return texts;
+}
+} // namespace
+
+void BoardTest::shownBoardTakesALargeBatchInPasses_data()
+{
+    QTest::addColumn<int>("sortColumn");
+    QTest::addColumn<int>("order");
+    QTest::newRow("sorted by contract") << int(QuoteColumns::contractColumn) << int(Qt::AscendingOrder);
+    QTest::newRow("sorted by last price") << int(QuoteColumns::lastPriceColumn) << int(Qt::DescendingOrder);
+}
+
+void BoardTest::shownBoardTakesALargeBatchInPasses()
+{
+    // A shown board takes at most one pass of quotes at once and the rest
+    // behind the events waiting; in the end it shows what a board that took
+    // the batches at once shows, and a newer quote of a waiting contract
+    // takes the older one's place.
+    QFETCH(int, sortColumn);
+    QFETCH(int, order);
+    constexpr int count = 2 * marketWatch::quotesPerPass + 300;
+    marketWatch board;
+    board.resize(1600, 400);
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    board.table()->sortItems(sortColumn, Qt::SortOrder(order));
+    marketWatch atOnce; // not shown: takes every batch in one pass
+    atOnce.table()->sortItems(sortColumn, Qt::SortOrder(order));
+
+    const RecordList first = distinctQuotes(count, 1000, 1);
+    board.onMarketDataReady(first);
+    atOnce.onMarketDataReady(first);
+    QCOMPARE(atOnce.table()->rowCount(), count);
+    QCOMPARE(atOnce.pendingQuotes(), 0);
+    QCOMPARE(board.table()->rowCount(), marketWatch::quotesPerPass);
+    QCOMPARE(board.pendingQuotes(), count - marketWatch::quotesPerPass);
+    QTRY_COMPARE(board.pendingQuotes(), 0);
+    QCOMPARE(boardTexts(board), boardTexts(atOnce));
+
+    // New prices for every row, then, before the passes are through, a newer
+    // quote of a contract still waiting and a new contract.
+    const RecordList update = distinctQuotes(count, 5000, -2);
+    const QString waiting = QStringLiteral("zz%1").arg(1000 + count - 10);
+    const RecordList later = {recordOf(waiting.toLatin1(), 9000.5), recordOf("zz9999", 100)};
+    board.onMarketDataReady(update);
+    QCOMPARE(board.pendingQuotes(), count - marketWatch::quotesPerPass);
+    QCOMPARE(text(board, board.findRow("zz1000"), QuoteColumns::lastPriceColumn), QStringLiteral("5000.00"));
+    QCOMPARE(text(board, board.findRow(waiting), QuoteColumns::lastPriceColumn),
+             QStringLiteral("%1.00").arg(1000 + count - 10));
+    board.onMarketDataReady(later);
+    // The waiting contract's newer quote took its place; the new contract waits behind the rest.
+    QCOMPARE(board.pendingQuotes(), count - 2 * marketWatch::quotesPerPass + 1);
+    QTRY_COMPARE(board.pendingQuotes(), 0);
+    atOnce.onMarketDataReady(update);
+    atOnce.onMarketDataReady(later);
+    QCOMPARE(board.table()->rowCount(), count + 1);
+    QCOMPARE(text(board, board.findRow(waiting), QuoteColumns::lastPriceColumn), QStringLiteral("9000.50"));
+    QCOMPARE(boardTexts(board), boardTexts(atOnce));
+    QCOMPARE(board.findRow("zz9999"), atOnce.findRow("zz9999"));
+}
+
+void BoardTest::waitingQuotesAreShownBeforeTheBoardGoesStale()
+{
+    // Quotes that came before the connection went are shown at once and
+    // greyed with the rest; none of them is shown later as fresh.
+    const QColor grey = ThemeColours::colour(ThemeColour::Stale);
+    constexpr int count = marketWatch::quotesPerPass + 100;
+    marketWatch board;
+    board.resize(1600, 400);
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    board.onMarketDataReady(distinctQuotes(count, 1000, 1));
+    QTRY_COMPARE(board.pendingQuotes(), 0);
+    board.onMarketDataReady(distinctQuotes(count, 3000, 1));
+    QVERIFY(board.pendingQuotes() > 0);
+    QSignalSpy staleChanges(&board, &marketWatch::quotesStaleChanged);
+
+    board.onConnectionStatusChanged(false);
+    QCOMPARE(board.pendingQuotes(), 0);
+    QVERIFY(board.isStale());
+    const int last = board.findRow(QStringLiteral("zz%1").arg(1000 + count - 1));
+    QCOMPARE(text(board, last, QuoteColumns::lastPriceColumn), QStringLiteral("%1.00").arg(3000 + count - 1));
+    QCOMPARE(foreground(board, last, QuoteColumns::lastPriceColumn), grey);
+    QCoreApplication::processEvents();
+    QVERIFY(board.isStale());
+    QCOMPARE(staleChanges.count(), 1);
+    QCOMPARE(staleChanges.at(0).at(0).toBool(), true);
 }
 
 QTEST_MAIN(BoardTest)
