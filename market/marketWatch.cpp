@@ -157,12 +157,18 @@ bool marketWatch::setCell(int row, int column, const QString& text, PriceTone to
     const QColor colour = toneColour(tone);
     // The sorted column goes through the model, which moves the row.
     QuoteCell* quote = QuoteCell::of(item);
-    if (quote && column != activeSortColumn())
+    const bool sorted = column == activeSortColumn();
+    if (quote && !sorted)
         return quote->assign(text, colour);
     const bool textChanged = item->text() != text;
     const bool colourChanged = item->foreground().color() != colour;
     if (!textChanged && !colourChanged)
         return false;
+    // A sorted cell whose row would stay changes quietly too: through the
+    // model every change searches the whole column twice.
+    if (quote && row < m_sortedCellsBefore &&
+        staysInPlace(row, column, textChanged ? QuoteCell(text, quote->numeric()) : *quote))
+        return quote->assign(text, colour);
     item = m_tableWidget->takeItem(row, column);
     if (textChanged)
         item->setText(text);
@@ -170,6 +176,39 @@ bool marketWatch::setCell(int row, int column, const QString& text, PriceTone to
         item->setForeground(colour);
     m_tableWidget->setItem(row, column, item);
     return false;
+}
+
+bool marketWatch::staysInPlace(int row, int column, const QTableWidgetItem& value) const
+{
+    // The model puts a changed cell of the sorted column at the lower bound
+    // of the column's other cells, before any that equal it: in a sorted
+    // column that is its own row when the cell above sorts before the value
+    // and the cell below does not.
+    const bool ascending = m_tableWidget->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder;
+    const auto before = [ascending](const QTableWidgetItem& a, const QTableWidgetItem& b) {
+        return ascending ? a < b : b < a;
+    };
+    if (row > 0) {
+        const QTableWidgetItem* above = m_tableWidget->item(row - 1, column);
+        if (!above || !before(*above, value))
+            return false;
+    }
+    if (row + 1 < m_sortedCellsBefore) {
+        const QTableWidgetItem* below = m_tableWidget->item(row + 1, column);
+        if (!below || before(*below, value))
+            return false;
+    }
+    return true;
+}
+
+int marketWatch::firstRowWithoutCell(int column) const
+{
+    const int rows = m_tableWidget->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (!m_tableWidget->item(row, column))
+            return row;
+    }
+    return rows;
 }
 
 void marketWatch::repaintCells(int row, quint32 columns)
@@ -377,7 +416,8 @@ void marketWatch::refreshRow(int row, const Figures& figures)
     repaintCells(row, changedColumns);
     if (sortColumn < 0 || !QuoteColumns::isFigure(sortColumn) || putMissingCell(row, sortColumn, sortText, sortTone))
         return;
-    setCell(row, sortColumn, sortText, sortTone);
+    if (setCell(row, sortColumn, sortText, sortTone))
+        repaintCells(row, 1u << sortColumn);
 }
 
 bool marketWatch::putMissingCell(int row, int column, const QString& text, PriceTone tone)
@@ -566,6 +606,12 @@ void marketWatch::showRows(const QVector<Figures>& records)
         m_tableWidget->beginCallerRepaintedMoves();
     }
     const quint64 movesBefore = m_rows->moves();
+    // Sorted by a figure without a pause, the rows that hold a cell of the
+    // sorted column from the top (the model sorts no further than the first
+    // row without one, which moves change nothing about).
+    m_sortedCellsBefore = m_quietSortedCells && !mayReorder && QuoteColumns::isFigure(activeSortColumn())
+                              ? firstRowWithoutCell(activeSortColumn())
+                              : 0;
     {
         // The one sort of the pass, at its end.
         const SortingPause pause(m_tableWidget, mayReorder);
@@ -585,6 +631,7 @@ void marketWatch::showRows(const QVector<Figures>& records)
         if (wasStale)
             recolourAll();
     }
+    m_sortedCellsBefore = 0;
     if (byLook) {
         m_repaintByLook = false;
         m_tableWidget->endCallerRepaintedMoves();

@@ -51,6 +51,10 @@ public:
     // went down and no tick has come since).
     bool isStale() const { return m_stale; }
 
+    // Off: every change of the sorted column's cells goes through the model
+    // (the reference the tests compare the quiet changes with).
+    void setQuietSortedCells(bool quiet) { m_quietSortedCells = quiet; }
+
     // The most quotes a shown board takes in one pass (the most one poll of the worker hands over).
     static constexpr int quotesPerPass = 512;
     // Quotes handed over but not shown yet (a shown board takes a large batch in passes).
@@ -114,6 +118,10 @@ private:
     // whole table once rows have moved, while a cell put back is at its place
     // by construction.
     bool setCell(int row, int column, const QString& text, PriceTone tone);
+    // Whether the model would leave the row where it is if the sorted
+    // column's cell took `value` (a cell with the new text).
+    bool staysInPlace(int row, int column, const QTableWidgetItem& value) const;
+    int firstRowWithoutCell(int column) const;
     // Repaints the cells of a row whose column bits are set, if the row is in view.
     void repaintCells(int row, quint32 columns);
     void paintCellRuns(int row, quint32 columns);
@@ -156,6 +164,11 @@ private:
     QuoteTable* m_tableWidget = nullptr;
     // While set, quietly changed cells are repainted from the looks of the places in view.
     bool m_repaintByLook = false;
+    // While a pass writes a board sorted by a figure: the rows from the top
+    // that all hold a cell of the sorted column. Such a row's sorted cell
+    // changes quietly where the model would not move it; 0 otherwise.
+    int m_sortedCellsBefore = 0;
+    bool m_quietSortedCells = true;
     QSet<QString> ignoredContracts;
     // Asked for through subscribeContract, in order; a row may not exist yet.
     QStringList m_requestedContracts;

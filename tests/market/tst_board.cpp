@@ -28,7 +28,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
+#include <random>
 
 // Quotes as the worker hands them to the board; the ticket's quick rows are records.
 using Record = MarketQuotePtr;
@@ -121,6 +123,8 @@ private slots:
     void shownBoardTakesALargeBatchInPasses_data();
     void shownBoardTakesALargeBatchInPasses();
     void waitingQuotesAreShownBeforeTheBoardGoesStale();
+    void quietSortedCellsKeepTheModelsOrder_data();
+    void quietSortedCellsKeepTheModelsOrder();
 
 private:
     QTemporaryDir m_catalogueDir;
@@ -1220,6 +1224,67 @@ void BoardTest::waitingQuotesAreShownBeforeTheBoardGoesStale()
     QVERIFY(board.isStale());
     QCOMPARE(staleChanges.count(), 1);
     QCOMPARE(staleChanges.at(0).at(0).toBool(), true);
+}
+
+void BoardTest::quietSortedCellsKeepTheModelsOrder_data()
+{
+    QTest::addColumn<int>("sortColumn");
+    QTest::addColumn<int>("order");
+    QTest::newRow("last price, highest first") << int(QuoteColumns::lastPriceColumn) << int(Qt::DescendingOrder);
+    QTest::newRow("last price, lowest first") << int(QuoteColumns::lastPriceColumn) << int(Qt::AscendingOrder);
+    QTest::newRow("change, highest first") << int(QuoteColumns::changeColumn) << int(Qt::DescendingOrder);
+    QTest::newRow("trade time, latest first") << int(QuoteColumns::tradeTimeColumn) << int(Qt::DescendingOrder);
+}
+
+void BoardTest::quietSortedCellsKeepTheModelsOrder()
+{
+    // A sorted cell changes quietly only where the model would leave its row:
+    // batch after batch of ticks on few prices (ties everywhere, colours that
+    // turn with the pre-settlement price) give the board the rows, order and
+    // colours of a board whose sorted cells all go through the model.
+    QFETCH(int, sortColumn);
+    QFETCH(int, order);
+    marketWatch board;
+    marketWatch reference;
+    reference.setQuietSortedCells(false);
+    std::mt19937 random(20270102);
+    const auto quote = [&random](int contract) {
+        MarketTick tick = TestTicks::make("zz" + QByteArray::number(1000 + contract), 3500 + random() % 5);
+        tick.preSettlementPrice = 3501 + random() % 3;
+        std::snprintf(tick.updateTime, sizeof tick.updateTime, "09:30:%02d", int(random() % 4));
+        return recordOf(tick);
+    };
+    RecordList first;
+    for (int c = 0; c < 40; ++c)
+        first << quote(c);
+    for (marketWatch* b : {&board, &reference}) {
+        b->onMarketDataReady(first);
+        b->table()->sortItems(sortColumn, Qt::SortOrder(order));
+    }
+    QCOMPARE(boardTexts(board), boardTexts(reference));
+    const auto colours = [sortColumn](const marketWatch& b) {
+        QStringList names;
+        for (int row = 0; row < b.table()->rowCount(); ++row)
+            names << foreground(b, row, sortColumn).name();
+        return names;
+    };
+    qRegisterMetaType<QList<QPersistentModelIndex>>();
+    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+    QSignalSpy quietMoves(board.table()->model(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy referenceMoves(reference.table()->model(), &QAbstractItemModel::layoutChanged);
+    for (int batch = 0; batch < 300; ++batch) {
+        RecordList quotes;
+        const int size = 1 + int(random() % 5);
+        for (int n = 0; n < size; ++n)
+            quotes << quote(int(random() % 40));
+        board.onMarketDataReady(quotes);
+        reference.onMarketDataReady(quotes);
+        QCOMPARE(boardTexts(board), boardTexts(reference));
+        QCOMPARE(colours(board), colours(reference));
+    }
+    // Rows moved, and the quiet board took no more trips through the model than the reference.
+    QVERIFY(referenceMoves.count() > 0);
+    QVERIFY(quietMoves.count() <= referenceMoves.count());
 }
 
 QTEST_MAIN(BoardTest)
