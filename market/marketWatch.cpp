@@ -158,7 +158,7 @@ bool marketWatch::setCell(int row, int column, const QString& text, PriceTone to
     // The sorted column goes through the model, which moves the row.
     QuoteCell* quote = QuoteCell::of(item);
     const bool sorted = column == activeSortColumn();
-    if (quote && !sorted)
+    if (quote && (!sorted || m_sortCellsQuietly))
         return quote->assign(text, colour);
     const bool textChanged = item->text() != text;
     const bool colourChanged = item->foreground().color() != colour;
@@ -184,19 +184,38 @@ bool marketWatch::staysInPlace(int row, int column, const QTableWidgetItem& valu
     // of the column's other cells, before any that equal it: in a sorted
     // column that is its own row when the cell above sorts before the value
     // and the cell below does not.
-    const bool ascending = m_tableWidget->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder;
-    const auto before = [ascending](const QTableWidgetItem& a, const QTableWidgetItem& b) {
-        return ascending ? a < b : b < a;
-    };
     if (row > 0) {
         const QTableWidgetItem* above = m_tableWidget->item(row - 1, column);
-        if (!above || !before(*above, value))
+        if (!above || !sortsBefore(*above, value))
             return false;
     }
     if (row + 1 < m_sortedCellsBefore) {
         const QTableWidgetItem* below = m_tableWidget->item(row + 1, column);
-        if (!below || before(*below, value))
+        if (!below || sortsBefore(*below, value))
             return false;
+    }
+    return true;
+}
+
+bool marketWatch::sortsBefore(const QTableWidgetItem& a, const QTableWidgetItem& b) const
+{
+    return m_tableWidget->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder ? a < b : b < a;
+}
+
+bool marketWatch::columnInOrder(int column) const
+{
+    // The model's sort keeps rows without a cell last, in their order.
+    const QTableWidgetItem* previous = nullptr;
+    bool cellMissing = false;
+    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+        const QTableWidgetItem* item = m_tableWidget->item(row, column);
+        if (!item) {
+            cellMissing = true;
+            continue;
+        }
+        if (cellMissing || (previous && sortsBefore(*item, *previous)))
+            return false;
+        previous = item;
     }
     return true;
 }
@@ -582,9 +601,17 @@ void marketWatch::showRows(const QVector<Figures>& records)
     // with sorting off and sorted once at the end.
     bool mayReorder =
         !added.isEmpty() || (namesMayChange && namesSorted) || (wasStale && QuoteColumns::isFigure(sortColumn));
+    // Many changed cells of the sorted figure are written quietly and the
+    // column sorted once at the end, unless they came out in order: a
+    // stable sort of an ordered column moves nothing, and asks for no layout.
+    bool sortAtEnd = false;
     if (!mayReorder && QuoteColumns::isFigure(sortColumn) && m_tableWidget->isSortingEnabled()) {
         const int changed = changedSortCells(records, shownRows, sortColumn);
-        mayReorder = changed > std::max(8, m_tableWidget->rowCount() / 8);
+        sortAtEnd = changed > std::max(8, m_tableWidget->rowCount() / 8);
+    }
+    if (!m_quietSortedCells) {
+        mayReorder = mayReorder || sortAtEnd;
+        sortAtEnd = false;
     }
     m_stale = false;
     // Each record's contract cell, taken while the index is true: a row that
@@ -609,7 +636,8 @@ void marketWatch::showRows(const QVector<Figures>& records)
     // Sorted by a figure without a pause, the rows that hold a cell of the
     // sorted column from the top (the model sorts no further than the first
     // row without one, which moves change nothing about).
-    m_sortedCellsBefore = m_quietSortedCells && !mayReorder && QuoteColumns::isFigure(activeSortColumn())
+    m_sortCellsQuietly = sortAtEnd;
+    m_sortedCellsBefore = m_quietSortedCells && !mayReorder && !sortAtEnd && QuoteColumns::isFigure(activeSortColumn())
                               ? firstRowWithoutCell(activeSortColumn())
                               : 0;
     {
@@ -630,7 +658,10 @@ void marketWatch::showRows(const QVector<Figures>& records)
         }
         if (wasStale)
             recolourAll();
+        if (sortAtEnd && !columnInOrder(sortColumn))
+            m_tableWidget->sortItems(sortColumn, m_tableWidget->horizontalHeader()->sortIndicatorOrder());
     }
+    m_sortCellsQuietly = false;
     m_sortedCellsBefore = 0;
     if (byLook) {
         m_repaintByLook = false;

@@ -122,6 +122,10 @@ private:
     // column's cell took `value` (a cell with the new text).
     bool staysInPlace(int row, int column, const QTableWidgetItem& value) const;
     int firstRowWithoutCell(int column) const;
+    // a before b in the header's sort order.
+    bool sortsBefore(const QTableWidgetItem& a, const QTableWidgetItem& b) const;
+    // Whether a stable sort of the column would leave every row where it is.
+    bool columnInOrder(int column) const;
     // Repaints the cells of a row whose column bits are set, if the row is in view.
     void repaintCells(int row, quint32 columns);
     void paintCellRuns(int row, quint32 columns);
@@ -169,6 +173,8 @@ private:
     // changes quietly where the model would not move it; 0 otherwise.
     int m_sortedCellsBefore = 0;
     bool m_quietSortedCells = true;
+    // While a pass writes many cells of the sorted figure quietly, to sort once at its end.
+    bool m_sortCellsQuietly = false;
     QSet<QString> ignoredContracts;
     // Asked for through subscribeContract, in order; a row may not exist yet.
     QStringList m_requestedContracts;

@@ -1274,7 +1274,8 @@ void BoardTest::quietSortedCellsKeepTheModelsOrder()
     QSignalSpy referenceMoves(reference.table()->model(), &QAbstractItemModel::layoutChanged);
     for (int batch = 0; batch < 300; ++batch) {
         RecordList quotes;
-        const int size = 1 + int(random() % 5);
+        // A batch that changes up to 8 sorted cells puts each in its place, a larger one sorts once at its end.
+        const int size = 1 + int(random() % 14);
         for (int n = 0; n < size; ++n)
             quotes << quote(int(random() % 40));
         board.onMarketDataReady(quotes);
