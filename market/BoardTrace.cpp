@@ -21,6 +21,11 @@ struct TraceFile {
     // The batch and the paint under way (interface thread only).
     qint64 batchStartNs = -1;
     qint64 batchStartMs = 0;
+    // The hand-over whose span is not written yet, by its number (0: none).
+    quint64 handovers = 0;
+    quint64 openHandover = 0;
+    qint64 handoverStartNs = 0;
+    qint64 handoverStartMs = 0;
     qint64 paintStartNs = -1;
     qint64 paintStartMs = 0;
     const char* paintName = "paint";
@@ -61,13 +66,25 @@ void BoardTrace::batchBegins()
         return;
     t.batchStartNs = t.clock.nsecsElapsed();
     t.batchStartMs = nowMs();
+    // A hand-over ends where the next batch begins, if that comes first.
+    if (t.openHandover != 0)
+        writeSpan(t, "handover", t.handoverStartMs, t.handoverStartNs);
+    t.openHandover = ++t.handovers;
+    t.handoverStartNs = t.batchStartNs;
+    t.handoverStartMs = t.batchStartMs;
     // Posted now, this runs after the events already waiting, among them the
     // same batch's calls to the other receivers (ticket, positions): the
     // hand-over's whole hold on the interface thread.
-    const qint64 startNs = t.batchStartNs;
-    const qint64 startMs = t.batchStartMs;
+    const quint64 handover = t.openHandover;
     QMetaObject::invokeMethod(
-        QCoreApplication::instance(), [startNs, startMs] { writeSpan(trace(), "handover", startMs, startNs); },
+        QCoreApplication::instance(),
+        [handover] {
+            TraceFile& file = trace();
+            if (file.openHandover != handover)
+                return;
+            writeSpan(file, "handover", file.handoverStartMs, file.handoverStartNs);
+            file.openHandover = 0;
+        },
         Qt::QueuedConnection);
 }
 

@@ -12,7 +12,9 @@ class QTableWidget;
 // to the file named by the environment variable KORVEL_TICK_TRACE_FILE.
 namespace BoardTrace {
 #ifdef KORVEL_TICK_TRACE
-// At the head of the board's slot for a batch.
+// At the head of the board's slot for a batch (or a pass of one). The
+// hand-over's span runs from here to the end of the events waiting now (the
+// same batch's calls to the other receivers), or to the next batch's head.
 void batchBegins();
 // At its end: the rows took the batch.
 void rowsChanged(const MarketQuoteBatch& quotes);

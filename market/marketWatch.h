@@ -55,8 +55,11 @@ public:
     // (the reference the tests compare the quiet changes with).
     void setQuietSortedCells(bool quiet) { m_quietSortedCells = quiet; }
 
-    // The most quotes a shown board takes in one pass (the most one poll of the worker hands over).
-    static constexpr int quotesPerPass = 512;
+    // The most quotes a shown board takes in one pass: half of what one poll
+    // of the worker may hand over, some 2-4 ms of the interface thread at
+    // 3,000 rows, so that a pass with the batch's other receivers stays well
+    // inside a frame on a busy machine.
+    static constexpr int quotesPerPass = 256;
     // Quotes handed over but not shown yet (a shown board takes a large batch in passes).
     int pendingQuotes() const { return m_pending.size() - m_pendingHead; }
 
