@@ -14,7 +14,7 @@ void WindowLayout::addSplitter(const QString& name, QSplitter* splitter)
     m_splitters.append({name, splitter});
 }
 
-void WindowLayout::addGrid(const QString& name, baseWidget* panel, QTableWidget* table)
+void WindowLayout::addGrid(const QString& name, baseWidget* panel, QTableView* table)
 {
     m_grids.append({name, panel, table, GridLayout(), 0, true});
 }
@@ -33,13 +33,13 @@ GridLayout WindowLayout::captureGrid(const Grid& grid)
 {
     GridLayout layout;
     const QHeaderView* header = grid.table->horizontalHeader();
-    for (int column = 0; column < grid.table->columnCount(); ++column)
+    for (int column = 0; column < grid.table->model()->columnCount(); ++column)
         layout.widths.append(grid.table->columnWidth(column));
     for (int visual = 0; visual < header->count(); ++visual)
         layout.order.append(header->logicalIndex(visual));
     // Saved only once the trader chose: until then the grid's own rule decides.
     layout.hasHidden = grid.panel->columnsChosen(grid.table);
-    for (int c = 0; c < grid.table->columnCount(); ++c) {
+    for (int c = 0; c < grid.table->model()->columnCount(); ++c) {
         if (header->isSectionHidden(c))
             layout.hidden.append(c);
     }
@@ -54,7 +54,7 @@ GridLayout WindowLayout::captureGrid(const Grid& grid)
 
 void WindowLayout::applyGrid(const Grid& grid, const GridLayout& layout, bool asClicked)
 {
-    QTableWidget* table = grid.table;
+    QTableView* table = grid.table;
     QHeaderView* header = table->horizontalHeader();
     if (asClicked && layout.hasHidden) {
         // The trader's choice; columns the file does not know (added at the
@@ -116,7 +116,7 @@ WindowLayout::Applied WindowLayout::apply(QWidget* window, const PanelLayout& la
         if (it == layout.grids.constEnd())
             continue;
         // Columns are only ever added at the end: a file with fewer lays out those it names.
-        if (it->widths.size() > grid.table->columnCount()) {
+        if (it->widths.size() > grid.table->model()->columnCount()) {
             qWarning().noquote() << "布局文件的表格" << grid.name << "列数不符，保持默认";
             continue;
         }

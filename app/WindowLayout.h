@@ -6,6 +6,7 @@
 #include <QString>
 
 class QSplitter;
+class QTableView;
 class QTableWidget;
 class QWidget;
 class baseWidget;
@@ -16,7 +17,7 @@ class baseWidget;
 class WindowLayout {
 public:
     void addSplitter(const QString& name, QSplitter* splitter);
-    void addGrid(const QString& name, baseWidget* panel, QTableWidget* table);
+    void addGrid(const QString& name, baseWidget* panel, QTableView* table);
     // The grids as built: widths, column order and sort; call once they are complete.
     void keepBuiltInGrids();
 
@@ -69,7 +70,7 @@ private:
     struct Grid {
         QString name;
         baseWidget* panel;
-        QTableWidget* table;
+        QTableView* table;
         GridLayout builtIn;
         int builtInSortColumn;
         bool builtInAscending;

@@ -11,6 +11,7 @@
 #include "app/callbacks/CallbackDispatcher.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCallbackHooks.h"
+#include "orders/OrderViewChain.h"
 #include "orders/fillGrid.h"
 #include "orders/orderGrid.h"
 #include "orders/pendingOrderGrid.h"
@@ -25,6 +26,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -218,6 +220,58 @@ void BM_OrderDay(benchmark::State& state)
     state.counters["rssBytesPerOrder"] = perOrder;
 }
 BENCHMARK(BM_OrderDay)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// An order query's answer of n working orders over working orders the
+// callbacks showed (half of them, at other prices): the time to take it into
+// both order grids and how often the working grid sorted rows.
+void BM_QueryAnswer(benchmark::State& state)
+{
+    prepare();
+    const int orders = static_cast<int>(state.range(0));
+    std::vector<mt5RtnOrder> answer;
+    for (int i = 0; i < orders; ++i) {
+        mt5RtnOrder o{};
+        const QByteArray id = QByteArray::number(1000 + i);
+        std::memcpy(o.OrderSysID, id.constData(), static_cast<std::size_t>(id.size()));
+        std::memcpy(o.InstrumentID, "IF2509", 6);
+        std::memcpy(o.ExchangeID, "CFFEX", 5);
+        std::memcpy(o.InsertDate, "20240102", 8);
+        const QByteArray time = QStringLiteral("%1:%2:%3")
+                                    .arg(9 + i / 3600 % 6, 2, 10, QLatin1Char('0'))
+                                    .arg(i / 60 % 60, 2, 10, QLatin1Char('0'))
+                                    .arg(i % 60, 2, 10, QLatin1Char('0'))
+                                    .toLatin1();
+        std::memcpy(o.InsertTime, time.constData(), static_cast<std::size_t>(time.size()));
+        o.Direction = '0';
+        o.CombOffsetFlag[0] = '0';
+        o.LimitPrice = 3500 + i % 50;
+        o.VolumeTotalOriginal = 2;
+        o.OrderStatus = '3';
+        answer.push_back(o);
+    }
+    const std::vector<CallbackDatagram> shown = orderDay(orders / 2, 1000, false);
+    const std::vector<CallbackDatagram> placed(shown.begin(), shown.begin() + orders / 2);
+    double sorts = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto views = std::make_unique<Views>();
+        connectOrderViews(views->history, views->working);
+        dispatchInHandOvers(*views, placed);
+        int layouts = 0;
+        QTableWidget* working = views->working.table();
+        QObject::connect(working->model(), &QAbstractItemModel::layoutChanged,
+                         [&layouts, working] { layouts += working->rowCount() > 1; });
+        views->history.onOrderQueryStarted(views->history.orderBook().sequence()->current());
+        state.ResumeTiming();
+        views->history.updateOrdersFromQuery(answer);
+        state.PauseTiming();
+        sorts = layouts;
+        views.reset();
+        state.ResumeTiming();
+    }
+    state.counters["workingSorts"] = sorts;
+}
+BENCHMARK(BM_QueryAnswer)->Arg(2000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 } // namespace
 

@@ -11,14 +11,9 @@ void hookOrderViews(CallbackDispatcher::Targets& targets, orderGrid& history, pe
     targets.updateOrder = [w](const CallbackDispatcher::Record& r) { w->updateOrder(r); };
     targets.addOrderRecord = [h](const CallbackDispatcher::Record& r) { h->addOrderRecord(r); };
     targets.acceptOrderCallback = [h](const CallbackDispatcher::Record& r) { return h->orderBook().applyCallback(r); };
-    targets.beginOrderRun = [h, w] {
-        h->beginCallbackRun();
-        w->beginCallbackRun();
-    };
-    targets.endOrderRun = [h, w] {
-        h->endCallbackRun();
-        w->endCallbackRun();
-    };
+    // The history puts each row where its sort puts it; the working orders sort once per run.
+    targets.beginOrderRun = [w] { w->beginCallbackRun(); };
+    targets.endOrderRun = [w] { w->endCallbackRun(); };
 }
 
 void hookFills(CallbackDispatcher::Targets& targets, fillGrid& fills)

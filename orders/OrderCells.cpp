@@ -14,8 +14,6 @@
 namespace OrderCells {
 
 namespace {
-constexpr int kFallbackRole = Qt::UserRole + 2;
-constexpr int kPriceRole = Qt::UserRole + 3;
 // Exchange clocks and the local clock differ a little: a fill stamped a bit
 // after the local now is still today's.
 constexpr qint64 kClockSlackMs = 3600 * 1000;

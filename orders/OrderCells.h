@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QString>
 #include <QVector>
+#include <Qt>
 
 class InstrumentConfig;
 class QTableWidget;
@@ -13,6 +14,10 @@ class QTableWidget;
 // record, time keys, fallback marks and prices kept behind their text. The
 // set-up, cells and colours they share with the other grids are in widgets/GridKit.
 namespace OrderCells {
+
+// The roles behind a cell: the name cell's fallback mark and the number behind a price.
+constexpr int kFallbackRole = Qt::UserRole + 2;
+constexpr int kPriceRole = Qt::UserRole + 3;
 
 // Lots as a whole number; empty or malformed text reads as 0.
 int volumeNumber(const QString& text);

@@ -5,6 +5,7 @@
 
 void connectOrderViews(orderGrid& history, pendingOrderGrid& working)
 {
+    QObject::connect(&history, &orderGrid::workingOrdersListing, &working, &pendingOrderGrid::beginOrderQueryAnswer);
     QObject::connect(&history, &orderGrid::addPendingOrder, &working, &pendingOrderGrid::updatePendingOrderFromOrder);
     QObject::connect(&history, &orderGrid::workingOrdersListed, &working, &pendingOrderGrid::retainOrders);
 }

@@ -4,44 +4,15 @@
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
+#include "orders/OrderHistoryModel.h"
 #include "trading/RtnOrderRecord.h"
 #include "widgets/GridKit.h"
-#include "widgets/GridRowIndex.h"
-#include "widgets/SortedRun.h"
+#include "widgets/GridView.h"
 #include "widgets/SortingPause.h"
-#include "widgets/ThemeColours.h"
 
 #include <QDebug>
 #include <QHeaderView>
-#include <QTableWidget>
 #include <QVBoxLayout>
-
-namespace {
-
-const QString kNotTraded = QStringLiteral("未成交");
-
-struct StatusLook {
-    QString text;
-    QColor colour;
-};
-
-StatusLook statusLook(const QString& code)
-{
-    if (code == QLatin1String("0"))
-        return {QStringLiteral("全部成交"), ThemeColours::colour(ThemeColour::StatusFilled)};
-    if (code == QLatin1String("1"))
-        return {QStringLiteral("部分成交"), ThemeColours::colour(ThemeColour::StatusPartial)};
-    if (code == QLatin1String("2") || code == QLatin1String("4") || code == QLatin1String("5"))
-        return {QStringLiteral("已撤单"), ThemeColours::colour(ThemeColour::StatusCancelled)};
-    if (code == QLatin1String("3"))
-        return {kNotTraded, ThemeColours::colour(ThemeColour::StatusNotTraded)};
-    if (code == QLatin1String("a"))
-        return {QStringLiteral("已提交"), ThemeColours::colour(ThemeColour::StatusSubmitted)};
-    // An unknown status draws in the plain text colour (white made it invisible).
-    return {code, ThemeColours::colour(ThemeColour::Text)};
-}
-
-} // namespace
 
 const QVector<GridColumn>& orderGrid::columns()
 {
@@ -77,87 +48,83 @@ orderGrid::orderGrid(QWidget* parent) : baseWidget(parent), m_config(InstrumentC
     layout->setSpacing(0);
     layout->setContentsMargins(0, 0, 0, 0);
 
-    m_tableWidget = new QTableWidget(this);
-    GridKit::setupGridTable(m_tableWidget, columns(), QAbstractItemView::ExtendedSelection);
-    layout->addWidget(m_tableWidget);
+    m_table = new GridView(this);
+    m_model = new OrderHistoryModel(columns(), m_table);
+    m_table->setModel(m_model);
+    m_model->setView(m_table);
+    GridKit::setupGridTable(m_table, columns(), QAbstractItemView::ExtendedSelection);
+    layout->addWidget(m_table);
 
-    applyTableStyle(m_tableWidget);
-    installSelectionClearing(m_tableWidget);
-    enableHeaderSort(m_tableWidget);
-    installGridMenu(m_tableWidget, QStringLiteral("所有委托单"));
-    showTimeOnly(m_tableWidget, InsertTime);
-    m_tableWidget->sortItems(InsertTime, Qt::DescendingOrder);
-    m_tableWidget->horizontalHeader()->setSortIndicator(InsertTime, Qt::DescendingOrder);
-    m_rows = new GridRowIndex(m_tableWidget, {OrderSysId}, this);
+    applyTableStyle(m_table);
+    installSelectionClearing(m_table);
+    enableHeaderSort(m_table);
+    installGridMenu(m_table, QStringLiteral("所有委托单"));
+    showTimeOnly(m_table, InsertTime);
+    m_model->sort(InsertTime, Qt::DescendingOrder);
+    m_table->horizontalHeader()->setSortIndicator(InsertTime, Qt::DescendingOrder);
 }
 
 orderGrid::~orderGrid() = default;
 
-void orderGrid::beginCallbackRun()
-{
-    if (!m_run)
-        m_run = std::make_unique<SortedRun>(m_tableWidget, SortedRun::NewRows::OnTop);
-}
-
-void orderGrid::endCallbackRun()
-{
-    m_run.reset();
-}
-
 int orderGrid::findRowByOrderSysId(const QString& orderSysId) const
 {
-    return m_rows->rowOf(orderSysId);
+    return m_model->rowOf(orderSysId);
 }
+
+namespace {
+
+OrderHistoryModel::Order orderOfRecord(const QMap<QString, QString>& r, const InstrumentConfig* config)
+{
+    OrderHistoryModel::Order o;
+    o.orderSysId = r.value(OrderKey::OrderSysID);
+    if (o.orderSysId.isEmpty())
+        o.orderSysId = r.value(OrderKey::OrderRef);
+    o.contract = r.value(OrderKey::InstrumentID);
+    o.name = config->displayName(o.contract);
+    o.fallback = OrderCells::usesFallback(config, o.contract);
+    o.direction = TradeWords::directionOfCode(r.value(OrderKey::Direction));
+    o.offset = TradeWords::offsetOfCode(r.value(OrderKey::Offset));
+    o.status = r.value(OrderKey::OrderStatus);
+    o.price = OrderCells::priceNumber(r.value(OrderKey::LimitPrice));
+    o.decimals = config->priceDecimals(o.contract);
+    o.ordered = r.value(OrderKey::VolumeTotalOriginal);
+    o.traded = r.value(OrderKey::VolumeTraded);
+    o.pending = OrderCells::volumeNumber(o.ordered) - OrderCells::volumeNumber(o.traded);
+    o.statusMsg = r.value(OrderKey::StatusMsg);
+    o.insertDate = r.value(OrderKey::InsertDate);
+    o.insertTime = r.value(OrderKey::InsertTime);
+    o.timeKey = OrderCells::timeSortKey(o.insertDate, o.insertTime);
+    o.exchange = config->exchangeDisplayName(o.contract);
+    const QString timeCondition = r.value(OrderKey::TimeCondition);
+    const QString volumeCondition = r.value(OrderKey::VolumeCondition);
+    o.orderType = TradeWords::orderTypeOfConditions(timeCondition, volumeCondition);
+    // A record without conditions (an older library's) shows no type; conditions the panel cannot read are said.
+    if (o.orderType.isEmpty() && !(timeCondition.isEmpty() && volumeCondition.isEmpty()))
+        qDebug() << "orderGrid::updateOrderRow - 订单类型未知:" << o.orderSysId << "TimeCondition:" << timeCondition
+                 << "VolumeCondition:" << volumeCondition;
+    return o;
+}
+
+} // namespace
 
 void orderGrid::addOrderRecord(const QMap<QString, QString>& orderData)
 {
-    if (!m_tableWidget) {
-        qDebug() << "orderGrid::addOrderRecord - m_tableWidget 为空";
-        return;
-    }
     if (orderData.isEmpty()) {
         qDebug() << "orderGrid::addOrderRecord - 数据为空";
         return;
     }
-    const QString orderSysId = orderData.value(OrderKey::OrderSysID);
-    if (orderSysId.isEmpty()) {
+    if (orderData.value(OrderKey::OrderSysID).isEmpty()) {
         qDebug() << "orderGrid::addOrderRecord - OrderSysID为空，跳过";
         return;
     }
-    // A new order's row goes on top, then the rows sort (in a run: once, at its end).
-    SortedRun* run = SortedRun::of(m_tableWidget);
-    const auto update = [&] {
-        int row = findRowByOrderSysId(orderSysId);
-        const QTableWidgetItem* before = nullptr;
-        if (row < 0) {
-            m_tableWidget->insertRow(0);
-            row = 0;
-        } else if (run) {
-            before = m_tableWidget->item(row, run->sortColumn());
-        }
-        updateOrderRow(row, orderData);
-        if (const QTableWidgetItem* key = m_tableWidget->item(row, OrderSysId))
-            m_rows->noteRow(key->text(), row);
-        if (run)
-            run->replaceSortCell(before, m_tableWidget->item(row, run->sortColumn()));
-    };
-    if (!run) {
-        const SortingPause pause(m_tableWidget);
-        update();
-        return;
-    }
-    run->suspendSorting();
-    update();
-    run->endStep();
+    // A new order's row goes on top, and the row goes where the grid's sort puts it.
+    m_model->put(orderOfRecord(orderData, m_config));
+    hideUnusedColumns();
 }
 
 void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
 {
-    if (!m_tableWidget) {
-        qDebug() << "orderGrid::updateOrderRow - m_tableWidget 为空";
-        return;
-    }
-    if (row < 0 || row >= m_tableWidget->rowCount()) {
+    if (row < 0 || row >= m_model->rowCount()) {
         qDebug() << "orderGrid::updateOrderRow - 无效行号:" << row;
         return;
     }
@@ -165,62 +132,21 @@ void orderGrid::updateOrderRow(int row, const QMap<QString, QString>& r)
         qDebug() << "orderGrid::updateOrderRow - 数据为空";
         return;
     }
-
-    QString orderSysId = r.value(OrderKey::OrderSysID);
-    if (orderSysId.isEmpty())
-        orderSysId = r.value(OrderKey::OrderRef);
-    const QString contract = r.value(OrderKey::InstrumentID);
-    const QString direction = TradeWords::directionOfCode(r.value(OrderKey::Direction));
-    const QString offset = TradeWords::offsetOfCode(r.value(OrderKey::Offset));
-    const StatusLook status = statusLook(r.value(OrderKey::OrderStatus));
-    const double price = OrderCells::priceNumber(r.value(OrderKey::LimitPrice));
-    const QString ordered = r.value(OrderKey::VolumeTotalOriginal);
-    const QString traded = r.value(OrderKey::VolumeTraded);
-    const int pending = OrderCells::volumeNumber(ordered) - OrderCells::volumeNumber(traded);
-
-    const auto& cols = columns();
-    GridKit::putCell(m_tableWidget, row, OrderSysId, cols, orderSysId);
-    GridKit::putCell(m_tableWidget, row, Contract, cols, contract);
-    GridKit::putCell(m_tableWidget, row, Name, cols, m_config->displayName(contract));
-    OrderCells::setFallbackMark(m_tableWidget, row, Name, OrderCells::usesFallback(m_config, contract));
-    GridKit::putCell(m_tableWidget, row, Direction, cols, direction, GridKit::directionColour(direction));
-    GridKit::putCell(m_tableWidget, row, Offset, cols, offset, GridKit::offsetColour(offset));
-    GridKit::putCell(m_tableWidget, row, Status, cols, status.text, status.colour);
-    OrderCells::setPriceCell(m_tableWidget, row, Price, cols, price, m_config->priceDecimals(contract));
-    GridKit::putCell(m_tableWidget, row, Ordered, cols, ordered);
-    GridKit::putCell(m_tableWidget, row, Pending, cols, QString::number(pending));
-    GridKit::putCell(m_tableWidget, row, Traded, cols, traded);
-    GridKit::putCell(m_tableWidget, row, AveragePrice, cols, QString());
-    GridKit::putCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
-    GridKit::putCell(m_tableWidget, row, StatusMsg, cols, r.value(OrderKey::StatusMsg));
-    const QString date = r.value(OrderKey::InsertDate);
-    const QString time = r.value(OrderKey::InsertTime);
-    OrderCells::setTimeCell(m_tableWidget, row, InsertTime, date + QLatin1Char(' ') + time,
-                            OrderCells::timeSortKey(date, time));
-    GridKit::putCell(m_tableWidget, row, TradeTime, cols, QString());
-    GridKit::putCell(m_tableWidget, row, Exchange, cols, m_config->exchangeDisplayName(contract));
-    const QString timeCondition = r.value(OrderKey::TimeCondition);
-    const QString volumeCondition = r.value(OrderKey::VolumeCondition);
-    const QString orderType = TradeWords::orderTypeOfConditions(timeCondition, volumeCondition);
-    // A record without conditions (an older library's) shows no type; conditions the panel cannot read are said.
-    if (orderType.isEmpty() && !(timeCondition.isEmpty() && volumeCondition.isEmpty()))
-        qDebug() << "orderGrid::updateOrderRow - 订单类型未知:" << orderSysId << "TimeCondition:" << timeCondition
-                 << "VolumeCondition:" << volumeCondition;
-    GridKit::putCell(m_tableWidget, row, OrderType, cols, orderType);
+    m_model->replace(row, orderOfRecord(r, m_config));
     hideUnusedColumns();
 }
 
 void orderGrid::hideUnusedColumns()
 {
-    if (columnsChosen(m_tableWidget))
+    if (columnsChosen(m_table))
         return;
-    m_tableWidget->setColumnHidden(AveragePrice, true);
-    m_tableWidget->setColumnHidden(TradeTime, true);
+    m_table->setColumnHidden(AveragePrice, true);
+    m_table->setColumnHidden(TradeTime, true);
 }
 
-void orderGrid::columnChoiceForgotten(QTableWidget* table)
+void orderGrid::columnChoiceForgotten(QTableView* table)
 {
-    if (table == m_tableWidget && m_tableWidget->rowCount() > 0)
+    if (table == m_table && m_model->rowCount() > 0)
         hideUnusedColumns();
 }
 
@@ -246,17 +172,9 @@ void orderGrid::updateOrdersFromQuery(std::vector<mt5RtnOrder> rtnOrders)
     m_book.applyAnswer(answer, marker);
 
     const QList<QMap<QString, QString>> orders = m_book.orders();
-    {
-        // The grid is rebuilt as one hand-over: one sort at the end.
-        const bool ownRun = !m_run;
-        m_tableWidget->setRowCount(0);
-        if (ownRun)
-            beginCallbackRun();
-        for (const auto& order : orders)
-            addOrderRecord(order);
-        if (ownRun)
-            endCallbackRun();
-    }
+    m_model->clear();
+    for (const auto& order : orders)
+        addOrderRecord(order);
     qDebug() << "updateOrdersFromQuery completed, total orders:" << rtnOrders.size();
 
     // Collected first: a receiver may reach back into this grid.
@@ -269,6 +187,7 @@ void orderGrid::updateOrdersFromQuery(std::vector<mt5RtnOrder> rtnOrders)
         working.append(workingOrderTexts(order));
         ids.append(order.value(OrderKey::OrderSysID));
     }
+    emit workingOrdersListing();
     for (const auto& record : qAsConst(working))
         emit addPendingOrder(record);
     emit workingOrdersListed(ids);
@@ -299,6 +218,16 @@ QMap<QString, QString> orderGrid::workingOrderTexts(const QMap<QString, QString>
 
 void orderGrid::refreshFallbackRows()
 {
-    const SortingPause pause(m_tableWidget);
-    OrderCells::refreshFallbackRows(m_tableWidget, columns(), m_config, {Contract, Name, Price, Exchange});
+    const SortingPause pause(m_table);
+    for (int row = 0; row < m_model->rowCount(); ++row) {
+        const OrderHistoryModel::Order& shown = m_model->order(row);
+        if (!shown.fallback || OrderCells::usesFallback(m_config, shown.contract))
+            continue;
+        OrderHistoryModel::Order order = shown;
+        order.name = m_config->displayName(order.contract);
+        order.decimals = m_config->priceDecimals(order.contract);
+        order.exchange = m_config->exchangeDisplayName(order.contract);
+        order.fallback = false;
+        m_model->replace(row, std::move(order));
+    }
 }

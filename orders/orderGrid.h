@@ -3,24 +3,24 @@
 #include "base/GridColumn.h"
 #include "base/capi/mt5RtnOrder.h"
 #include "orders/OrderBook.h"
+#include "widgets/GridView.h"
 #include "widgets/baseWidget.h"
 
 #include <QMap>
 #include <QString>
 
-#include <memory>
 #include <optional>
 #include <vector>
 
-class GridRowIndex;
 class InstrumentConfig;
-class QTableWidget;
-class SortedRun;
+class OrderHistoryModel;
 
 // The "所有委托单" tab: every order of the trading day, one row per order
 // number. Rebuilt by each order query from its book, which settles the query
 // answer against the callbacks handled since the query was asked for; order
-// callbacks insert and update rows.
+// callbacks insert and update rows. The rows are a model of their own
+// (OrderHistoryModel), which puts each changed row where sorting the grid
+// would put it: a hand-over of callbacks needs no sort at its end.
 class orderGrid : public baseWidget {
     Q_OBJECT
 public:
@@ -51,20 +51,17 @@ public:
     explicit orderGrid(QWidget* parent = nullptr);
     ~orderGrid() override;
 
-    // Between these the rows do not sort; they sort once at the end, into the
-    // order that sorting after every record gives (ties included). Around a
-    // hand-over of callbacks.
-    void beginCallbackRun();
-    void endCallbackRun();
-
     void addOrderRecord(const QMap<QString, QString>& orderData);
     void updateOrderRow(int row, const QMap<QString, QString>& orderData);
 
-    QTableWidget* table() const { return m_tableWidget; }
+    GridView* table() const { return m_table; }
+    const OrderHistoryModel* model() const { return m_model; }
     // The callback dispatch asks it whether a callback is newer than what a query showed.
     OrderBook& orderBook() { return m_book; }
 
 signals:
+    // An order query's still-working orders follow (addPendingOrder, then workingOrdersListed).
+    void workingOrdersListing();
     // One order still working after a query ("1", "3" or "a"), with its shown texts.
     void addPendingOrder(QMap<QString, QString> orderData);
     // After the addPendingOrder of a query: every order still working, so that
@@ -79,7 +76,7 @@ public slots:
     void refreshFallbackRows();
 
 protected:
-    void columnChoiceForgotten(QTableWidget* table) override;
+    void columnChoiceForgotten(QTableView* table) override;
 
 private:
     // The average price and trade time stay hidden once orders are shown, unless the trader chose otherwise.
@@ -87,10 +84,9 @@ private:
     int findRowByOrderSysId(const QString& orderSysId) const;
     QMap<QString, QString> workingOrderTexts(const QMap<QString, QString>& order) const;
 
-    QTableWidget* m_tableWidget = nullptr;
+    GridView* m_table = nullptr;
+    OrderHistoryModel* m_model = nullptr;
     InstrumentConfig* m_config = nullptr;
-    GridRowIndex* m_rows = nullptr;
-    std::unique_ptr<SortedRun> m_run;
     OrderBook m_book;
     std::optional<quint64> m_queryMarker;
 };

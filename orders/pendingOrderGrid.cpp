@@ -161,6 +161,7 @@ void pendingOrderGrid::endCallbackRun()
 {
     if (!m_run)
         return;
+    m_answerRun = false;
     m_run.reset();
     if (m_restoreAfterRun) {
         m_restoreAfterRun = false;
@@ -313,7 +314,19 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
         return;
     }
 
-    SortingPause pause(m_tableWidget);
+    SortedRun* run = SortedRun::of(m_tableWidget);
+    SortingPause pause(m_tableWidget, !run);
+    if (run)
+        run->suspendSorting();
+    // In a run every way out ends the step.
+    struct StepEnd {
+        SortedRun* run;
+        ~StepEnd()
+        {
+            if (run)
+                run->endStep();
+        }
+    } stepEnd{run};
 
     const QString contract = orderData.value(OrderKey::InstrumentID);
     const QString status = orderData.value(OrderKey::OrderStatus, QStringLiteral("3"));
@@ -326,11 +339,14 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
     }
 
     int row = findRowByOrderSysId(id);
+    const QTableWidgetItem* before = nullptr;
     if (row < 0) {
         row = m_tableWidget->rowCount();
         m_tableWidget->insertRow(row);
         qDebug() << "添加新的未成交单:" << id << "合约:" << contract;
     } else {
+        if (run)
+            before = m_tableWidget->item(row, run->sortColumn());
         qDebug() << "更新已有未成交单:" << id << "合约:" << contract;
     }
 
@@ -362,17 +378,44 @@ void pendingOrderGrid::updatePendingOrderFromOrder(const QMap<QString, QString>&
     fillRow(row, t);
     // A query never picks an order: only the trader's click does.
 
-    pause.resume();
-    if (m_needInitialSort)
-        sortNewestFirst();
+    if (run) {
+        run->replaceSortCell(before, m_tableWidget->item(row, run->sortColumn()));
+        m_needInitialSort = false;
+    } else {
+        pause.resume();
+        if (m_needInitialSort)
+            sortNewestFirst();
+    }
 
     emit pendingOrderInfo(id, contract, OrderCells::priceNumber(t.price), OrderCells::volumeNumber(t.pending),
                           t.direction);
     qDebug() << "未成交单已更新:" << id << "合约:" << contract << "未成交手数:" << t.pending;
 }
 
+void pendingOrderGrid::beginOrderQueryAnswer()
+{
+    if (m_run)
+        return; // inside a hand-over of callbacks, whose run sorts them
+    // A grid not sorted yet sorts newest first before its first order, as
+    // that order's own sort would have.
+    if (m_needInitialSort && !sortedNewestFirst())
+        sortNewestFirst();
+    beginCallbackRun();
+    m_answerRun = true;
+}
+
 void pendingOrderGrid::retainOrders(const QStringList& orderSysIds)
 {
+    // The answer's one sort, after its other orders' rows have gone.
+    struct AnswerEnd {
+        pendingOrderGrid* grid;
+        ~AnswerEnd()
+        {
+            if (grid->m_answerRun)
+                grid->endCallbackRun();
+        }
+    } answerEnd{this};
+
     const QSet<QString> keep(orderSysIds.begin(), orderSysIds.end());
     QStringList gone;
     for (int row = 0; row < m_tableWidget->rowCount(); ++row) {

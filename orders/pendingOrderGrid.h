@@ -74,6 +74,10 @@ public:
 public slots:
     // Query path: an order the order history shows as still working.
     void updatePendingOrderFromOrder(const QMap<QString, QString>& orderData);
+    // Query path, before the orders of an answer: they sort once, when
+    // retainOrders ends the answer, into the order that sorting after each
+    // of them gives.
+    void beginOrderQueryAnswer();
     // Query path, after the orders: the rows of any other order go.
     void retainOrders(const QStringList& orderSysIds);
     // Rows shown before the catalogue knew their contract get its names and decimals.
@@ -141,4 +145,6 @@ private:
     std::unique_ptr<SortedRun> m_run;
     // A record of the run would have sorted the rows and selected the pick again.
     bool m_restoreAfterRun = false;
+    // The run was begun by an order query's answer, which ends it.
+    bool m_answerRun = false;
 };

@@ -132,14 +132,18 @@ void DisplayStyle::apply(const DisplayOptions& options)
             if (label->textFormat() != Qt::PlainText && label->text().contains(QLatin1Char('<')))
                 label->setText(restyleSheet(label->text(), was.theme, options.theme, was.fontPx, options.fontPx));
         }
-        auto* table = qobject_cast<QTableWidget*>(widget);
-        if (!table)
+        auto* view = qobject_cast<QTableView*>(widget);
+        if (!view)
             continue;
-        QHeaderView* rows = table->verticalHeader();
+        QHeaderView* rows = view->verticalHeader();
         if (rows->defaultSectionSize() == oldRow) {
             rows->setMinimumSectionSize(std::min(rows->minimumSectionSize(), newRow));
             rows->setDefaultSectionSize(newRow);
         }
+        // A grid's own model draws its colours in the theme of the moment; cells keep theirs.
+        auto* table = qobject_cast<QTableWidget*>(view);
+        if (!table)
+            continue;
         for (int r = 0; r < table->rowCount(); ++r) {
             for (int c = 0; c < table->columnCount(); ++c) {
                 QTableWidgetItem* item = table->item(r, c);

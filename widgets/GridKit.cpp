@@ -35,6 +35,13 @@ void setupGridTable(QTableWidget* table, const QVector<GridColumn>& columns,
     for (const GridColumn& column : columns)
         headers.append(column.header);
     table->setHorizontalHeaderLabels(headers);
+    setupGridTable(static_cast<QTableView*>(table), columns, selectionMode);
+}
+
+void setupGridTable(QTableView* table, const QVector<GridColumn>& columns,
+                    QAbstractItemView::SelectionMode selectionMode)
+{
+    const int count = columns.size();
     for (int i = 0; i < count; ++i) {
         table->setColumnWidth(i, columns.at(i).width);
         table->setColumnHidden(i, columns.at(i).hidden);

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QVector>
 
+class QTableView;
 class QTableWidget;
 class QTableWidgetItem;
 
@@ -16,10 +17,18 @@ class QTableWidgetItem;
 // a column's kind, and the colours of directions, offsets and signed figures.
 namespace GridKit {
 
+// True in a cell that sorts by value (a numeric column's): the CSV export
+// writes such columns as numbers. A grid of items answers it from its cells,
+// a grid's own model from its column table.
+constexpr int kNumericRole = Qt::UserRole + 4;
+
 // Column count, headers, widths and hidden columns from the column table (gridColumnTable);
 // whole-row selection in the given mode, no editing, no row numbers,
 // resizable sections, alternating rows.
 void setupGridTable(QTableWidget* table, const QVector<GridColumn>& columns,
+                    QAbstractItemView::SelectionMode selectionMode);
+// The same for a view whose model answers the columns and their headers.
+void setupGridTable(QTableView* table, const QVector<GridColumn>& columns,
                     QAbstractItemView::SelectionMode selectionMode);
 
 // A bare cell of the kind: numeric cells sort by value.

@@ -1,19 +1,26 @@
 #include "widgets/NumericTableWidgetItem.h"
 
-namespace {
-double numericValue(const QString& text, bool* ok)
+#include "widgets/GridKit.h"
+
+double NumericTableWidgetItem::numberOf(const QString& text, bool* ok)
 {
     QString cleaned = text;
     cleaned.remove(QLatin1Char(','));
     cleaned.remove(QLatin1Char('%'));
     return cleaned.toDouble(ok);
 }
-} // namespace
+
+QVariant NumericTableWidgetItem::data(int role) const
+{
+    if (role == GridKit::kNumericRole)
+        return true;
+    return QTableWidgetItem::data(role);
+}
 
 const NumericTableWidgetItem::Key& NumericTableWidgetItem::key() const
 {
     if (!m_key.known) {
-        m_key.value = numericValue(text(), &m_key.ok);
+        m_key.value = numberOf(text(), &m_key.ok);
         m_key.known = true;
     }
     return m_key;
@@ -36,7 +43,7 @@ bool NumericTableWidgetItem::operator<(const QTableWidgetItem& other) const
         rightOk = k.ok;
         right = k.value;
     } else {
-        right = numericValue(other.text(), &rightOk);
+        right = numberOf(other.text(), &rightOk);
     }
     if (left.ok && rightOk)
         return left.value < right;

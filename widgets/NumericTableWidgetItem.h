@@ -9,6 +9,11 @@ public:
     using QTableWidgetItem::QTableWidgetItem;
     bool operator<(const QTableWidgetItem& other) const override;
     void setData(int role, const QVariant& value) override;
+    // GridKit::kNumericRole: true.
+    QVariant data(int role) const override;
+
+    // The text as these cells read it: "," and "%" ignored.
+    static double numberOf(const QString& text, bool* ok);
 
 protected:
     // For cells that keep their text themselves: the number is read again.

@@ -1,8 +1,8 @@
 #include "widgets/SortingPause.h"
 
-#include <QTableWidget>
+#include <QTableView>
 
-SortingPause::SortingPause(QTableWidget* table, bool paused) : m_table(table)
+SortingPause::SortingPause(QTableView* table, bool paused) : m_table(table)
 {
     if (paused)
         pause();

@@ -1,6 +1,6 @@
 #pragma once
 
-class QTableWidget;
+class QTableView;
 
 // Rows stay where they are while the pause lasts; a table that was sorting
 // sorts once when it ends, by the header's column and order. A table that was
@@ -8,7 +8,7 @@ class QTableWidget;
 class SortingPause {
 public:
     // paused: false for a pause that begins later (pause()), or never.
-    explicit SortingPause(QTableWidget* table, bool paused = true);
+    explicit SortingPause(QTableView* table, bool paused = true);
     ~SortingPause();
     SortingPause(const SortingPause&) = delete;
     SortingPause& operator=(const SortingPause&) = delete;
@@ -20,6 +20,6 @@ public:
     bool paused() const { return m_paused; }
 
 private:
-    QTableWidget* m_table;
+    QTableView* m_table;
     bool m_paused = false;
 };

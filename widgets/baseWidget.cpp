@@ -5,8 +5,8 @@
 #include "base/CsvText.h"
 #include "widgets/DisplayStyle.h"
 #include "widgets/FileDialogSeam.h"
+#include "widgets/GridKit.h"
 #include "widgets/MessageBoxSeam.h"
-#include "widgets/NumericTableWidgetItem.h"
 #include "widgets/ThemeColours.h"
 #include "widgets/TimeOnlyDelegate.h"
 
@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QStandardPaths>
+#include <QTableView>
 #include <QTableWidget>
 
 #include <algorithm>
@@ -42,6 +43,42 @@ QString proposedExportFolder()
 }
 } // namespace
 
+namespace {
+
+// A header's own text: a grid of items without an item there has none (its
+// model answers the column's number instead).
+QString headerText(const QTableView* table, int column)
+{
+    const QVariant value = table->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole);
+    return value.type() == QVariant::String ? value.toString() : QString();
+}
+
+void setHeaderText(QTableView* table, int column, const QString& text)
+{
+    if (table->model()->setHeaderData(column, Qt::Horizontal, text, Qt::DisplayRole))
+        return;
+    // A grid of items takes a text only on an item of its own.
+    if (auto* items = qobject_cast<QTableWidget*>(table))
+        items->setHorizontalHeaderItem(column, new QTableWidgetItem(text));
+}
+
+bool hasHeader(const QTableView* table, int column)
+{
+    return table->model()->headerData(column, Qt::Horizontal, Qt::DisplayRole).type() == QVariant::String;
+}
+
+int columnCount(const QTableView* table)
+{
+    return table->model()->columnCount();
+}
+
+int rowCount(const QTableView* table)
+{
+    return table->model()->rowCount();
+}
+
+} // namespace
+
 baseWidget::baseWidget(QWidget* parent) : QWidget(parent) {}
 
 baseWidget::~baseWidget()
@@ -51,9 +88,14 @@ baseWidget::~baseWidget()
     // reach this object then.
     for (auto it = m_filteredObjects.constBegin(); it != m_filteredObjects.constEnd(); ++it)
         it.key()->removeEventFilter(this);
-    for (QTableWidget* table : qAsConst(selectionClearTables))
+    for (QTableView* table : qAsConst(selectionClearTables))
         disconnect(table, nullptr, this, nullptr);
-    for (QTableWidget* table : qAsConst(sortTables))
+    for (QTableView* table : qAsConst(sortTables))
+        disconnect(table, nullptr, this, nullptr);
+    // A grid with a menu only (no selection clearing, no header sort) is watched too.
+    for (auto it = m_gridTitles.constBegin(); it != m_gridTitles.constEnd(); ++it)
+        disconnect(it.key(), nullptr, this, nullptr);
+    for (QTableView* table : qAsConst(m_columnsChosen))
         disconnect(table, nullptr, this, nullptr);
 }
 
@@ -61,15 +103,15 @@ QString baseWidget::tableStyleSheet()
 {
     // Written in the light theme at the default size; DisplayStyle puts it in the trader's.
     return DisplayStyle::themed(
-        QStringLiteral("QTableWidget { gridline-color: %1; selection-background-color: %2; "
+        QStringLiteral("QTableView { gridline-color: %1; selection-background-color: %2; "
                        "selection-color: %3; font-size: 16px; background-color: %6; "
                        "alternate-background-color: %7; color: %5; }"
-                       "QTableWidget::item:selected { background-color: %2; color: %3; }"
+                       "QTableView::item:selected { background-color: %2; color: %3; }"
                        "QHeaderView::section { background-color: %4; color: %5; padding: 4px; border: 1px solid %1; "
                        "font-weight: bold; font-size: 16px; }"
                        "QHeaderView::section:checked { background-color: %4; color: %3; }"
                        "QHeaderView::up-arrow, QHeaderView::down-arrow { image: none; }"
-                       "QTableWidget::item { padding: 4px; }")
+                       "QTableView::item { padding: 4px; }")
             .arg(ThemeColours::colour(ThemeColour::GridLine, Theme::Light).name(),
                  ThemeColours::colour(ThemeColour::Selection, Theme::Light).name(),
                  ThemeColours::colour(ThemeColour::SelectionText, Theme::Light).name(),
@@ -84,7 +126,7 @@ int baseWidget::rowHeight()
     return DisplayStyle::scaled(22);
 }
 
-void baseWidget::applyTableStyle(QTableWidget* table)
+void baseWidget::applyTableStyle(QTableView* table)
 {
     if (!table)
         return;
@@ -97,7 +139,7 @@ void baseWidget::applyTableStyle(QTableWidget* table)
     table->horizontalHeader()->setHighlightSections(false);
 }
 
-void baseWidget::installSelectionClearing(QTableWidget* table)
+void baseWidget::installSelectionClearing(QTableView* table)
 {
     if (!table || selectionClearTables.contains(table))
         return;
@@ -109,7 +151,7 @@ void baseWidget::installSelectionClearing(QTableWidget* table)
     connect(table, &QObject::destroyed, this, &baseWidget::forgetTable, Qt::UniqueConnection);
 }
 
-void baseWidget::enableHeaderSort(QTableWidget* table)
+void baseWidget::enableHeaderSort(QTableView* table)
 {
     if (!table || sortTables.contains(table))
         return;
@@ -122,8 +164,8 @@ void baseWidget::enableHeaderSort(QTableWidget* table)
 
 void baseWidget::onHeaderSortClicked(int logicalIndex)
 {
-    QTableWidget* table = nullptr;
-    for (QTableWidget* candidate : qAsConst(sortTables)) {
+    QTableView* table = nullptr;
+    for (QTableView* candidate : qAsConst(sortTables)) {
         if (candidate->horizontalHeader() == sender()) {
             table = candidate;
             break;
@@ -138,23 +180,15 @@ void baseWidget::onHeaderSortClicked(int logicalIndex)
     int newOrder = 0;
     if (logicalIndex == column) {
         newOrder = order == 0 ? 1 : 0;
-    } else if (column != -1 && saved.contains(column)) {
-        if (QTableWidgetItem* item = table->horizontalHeaderItem(column))
-            item->setText(saved.value(column));
+    } else if (column != -1 && saved.contains(column) && hasHeader(table, column)) {
+        setHeaderText(table, column, saved.value(column));
     }
-    if (!saved.contains(logicalIndex)) {
-        QTableWidgetItem* item = table->horizontalHeaderItem(logicalIndex);
-        saved.insert(logicalIndex, item ? item->text() : QString());
-    }
+    if (!saved.contains(logicalIndex))
+        saved.insert(logicalIndex, headerText(table, logicalIndex));
     const QString arrow = newOrder == 0 ? QStringLiteral(" ▲") : QStringLiteral(" ▼");
-    QTableWidgetItem* header = table->horizontalHeaderItem(logicalIndex);
-    if (!header) {
-        header = new QTableWidgetItem;
-        table->setHorizontalHeaderItem(logicalIndex, header);
-    }
-    header->setText(saved.value(logicalIndex) + arrow);
+    setHeaderText(table, logicalIndex, saved.value(logicalIndex) + arrow);
     const Qt::SortOrder qtOrder = newOrder == 0 ? Qt::AscendingOrder : Qt::DescendingOrder;
-    table->sortItems(logicalIndex, qtOrder);
+    table->model()->sort(logicalIndex, qtOrder);
     // The header's own sort indicator must agree, or Qt re-sorts on its own terms.
     table->horizontalHeader()->setSortIndicator(logicalIndex, qtOrder);
     lastSortColumn[table] = logicalIndex;
@@ -164,8 +198,8 @@ void baseWidget::onHeaderSortClicked(int logicalIndex)
 void baseWidget::forgetTable(QObject* table)
 {
     // Only the address is used: the table is gone, so no cast that looks at the object (a downcast of a
-    // QObject that is no longer a QTableWidget is undefined).
-    auto* key = static_cast<QTableWidget*>(static_cast<void*>(table));
+    // QObject that is no longer a QTableView is undefined).
+    auto* key = static_cast<QTableView*>(static_cast<void*>(table));
     selectionClearTables.remove(key);
     sortTables.remove(key);
     m_gridTitles.remove(key);
@@ -180,9 +214,9 @@ void baseWidget::forgetTable(QObject* table)
 
 bool baseWidget::eventFilter(QObject* watched, QEvent* event)
 {
-    QTableWidget* table = m_filteredObjects.value(watched, nullptr);
-    // A table being destroyed is no longer a QTableWidget: leave it alone.
-    if (table && qobject_cast<QTableWidget*>(static_cast<QObject*>(table))) {
+    QTableView* table = m_filteredObjects.value(watched, nullptr);
+    // A table being destroyed is no longer a QTableView: leave it alone.
+    if (table && qobject_cast<QTableView*>(static_cast<QObject*>(table))) {
         if (event->type() == QEvent::FocusOut) {
             table->clearSelection();
             table->setCurrentIndex(QModelIndex());
@@ -204,12 +238,12 @@ void baseWidget::addGridMenuEntries(QMenu* menu, QTableWidget* table, int row)
     Q_UNUSED(row);
 }
 
-void baseWidget::columnChoiceForgotten(QTableWidget* table)
+void baseWidget::columnChoiceForgotten(QTableView* table)
 {
     Q_UNUSED(table);
 }
 
-void baseWidget::installGridMenu(QTableWidget* table, const QString& title)
+void baseWidget::installGridMenu(QTableView* table, const QString& title)
 {
     if (!table || m_gridTitles.contains(table))
         return;
@@ -236,11 +270,13 @@ void baseWidget::installGridMenu(QTableWidget* table, const QString& title)
     table->addAction(copy);
 }
 
-QMenu* baseWidget::gridMenu(QTableWidget* table, const QPoint& pos)
+QMenu* baseWidget::gridMenu(QTableView* table, const QPoint& pos)
 {
     auto* menu = new QMenu(table);
     const int row = table->rowAt(pos.y());
-    addGridMenuEntries(menu, table, row);
+    // The grids with entries of their own are grids of items.
+    if (auto* items = qobject_cast<QTableWidget*>(table))
+        addGridMenuEntries(menu, items, row);
     if (!menu->isEmpty())
         menu->addSeparator();
     // Taken now: the open menu takes the focus, and losing it clears the selection.
@@ -259,7 +295,7 @@ QMenu* baseWidget::gridMenu(QTableWidget* table, const QPoint& pos)
     return menu;
 }
 
-QMenu* baseWidget::columnMenu(QTableWidget* table)
+QMenu* baseWidget::columnMenu(QTableView* table)
 {
     auto* menu = new QMenu(table);
     const QHeaderView* header = table->horizontalHeader();
@@ -283,9 +319,9 @@ QMenu* baseWidget::columnMenu(QTableWidget* table)
     return menu;
 }
 
-void baseWidget::setColumnShown(QTableWidget* table, int column, bool shown)
+void baseWidget::setColumnShown(QTableView* table, int column, bool shown)
 {
-    if (!table || column < 0 || column >= table->columnCount())
+    if (!table || column < 0 || column >= columnCount(table))
         return;
     if (m_gridTitles.contains(table) && !m_columnsChosen.contains(table)) {
         m_columnsChosen.insert(table);
@@ -294,29 +330,28 @@ void baseWidget::setColumnShown(QTableWidget* table, int column, bool shown)
     table->setColumnHidden(column, !shown);
 }
 
-void baseWidget::forgetColumnChoice(QTableWidget* table)
+void baseWidget::forgetColumnChoice(QTableView* table)
 {
     if (m_columnsChosen.remove(table))
         columnChoiceForgotten(table);
 }
 
-void baseWidget::showTimeOnly(QTableWidget* table, int column)
+void baseWidget::showTimeOnly(QTableView* table, int column)
 {
     if (!table)
         return;
     table->setItemDelegateForColumn(column, new TimeOnlyDelegate(table));
 }
 
-QString baseWidget::plainHeaderText(QTableWidget* table, int column) const
+QString baseWidget::plainHeaderText(QTableView* table, int column) const
 {
     const auto saved = headerTexts.constFind(table);
     if (saved != headerTexts.constEnd() && saved->contains(column))
         return saved->value(column);
-    const QTableWidgetItem* item = table->horizontalHeaderItem(column);
-    return item ? item->text() : QString();
+    return headerText(table, column);
 }
 
-QList<int> baseWidget::shownColumns(QTableWidget* table) const
+QList<int> baseWidget::shownColumns(QTableView* table) const
 {
     QList<int> columns;
     const QHeaderView* header = table->horizontalHeader();
@@ -328,7 +363,7 @@ QList<int> baseWidget::shownColumns(QTableWidget* table) const
     return columns;
 }
 
-QStringList baseWidget::shownHeaders(QTableWidget* table) const
+QStringList baseWidget::shownHeaders(QTableView* table) const
 {
     QStringList headers;
     for (int column : shownColumns(table))
@@ -336,22 +371,20 @@ QStringList baseWidget::shownHeaders(QTableWidget* table) const
     return headers;
 }
 
-QList<QStringList> baseWidget::shownRows(QTableWidget* table, const QList<int>& rows) const
+QList<QStringList> baseWidget::shownRows(QTableView* table, const QList<int>& rows) const
 {
     const QList<int> columns = shownColumns(table);
     QList<QStringList> out;
     for (int row : rows) {
         QStringList cells;
-        for (int column : columns) {
-            const QTableWidgetItem* item = table->item(row, column);
-            cells << (item ? item->text() : QString());
-        }
+        for (int column : columns)
+            cells << table->model()->index(row, column).data(Qt::DisplayRole).toString();
         out << cells;
     }
     return out;
 }
 
-QList<int> baseWidget::selectedRows(QTableWidget* table)
+QList<int> baseWidget::selectedRows(QTableView* table)
 {
     QList<int> rows;
     if (!table->selectionModel())
@@ -362,7 +395,7 @@ QList<int> baseWidget::selectedRows(QTableWidget* table)
     return rows;
 }
 
-void baseWidget::copyRows(QTableWidget* table, const QList<int>& rows) const
+void baseWidget::copyRows(QTableView* table, const QList<int>& rows) const
 {
     if (rows.isEmpty())
         return;
@@ -377,7 +410,7 @@ QString baseWidget::exportDay()
     return day.isEmpty() ? Clock::now().toString(QStringLiteral("yyyyMMdd")) : day;
 }
 
-bool baseWidget::exportGrid(QTableWidget* table)
+bool baseWidget::exportGrid(QTableView* table)
 {
     const QString title = m_gridTitles.value(table, QStringLiteral("表格"));
     const QString proposed =
@@ -387,7 +420,7 @@ bool baseWidget::exportGrid(QTableWidget* table)
     if (path.isEmpty())
         return false;
     QList<int> rows;
-    for (int row = 0; row < table->rowCount(); ++row) {
+    for (int row = 0; row < rowCount(table); ++row) {
         if (!table->isRowHidden(row))
             rows << row;
     }
@@ -396,8 +429,8 @@ bool baseWidget::exportGrid(QTableWidget* table)
     QList<bool> numeric;
     for (int column : shownColumns(table)) {
         bool isNumeric = false;
-        for (int row = 0; row < table->rowCount() && !isNumeric; ++row)
-            isNumeric = dynamic_cast<const NumericTableWidgetItem*>(table->item(row, column)) != nullptr;
+        for (int row = 0; row < rowCount(table) && !isNumeric; ++row)
+            isNumeric = table->model()->index(row, column).data(GridKit::kNumericRole).toBool();
         numeric << isNumeric;
     }
     if (!AtomicFile::write(path, CsvText::csvDocument(shownHeaders(table), shownRows(table, rows), numeric), &error)) {
@@ -411,7 +444,7 @@ bool baseWidget::exportGrid(QTableWidget* table)
     return true;
 }
 
-bool baseWidget::clickedSort(QTableWidget* table, int* column, Qt::SortOrder* order) const
+bool baseWidget::clickedSort(QTableView* table, int* column, Qt::SortOrder* order) const
 {
     if (!lastSortColumn.contains(table))
         return false;
@@ -420,30 +453,24 @@ bool baseWidget::clickedSort(QTableWidget* table, int* column, Qt::SortOrder* or
     return true;
 }
 
-void baseWidget::restoreSort(QTableWidget* table, int column, Qt::SortOrder order, bool asClicked)
+void baseWidget::restoreSort(QTableView* table, int column, Qt::SortOrder order, bool asClicked)
 {
     if (!table)
         return;
-    const bool sorts = column >= 0 && column < table->columnCount();
+    const bool sorts = column >= 0 && column < columnCount(table);
     if (asClicked && !sorts)
         return;
     QMap<int, QString>& saved = headerTexts[table];
     for (auto it = saved.constBegin(); it != saved.constEnd(); ++it) {
-        if (QTableWidgetItem* item = table->horizontalHeaderItem(it.key()))
-            item->setText(it.value());
+        if (hasHeader(table, it.key()))
+            setHeaderText(table, it.key(), it.value());
     }
     if (asClicked) {
-        if (!saved.contains(column)) {
-            const QTableWidgetItem* item = table->horizontalHeaderItem(column);
-            saved.insert(column, item ? item->text() : QString());
-        }
-        QTableWidgetItem* header = table->horizontalHeaderItem(column);
-        if (!header) {
-            header = new QTableWidgetItem;
-            table->setHorizontalHeaderItem(column, header);
-        }
-        header->setText(saved.value(column) +
-                        (order == Qt::AscendingOrder ? QStringLiteral(" ▲") : QStringLiteral(" ▼")));
+        if (!saved.contains(column))
+            saved.insert(column, headerText(table, column));
+        setHeaderText(table, column,
+                      saved.value(column) +
+                          (order == Qt::AscendingOrder ? QStringLiteral(" ▲") : QStringLiteral(" ▼")));
         lastSortColumn[table] = column;
         lastSortOrder[table] = order == Qt::AscendingOrder ? 0 : 1;
     } else {
@@ -452,6 +479,6 @@ void baseWidget::restoreSort(QTableWidget* table, int column, Qt::SortOrder orde
     }
     if (!sorts)
         return;
-    table->sortItems(column, order);
+    table->model()->sort(column, order);
     table->horizontalHeader()->setSortIndicator(column, order);
 }

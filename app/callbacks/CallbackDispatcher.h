@@ -40,8 +40,8 @@ public:
         // The day's order book (the order history's record): false when the callback is behind what it holds
         // (an order query showed a later state); the grids then keep theirs.
         std::function<bool(const Record&)> acceptOrderCallback;
-        // Around a hand-over that holds order callbacks, so the two order grids
-        // sort once for all of them.
+        // Around a hand-over that holds order callbacks, so the order grids sort
+        // at most once for all of them.
         std::function<void()> beginOrderRun;
         std::function<void()> endOrderRun;
         // The same for the fills grid, from the first fill of a hand-over.

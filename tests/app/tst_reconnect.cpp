@@ -36,17 +36,18 @@ QStringList sorted(QStringList list)
     return list;
 }
 
-QStringList column(const QTableWidget* table, int column)
+QStringList column(const QTableView* table, int column)
 {
     return sorted(GridCells::columnTexts(table, column));
 }
 
 // "number:status text" of every row of a grid.
-QStringList statusRows(const QTableWidget* table, int idColumn, int statusColumn)
+QStringList statusRows(const QTableView* table, int idColumn, int statusColumn)
 {
     QStringList rows;
-    for (int row = 0; row < table->rowCount(); ++row)
-        rows.append(table->item(row, idColumn)->text() + QLatin1Char(':') + table->item(row, statusColumn)->text());
+    for (int row = 0; row < GridCells::rowCount(table); ++row)
+        rows.append(GridCells::cellText(table, row, idColumn) + QLatin1Char(':') +
+                    GridCells::cellText(table, row, statusColumn));
     return sorted(rows);
 }
 

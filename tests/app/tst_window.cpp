@@ -786,7 +786,7 @@ std::unique_ptr<korvelApp> WindowTest::showWindow()
 }
 
 namespace {
-QList<QTableWidget*> gridsOf(korvelApp* window)
+QList<QTableView*> gridsOf(korvelApp* window)
 {
     return {window->quoteBoard()->table(),
             window->orderTabs()->pendingOrders()->table(),
@@ -797,10 +797,10 @@ QList<QTableWidget*> gridsOf(korvelApp* window)
             window->positionDetails()->table()};
 }
 
-QList<int> widthsOf(const QTableWidget* table)
+QList<int> widthsOf(const QTableView* table)
 {
     QList<int> widths;
-    for (int c = 0; c < table->columnCount(); ++c)
+    for (int c = 0; c < table->model()->columnCount(); ++c)
         widths << table->columnWidth(c);
     return widths;
 }
@@ -1088,7 +1088,7 @@ void WindowTest::layoutSavedOnCloseAndRestored()
         QTRY_COMPARE(window->size(), QSize(1300, 860));
         window->splitterS1()->setSizes({300, window->splitterS1()->height() - 300});
         window->splitterS3()->setSizes({600, window->splitterS3()->width() - 600});
-        QTableWidget* history = window->orderTabs()->orderHistory()->table();
+        QTableView* history = window->orderTabs()->orderHistory()->table();
         history->setColumnWidth(orderGrid::Name, 177);
         history->horizontalHeader()->moveSection(orderGrid::InsertTime, 1); // the time beside the order number
         QTableWidget* positions = window->positionSummary()->table();
@@ -1109,7 +1109,7 @@ void WindowTest::layoutSavedOnCloseAndRestored()
     QTRY_COMPARE(again->size(), size);
     QCOMPARE(again->splitterS1()->sizes(), s1);
     QCOMPARE(again->splitterS3()->sizes(), s3);
-    QTableWidget* history = again->orderTabs()->orderHistory()->table();
+    QTableView* history = again->orderTabs()->orderHistory()->table();
     QCOMPARE(widthsOf(history), widths);
     QCOMPARE(history->horizontalHeader()->visualIndex(orderGrid::InsertTime), 1);
     QTableWidget* positions = again->positionSummary()->table();
@@ -1118,7 +1118,8 @@ void WindowTest::layoutSavedOnCloseAndRestored()
     QCOMPARE(positions->horizontalHeaderItem(positionGrid::TotalColumn)->text(), QStringLiteral("总持仓 ▼"));
     // A grid the user did not sort keeps its built-in sort, without an arrow.
     QCOMPARE(history->horizontalHeader()->sortIndicatorSection(), int(orderGrid::InsertTime));
-    QCOMPARE(history->horizontalHeaderItem(orderGrid::InsertTime)->text(), QStringLiteral("报单时间"));
+    QCOMPARE(history->model()->headerData(orderGrid::InsertTime, Qt::Horizontal).toString(),
+             QStringLiteral("报单时间"));
 }
 
 void WindowTest::damagedLayoutIsIgnored_data()
@@ -1164,7 +1165,7 @@ void WindowTest::defaultLayoutRestoresTheBuiltInSizes()
     const QList<int> s2 = window->splitterS2()->sizes();
     const QList<int> s3 = window->splitterS3()->sizes();
     QList<QList<int>> widths;
-    for (QTableWidget* grid : gridsOf(window.get()))
+    for (QTableView* grid : gridsOf(window.get()))
         widths << widthsOf(grid);
 
     window->resize(1200, 800);
@@ -1184,7 +1185,7 @@ void WindowTest::defaultLayoutRestoresTheBuiltInSizes()
     QTRY_COMPARE(window->splitterS1()->sizes(), s1);
     QCOMPARE(window->splitterS2()->sizes(), s2);
     QCOMPARE(window->splitterS3()->sizes(), s3);
-    const QList<QTableWidget*> grids = gridsOf(window.get());
+    const QList<QTableView*> grids = gridsOf(window.get());
     for (int i = 0; i < grids.size(); ++i)
         QCOMPARE(widthsOf(grids.at(i)), widths.at(i));
     QCOMPARE(fills->horizontalHeader()->visualIndex(fillGrid::TradeTime), int(fillGrid::TradeTime));
@@ -1196,7 +1197,7 @@ void WindowTest::defaultLayoutRestoresTheBuiltInSizes()
 
 namespace {
 // Toggles the column's entry of the grid's header menu.
-void toggleColumn(baseWidget* panel, QTableWidget* table, const QString& header)
+void toggleColumn(baseWidget* panel, QTableView* table, const QString& header)
 {
     std::unique_ptr<QMenu> menu(panel->columnMenu(table));
     for (QAction* action : menu->actions()) {
@@ -1308,7 +1309,7 @@ void WindowTest::orderHistoryChoiceOfFewerColumnsIsRestored()
     auto again = showWindow();
     QVERIFY(again);
     QVERIFY(again->layoutRestored());
-    QTableWidget* table = again->orderTabs()->orderHistory()->table();
+    QTableView* table = again->orderTabs()->orderHistory()->table();
     QCOMPARE(table->columnWidth(orderGrid::Contract), 123);
     QVERIFY(table->isColumnHidden(orderGrid::Direction));
     QVERIFY(!table->isColumnHidden(orderGrid::AveragePrice));
@@ -1324,7 +1325,7 @@ void WindowTest::orderHistoryChoiceOfFewerColumnsIsRestored()
     auto third = showWindow();
     QVERIFY(third);
     QVERIFY(third->layoutRestored());
-    QTableWidget* restored = third->orderTabs()->orderHistory()->table();
+    QTableView* restored = third->orderTabs()->orderHistory()->table();
     QVERIFY(!restored->isColumnHidden(orderGrid::OrderType));
     QVERIFY(restored->isColumnHidden(orderGrid::Direction));
 }
@@ -1333,7 +1334,7 @@ void WindowTest::everyGridHasTheMenu()
 {
     auto window = showWindow();
     QVERIFY(window);
-    for (QTableWidget* grid : gridsOf(window.get())) {
+    for (QTableView* grid : gridsOf(window.get())) {
         auto* panel = qobject_cast<baseWidget*>(grid->parentWidget());
         QVERIFY(panel);
         std::unique_ptr<QMenu> menu(panel->gridMenu(grid, QPoint(1, 1)));

@@ -53,13 +53,13 @@ using GridCells::cellText;
 using GridCells::columnTexts;
 
 // The order tests write their rows as "a|b|c".
-inline QString rowText(const QTableWidget* table, int row)
+inline QString rowText(const QTableView* table, int row)
 {
     return GridCells::rowText(table, row, QStringLiteral("|"));
 }
 
 // The cells of every column of the order history, in its order, as "a|b|c".
-inline QString historyRowText(const QTableWidget* table, int row)
+inline QString historyRowText(const QTableView* table, int row)
 {
     using G = orderGrid;
     return cellsText(table, row,
@@ -69,7 +69,7 @@ inline QString historyRowText(const QTableWidget* table, int row)
 }
 
 // The cells of every column the working-orders grid shows, in its order, as "a|b|c".
-inline QString workingRowText(const QTableWidget* table, int row)
+inline QString workingRowText(const QTableView* table, int row)
 {
     using G = pendingOrderGrid;
     return cellsText(table, row,

@@ -83,15 +83,15 @@ std::vector<CallbackDatagram> decoded(const std::vector<QByteArray>& datagrams)
     return out;
 }
 
-QStringList rows(const QTableWidget* table)
+QStringList rows(const QTableView* table)
 {
     QStringList out;
-    for (int row = 0; row < table->rowCount(); ++row)
+    for (int row = 0; row < GridCells::rowCount(table); ++row)
         out.append(rowText(table, row));
     return out;
 }
 
-QString viewState(const QTableWidget* table)
+QString viewState(const QTableView* table)
 {
     const QHeaderView* header = table->horizontalHeader();
     QStringList selected;

@@ -4,16 +4,29 @@
 #include "OrdersTestSupport.h"
 #include "TestCatalogue.h"
 #include "catalogue/InstrumentConfig.h"
+#include "orders/OrderCells.h"
+#include "orders/OrderHistoryModel.h"
+#include "orders/SortKeyItem.h"
 #include "orders/fillGrid.h"
 #include "orders/orderGrid.h"
 #include "orders/orderTab.h"
 #include "orders/pendingOrderGrid.h"
 #include "trading/RtnOrderRecord.h"
 #include "trading/TradeMetaTypes.h"
+#include "widgets/DisplayOptions.h"
+#include "widgets/DisplayStyle.h"
+#include "widgets/FileDialogSeam.h"
+#include "widgets/GridKit.h"
+#include "widgets/SortingPause.h"
 #include "widgets/ThemeColours.h"
 #include "widgets/logGrid.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QHeaderView>
+#include <QMenu>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QStyledItemDelegate>
 #include <QtTest>
@@ -39,6 +52,32 @@ QMap<QString, QString> callbackRecord(const QString& id, const QString& status)
             {"StatusMsg", QStringLiteral("部分成交")}};
 }
 
+// The order history's rows again as a grid of the kernel's cells, for the
+// desk features to compare: the same column table, panel title and shown columns.
+class CellsPanel : public baseWidget {
+public:
+    explicit CellsPanel(const QTableView* rows)
+    {
+        table = new QTableWidget(this);
+        GridKit::setupGridTable(table, orderGrid::columns(), QAbstractItemView::ExtendedSelection);
+        installGridMenu(table, QStringLiteral("所有委托单"));
+        const auto& columns = orderGrid::columns();
+        for (int row = 0; row < GridCells::rowCount(rows); ++row) {
+            table->insertRow(row);
+            for (int c = 0; c < orderGrid::ColumnCount; ++c) {
+                const QString text = GridCells::cellText(rows, row, c);
+                if (columns.at(c).kind == GridColumn::Kind::Time)
+                    OrderCells::setTimeCell(table, row, c, text, 0);
+                else
+                    GridKit::putCell(table, row, c, columns, text);
+            }
+        }
+        for (int c = 0; c < orderGrid::ColumnCount; ++c)
+            table->setColumnHidden(c, rows->isColumnHidden(c));
+    }
+    QTableWidget* table = nullptr;
+};
+
 } // namespace
 
 class OrderGridTest : public QObject {
@@ -63,6 +102,10 @@ private slots:
     void priceDecimals_data();
     void priceDecimals();
     void orderNumbersSortByValue();
+    void rowsSortAsGridCells_data();
+    void rowsSortAsGridCells();
+    void deskFeaturesReadTheRowsAsCells();
+    void displayOptionsReachTheRows();
     void insertTimesSortByTheMomentNotTheText();
     void hiddenColumns();
     void orderTypeIsHiddenAtTheEnd();
@@ -167,7 +210,7 @@ void OrderGridTest::queryAnswerGivesOnePendingOrder()
     auto* workingTime =
         qobject_cast<QStyledItemDelegate*>(working.table()->itemDelegateForColumn(pendingOrderGrid::InsertTime));
     QVERIFY(historyTime && workingTime);
-    QCOMPARE(historyTime->displayText(history.table()->item(0, orderGrid::InsertTime)->text(), QLocale()),
+    QCOMPARE(historyTime->displayText(cellText(history.table(), 0, orderGrid::InsertTime), QLocale()),
              QStringLiteral("10:15:00"));
     QCOMPARE(workingTime->displayText(working.table()->item(0, pendingOrderGrid::InsertTime)->text(), QLocale()),
              QStringLiteral("10:15:00"));
@@ -246,7 +289,8 @@ void OrderGridTest::statusTextsAndColours()
     orderGrid grid;
     grid.addOrderRecord(callbackRecord("1", status));
     QCOMPARE(cellText(grid.table(), 0, orderGrid::Status), text);
-    QCOMPARE(grid.table()->item(0, orderGrid::Status)->foreground().color(), colour);
+    QCOMPARE(GridCells::cellData(grid.table(), 0, orderGrid::Status, Qt::ForegroundRole).value<QBrush>().color(),
+             colour);
 }
 
 void OrderGridTest::offsetTexts_data()
@@ -287,7 +331,7 @@ void OrderGridTest::offsetTexts()
     QCOMPARE(cellsText(grid.table(), 0, {orderGrid::Direction, orderGrid::Offset}), texts);
     const QBrush defaultBrush = QTableWidgetItem().foreground();
     const auto colourOf = [&](int column) {
-        const QBrush brush = grid.table()->item(0, column)->foreground();
+        const QBrush brush = GridCells::cellData(grid.table(), 0, column, Qt::ForegroundRole).value<QBrush>();
         return brush == defaultBrush ? QColor() : brush.color();
     };
     QCOMPARE(colourOf(orderGrid::Direction), directionColour);
@@ -337,8 +381,219 @@ void OrderGridTest::orderNumbersSortByValue()
     orderGrid grid;
     for (const char* id : {"10", "9", "100"})
         grid.addOrderRecord(callbackRecord(QLatin1String(id), "3"));
-    grid.table()->sortItems(orderGrid::OrderSysId, Qt::AscendingOrder);
+    grid.table()->model()->sort(orderGrid::OrderSysId, Qt::AscendingOrder);
     QCOMPARE(columnTexts(grid.table(), orderGrid::OrderSysId), (QStringList{"9", "10", "100"}));
+}
+
+void OrderGridTest::rowsSortAsGridCells_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("order");
+    QTest::addColumn<int>("thenColumn"); // a header click afterwards
+    for (int column = 0; column < orderGrid::ColumnCount; ++column) {
+        for (int order : {int(Qt::AscendingOrder), int(Qt::DescendingOrder)}) {
+            const int then = (column + 5) % orderGrid::ColumnCount;
+            QTest::addRow("%s %s, then %s", qPrintable(orderGrid::columns().at(column).header),
+                          order == Qt::AscendingOrder ? "ascending" : "descending",
+                          qPrintable(orderGrid::columns().at(then).header))
+                << column << order << then;
+        }
+    }
+}
+
+// The history's rows, changed record by record under any sort, stand where
+// a grid of the kernel's cells (GridKit's, a time cell that sorts by its
+// moment) stands when each record puts its row on top and the grid then sorts
+// stably: the same texts in the same order, ties included.
+void OrderGridTest::rowsSortAsGridCells()
+{
+    QFETCH(int, column);
+    QFETCH(int, order);
+    QFETCH(int, thenColumn);
+
+    orderGrid history;
+    history.restoreSort(history.table(), column, Qt::SortOrder(order), true);
+    QTableWidget cells;
+    const auto& columns = orderGrid::columns();
+    GridKit::setupGridTable(&cells, columns, QAbstractItemView::ExtendedSelection);
+    cells.setSortingEnabled(true);
+    cells.sortItems(column, Qt::SortOrder(order));
+    cells.horizontalHeader()->setSortIndicator(column, Qt::SortOrder(order));
+
+    // Ties in every column: a few contracts, statuses, prices (some the same
+    // at the shown decimals), lots, seconds and order numbers of any length;
+    // orders seen again with another status, price or time.
+    const QStringList contracts = {"IF2509", "zn2510", "rb2510", "jm2601", "XX999"};
+    const QStringList statuses = {"3", "1", "0", "5", "a", "x"};
+    QList<QMap<QString, QString>> records;
+    for (int i = 0; i < 60; ++i) {
+        QMap<QString, QString> r = callbackRecord(QString::number(i % 40 == 7 ? 7 : (i * 37) % 1000), "3");
+        r["InstrumentID"] = contracts.at(i % contracts.size());
+        r["OrderStatus"] = statuses.at((i / 2) % statuses.size());
+        r["Direction"] = QString::number(i % 3 == 0 ? 0 : 1);
+        r["Offset"] = QString::number(i % 4);
+        r["LimitPrice"] = QString::number(3500 + (i % 7) * 0.25 + (i % 2) * 0.01);
+        r["VolumeTotalOriginal"] = QString::number(1 + i % 5);
+        r["VolumeTraded"] = QString::number(i % 2);
+        r["InsertTime"] = QStringLiteral("10:00:%1").arg(i % 9, 2, 10, QLatin1Char('0'));
+        r["InsertDate"] = i % 11 == 0 ? "20240101" : "20240102";
+        r["StatusMsg"] = i % 3 == 0 ? QStringLiteral("已撤单") : QStringLiteral("未成交");
+        r["TimeCondition"] = i % 5 == 0 ? "1" : "3";
+        r["VolumeCondition"] = i % 5 == 0 ? "1" : "1";
+        records.append(r);
+    }
+    const auto putCells = [&](const QString& id) {
+        const int shown = history.model()->rowOf(id);
+        int row = GridCells::rowWith(&cells, orderGrid::OrderSysId, id);
+        if (row < 0) {
+            cells.insertRow(0);
+            row = 0;
+        }
+        for (int c = 0; c < orderGrid::ColumnCount; ++c) {
+            const QString text = cellText(history.table(), shown, c);
+            if (columns.at(c).kind == GridColumn::Kind::Time)
+                OrderCells::setTimeCell(
+                    &cells, row, c, text,
+                    GridCells::cellData(history.table(), shown, c, SortKeyItem::kSortKeyRole).toLongLong());
+            else
+                GridKit::putCell(&cells, row, c, columns, text);
+        }
+    };
+    const auto rows = [](const QTableView* table) {
+        QStringList out;
+        for (int row = 0; row < GridCells::rowCount(table); ++row)
+            out.append(rowText(table, row));
+        return out;
+    };
+    for (const auto& r : qAsConst(records)) {
+        history.addOrderRecord(r);
+        {
+            const SortingPause pause(&cells);
+            putCells(r.value("OrderSysID"));
+        }
+        QCOMPARE(rows(history.table()), rows(&cells));
+    }
+    QVERIFY(history.table()->rowCount() > 30);
+
+    // A header click sorts both alike, and a record after it goes where the cells' would.
+    emit history.table()->horizontalHeader()->sectionClicked(thenColumn);
+    cells.sortItems(thenColumn, Qt::AscendingOrder);
+    cells.horizontalHeader()->setSortIndicator(thenColumn, Qt::AscendingOrder);
+    QCOMPARE(history.table()->horizontalHeader()->sortIndicatorSection(), thenColumn);
+    QCOMPARE(rows(history.table()), rows(&cells));
+    history.addOrderRecord(records.at(3));
+    {
+        const SortingPause pause(&cells);
+        putCells(records.at(3).value("OrderSysID"));
+    }
+    QCOMPARE(rows(history.table()), rows(&cells));
+}
+
+// Copy, CSV export and the header's arrow and menu see the history's rows as
+// they saw its cells: a grid of cells with the same texts gives the same bytes.
+void OrderGridTest::deskFeaturesReadTheRowsAsCells()
+{
+    orderGrid history;
+    for (int i = 0; i < 6; ++i) {
+        QMap<QString, QString> r = callbackRecord(QString::number(100 + i * 7), i % 2 ? "3" : "0");
+        r["LimitPrice"] = QString::number(3456.2 + i);
+        r["InsertTime"] = QStringLiteral("10:00:0%1").arg(i);
+        r["StatusMsg"] = i == 2 ? QStringLiteral("引号\"里\",逗号") : QStringLiteral("部分成交");
+        history.addOrderRecord(r);
+    }
+    // Sorted by a click, as the trader sorts: the header shows the arrow.
+    emit history.table()->horizontalHeader()->sectionClicked(orderGrid::Price);
+    QCOMPARE(GridCells::headerText(history.table(), orderGrid::Price), QStringLiteral("报单价格 ▲"));
+    QCOMPARE(columnTexts(history.table(), orderGrid::Price).first(), QStringLiteral("3456.2"));
+    history.setColumnShown(history.table(), orderGrid::OrderType, true);
+    CellsPanel cells(history.table());
+
+    QCOMPARE(history.shownHeaders(history.table()), cells.shownHeaders(cells.table));
+    QVERIFY(history.shownHeaders(history.table()).contains(QStringLiteral("订单类型")));
+    QVERIFY(!history.shownHeaders(history.table()).contains(QStringLiteral("成交均价")));
+    QCOMPARE(history.shownRows(history.table(), {0, 2, 5}), cells.shownRows(cells.table, {0, 2, 5}));
+
+    QTemporaryDir folder;
+    QString answer;
+    FileDialogSeam::setHandler([&answer](QWidget*, const QString&, const QString&, const QString&) { return answer; });
+    const auto exported = [&](baseWidget& panel, QTableView* table, const QString& name) {
+        answer = folder.filePath(name);
+        std::unique_ptr<QMenu> menu(panel.gridMenu(table, QPoint(1, 1)));
+        for (QAction* action : menu->actions()) {
+            if (action->text() == QStringLiteral("导出CSV..."))
+                action->trigger();
+        }
+        QFile file(answer);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray fromRows = exported(history, history.table(), "rows.csv");
+    FileDialogSeam::setHandler({});
+    QVERIFY(fromRows.contains("\"引号\"\"里\"\",逗号\""));
+    QCOMPARE(fromRows, [&] {
+        FileDialogSeam::setHandler(
+            [&answer](QWidget*, const QString&, const QString&, const QString&) { return answer; });
+        const QByteArray bytes = exported(cells, cells.table, "cells.csv");
+        FileDialogSeam::setHandler({});
+        return bytes;
+    }());
+
+    history.table()->selectRow(1);
+    history.copyRows(history.table(), baseWidget::selectedRows(history.table()));
+    const QString copied = QApplication::clipboard()->text();
+    cells.copyRows(cells.table, {1});
+    QCOMPARE(copied, QApplication::clipboard()->text());
+    QVERIFY(copied.contains(QStringLiteral("报单价格")));
+}
+
+// A change of theme and font size reaches the history's rows as it reached
+// its cells: every colour in the new theme, rows as high as the other grids'.
+void OrderGridTest::displayOptionsReachTheRows()
+{
+    orderGrid history;
+    const QStringList statuses = {"0", "1", "3", "5", "a", "x"};
+    for (int i = 0; i < statuses.size(); ++i) {
+        QMap<QString, QString> r = callbackRecord(QString::number(10 + i), statuses.at(i));
+        r["Direction"] = QString::number(i % 2);
+        r["Offset"] = QString::number(i % 3);
+        history.addOrderRecord(r);
+    }
+    CellsPanel cells(history.table());
+    cells.applyTableStyle(cells.table);
+    const QList<int> coloured = {orderGrid::Direction, orderGrid::Offset, orderGrid::Status};
+    for (int row = 0; row < history.table()->rowCount(); ++row) {
+        for (int c : coloured) {
+            const QVariant colour = GridCells::cellData(history.table(), row, c, Qt::ForegroundRole);
+            if (colour.isValid())
+                cells.table->item(row, c)->setForeground(colour.value<QBrush>());
+        }
+    }
+    const auto colours = [&](const QTableView* table) {
+        QStringList out;
+        for (int row = 0; row < GridCells::rowCount(table); ++row) {
+            for (int c : coloured) {
+                const QVariant colour = GridCells::cellData(table, row, c, Qt::ForegroundRole);
+                out << (colour.isValid() ? colour.value<QBrush>().color().name() : QStringLiteral("-"));
+            }
+        }
+        return out;
+    };
+    QCOMPARE(colours(history.table()), colours(cells.table));
+    const QStringList light = colours(history.table());
+
+    DisplayOptions dark;
+    dark.theme = Theme::Dark;
+    dark.fontPx = 20;
+    DisplayStyle::apply(dark);
+    const auto restore = qScopeGuard([] { DisplayStyle::apply(DisplayOptions()); });
+    QCOMPARE(colours(history.table()), colours(cells.table));
+    QVERIFY(colours(history.table()) != light);
+    QCOMPARE(GridCells::cellData(history.table(), history.model()->rowOf("10"), orderGrid::Status, Qt::ForegroundRole)
+                 .value<QBrush>()
+                 .color(),
+             ThemeColours::colour(ThemeColour::StatusFilled, Theme::Dark));
+    QCOMPARE(history.table()->verticalHeader()->defaultSectionSize(),
+             cells.table->verticalHeader()->defaultSectionSize());
+    QVERIFY(history.table()->verticalHeader()->defaultSectionSize() > baseWidget::rowHeight() - 1);
 }
 
 void OrderGridTest::insertTimesSortByTheMomentNotTheText()
@@ -361,15 +616,26 @@ void OrderGridTest::insertTimesSortByTheMomentNotTheText()
     QCOMPARE(columnTexts(working.table(), pendingOrderGrid::OrderSysId), newestFirst);
 
     // The same order once the cells show the time alone.
-    for (QTableWidget* table : {history.table(), working.table()}) {
-        const bool isHistory = table == history.table();
-        const int timeColumn = isHistory ? int(orderGrid::InsertTime) : int(pendingOrderGrid::InsertTime);
-        const int idColumn = isHistory ? int(orderGrid::OrderSysId) : int(pendingOrderGrid::OrderSysId);
+    {
+        QTableWidget* table = working.table();
+        const int timeColumn = pendingOrderGrid::InsertTime;
         for (int row = 0; row < table->rowCount(); ++row)
             table->item(row, timeColumn)->setText(table->item(row, timeColumn)->text().section(' ', 1));
         table->sortItems(timeColumn, Qt::AscendingOrder);
         table->sortItems(timeColumn, Qt::DescendingOrder);
-        QCOMPARE(columnTexts(table, idColumn), newestFirst);
+        QCOMPARE(columnTexts(table, pendingOrderGrid::OrderSysId), newestFirst);
+    }
+    // The history's rows keep their record's texts; they sort by the moment
+    // behind them, whatever sorted before.
+    {
+        QAbstractItemModel* model = history.table()->model();
+        model->sort(orderGrid::OrderSysId, Qt::AscendingOrder);
+        model->sort(orderGrid::InsertTime, Qt::AscendingOrder);
+        model->sort(orderGrid::InsertTime, Qt::DescendingOrder);
+        QCOMPARE(columnTexts(history.table(), orderGrid::OrderSysId), newestFirst);
+        for (int row = 1; row < model->rowCount(); ++row)
+            QVERIFY(model->index(row - 1, orderGrid::InsertTime).data(SortKeyItem::kSortKeyRole).toLongLong() >
+                    model->index(row, orderGrid::InsertTime).data(SortKeyItem::kSortKeyRole).toLongLong());
     }
 }
 
@@ -395,8 +661,8 @@ void OrderGridTest::orderTypeIsHiddenAtTheEnd()
     // Added after layouts were first saved: last, and hidden until the trader shows it.
     QCOMPARE(int(orderGrid::OrderType), grid.table()->columnCount() - 1);
     QVERIFY(grid.table()->isColumnHidden(orderGrid::OrderType));
-    QCOMPARE(grid.table()->horizontalHeaderItem(orderGrid::OrderType)->text(), QStringLiteral("订单类型"));
-    QCOMPARE(grid.table()->horizontalHeaderItem(orderGrid::Exchange)->text(), QStringLiteral("交易所"));
+    QCOMPARE(GridCells::headerText(grid.table(), orderGrid::OrderType), QStringLiteral("订单类型"));
+    QCOMPARE(GridCells::headerText(grid.table(), orderGrid::Exchange), QStringLiteral("交易所"));
     QCOMPARE(cellText(grid.table(), 0, orderGrid::OrderType), QStringLiteral("FOK"));
     QVERIFY(!grid.shownHeaders(grid.table()).contains(QStringLiteral("订单类型")));
     grid.setColumnShown(grid.table(), orderGrid::OrderType, true);

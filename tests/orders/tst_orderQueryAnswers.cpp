@@ -41,7 +41,7 @@ QList<int> ints(const QString& text)
     return values;
 }
 
-QString orderNumbers(const QTableWidget* table, int idColumn)
+QString orderNumbers(const QTableView* table, int idColumn)
 {
     QStringList ids = GridCells::columnTexts(table, idColumn);
     std::sort(ids.begin(), ids.end());

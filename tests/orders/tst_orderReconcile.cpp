@@ -65,10 +65,10 @@ struct OrderViews {
     }
 
     // "id:status text" of every row, by order number.
-    static QString rows(const QTableWidget* table, int idColumn, int statusColumn)
+    static QString rows(const QTableView* table, int idColumn, int statusColumn)
     {
         QStringList rows;
-        for (int row = 0; row < table->rowCount(); ++row)
+        for (int row = 0; row < GridCells::rowCount(table); ++row)
             rows.append(cellText(table, row, idColumn) + QLatin1Char(':') + cellText(table, row, statusColumn));
         std::sort(rows.begin(), rows.end());
         return rows.join(QLatin1Char(','));
@@ -274,7 +274,7 @@ void OrderReconcileTest::rowsOfALateCatalogueAreRefreshed()
                             {"TradeTime", "10:00:02"},
                             {"ExchangeID", "DCE"}});
     QCOMPARE(cellsText(fills.table(), 0, {fillGrid::Name, fillGrid::Price}), QString("jm2601|1234.50"));
-    const int zn = views.history.table()->item(0, orderGrid::Contract)->text() == QLatin1String("zn2510") ? 0 : 1;
+    const int zn = cellText(views.history.table(), 0, orderGrid::Contract) == QLatin1String("zn2510") ? 0 : 1;
     QCOMPARE(cellText(views.history.table(), zn, orderGrid::Name), QString("zn2510"));
     QCOMPARE(cellText(views.history.table(), zn, orderGrid::Price), QString("23455.00"));
 

@@ -121,6 +121,8 @@ private slots:
     void queryPathPicksNothing();
     void queryPathRemovesFinishedOrder();
     void queryPathIgnoresEmptyRecords();
+    void queryAnswerSortsOnce_data();
+    void queryAnswerSortsOnce();
     void selectionFollowsHeaderSort();
     void cancelSequences_data();
     void cancelSequences();
@@ -369,6 +371,85 @@ void PendingOrderGridTest::queryPathIgnoresEmptyRecords()
     grid.updatePendingOrderFromOrder({{"InstrumentID", "IF2509"}});
     QCOMPARE(grid.table()->rowCount(), 0);
     QCOMPARE(info.size(), 0);
+}
+
+void PendingOrderGridTest::queryAnswerSortsOnce_data()
+{
+    QTest::addColumn<QString>("shownFirst"); // orders shown before the answer: id@time
+    QTest::addColumn<QString>("answer");     // the answer's orders: id@time/status
+    QTest::addColumn<int>("sortColumn");     // -1: newest first, as the grid sorts by itself
+    QTest::addColumn<int>("sortOrder");
+
+    QTest::newRow("new grid, ties") << ""
+                                    << "1@10:00:01/3 2@10:00:02/3 3@10:00:01/3 4@10:00:02/a 5@10:00:00/1" << -1 << 0;
+    QTest::newRow("shown rows move and go") << "1@10:00:01 2@10:00:02 3@10:00:03"
+                                            << "3@10:00:00/3 4@10:00:02/3 2@10:00:03/3 5@10:00:02/1" << -1 << 0;
+    QTest::newRow("sorted by price, every row ties") << "1@10:00:01 2@10:00:02"
+                                                     << "6@10:00:03/3 2@10:00:02/1 7@10:00:01/3 8@10:00:05/a"
+                                                     << int(pendingOrderGrid::Price) << int(Qt::AscendingOrder);
+    QTest::newRow("sorted by number, descending")
+        << "11@10:00:01 12@10:00:02"
+        << "13@10:00:03/3 11@10:00:09/3 14@10:00:01/3" << int(pendingOrderGrid::OrderSysId) << int(Qt::DescendingOrder);
+}
+
+// An answer's working orders sort the working grid once, not once per order,
+// and leave the rows that sorting after each of them leaves (ties included).
+void PendingOrderGridTest::queryAnswerSortsOnce()
+{
+    QFETCH(QString, shownFirst);
+    QFETCH(QString, answer);
+    QFETCH(int, sortColumn);
+    QFETCH(int, sortOrder);
+
+    struct Views {
+        orderGrid history;
+        pendingOrderGrid working;
+    };
+    Views wired;        // as the window wires them
+    Views orderByOrder; // the working grid fed order by order, each order sorting
+    connectOrderViews(wired.history, wired.working);
+    connect(&orderByOrder.history, &orderGrid::addPendingOrder, &orderByOrder.working,
+            &pendingOrderGrid::updatePendingOrderFromOrder);
+    connect(&orderByOrder.history, &orderGrid::workingOrdersListed, &orderByOrder.working,
+            &pendingOrderGrid::retainOrders);
+
+    std::vector<mt5RtnOrder> orders;
+    for (const QString& each : answer.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QString id = each.section(QLatin1Char('@'), 0, 0);
+        const QString time = each.section(QLatin1Char('@'), 1).section(QLatin1Char('/'), 0, 0);
+        const char status = each.section(QLatin1Char('/'), 1).at(0).toLatin1();
+        orders.push_back(rtnOrder(id.toLatin1(), status, time.toLatin1(), 3, status == '1' ? 1 : 0));
+    }
+    int sorts = 0;
+    QStringList expected;
+    for (Views* views : {&orderByOrder, &wired}) {
+        for (const QString& each : shownFirst.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            views->working.updateOrder(
+                callbackOrder(each.section(QLatin1Char('@'), 0, 0), "3", each.section(QLatin1Char('@'), 1)));
+        QTableWidget* table = views->working.table();
+        if (sortColumn >= 0)
+            table->sortItems(sortColumn, Qt::SortOrder(sortOrder));
+        // Sorts that can move a row (a grid of one row or none sorts for nothing).
+        int layouts = 0;
+        const QMetaObject::Connection counting = connect(table->model(), &QAbstractItemModel::layoutChanged, this,
+                                                         [&layouts, table] { layouts += table->rowCount() > 1; });
+        views->history.onOrderQueryStarted(views->history.orderBook().sequence()->current());
+        views->history.updateOrdersFromQuery(orders);
+        disconnect(counting);
+        QStringList rows;
+        for (int row = 0; row < table->rowCount(); ++row)
+            rows.append(workingRowText(table, row));
+        if (views == &orderByOrder) {
+            expected = rows;
+            // The case must be one where the order-by-order path sorts more than once.
+            QVERIFY(layouts > 1);
+        } else {
+            QCOMPARE(rows, expected);
+            sorts = layouts;
+        }
+    }
+    QCOMPARE(sorts, 1);
+    QVERIFY(wired.working.table()->isSortingEnabled());
 }
 
 void PendingOrderGridTest::selectionFollowsHeaderSort()

@@ -100,6 +100,7 @@ private slots:
     void narrowCellsKeepTheDate();
     void timeOnlyKeepsTheCellText();
     void headerMenuShowsAndHidesColumns();
+    void panelWithMenuOnlyGoesCleanly();
 
 private:
     std::unique_ptr<QTemporaryDir> m_folder;
@@ -434,6 +435,34 @@ void GridMenuTest::headerMenuShowsAndHidesColumns()
 
     panel.forgetColumnChoice(table);
     QVERIFY(!panel.columnsChosen(table));
+}
+
+// A grid with the menu alone (no selection clearing, no header sort) is
+// destroyed after its panel's own part: its end must not reach that part.
+void GridMenuTest::panelWithMenuOnlyGoesCleanly()
+{
+    struct MenuOnly : baseWidget {
+        MenuOnly()
+        {
+            table = new QTableWidget(2, 2, this);
+            table->setHorizontalHeaderLabels({"合约", "名称"});
+            installGridMenu(table, QStringLiteral("成交"));
+            setColumnShown(table, 1, false);
+        }
+        QTableWidget* table = nullptr;
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto panel = std::make_unique<MenuOnly>();
+        QCOMPARE(panel->shownHeaders(panel->table), QStringList{"合约"});
+        QVERIFY(panel->columnsChosen(panel->table));
+        panel.reset();
+    }
+    // A table that goes before its panel is forgotten by it.
+    MenuOnly panel;
+    QTableView* gone = panel.table;
+    QVERIFY(panel.columnsChosen(gone));
+    delete panel.table;
+    QVERIFY(!panel.columnsChosen(gone));
 }
 
 QTEST_MAIN(GridMenuTest)
