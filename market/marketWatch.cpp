@@ -155,7 +155,7 @@ bool marketWatch::setCell(int row, int column, const QString& text, PriceTone to
     if (!item)
         return false;
     const QColor colour = toneColour(tone);
-    // The sorted column goes through the model, which moves the row.
+    // A cell of the sorted column whose row may move goes through the model, which moves it.
     QuoteCell* quote = QuoteCell::of(item);
     const bool sorted = column == activeSortColumn();
     if (quote && (!sorted || m_sortCellsQuietly))

@@ -114,7 +114,8 @@ private:
     // Puts in a cell that is missing; false when the cell is there.
     bool putMissingCell(int row, int column, const QString& text, PriceTone tone);
     // Sets a cell's text and colour where they differ. A board cell outside
-    // the sorted column changes quietly and true says it needs repainting.
+    // the sorted column changes quietly and true says it needs repainting; so
+    // does a sorted one whose row stays, or while a pass sorts at its end.
     // Any other cell is taken out, changed and put back, so that the model
     // hears of it (and moves the row when it is the sorted column): Qt finds
     // a changed cell's row from the place it was put at and searches the
