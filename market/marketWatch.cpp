@@ -169,13 +169,61 @@ bool marketWatch::setCell(int row, int column, const QString& text, PriceTone to
     if (quote && row < m_sortedCellsBefore &&
         staysInPlace(row, column, textChanged ? QuoteCell(text, quote->numeric()) : *quote))
         return quote->assign(text, colour);
+    // Where the model will put the row, so that the pass finds its rows again
+    // without Qt's search of the whole table for a moved cell.
+    const int movesTo = sorted && quote && row < m_sortedCellsBefore
+                            ? lowerBoundRow(row, column, textChanged ? QuoteCell(text, quote->numeric()) : *quote)
+                            : -1;
     item = m_tableWidget->takeItem(row, column);
     if (textChanged)
         item->setText(text);
     if (colourChanged)
         item->setForeground(colour);
     m_tableWidget->setItem(row, column, item);
+    if (sorted)
+        noteMove(row, movesTo, movesTo >= 0 && m_tableWidget->item(movesTo, column) == item);
     return false;
+}
+
+int marketWatch::lowerBoundRow(int row, int column, const QTableWidgetItem& value) const
+{
+    // The model's own search: the lower bound among the column's other cells.
+    int first = 0;
+    int count = m_sortedCellsBefore - 1;
+    while (count > 0) {
+        const int step = count / 2;
+        const int middle = first + step;
+        if (sortsBefore(*m_tableWidget->item(middle < row ? middle : middle + 1, column), value)) {
+            first = middle + 1;
+            count -= step + 1;
+        } else {
+            count = step;
+        }
+    }
+    return first;
+}
+
+void marketWatch::noteMove(int from, int to, bool known)
+{
+    if (!known)
+        m_passMovesKnown = false;
+    else if (from != to)
+        m_passMoves.append({from, to});
+}
+
+int marketWatch::movedRow(int row) const
+{
+    if (!m_passMovesKnown)
+        return -1;
+    for (const QPair<int, int>& move : m_passMoves) {
+        if (row == move.first)
+            row = move.second;
+        else if (move.first < move.second && row > move.first && row <= move.second)
+            --row;
+        else if (move.second < move.first && row >= move.second && row < move.first)
+            ++row;
+    }
+    return row;
 }
 
 bool marketWatch::staysInPlace(int row, int column, const QTableWidgetItem& value) const
@@ -448,6 +496,8 @@ bool marketWatch::putMissingCell(int row, int column, const QString& text, Price
     QTableWidgetItem* item = new QuoteCell(text, QuoteColumns::columns().at(column).numeric());
     item->setForeground(toneColour(tone));
     item->setTextAlignment(time ? int(Qt::AlignCenter) : rightAligned);
+    if (column == activeSortColumn())
+        m_passMovesKnown = false; // the model may move the row
     m_tableWidget->setItem(row, column, item);
     return true;
 }
@@ -637,6 +687,8 @@ void marketWatch::showRows(const QVector<Figures>& records)
     // sorted column from the top (the model sorts no further than the first
     // row without one, which moves change nothing about).
     m_sortCellsQuietly = sortAtEnd;
+    m_passMoves.clear();
+    m_passMovesKnown = true;
     m_sortedCellsBefore = m_quietSortedCells && !mayReorder && !sortAtEnd && QuoteColumns::isFigure(activeSortColumn())
                               ? firstRowWithoutCell(activeSortColumn())
                               : 0;
@@ -649,9 +701,11 @@ void marketWatch::showRows(const QVector<Figures>& records)
             int row = -1;
             if (cells.at(i) && m_rows->moves() == movesBefore)
                 row = shownRows.at(i); // no row has moved since the batch looked
-            else if (cells.at(i))
-                row = m_rows->isCurrent() ? rowOf(contract) : m_tableWidget->row(cells.at(i));
-            else if (!usedForAdding.at(i) && addedContracts.contains(contract))
+            else if (cells.at(i)) {
+                row = movedRow(shownRows.at(i));
+                if (row < 0 || m_tableWidget->item(row, QuoteColumns::contractColumn) != cells.at(i))
+                    row = m_rows->isCurrent() ? rowOf(contract) : m_tableWidget->row(cells.at(i));
+            } else if (!usedForAdding.at(i) && addedContracts.contains(contract))
                 row = rowOf(contract); // a later record of a contract this batch added
             if (row >= 0)
                 refreshRow(row, records.at(i));

@@ -10,6 +10,7 @@
 #include <QIcon>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -126,6 +127,12 @@ private:
     // column's cell took `value` (a cell with the new text).
     bool staysInPlace(int row, int column, const QTableWidgetItem& value) const;
     int firstRowWithoutCell(int column) const;
+    // The row the model moves a sorted cell's row to when the cell takes `value`.
+    int lowerBoundRow(int row, int column, const QTableWidgetItem& value) const;
+    // A move of the pass; known: the row is where lowerBoundRow said.
+    void noteMove(int from, int to, bool known);
+    // Where the row that stood at `row` when the pass began stands now; -1 when a move is not known.
+    int movedRow(int row) const;
     // a before b in the header's sort order.
     bool sortsBefore(const QTableWidgetItem& a, const QTableWidgetItem& b) const;
     // Whether a stable sort of the column would leave every row where it is.
@@ -179,6 +186,9 @@ private:
     bool m_quietSortedCells = true;
     // While a pass writes many cells of the sorted figure quietly, to sort once at its end.
     bool m_sortCellsQuietly = false;
+    // The rows the pass moved through the model, in order, while each is known.
+    QVector<QPair<int, int>> m_passMoves;
+    bool m_passMovesKnown = true;
     QSet<QString> ignoredContracts;
     // Asked for through subscribeContract, in order; a row may not exist yet.
     QStringList m_requestedContracts;
