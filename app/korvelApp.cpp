@@ -6,6 +6,7 @@
 #include "app/OptionsDialog.h"
 #include "app/PanelConfigFile.h"
 #include "app/ProcessExit.h"
+#include "app/StartupTrace.h"
 #include "app/callbacks/CallbackPump.h"
 #include "app/callbacks/CallbackReceiver.h"
 #include "app/status/ConnectionProbe.h"
@@ -92,6 +93,13 @@ void korvelApp::build()
 
     // korvel.json before any panel: the thresholds and the callback port come from it.
     loadConfig();
+    // The callback socket is bound before the trade thread can start: the
+    // library's login already sends datagrams (the trading day, the day's
+    // orders and fills again), which a port not bound yet would lose. They are
+    // dispatched from the event loop, once every target exists; a fault is said
+    // once the status bar is there.
+    const QString callbackProblem = setupCallbackReceiver();
+    makeTradeWorker();
 
     // Frame and panels.
     auto* central = new QWidget(this);
@@ -148,6 +156,8 @@ void korvelApp::build()
 
     // The status bar exists before either worker can report a connection change.
     setupStatusBar();
+    if (!callbackProblem.isEmpty())
+        showStartupError(callbackProblem);
     setupTradeWorker();
     setupMarketWorker();
     // After the market worker: the saved contracts are subscribed through it.
@@ -196,15 +206,17 @@ void korvelApp::build()
     // Loaded on the trade thread: a refused list is said here.
     connect(m_config, &InstrumentConfig::contractListRefused, this, &korvelApp::showPanelAlert, Qt::QueuedConnection);
 
-    // The callback receiver last, once every target of a datagram exists.
-    setupCallbackReceiver();
-
     // Follow-up queries after fills and trades.
     m_requeryTimer = new QTimer(this);
     connect(m_requeryTimer, &QTimer::timeout, this, &korvelApp::onRequestQueryAccountPositionDetail);
     m_requeryTimer->start(1000);
 
     setupLayout();
+    StartupTrace::watchPaints(this, m_accountInfo->table(), m_positionGrid->table(), m_positionGridDetail->table());
+    // Every signal of the trade worker is wired before its thread starts it:
+    // nothing it says at its first attempt goes unheard.
+    m_tradeThread->start(QThread::InheritPriority);
+    qDebug().noquote() << QStringLiteral("交易工作线程已启动，线程ID:") << QThread::currentThreadId();
 }
 
 void korvelApp::setupGuard()
@@ -508,24 +520,29 @@ void korvelApp::showStatusMessage(const QString& message, bool isError)
                                            message, isError, Clock::now());
 }
 
-void korvelApp::setupTradeWorker()
+void korvelApp::makeTradeWorker()
 {
     m_tradeThread = new QThread(this);
     m_tradeWorker = new TradeWorker;
     m_tradeWorker->moveToThread(m_tradeThread);
-    // Each order query tells the order history where the callbacks stood when it was asked.
-    m_tradeWorker->setOrderEventSequence(m_orderTab->orderHistory()->orderBook().sequence());
-    // Thread lifetime, connection state and the cancel path.
+    // Thread lifetime; a worker without its library ends its thread.
     connect(m_tradeThread, &QThread::started, m_tradeWorker, &TradeWorker::startWork);
     connect(m_tradeWorker, &TradeWorker::finished, m_tradeThread, &QThread::quit);
     connect(m_tradeThread, &QThread::finished, m_tradeWorker, &QObject::deleteLater);
     connect(m_tradeThread, &QThread::finished, m_tradeThread, &QObject::deleteLater);
+    StartupTrace::watchTradeWorker(m_tradeWorker);
+    m_tradeThread->setObjectName(QStringLiteral("trade"));
+}
+
+void korvelApp::setupTradeWorker()
+{
+    // Each order query tells the order history where the callbacks stood when
+    // it was asked. Set before the worker's thread starts, which reads it.
+    m_tradeWorker->setOrderEventSequence(m_orderTab->orderHistory()->orderBook().sequence());
+    // Connection state and the cancel path.
     connect(m_tradeWorker, &TradeWorker::connectionStatusChanged, this, &korvelApp::getTradeConnectionStatus);
     connect(m_tradeWorker, &TradeWorker::userLoginStatus, this, &korvelApp::getUserLoginStatus);
     connect(m_orderTab->pendingOrders(), &pendingOrderGrid::cancelOrder, m_tradeWorker, &TradeWorker::cancelOrder);
-    m_tradeThread->setObjectName(QStringLiteral("trade"));
-    m_tradeThread->start(QThread::InheritPriority);
-    qDebug().noquote() << QStringLiteral("交易工作线程已启动，线程ID:") << QThread::currentThreadId();
 }
 
 void korvelApp::setupMarketWorker()
@@ -615,6 +632,7 @@ void korvelApp::setupDispatcher()
     t.queryPositionDetail = [worker] { worker->queryPositionDetail(); };
 
     t.tradingDaySeen = [this](const QString& day) { onTradingDaySeen(day); };
+    StartupTrace::watchAnswers(t);
     m_dispatcher.setTargets(std::move(t));
 
     // The worker is deleted on its own thread once that thread finishes (rows
@@ -635,7 +653,7 @@ void korvelApp::setupDispatcher()
     });
 }
 
-void korvelApp::setupCallbackReceiver()
+QString korvelApp::setupCallbackReceiver()
 {
     m_callbackReceiver = new CallbackReceiver(this);
     m_callbackPump = new CallbackPump(
@@ -651,16 +669,15 @@ void korvelApp::setupCallbackReceiver()
     connect(m_lossRepairTimer, &QTimer::timeout, this, &korvelApp::repairLostCallbacks);
     const int port = m_config->tdCallbackQt();
     // Port 0 would bind one of the system's choosing, where no callback ever arrives.
-    if (port <= 0 || port > 65535) {
-        showStartupError(QStringLiteral("回报端口 tdCallbackQt 未配置或无效（%1），收不到交易回报").arg(port));
-        return;
-    }
+    if (port <= 0 || port > 65535)
+        return QStringLiteral("回报端口 tdCallbackQt 未配置或无效（%1），收不到交易回报").arg(port);
     // Loopback only and exclusive: the sender is the trading library on this machine; a socket open to the
     // network would let anyone inject orders and fills, and a shared port would let another socket take them.
     if (!m_callbackReceiver->start(static_cast<quint16>(port)))
-        showStartupError(QStringLiteral("回报端口 127.0.0.1:%1 绑定失败：%2，收不到交易回报")
-                             .arg(port)
-                             .arg(m_callbackReceiver->errorString()));
+        return QStringLiteral("回报端口 127.0.0.1:%1 绑定失败：%2，收不到交易回报")
+            .arg(port)
+            .arg(m_callbackReceiver->errorString());
+    return QString();
 }
 
 void korvelApp::setupFastEntry()

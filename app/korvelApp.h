@@ -127,13 +127,17 @@ protected:
 
 private:
     void build();
+    // The trade worker moved to its thread, not started yet (build ends by starting it).
+    void makeTradeWorker();
+    // The rest of the trade worker's wiring.
     void setupTradeWorker();
     void setupMarketWorker();
     void setupDispatcher();
     // The ticket's fast paths: the working orders they read and cancel, the
     // position grids' 平仓 / 反手 / 清仓, and their status lines.
     void setupFastEntry();
-    void setupCallbackReceiver();
+    // Binds the callback socket; what went wrong, to be said once the status bar exists.
+    QString setupCallbackReceiver();
     // A fault of the panel's own set-up, shown at once in the status bar and the log grid.
     void showStartupError(const QString& message);
     // The trade indicator, from the probes; a status text about the connection

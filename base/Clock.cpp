@@ -3,6 +3,7 @@
 #include <QThread>
 #include <mutex>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -55,6 +56,18 @@ void Clock::sleepMs(int milliseconds)
         (*fn)(milliseconds);
     else if (milliseconds > 0)
         QThread::msleep(static_cast<unsigned long>(milliseconds));
+}
+
+bool Clock::waitUntil(const std::function<bool()>& ready, int totalMs, int pollMs)
+{
+    const int step = std::max(1, pollMs);
+    for (int waited = 0;; waited += step) {
+        if (ready())
+            return true;
+        if (waited >= totalMs)
+            return false;
+        sleepMs(std::min(step, totalMs - waited));
+    }
 }
 
 void Clock::setNowFunction(NowFunction now)

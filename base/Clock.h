@@ -15,6 +15,12 @@ public:
     static QDateTime now();
     static qint64 currentMSecsSinceEpoch();
     static void sleepMs(int milliseconds);
+    // Asks ready() at once and then after every wait of pollMs, until it is
+    // true (returns true) or totalMs have been waited (returns false): a fast
+    // answer costs no wait, a slow one still gets the whole time. The waits
+    // go through sleepMs and are counted, not read from the clock, so a test's
+    // waits take no time.
+    static bool waitUntil(const std::function<bool()>& ready, int totalMs, int pollMs);
 
     static void setNowFunction(NowFunction now);
     static void setSleepFunction(SleepFunction sleep);

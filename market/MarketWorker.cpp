@@ -135,10 +135,14 @@ void MarketWorker::reconnectCTP()
         pendingContracts.insert(contract);
     m_subscribeBatch.clear();
     m_subscribePauseUntilMs = 0;
+    m_unansweredBatch.clear();
     subscribeState.store(4);
     libraryAccessToken = PanelSettings::libraryAccessToken();
     connectMarketData(u"SHFE", utf16(libraryAccessToken));
-    Clock::sleepMs(1000);
+    if (isConnectMarketData)
+        Clock::waitUntil([this] { return isConnectMarketData() != 0; }, connectWaitMs, connectPollMs);
+    else
+        Clock::sleepMs(connectWaitMs);
     subscribeState.store(2);
     const bool connected = isConnectMarketData && isConnectMarketData() != 0;
 
@@ -204,8 +208,10 @@ void MarketWorker::subscribeBatchIfDue()
         return;
     const qint64 now = Clock::currentMSecsSinceEpoch();
     // The pause after a batch paces the library; it no longer blocks the
-    // thread, so ticks keep coming meanwhile. A clock set back ends it.
-    if (now < m_subscribePauseUntilMs && m_subscribePauseUntilMs - now <= subscribePauseMs)
+    // thread, so ticks keep coming meanwhile. A clock set back ends it, and so
+    // does the library's answer to the whole batch: checked at every poll.
+    if (now < m_subscribePauseUntilMs && m_subscribePauseUntilMs - now <= subscribePauseMs &&
+        !m_unansweredBatch.isEmpty())
         return;
 
     const QStringList batch = std::exchange(m_subscribeBatch, QStringList());
@@ -222,6 +228,7 @@ void MarketWorker::subscribeBatchIfDue()
     for (const QString& contract : batch)
         qDebug() << "[MarketWorker] subscribed OK:" << contract;
     m_subscribePauseUntilMs = now + subscribePauseMs;
+    m_unansweredBatch = QSet<QString>(batch.cbegin(), batch.cend());
     for (const QString& contract : batch)
         emit requestCommissionRate(contract);
 }
@@ -251,6 +258,9 @@ void MarketWorker::getTick()
 
 void MarketWorker::takeTick(const MarketTick& tick)
 {
+    // Any tick of a contract answers its subscription, one without a price too.
+    if (!m_unansweredBatch.isEmpty())
+        m_unansweredBatch.remove(MarketRecordBuilder::fieldText(tick.instrumentId, sizeof(tick.instrumentId)));
     if (!(tick.lastPrice > 0) && !(tick.volume > 0))
         return;
     const QString contract = MarketRecordBuilder::fieldText(tick.instrumentId, sizeof(tick.instrumentId));

@@ -40,8 +40,15 @@ public:
     // Shortest time between two quotes of one contract: one update per contract per frame.
     static constexpr int batchIntervalMs = 50;
     // Subscriptions go out in batches: one list handed to the library, then
-    // this pause before the next batch, with ticks polled meanwhile.
+    // this pause before the next batch, with ticks polled meanwhile. The pause
+    // ends early once every contract of the batch has ticked: the library has
+    // answered it (a front sends a contract's latest snapshot on subscription).
     static constexpr int subscribePauseMs = 300;
+    // After the connect call the library is asked this often, for up to
+    // connectWaitMs in all, so that a fast front is subscribed at once and a
+    // slow one still gets its second.
+    static constexpr int connectPollMs = 50;
+    static constexpr int connectWaitMs = 1000;
 
     explicit MarketWorker(QObject* parent = nullptr);
     ~MarketWorker() override;
@@ -146,4 +153,6 @@ private:
     QStringList m_subscribeBatch;
     bool m_subscribeScheduled = false;
     qint64 m_subscribePauseUntilMs = 0;
+    // Contracts of the last batch handed over that have not ticked since.
+    QSet<QString> m_unansweredBatch;
 };

@@ -58,14 +58,7 @@ void TradeWorker::sleepMs(unsigned int milliseconds)
 
 bool TradeWorker::waitUntil(const std::function<bool()>& ready, int totalMs)
 {
-    // Counted in waits, not read from the clock: a test's waits take no time.
-    for (int waited = 0;; waited += kReadyPollMs) {
-        if (ready())
-            return true;
-        if (waited >= totalMs)
-            return false;
-        sleepMs(static_cast<unsigned int>(std::min(kReadyPollMs, totalMs - waited)));
-    }
+    return Clock::waitUntil(ready, totalMs, kReadyPollMs);
 }
 
 // ---------------------------------------------------------------- lifecycle

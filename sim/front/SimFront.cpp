@@ -424,7 +424,8 @@ QJsonObject SimFront::handleTrade(Connection& connection, const QString& op, con
     return errorReply(QStringLiteral("unknown request %1").arg(op));
 }
 
-void SimFront::subscribe(Connection& connection, const QJsonArray& instruments, bool replace, QStringList* unknown)
+QStringList SimFront::subscribe(Connection& connection, const QJsonArray& instruments, bool replace,
+                                QStringList* unknown)
 {
     QStringList wanted;
     QSet<QString> wantedSet;
@@ -461,6 +462,7 @@ void SimFront::subscribe(Connection& connection, const QJsonArray& instruments, 
     // A new subscriber sees the current quote at once (right after the
     // reply), not a market step later.
     m_snapshotsAfterReply += added;
+    return wanted;
 }
 
 QJsonObject SimFront::handleMarketData(Connection& connection, const QString& op, const QJsonObject& request)
@@ -475,10 +477,13 @@ QJsonObject SimFront::handleMarketData(Connection& connection, const QString& op
         return errorReply(QStringLiteral("未登录"));
     if (op == QLatin1String("subscribe") || op == QLatin1String("setSubscriptions")) {
         QStringList unknown;
-        subscribe(connection, request.value(QStringLiteral("instruments")).toArray(),
-                  op == QLatin1String("setSubscriptions"), &unknown);
+        const QStringList known = subscribe(connection, request.value(QStringLiteral("instruments")).toArray(),
+                                            op == QLatin1String("setSubscriptions"), &unknown);
         QJsonObject reply = okReply();
-        reply.insert(QStringLiteral("instruments"), QJsonArray::fromStringList(connection.subscriptions));
+        // The request's own contracts, not the connection's whole list: a
+        // library subscribing a saved list one contract at a time would
+        // otherwise get the list again with every reply, its square in all.
+        reply.insert(QStringLiteral("instruments"), QJsonArray::fromStringList(known));
         reply.insert(QStringLiteral("unknown"), QJsonArray::fromStringList(unknown));
         return reply;
     }

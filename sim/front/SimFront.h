@@ -71,7 +71,8 @@ private:
     QJsonObject handleControl(const QString& op, const QJsonObject& request, bool* handled);
     QJsonObject login(Connection& connection, const QJsonObject& request);
     QJsonObject insert(Connection& connection, const QJsonObject& request);
-    void subscribe(Connection& connection, const QJsonArray& instruments, bool replace, QStringList* unknown);
+    // The request's known contracts, in its order; added ones get their quote right after the reply.
+    QStringList subscribe(Connection& connection, const QJsonArray& instruments, bool replace, QStringList* unknown);
 
     void send(QTcpSocket* socket, const QJsonObject& message);
     void dispatchEvents();

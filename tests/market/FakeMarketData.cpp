@@ -56,11 +56,14 @@ QString FakeMarketData::install(const QString& folder, Variant variant)
     m_getTickCalls = reinterpret_cast<decltype(m_getTickCalls)>(m_library.resolve("fakeMd_getTickCalls"));
     m_setConnectResult = reinterpret_cast<decltype(m_setConnectResult)>(m_library.resolve("fakeMd_setConnectResult"));
     m_setConnected = reinterpret_cast<decltype(m_setConnected)>(m_library.resolve("fakeMd_setConnected"));
+    m_setConnectDelayPolls =
+        reinterpret_cast<decltype(m_setConnectDelayPolls)>(m_library.resolve("fakeMd_setConnectDelayPolls"));
+    m_connectionPolls = reinterpret_cast<decltype(m_connectionPolls)>(m_library.resolve("fakeMd_connectionPolls"));
     m_calls = reinterpret_cast<decltype(m_calls)>(m_library.resolve("fakeMd_calls"));
     m_lastToken = reinterpret_cast<decltype(m_lastToken)>(m_library.resolve("fakeMd_lastToken"));
     m_clearCalls = reinterpret_cast<decltype(m_clearCalls)>(m_library.resolve("fakeMd_clearCalls"));
-    if (!m_pushTick || !m_waitingTicks || !m_getTickCalls || !m_setConnectResult || !m_setConnected || !m_calls ||
-        !m_lastToken || !m_clearCalls)
+    if (!m_pushTick || !m_waitingTicks || !m_getTickCalls || !m_setConnectResult || !m_setConnected ||
+        !m_setConnectDelayPolls || !m_connectionPolls || !m_calls || !m_lastToken || !m_clearCalls)
         return QStringLiteral("control functions missing in %1").arg(target);
     return QString();
 }
@@ -84,6 +87,14 @@ void FakeMarketData::setConnectResult(bool connected)
 void FakeMarketData::setConnected(bool connected)
 {
     m_setConnected(connected ? 1 : 0);
+}
+void FakeMarketData::setConnectDelayPolls(int polls)
+{
+    m_setConnectDelayPolls(polls);
+}
+int FakeMarketData::connectionPolls()
+{
+    return m_connectionPolls();
 }
 void FakeMarketData::clearCalls()
 {

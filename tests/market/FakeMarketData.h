@@ -27,6 +27,11 @@ public:
     int getTickCalls();
     void setConnectResult(bool connected);
     void setConnected(bool connected);
+    // A slow front: after each connect call this many polls of the connection
+    // still find none, the one after them finds the connect result.
+    void setConnectDelayPolls(int polls);
+    // Polls of the connection state since the install.
+    int connectionPolls();
     QStringList calls();
     // Calls beginning with prefix, e.g. "subscribe:".
     QStringList calls(const QString& prefix);
@@ -40,6 +45,8 @@ private:
     int (*m_getTickCalls)() = nullptr;
     void (*m_setConnectResult)(int) = nullptr;
     void (*m_setConnected)(int) = nullptr;
+    void (*m_setConnectDelayPolls)(int) = nullptr;
+    int (*m_connectionPolls)() = nullptr;
     int (*m_calls)(char*, int) = nullptr;
     int (*m_lastToken)(char*, int) = nullptr;
     void (*m_clearCalls)() = nullptr;

@@ -46,6 +46,14 @@ void captureMessages(QtMsgType type, const QMessageLogContext& context, const QS
         previousHandler(type, context, message);
 }
 
+QList<int> repeated(int count, int value)
+{
+    QList<int> list;
+    for (int i = 0; i < count; ++i)
+        list << value;
+    return list;
+}
+
 QStringList sorted(QStringList list)
 {
     list.sort();
@@ -76,6 +84,9 @@ private slots:
     void batchesAreSpacedAndIdleGoesAtOnce_data();
     void batchesAreSpacedAndIdleGoesAtOnce();
     void subscriptionsGoOutInBatchesWhileTicksFlow();
+    void pauseEndsOnceTheBatchHasTicked();
+    void connectWaitEndsWithTheFront_data();
+    void connectWaitEndsWithTheFront();
     void pollDrainsUpToTheBound();
     void droppedTickDoesNotEndTheDrain();
     void lateCatalogueRebuildsFallbackRecords();
@@ -144,6 +155,8 @@ std::unique_ptr<MarketWorker> WorkerTest::startedWorker(FakeMarketData::Variant 
 void WorkerTest::startWalksTheStatesAndPassesTheToken()
 {
     QCOMPARE(m_fake->install(m_dir->path()), QString());
+    // A front that answers on the third poll after the connect call.
+    m_fake->setConnectDelayPolls(2);
     MarketWorker worker;
     m_observed = &worker;
     QCOMPARE(worker.state(), 0);
@@ -159,9 +172,10 @@ void WorkerTest::startWalksTheStatesAndPassesTheToken()
     QCOMPARE(m_fake->calls("connect:"), QStringList{"SHFE"});
     QCOMPARE(m_fake->calls("subscribe:"), QStringList{"rb2510"});
     QCOMPARE(m_fake->lastToken(), FakeMarketData::token());
-    // Connecting (4) during the 1000 ms wait; a subscription no longer blocks the thread.
-    QCOMPARE(m_sleeps, (QList<int>{1000}));
-    QCOMPARE(m_statesAtSleep, (QList<int>{4}));
+    // Connecting (4) during the waits of the poll, which ends with the
+    // connection; a subscription no longer blocks the thread.
+    QCOMPARE(m_sleeps, (QList<int>{50, 50}));
+    QCOMPARE(m_statesAtSleep, (QList<int>{4, 4}));
     QCOMPARE(worker.state(), 3);
     QCOMPARE(status.count(), 1);
     QCOMPARE(status.at(0).at(0).toBool(), true);
@@ -238,7 +252,8 @@ void WorkerTest::requestsBeforeReadyGoOutOnceReady()
     QCOMPARE(m_fake->calls("setSubscribed:"), QStringList{"au2512,rb2510"});
     QVERIFY(worker.pendingContractSet().isEmpty());
     QCOMPARE(worker.subscribedContractSet(), (QSet<QString>{"rb2510", "au2512"}));
-    QCOMPARE(m_sleeps, (QList<int>{1000}));
+    // The front answered the connect call at once: no wait at all.
+    QVERIFY(m_sleeps.isEmpty());
     QCOMPARE(commission.count(), 2);
     // The subscriptions go out before the attempt reports its end.
     const QStringList calls = m_fake->calls();
@@ -285,10 +300,11 @@ void WorkerTest::reconnectEmptiesSubscribedContracts()
     QCOMPARE(m_fake->calls("connect:").size(), 1);
 
     m_fake->setConnected(false);
+    m_fake->setConnectDelayPolls(1);
     m_statesAtSleep.clear();
     worker->checkConnection(); // loss seen: a new attempt
     QCOMPARE(m_fake->calls("connect:").size(), 2);
-    QCOMPARE(m_statesAtSleep.first(), 4);
+    QCOMPARE(m_statesAtSleep, QList<int>{4});
     QCOMPARE(worker->state(), 3);
     QVERIFY(worker->subscribedContractSet().isEmpty());
     QCOMPARE(status.count(), 1);
@@ -528,7 +544,7 @@ void WorkerTest::subscriptionsGoOutInBatchesWhileTicksFlow()
     QCOMPARE(m_fake->calls("subscribe:"), saved);
     QCOMPARE(m_fake->calls("setSubscribed:").size(), 1);
     QCOMPARE(m_fake->calls("setSubscribed:").first().split(','), saved);
-    QCOMPARE(m_sleeps, (QList<int>{1000}));
+    QVERIFY(m_sleeps.isEmpty());
 
     // Within the pause after it, later requests wait while ticks still come.
     m_fake->clearCalls();
@@ -547,7 +563,94 @@ void WorkerTest::subscriptionsGoOutInBatchesWhileTicksFlow()
     QCOMPARE(m_fake->calls("subscribe:"), (QStringList{"rb2510", "au2512"}));
     QCOMPARE(m_fake->calls("setSubscribed:").size(), 1);
     QCOMPARE(m_fake->calls("setSubscribed:").first().split(',').size(), 302);
-    QCOMPARE(m_sleeps, (QList<int>{1000}));
+    QVERIFY(m_sleeps.isEmpty());
+}
+
+void WorkerTest::pauseEndsOnceTheBatchHasTicked()
+{
+    auto worker = startedWorker();
+    worker->onSubscribeContract(QStringLiteral("rb2510"));
+    worker->onSubscribeContract(QStringLiteral("au2512"));
+    QCoreApplication::processEvents();
+    QCOMPARE(m_fake->calls("subscribe:"), (QStringList{"rb2510", "au2512"}));
+
+    m_fake->clearCalls();
+    worker->onSubscribeContract(QStringLiteral("IF2509"));
+    QCoreApplication::processEvents();
+    // One contract of the batch answered: the next batch still waits.
+    m_nowMs += 10;
+    m_fake->pushTick(TestTicks::make("rb2510", 3500));
+    worker->getTick();
+    worker->getTick();
+    QVERIFY(m_fake->calls("subscribe:").isEmpty());
+
+    // The other answers with a snapshot without a price (no trade yet): the
+    // whole batch is answered, the next one goes at the poll after it.
+    m_nowMs += 10;
+    m_fake->pushTick(TestTicks::make("au2512", 0, 0));
+    worker->getTick();
+    QVERIFY(m_fake->calls("subscribe:").isEmpty());
+    worker->getTick();
+    QCOMPARE(m_fake->calls("subscribe:"), QStringList{"IF2509"});
+    QCOMPARE(m_fake->calls("setSubscribed:"), QStringList{"IF2509,au2512,rb2510"});
+
+    // Ticks of the contracts before it do not answer the new batch: a
+    // contract the front never quotes keeps the whole pause.
+    m_fake->clearCalls();
+    worker->onSubscribeContract(QStringLiteral("T2512"));
+    QCoreApplication::processEvents();
+    m_fake->pushTick(TestTicks::make("rb2510", 3501));
+    m_nowMs += MarketWorker::subscribePauseMs - 1;
+    worker->getTick();
+    worker->getTick();
+    QVERIFY(m_fake->calls("subscribe:").isEmpty());
+    m_nowMs += 1;
+    worker->getTick();
+    QCOMPARE(m_fake->calls("subscribe:"), QStringList{"T2512"});
+}
+
+void WorkerTest::connectWaitEndsWithTheFront_data()
+{
+    QTest::addColumn<int>("delayPolls");
+    QTest::addColumn<bool>("connectResult");
+    QTest::addColumn<QList<int>>("expectedSleeps");
+    QTest::addColumn<bool>("expectedConnected");
+
+    const QList<int> wholeSecond =
+        repeated(MarketWorker::connectWaitMs / MarketWorker::connectPollMs, MarketWorker::connectPollMs);
+    QTest::newRow("a fast front: connected at the first poll, no wait") << 0 << true << QList<int>{} << true;
+    QTest::newRow("connected on the second poll, 50 ms after the call") << 1 << true << QList<int>{50} << true;
+    QTest::newRow("a slow front: connected on the last poll of the second") << 20 << true << wholeSecond << true;
+    QTest::newRow("a slower front gets the whole second, then goes on unconnected")
+        << 25 << true << wholeSecond << false;
+    QTest::newRow("no connection at all: the whole second") << 0 << false << wholeSecond << false;
+}
+
+void WorkerTest::connectWaitEndsWithTheFront()
+{
+    QFETCH(int, delayPolls);
+    QFETCH(bool, connectResult);
+    QFETCH(QList<int>, expectedSleeps);
+    QFETCH(bool, expectedConnected);
+
+    QCOMPARE(m_fake->install(m_dir->path()), QString());
+    m_fake->setConnectResult(connectResult);
+    m_fake->setConnectDelayPolls(delayPolls);
+    MarketWorker worker;
+    m_observed = &worker;
+    QSignalSpy status(&worker, &MarketWorker::connectionStatusChanged);
+    worker.onSubscribeContract(QStringLiteral("rb2510"));
+    worker.startWork();
+
+    QCOMPARE(m_sleeps, expectedSleeps);
+    QCOMPARE(m_statesAtSleep, repeated(expectedSleeps.size(), 4));
+    // One poll after each wait, and the one before them; then the result.
+    QCOMPARE(m_fake->connectionPolls(), expectedSleeps.size() + 2);
+    QCOMPARE(status.count(), 1);
+    QCOMPARE(status.at(0).at(0).toBool(), expectedConnected);
+    // Whatever the front did, the waiting request went out with the attempt's end.
+    QCOMPARE(worker.state(), 3);
+    QCOMPARE(m_fake->calls("subscribe:"), QStringList{"rb2510"});
 }
 
 void WorkerTest::pollDrainsUpToTheBound()

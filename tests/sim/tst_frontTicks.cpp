@@ -43,6 +43,15 @@ public:
             count += message.contains(QStringLiteral("id")) ? 1 : 0;
         return count;
     }
+    // The reply to the request with this id, or an empty object.
+    QJsonObject reply(int id) const
+    {
+        for (const QJsonObject& message : m_messages) {
+            if (message.value(QStringLiteral("id")).toInt(-1) == id)
+                return message;
+        }
+        return QJsonObject();
+    }
     int messages() const { return m_messages.size(); }
     int malformed = 0;
 
@@ -64,6 +73,14 @@ private:
     QList<QJsonObject> m_messages;
 };
 
+QStringList textsOf(const QJsonValue& array)
+{
+    QStringList texts;
+    for (const QJsonValue& v : array.toArray())
+        texts << v.toString();
+    return texts;
+}
+
 QStringList codesOf(const QList<QJsonObject>& ticks)
 {
     QStringList codes;
@@ -78,7 +95,66 @@ class FrontTicksTest : public QObject {
     Q_OBJECT
 private slots:
     void aStepReachesEachConnectionWithItsOwnContracts();
+    void aSubscriptionIsAnsweredWithItsOwnContracts();
+
+private:
+    // A front on ports of the system's choosing over the four test contracts, no steps of its own.
+    std::unique_ptr<SimFront> startFront(const QTemporaryDir& dir);
 };
+
+std::unique_ptr<SimFront> FrontTicksTest::startFront(const QTemporaryDir& dir)
+{
+    const QString csvPath = dir.filePath(QStringLiteral("allContracts.csv"));
+    QFile csv(csvPath);
+    if (!csv.open(QIODevice::WriteOnly))
+        return nullptr;
+    csv.write(TestContracts::csv({QStringLiteral("rb2705"), QStringLiteral("m2709"), QStringLiteral("IF2703"),
+                                  QStringLiteral("SR705")})
+                  .toUtf8());
+    csv.close();
+    SimFrontOptions options;
+    options.tradePort = 0;
+    options.marketDataPort = 0;
+    options.contractsPath = csvPath;
+    options.statePath = dir.filePath(QStringLiteral("state.json"));
+    options.tickMs = 0;
+    auto front = std::make_unique<SimFront>(options);
+    QString error;
+    if (!front->start(&error))
+        qWarning().noquote() << error;
+    return front;
+}
+
+void FrontTicksTest::aSubscriptionIsAnsweredWithItsOwnContracts()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const std::unique_ptr<SimFront> front = startFront(dir);
+    QVERIFY(front && front->marketDataPort() != 0);
+
+    // A saved list subscribed one request at a time, as the stand-in library
+    // does: each reply names the request's own contracts, not the list so far.
+    Client client(front->marketDataPort());
+    client.request({{"op", "login"}, {"id", 1}});
+    client.request({{"op", "subscribe"}, {"id", 2}, {"instruments", QJsonArray{"rb2705"}}});
+    client.request({{"op", "subscribe"}, {"id", 3}, {"instruments", QJsonArray{"m2709", "xx0000"}}});
+    client.request({{"op", "subscribe"}, {"id", 4}, {"instruments", QJsonArray{"rb2705", "IF2703"}}});
+    QTRY_COMPARE(client.replies(), 4);
+    QCOMPARE(textsOf(client.reply(2).value(QStringLiteral("instruments"))), QStringList{"rb2705"});
+    QCOMPARE(textsOf(client.reply(3).value(QStringLiteral("instruments"))), QStringList{"m2709"});
+    QCOMPARE(textsOf(client.reply(3).value(QStringLiteral("unknown"))), QStringList{"xx0000"});
+    QCOMPARE(textsOf(client.reply(4).value(QStringLiteral("instruments"))), (QStringList{"rb2705", "IF2703"}));
+    // The current quote of each contract once, right after the reply that added it.
+    QTRY_COMPARE(client.messages(), 4 + 3);
+    QCOMPARE(codesOf(client.takeTicks()), (QStringList{"IF2703", "m2709", "rb2705"}));
+
+    // The whole list replaces the connection's: its reply is that list.
+    client.request({{"op", "setSubscriptions"}, {"id", 5}, {"instruments", QJsonArray{"SR705", "m2709"}}});
+    QTRY_COMPARE(client.messages(), 1 + 1);
+    QCOMPARE(textsOf(client.reply(5).value(QStringLiteral("instruments"))), (QStringList{"SR705", "m2709"}));
+    QCOMPARE(codesOf(client.takeTicks()), QStringList{"SR705"});
+    QCOMPARE(client.malformed, 0);
+}
 
 void FrontTicksTest::aStepReachesEachConnectionWithItsOwnContracts()
 {

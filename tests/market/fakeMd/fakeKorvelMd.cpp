@@ -25,6 +25,10 @@ struct State {
     std::deque<MarketTick> ticks;
     bool connected = false;
     bool connectResult = true;
+    // Polls of the connection after a connect call that still find none (a slow front).
+    int connectDelayPolls = 0;
+    int pollsUntilConnected = 0;
+    int connectionPolls = 0;
     QStringList calls;
     QString lastToken;
     int getTickCalls = 0;
@@ -67,13 +71,20 @@ void connectMarketDataCTP(const char16_t* exchangeTag, const char16_t* accessTok
     record(QStringLiteral("connect:") + text(exchangeTag), accessToken);
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
-    s.connected = s.connectResult;
+    s.pollsUntilConnected = s.connectDelayPolls;
+    s.connected = s.connectResult && s.pollsUntilConnected == 0;
 }
 
 unsigned char getIsConnectMarketDataCTP(void)
 {
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
+    ++s.connectionPolls;
+    if (s.pollsUntilConnected > 0) {
+        if (--s.pollsUntilConnected == 0)
+            s.connected = s.connectResult;
+        return 0;
+    }
     return s.connected ? 1 : 0;
 }
 
@@ -133,6 +144,21 @@ FAKEMD_CONTROL void fakeMd_setConnectResult(int connected)
     State& s = state();
     std::lock_guard<std::mutex> lock(s.mutex);
     s.connectResult = connected != 0;
+}
+
+// How many polls after each connect call still find no connection; the poll after them finds the result.
+FAKEMD_CONTROL void fakeMd_setConnectDelayPolls(int polls)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.connectDelayPolls = polls;
+}
+
+FAKEMD_CONTROL int fakeMd_connectionPolls(void)
+{
+    State& s = state();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    return s.connectionPolls;
 }
 
 FAKEMD_CONTROL void fakeMd_setConnected(int connected)
