@@ -12,7 +12,10 @@
 //                          tick, events (painting) every 100 ticks. Mode 0 hands
 //                          the board one record per tick, mode 1 hands it what
 //                          the worker hands it: the 100 ticks coalesced into one
-//                          batch, the latest record per contract.
+//                          batch, the latest record per contract. spread:0
+//                          gives every contract one of 50 shared prices (nearly
+//                          every batch moves rows through the view), spread:1
+//                          each contract a price of its own with small moves.
 //   BM_BoardBatchShown     one hand-over of 512 quotes into a shown board of
 //                          867 or 3,000 contracts, painting included
 //   BM_BoardFill           a saved list of 1,000 or 5,000 contracts getting its
@@ -189,6 +192,21 @@ void BM_TickToBoardRowSortedByPrice(benchmark::State& state)
 }
 BENCHMARK(BM_TickToBoardRowSortedByPrice)->Arg(10)->Arg(200)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
+// Each contract at a price of its own, 4 apart, and ticks of up to 3 either
+// side of it: sorted by price, a batch swaps a few neighbours, as contracts
+// of different prices do. recordsFor's 50 prices shared by every contract
+// make nearly every batch move rows through the whole view instead.
+MarketQuoteBatch spreadRecordsFor(int contracts, int variants)
+{
+    MarketRecordBuilder::VolumeCache cache;
+    MarketQuoteBatch records;
+    for (int v = 0; v < variants; ++v) {
+        for (int c = 0; c < contracts; ++c)
+            records << quoteOf(makeTick(c, 3000 + 4 * c + (v * 3 + c) % 7 - 3, 100 + v), cache);
+    }
+    return records;
+}
+
 MarketQuoteBatch recordsFor(int contracts, int variants)
 {
     MarketRecordBuilder::VolumeCache cache;
@@ -254,10 +272,13 @@ void BM_BoardShownPerTick(benchmark::State& state)
     const int contracts = static_cast<int>(state.range(0));
     const bool batched = state.range(1) != 0;
     const bool byPrice = state.range(2) != 0;
+    const bool spread = state.range(3) != 0;
     marketWatch board;
     board.resize(1600, 900);
     board.show();
     fillBoard(board, contracts);
+    if (spread)
+        board.onMarketDataReady(spreadRecordsFor(contracts, 1)); // each row at its own price before it is sorted
     // The panel's rows are 22 pixels high; older boards let the style sheet's
     // font make them 31, showing 28 rows where the panel shows 39. Trees
     // compared with this harness paint the same rows (through the header's
@@ -268,7 +289,7 @@ void BM_BoardShownPerTick(benchmark::State& state)
     if (byPrice)
         board.table()->sortItems(QuoteColumns::lastPriceColumn, Qt::DescendingOrder);
     QApplication::processEvents();
-    const MarketQuoteBatch records = recordsFor(contracts, 8);
+    const MarketQuoteBatch records = spread ? spreadRecordsFor(contracts, 8) : recordsFor(contracts, 8);
     std::mt19937 random(12345);
     std::uniform_int_distribution<int> pick(0, records.size() - 1);
     QHash<QString, int> latest; // contract -> index into records, as the worker keeps it
@@ -289,8 +310,8 @@ void BM_BoardShownPerTick(benchmark::State& state)
     state.counters["eventsUs"] = benchmark::Counter(eventsNs / 1000.0, benchmark::Counter::kAvgIterations);
 }
 BENCHMARK(BM_BoardShownPerTick)
-    ->ArgsProduct({{10, 200, 1000}, {0, 1}, {0, 1}})
-    ->ArgNames({"contracts", "batched", "byPrice"})
+    ->ArgsProduct({{10, 200, 1000}, {0, 1}, {0, 1}, {0, 1}})
+    ->ArgNames({"contracts", "batched", "byPrice", "spread"})
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(50)
     ->Repetitions(3)

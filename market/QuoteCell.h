@@ -34,6 +34,8 @@ public:
     // The caller repaints the cell (or sorts, for the sorted column).
     bool assign(const QString& text, const QColor& colour);
     const QString& cellText() const { return m_text; }
+    // Whether the cell sorts by its text's number.
+    bool numeric() const { return m_numeric; }
     // The colour as data(Qt::ForegroundRole) reads it, without the role switch.
     const QVariant& foregroundData() const { return m_foreground; }
 

@@ -1,5 +1,9 @@
 #include "market/QuoteTable.h"
 
+#include "market/BoardTrace.h"
+
+#include <QEvent>
+
 QuoteTable::QuoteTable(int rows, int columns, QWidget* parent) : QTableWidget(rows, columns, parent)
 {
     QAbstractItemModel* itemModel = model();
@@ -59,4 +63,14 @@ void QuoteTable::doItemsLayout()
     port->setAttribute(Qt::WA_UpdatesDisabled, true);
     QTableWidget::doItemsLayout();
     port->setAttribute(Qt::WA_UpdatesDisabled, wasDisabled);
+}
+
+bool QuoteTable::viewportEvent(QEvent* event)
+{
+    if (event->type() != QEvent::Paint)
+        return QTableWidget::viewportEvent(event);
+    BoardTrace::paintBegins(this);
+    const bool handled = QTableWidget::viewportEvent(event);
+    BoardTrace::paintEnds();
+    return handled;
 }

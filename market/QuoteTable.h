@@ -25,6 +25,7 @@ public:
 
 protected:
     void doItemsLayout() override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void onLayoutChanged();

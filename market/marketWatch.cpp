@@ -99,7 +99,6 @@ void marketWatch::setupTable()
     connect(m_tableWidget, &QTableWidget::cellClicked, this, &marketWatch::onCellClicked);
 
     m_rows = new GridRowIndex(m_tableWidget, {QuoteColumns::contractColumn}, this);
-    BoardTrace::watch(m_tableWidget);
 }
 
 QString marketWatch::cellText(int row, int column) const
@@ -156,21 +155,127 @@ bool marketWatch::setCell(int row, int column, const QString& text, PriceTone to
     if (!item)
         return false;
     const QColor colour = toneColour(tone);
-    // The sorted column goes through the model, which moves the row.
+    // A cell of the sorted column whose row may move goes through the model, which moves it.
     QuoteCell* quote = QuoteCell::of(item);
-    if (quote && column != activeSortColumn())
+    const bool sorted = column == activeSortColumn();
+    if (quote && (!sorted || m_sortCellsQuietly))
         return quote->assign(text, colour);
     const bool textChanged = item->text() != text;
     const bool colourChanged = item->foreground().color() != colour;
     if (!textChanged && !colourChanged)
         return false;
+    // A sorted cell whose row would stay changes quietly too: through the
+    // model every change searches the whole column twice.
+    if (quote && row < m_sortedCellsBefore &&
+        staysInPlace(row, column, textChanged ? QuoteCell(text, quote->numeric()) : *quote))
+        return quote->assign(text, colour);
+    // Where the model will put the row, so that the pass finds its rows again
+    // without Qt's search of the whole table for a moved cell.
+    const int movesTo = sorted && quote && row < m_sortedCellsBefore
+                            ? lowerBoundRow(row, column, textChanged ? QuoteCell(text, quote->numeric()) : *quote)
+                            : -1;
     item = m_tableWidget->takeItem(row, column);
     if (textChanged)
         item->setText(text);
     if (colourChanged)
         item->setForeground(colour);
     m_tableWidget->setItem(row, column, item);
+    if (sorted)
+        noteMove(row, movesTo, movesTo >= 0 && m_tableWidget->item(movesTo, column) == item);
     return false;
+}
+
+int marketWatch::lowerBoundRow(int row, int column, const QTableWidgetItem& value) const
+{
+    // The model's own search: the lower bound among the column's other cells.
+    int first = 0;
+    int count = m_sortedCellsBefore - 1;
+    while (count > 0) {
+        const int step = count / 2;
+        const int middle = first + step;
+        if (sortsBefore(*m_tableWidget->item(middle < row ? middle : middle + 1, column), value)) {
+            first = middle + 1;
+            count -= step + 1;
+        } else {
+            count = step;
+        }
+    }
+    return first;
+}
+
+void marketWatch::noteMove(int from, int to, bool known)
+{
+    if (!known)
+        m_passMovesKnown = false;
+    else if (from != to)
+        m_passMoves.append({from, to});
+}
+
+int marketWatch::movedRow(int row) const
+{
+    if (!m_passMovesKnown)
+        return -1;
+    for (const QPair<int, int>& move : m_passMoves) {
+        if (row == move.first)
+            row = move.second;
+        else if (move.first < move.second && row > move.first && row <= move.second)
+            --row;
+        else if (move.second < move.first && row >= move.second && row < move.first)
+            ++row;
+    }
+    return row;
+}
+
+bool marketWatch::staysInPlace(int row, int column, const QTableWidgetItem& value) const
+{
+    // The model puts a changed cell of the sorted column at the lower bound
+    // of the column's other cells, before any that equal it: in a sorted
+    // column that is its own row when the cell above sorts before the value
+    // and the cell below does not.
+    if (row > 0) {
+        const QTableWidgetItem* above = m_tableWidget->item(row - 1, column);
+        if (!above || !sortsBefore(*above, value))
+            return false;
+    }
+    if (row + 1 < m_sortedCellsBefore) {
+        const QTableWidgetItem* below = m_tableWidget->item(row + 1, column);
+        if (!below || sortsBefore(*below, value))
+            return false;
+    }
+    return true;
+}
+
+bool marketWatch::sortsBefore(const QTableWidgetItem& a, const QTableWidgetItem& b) const
+{
+    return m_tableWidget->horizontalHeader()->sortIndicatorOrder() == Qt::AscendingOrder ? a < b : b < a;
+}
+
+bool marketWatch::columnInOrder(int column) const
+{
+    // The model's sort keeps rows without a cell last, in their order.
+    const QTableWidgetItem* previous = nullptr;
+    bool cellMissing = false;
+    for (int row = 0; row < m_tableWidget->rowCount(); ++row) {
+        const QTableWidgetItem* item = m_tableWidget->item(row, column);
+        if (!item) {
+            cellMissing = true;
+            continue;
+        }
+        if (cellMissing || (previous && sortsBefore(*item, *previous)))
+            return false;
+        previous = item;
+    }
+    return true;
+}
+
+int marketWatch::firstRowWithoutCell(int column) const
+{
+    const int rows = m_tableWidget->rowCount();
+    for (int row = 0; row < rows; ++row) {
+        if (!m_tableWidget->item(row, column))
+            return row;
+    }
+    return rows;
 }
 
 void marketWatch::repaintCells(int row, quint32 columns)
@@ -343,6 +448,8 @@ void marketWatch::alignFiguresRight(int row)
 
 void marketWatch::updateRow(const Record& record)
 {
+    // Quotes handed over earlier are shown first, as they came.
+    showWaitingQuotes();
     showRows({QuoteColumns::figures(record)});
 }
 
@@ -376,7 +483,8 @@ void marketWatch::refreshRow(int row, const Figures& figures)
     repaintCells(row, changedColumns);
     if (sortColumn < 0 || !QuoteColumns::isFigure(sortColumn) || putMissingCell(row, sortColumn, sortText, sortTone))
         return;
-    setCell(row, sortColumn, sortText, sortTone);
+    if (setCell(row, sortColumn, sortText, sortTone))
+        repaintCells(row, 1u << sortColumn);
 }
 
 bool marketWatch::putMissingCell(int row, int column, const QString& text, PriceTone tone)
@@ -388,6 +496,8 @@ bool marketWatch::putMissingCell(int row, int column, const QString& text, Price
     QTableWidgetItem* item = new QuoteCell(text, QuoteColumns::columns().at(column).numeric());
     item->setForeground(toneColour(tone));
     item->setTextAlignment(time ? int(Qt::AlignCenter) : rightAligned);
+    if (column == activeSortColumn())
+        m_passMovesKnown = false; // the model may move the row
     m_tableWidget->setItem(row, column, item);
     return true;
 }
@@ -442,14 +552,66 @@ void marketWatch::recolourAll()
 
 void marketWatch::onMarketDataReady(const MarketQuoteBatch& quotes)
 {
-    QVector<Figures> rows;
-    rows.reserve(quotes.size());
+    BoardTrace::batchBegins();
+    queueQuotes(quotes);
+    showPass(!m_tableWidget->isVisible());
+}
+
+void marketWatch::queueQuotes(const MarketQuoteBatch& quotes)
+{
     for (const MarketQuotePtr& quote : quotes) {
-        if (quote)
-            rows.append(QuoteColumns::figures(*quote));
+        if (!quote)
+            continue;
+        const auto waiting = m_pendingAt.constFind(quote->contract);
+        if (waiting != m_pendingAt.constEnd()) {
+            m_pending[*waiting] = quote;
+            continue;
+        }
+        m_pendingAt.insert(quote->contract, m_pending.size());
+        m_pending.append(quote);
     }
+}
+
+void marketWatch::showPass(bool all)
+{
+    const int waiting = pendingQuotes();
+    if (waiting == 0)
+        return;
+    const int take = all ? waiting : std::min(waiting, quotesPerPass);
+    const MarketQuoteBatch pass = m_pending.mid(m_pendingHead, take);
+    if (take == waiting) {
+        m_pending.clear();
+        m_pendingAt.clear();
+        m_pendingHead = 0;
+    } else {
+        for (const MarketQuotePtr& quote : pass)
+            m_pendingAt.remove(quote->contract);
+        m_pendingHead += take;
+        if (m_pendingHead * 2 >= m_pending.size()) {
+            // The shown quotes go once they are half of the list, so it never outgrows twice the waiting ones.
+            m_pending.remove(0, m_pendingHead);
+            for (auto it = m_pendingAt.begin(); it != m_pendingAt.end(); ++it)
+                it.value() -= m_pendingHead;
+            m_pendingHead = 0;
+        }
+    }
+    QVector<Figures> rows;
+    rows.reserve(pass.size());
+    for (const MarketQuotePtr& quote : pass)
+        rows.append(QuoteColumns::figures(*quote));
     showRows(rows);
-    BoardTrace::rowsChanged(quotes);
+    BoardTrace::rowsChanged(pass);
+    if (pendingQuotes() == 0 || m_passPosted)
+        return;
+    m_passPosted = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_passPosted = false;
+            BoardTrace::batchBegins();
+            showPass(!m_tableWidget->isVisible());
+        },
+        Qt::QueuedConnection);
 }
 
 void marketWatch::showRows(const QVector<Figures>& records)
@@ -489,9 +651,17 @@ void marketWatch::showRows(const QVector<Figures>& records)
     // with sorting off and sorted once at the end.
     bool mayReorder =
         !added.isEmpty() || (namesMayChange && namesSorted) || (wasStale && QuoteColumns::isFigure(sortColumn));
+    // Many changed cells of the sorted figure are written quietly and the
+    // column sorted once at the end, unless they came out in order: a
+    // stable sort of an ordered column moves nothing, and asks for no layout.
+    bool sortAtEnd = false;
     if (!mayReorder && QuoteColumns::isFigure(sortColumn) && m_tableWidget->isSortingEnabled()) {
         const int changed = changedSortCells(records, shownRows, sortColumn);
-        mayReorder = changed > std::max(8, m_tableWidget->rowCount() / 8);
+        sortAtEnd = changed > std::max(8, m_tableWidget->rowCount() / 8);
+    }
+    if (!m_quietSortedCells) {
+        mayReorder = mayReorder || sortAtEnd;
+        sortAtEnd = false;
     }
     m_stale = false;
     // Each record's contract cell, taken while the index is true: a row that
@@ -513,6 +683,15 @@ void marketWatch::showRows(const QVector<Figures>& records)
         m_tableWidget->beginCallerRepaintedMoves();
     }
     const quint64 movesBefore = m_rows->moves();
+    // Sorted by a figure without a pause, the rows that hold a cell of the
+    // sorted column from the top (the model sorts no further than the first
+    // row without one, which moves change nothing about).
+    m_sortCellsQuietly = sortAtEnd;
+    m_passMoves.clear();
+    m_passMovesKnown = true;
+    m_sortedCellsBefore = m_quietSortedCells && !mayReorder && !sortAtEnd && QuoteColumns::isFigure(activeSortColumn())
+                              ? firstRowWithoutCell(activeSortColumn())
+                              : 0;
     {
         // The one sort of the pass, at its end.
         const SortingPause pause(m_tableWidget, mayReorder);
@@ -522,16 +701,22 @@ void marketWatch::showRows(const QVector<Figures>& records)
             int row = -1;
             if (cells.at(i) && m_rows->moves() == movesBefore)
                 row = shownRows.at(i); // no row has moved since the batch looked
-            else if (cells.at(i))
-                row = m_rows->isCurrent() ? rowOf(contract) : m_tableWidget->row(cells.at(i));
-            else if (!usedForAdding.at(i) && addedContracts.contains(contract))
+            else if (cells.at(i)) {
+                row = movedRow(shownRows.at(i));
+                if (row < 0 || m_tableWidget->item(row, QuoteColumns::contractColumn) != cells.at(i))
+                    row = m_rows->isCurrent() ? rowOf(contract) : m_tableWidget->row(cells.at(i));
+            } else if (!usedForAdding.at(i) && addedContracts.contains(contract))
                 row = rowOf(contract); // a later record of a contract this batch added
             if (row >= 0)
                 refreshRow(row, records.at(i));
         }
         if (wasStale)
             recolourAll();
+        if (sortAtEnd && !columnInOrder(sortColumn))
+            m_tableWidget->sortItems(sortColumn, m_tableWidget->horizontalHeader()->sortIndicatorOrder());
     }
+    m_sortCellsQuietly = false;
+    m_sortedCellsBefore = 0;
     if (byLook) {
         m_repaintByLook = false;
         m_tableWidget->endCallerRepaintedMoves();
@@ -546,6 +731,8 @@ void marketWatch::onConnectionStatusChanged(bool isConnected)
     BoardTrace::note(isConnected ? "md-connected" : "md-disconnected");
     if (isConnected || m_stale)
         return;
+    // Quotes that came before the connection went are shown, then greyed with the rest.
+    showWaitingQuotes();
     m_stale = true;
     const int sortColumn = m_tableWidget->horizontalHeader()->sortIndicatorSection();
     {
@@ -569,6 +756,7 @@ void marketWatch::onCataloguePublished()
 
 void marketWatch::addRowQuick(const QList<Record>& records)
 {
+    showWaitingQuotes();
     QVector<Figures> rows;
     QSet<QString> addedContracts;
     for (const Record& record : records) {

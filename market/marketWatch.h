@@ -6,9 +6,11 @@
 #include "market/QuoteTable.h"
 #include "widgets/baseWidget.h"
 
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -50,9 +52,25 @@ public:
     // went down and no tick has come since).
     bool isStale() const { return m_stale; }
 
+    // Off: every change of the sorted column's cells goes through the model
+    // (the reference the tests compare the quiet changes with).
+    void setQuietSortedCells(bool quiet) { m_quietSortedCells = quiet; }
+
+    // The most quotes a shown board takes in one pass: half of what one poll
+    // of the worker may hand over, some 2-4 ms of the interface thread at
+    // 3,000 rows, so that a pass with the batch's other receivers stays well
+    // inside a frame on a busy machine.
+    static constexpr int quotesPerPass = 256;
+    // Quotes handed over but not shown yet (a shown board takes a large batch in passes).
+    int pendingQuotes() const { return m_pending.size() - m_pendingHead; }
+
 public slots:
     // One batch of quotes: texts set on the rows' cells, new rows appended,
-    // the board sorted once at the end.
+    // the board sorted once at the end of each pass. A shown board takes at
+    // most quotesPerPass quotes at once and the rest in passes posted behind
+    // whatever the event loop holds, so that painting and the trader's clicks
+    // are not held up by a large batch; a newer quote of a contract still
+    // waiting takes the older one's place.
     void onMarketDataReady(const MarketQuoteBatch& quotes);
     // A lost connection greys every figure; the first fresh tick undoes it.
     void onConnectionStatusChanged(bool isConnected);
@@ -79,6 +97,12 @@ private:
 
     // A batch's rows, whichever way they came (quotes, records).
     void showRows(const QVector<Figures>& rows);
+    // Quotes join the waiting ones; the next pass shows the first of them.
+    void queueQuotes(const MarketQuoteBatch& quotes);
+    // Shows the next waiting quotes (all of them unless the board is shown) and
+    // posts the pass after it while some wait.
+    void showPass(bool all);
+    void showWaitingQuotes() { showPass(true); }
     // The tone a cell shows now: stale figures while the quotes are old.
     PriceTone toneOf(const Figures& figures, int column) const;
 
@@ -91,13 +115,28 @@ private:
     // Puts in a cell that is missing; false when the cell is there.
     bool putMissingCell(int row, int column, const QString& text, PriceTone tone);
     // Sets a cell's text and colour where they differ. A board cell outside
-    // the sorted column changes quietly and true says it needs repainting.
+    // the sorted column changes quietly and true says it needs repainting; so
+    // does a sorted one whose row stays, or while a pass sorts at its end.
     // Any other cell is taken out, changed and put back, so that the model
     // hears of it (and moves the row when it is the sorted column): Qt finds
     // a changed cell's row from the place it was put at and searches the
     // whole table once rows have moved, while a cell put back is at its place
     // by construction.
     bool setCell(int row, int column, const QString& text, PriceTone tone);
+    // Whether the model would leave the row where it is if the sorted
+    // column's cell took `value` (a cell with the new text).
+    bool staysInPlace(int row, int column, const QTableWidgetItem& value) const;
+    int firstRowWithoutCell(int column) const;
+    // The row the model moves a sorted cell's row to when the cell takes `value`.
+    int lowerBoundRow(int row, int column, const QTableWidgetItem& value) const;
+    // A move of the pass; known: the row is where lowerBoundRow said.
+    void noteMove(int from, int to, bool known);
+    // Where the row that stood at `row` when the pass began stands now; -1 when a move is not known.
+    int movedRow(int row) const;
+    // a before b in the header's sort order.
+    bool sortsBefore(const QTableWidgetItem& a, const QTableWidgetItem& b) const;
+    // Whether a stable sort of the column would leave every row where it is.
+    bool columnInOrder(int column) const;
     // Repaints the cells of a row whose column bits are set, if the row is in view.
     void repaintCells(int row, quint32 columns);
     void paintCellRuns(int row, quint32 columns);
@@ -140,6 +179,16 @@ private:
     QuoteTable* m_tableWidget = nullptr;
     // While set, quietly changed cells are repainted from the looks of the places in view.
     bool m_repaintByLook = false;
+    // While a pass writes a board sorted by a figure: the rows from the top
+    // that all hold a cell of the sorted column. Such a row's sorted cell
+    // changes quietly where the model would not move it; 0 otherwise.
+    int m_sortedCellsBefore = 0;
+    bool m_quietSortedCells = true;
+    // While a pass writes many cells of the sorted figure quietly, to sort once at its end.
+    bool m_sortCellsQuietly = false;
+    // The rows the pass moved through the model, in order, while each is known.
+    QVector<QPair<int, int>> m_passMoves;
+    bool m_passMovesKnown = true;
     QSet<QString> ignoredContracts;
     // Asked for through subscribeContract, in order; a row may not exist yet.
     QStringList m_requestedContracts;
@@ -148,4 +197,9 @@ private:
     // Contract column text -> row; out of date from a sort until the next look-up.
     GridRowIndex* m_rows = nullptr;
     bool m_stale = false;
+    // Quotes waiting for a pass, from m_pendingHead on; the place of each waiting contract's quote.
+    MarketQuoteBatch m_pending;
+    int m_pendingHead = 0;
+    QHash<QString, int> m_pendingAt;
+    bool m_passPosted = false;
 };

@@ -28,7 +28,9 @@
 #include <QThread>
 #include <QtTest>
 
+#include <cstdio>
 #include <memory>
+#include <random>
 
 // Quotes as the worker hands them to the board; the ticket's quick rows are records.
 using Record = MarketQuotePtr;
@@ -118,6 +120,11 @@ private slots:
     void changedCellsAreRepaintedWhereTheirColumnsWereMoved();
     void sortedBoardRepaintsOnlyPlacesThatChanged_data();
     void sortedBoardRepaintsOnlyPlacesThatChanged();
+    void shownBoardTakesALargeBatchInPasses_data();
+    void shownBoardTakesALargeBatchInPasses();
+    void waitingQuotesAreShownBeforeTheBoardGoesStale();
+    void quietSortedCellsKeepTheModelsOrder_data();
+    void quietSortedCellsKeepTheModelsOrder();
 
 private:
     QTemporaryDir m_catalogueDir;
@@ -1112,6 +1119,173 @@ void BoardTest::sortedBoardRepaintsOnlyPlacesThatChanged()
     // Never the whole view for a batch that leaves places as they were.
     if (changedPlaces <= lastInView)
         QVERIFY(!(QRegion(table->viewport()->rect()) - painted.region).isEmpty());
+}
+
+namespace {
+// Contracts zz1000 on, each at a price of its own, so that every way of sorting them gives one order.
+RecordList distinctQuotes(int count, double first, double step)
+{
+    RecordList quotes;
+    for (int c = 0; c < count; ++c)
+        quotes << recordOf("zz" + QByteArray::number(1000 + c), first + step * c);
+    return quotes;
+}
+
+// Every column of every row as text, in row order.
+QList<QStringList> boardTexts(const marketWatch& board)
+{
+    QList<QStringList> texts;
+    for (int c = 0; c < QuoteColumns::count; ++c)
+        texts << column(board, c);
+    return texts;
+}
+} // namespace
+
+void BoardTest::shownBoardTakesALargeBatchInPasses_data()
+{
+    QTest::addColumn<int>("sortColumn");
+    QTest::addColumn<int>("order");
+    QTest::newRow("sorted by contract") << int(QuoteColumns::contractColumn) << int(Qt::AscendingOrder);
+    QTest::newRow("sorted by last price") << int(QuoteColumns::lastPriceColumn) << int(Qt::DescendingOrder);
+}
+
+void BoardTest::shownBoardTakesALargeBatchInPasses()
+{
+    // A shown board takes at most one pass of quotes at once and the rest
+    // behind the events waiting; in the end it shows what a board that took
+    // the batches at once shows, and a newer quote of a waiting contract
+    // takes the older one's place.
+    QFETCH(int, sortColumn);
+    QFETCH(int, order);
+    constexpr int count = 2 * marketWatch::quotesPerPass + 300;
+    marketWatch board;
+    board.resize(1600, 400);
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    board.table()->sortItems(sortColumn, Qt::SortOrder(order));
+    marketWatch atOnce; // not shown: takes every batch in one pass
+    atOnce.table()->sortItems(sortColumn, Qt::SortOrder(order));
+
+    const RecordList first = distinctQuotes(count, 1000, 1);
+    board.onMarketDataReady(first);
+    atOnce.onMarketDataReady(first);
+    QCOMPARE(atOnce.table()->rowCount(), count);
+    QCOMPARE(atOnce.pendingQuotes(), 0);
+    QCOMPARE(board.table()->rowCount(), marketWatch::quotesPerPass);
+    QCOMPARE(board.pendingQuotes(), count - marketWatch::quotesPerPass);
+    QTRY_COMPARE(board.pendingQuotes(), 0);
+    QCOMPARE(boardTexts(board), boardTexts(atOnce));
+
+    // New prices for every row, then, before the passes are through, a newer
+    // quote of a contract still waiting and a new contract.
+    const RecordList update = distinctQuotes(count, 5000, -2);
+    const QString waiting = QStringLiteral("zz%1").arg(1000 + count - 10);
+    const RecordList later = {recordOf(waiting.toLatin1(), 9000.5), recordOf("zz9999", 100)};
+    board.onMarketDataReady(update);
+    QCOMPARE(board.pendingQuotes(), count - marketWatch::quotesPerPass);
+    QCOMPARE(text(board, board.findRow("zz1000"), QuoteColumns::lastPriceColumn), QStringLiteral("5000.00"));
+    QCOMPARE(text(board, board.findRow(waiting), QuoteColumns::lastPriceColumn),
+             QStringLiteral("%1.00").arg(1000 + count - 10));
+    board.onMarketDataReady(later);
+    // The waiting contract's newer quote took its place; the new contract waits behind the rest.
+    QCOMPARE(board.pendingQuotes(), count - 2 * marketWatch::quotesPerPass + 1);
+    QTRY_COMPARE(board.pendingQuotes(), 0);
+    atOnce.onMarketDataReady(update);
+    atOnce.onMarketDataReady(later);
+    QCOMPARE(board.table()->rowCount(), count + 1);
+    QCOMPARE(text(board, board.findRow(waiting), QuoteColumns::lastPriceColumn), QStringLiteral("9000.50"));
+    QCOMPARE(boardTexts(board), boardTexts(atOnce));
+    QCOMPARE(board.findRow("zz9999"), atOnce.findRow("zz9999"));
+}
+
+void BoardTest::waitingQuotesAreShownBeforeTheBoardGoesStale()
+{
+    // Quotes that came before the connection went are shown at once and
+    // greyed with the rest; none of them is shown later as fresh.
+    const QColor grey = ThemeColours::colour(ThemeColour::Stale);
+    constexpr int count = marketWatch::quotesPerPass + 100;
+    marketWatch board;
+    board.resize(1600, 400);
+    board.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&board));
+    board.onMarketDataReady(distinctQuotes(count, 1000, 1));
+    QTRY_COMPARE(board.pendingQuotes(), 0);
+    board.onMarketDataReady(distinctQuotes(count, 3000, 1));
+    QVERIFY(board.pendingQuotes() > 0);
+    QSignalSpy staleChanges(&board, &marketWatch::quotesStaleChanged);
+
+    board.onConnectionStatusChanged(false);
+    QCOMPARE(board.pendingQuotes(), 0);
+    QVERIFY(board.isStale());
+    const int last = board.findRow(QStringLiteral("zz%1").arg(1000 + count - 1));
+    QCOMPARE(text(board, last, QuoteColumns::lastPriceColumn), QStringLiteral("%1.00").arg(3000 + count - 1));
+    QCOMPARE(foreground(board, last, QuoteColumns::lastPriceColumn), grey);
+    QCoreApplication::processEvents();
+    QVERIFY(board.isStale());
+    QCOMPARE(staleChanges.count(), 1);
+    QCOMPARE(staleChanges.at(0).at(0).toBool(), true);
+}
+
+void BoardTest::quietSortedCellsKeepTheModelsOrder_data()
+{
+    QTest::addColumn<int>("sortColumn");
+    QTest::addColumn<int>("order");
+    QTest::newRow("last price, highest first") << int(QuoteColumns::lastPriceColumn) << int(Qt::DescendingOrder);
+    QTest::newRow("last price, lowest first") << int(QuoteColumns::lastPriceColumn) << int(Qt::AscendingOrder);
+    QTest::newRow("change, highest first") << int(QuoteColumns::changeColumn) << int(Qt::DescendingOrder);
+    QTest::newRow("trade time, latest first") << int(QuoteColumns::tradeTimeColumn) << int(Qt::DescendingOrder);
+}
+
+void BoardTest::quietSortedCellsKeepTheModelsOrder()
+{
+    // A sorted cell changes quietly only where the model would leave its row:
+    // batch after batch of ticks on few prices (ties everywhere, colours that
+    // turn with the pre-settlement price) give the board the rows, order and
+    // colours of a board whose sorted cells all go through the model.
+    QFETCH(int, sortColumn);
+    QFETCH(int, order);
+    marketWatch board;
+    marketWatch reference;
+    reference.setQuietSortedCells(false);
+    std::mt19937 random(20270102);
+    const auto quote = [&random](int contract) {
+        MarketTick tick = TestTicks::make("zz" + QByteArray::number(1000 + contract), 3500 + random() % 5);
+        tick.preSettlementPrice = 3501 + random() % 3;
+        std::snprintf(tick.updateTime, sizeof tick.updateTime, "09:30:%02d", int(random() % 4));
+        return recordOf(tick);
+    };
+    RecordList first;
+    for (int c = 0; c < 40; ++c)
+        first << quote(c);
+    for (marketWatch* b : {&board, &reference}) {
+        b->onMarketDataReady(first);
+        b->table()->sortItems(sortColumn, Qt::SortOrder(order));
+    }
+    QCOMPARE(boardTexts(board), boardTexts(reference));
+    const auto colours = [sortColumn](const marketWatch& b) {
+        QStringList names;
+        for (int row = 0; row < b.table()->rowCount(); ++row)
+            names << foreground(b, row, sortColumn).name();
+        return names;
+    };
+    qRegisterMetaType<QList<QPersistentModelIndex>>();
+    qRegisterMetaType<QAbstractItemModel::LayoutChangeHint>();
+    QSignalSpy quietMoves(board.table()->model(), &QAbstractItemModel::layoutChanged);
+    QSignalSpy referenceMoves(reference.table()->model(), &QAbstractItemModel::layoutChanged);
+    for (int batch = 0; batch < 300; ++batch) {
+        RecordList quotes;
+        // A batch that changes up to 8 sorted cells puts each in its place, a larger one sorts once at its end.
+        const int size = 1 + int(random() % 14);
+        for (int n = 0; n < size; ++n)
+            quotes << quote(int(random() % 40));
+        board.onMarketDataReady(quotes);
+        reference.onMarketDataReady(quotes);
+        QCOMPARE(boardTexts(board), boardTexts(reference));
+        QCOMPARE(colours(board), colours(reference));
+    }
+    // Rows moved, and the quiet board took no more trips through the model than the reference.
+    QVERIFY(referenceMoves.count() > 0);
+    QVERIFY(quietMoves.count() <= referenceMoves.count());
 }
 
 QTEST_MAIN(BoardTest)
