@@ -99,8 +99,11 @@ struct Chain {
         for (int c = 0; c < kContracts; ++c)
             prices.insert(contractOf(c), 3500);
         detail.updateLatestPrices(prices);
+        // As one answer: both grids sort once, not once per detail.
+        detail.beginDetailRun();
         for (int i = 0; i < details; ++i)
             detail.updatePositionDetail(detailRecord(i));
+        detail.endDetailRun();
     }
 
     void sortBothByFloatProfit()

@@ -18,6 +18,8 @@ void connectPositionChain(positionGridDetail& detail, positionGrid& summary, acc
                      &positionGrid::onPositionDetailUpdated);
     QObject::connect(&detail, &positionGridDetail::positionDetailRemoved, &summary,
                      &positionGrid::onPositionDetailRemoved);
+    // A price batch's profits, as numbers.
+    QObject::connect(&detail, &positionGridDetail::detailProfitsMarked, &summary, &positionGrid::onDetailProfitsMarked);
     // A price batch, a complete answer or a catalogue refresh reaches the summary as one step.
     QObject::connect(&detail, &positionGridDetail::detailBatchStarted, &summary, &positionGrid::beginDetailBatch);
     QObject::connect(&detail, &positionGridDetail::detailBatchFinished, &summary, &positionGrid::endDetailBatch);

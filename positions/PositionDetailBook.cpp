@@ -4,6 +4,7 @@
 #include "catalogue/DisplayNames.h"
 #include "catalogue/InstrumentConfig.h"
 #include "positions/AmountFormat.h"
+#include "positions/PositionSummaryBook.h"
 
 #include <algorithm>
 
@@ -132,6 +133,14 @@ DetailUpdate PositionDetailBook::apply(const PositionRecord& record)
         m_markedContracts.remove(update.contract);
     }
 
+    const auto held = m_positionDetails.find(update.tradeId);
+    if (held != m_positionDetails.end()) {
+        // Compared below as it would read now.
+        const auto before = m_figures.find(update.tradeId);
+        if (before != m_figures.end())
+            catchUp(held.value(), before.value());
+    }
+
     PositionRecord stored = record;
     stored.insert(kVolume, QString::number(update.volume));
     stored.insert(kOpenPrice, recordNumberText(update.openPrice));
@@ -149,8 +158,11 @@ DetailUpdate PositionDetailBook::apply(const PositionRecord& record)
     figures.volume = update.volume;
     figures.openPrice = stored.value(kOpenPrice).toDouble();
     figures.costBasis = stored.value(kSettlement).toDouble();
+    figures.summaryKey = PositionSummaryBook::summaryKeyOf(update.contract, update.direction);
+    figures.floatProfit = update.floatProfit;
+    figures.positionProfit = update.positionProfit;
+    figures.textsBehind = false;
 
-    const auto held = m_positionDetails.find(update.tradeId);
     if (held != m_positionDetails.end() && sameAsShown(held.value(), stored, marked)) {
         // Every answer repeats every detail: one that changes nothing shown
         // keeps its row, its summary and the totals as they are.
@@ -166,7 +178,7 @@ DetailUpdate PositionDetailBook::apply(const PositionRecord& record)
     return update;
 }
 
-QList<PositionRecord> PositionDetailBook::applyPrices(const QMap<QString, double>& prices)
+QVector<MarkedDetail> PositionDetailBook::applyPrices(const QMap<QString, double>& prices)
 {
     QSet<QString> moved;
     for (auto it = prices.constBegin(); it != prices.constEnd(); ++it) {
@@ -181,19 +193,19 @@ QList<PositionRecord> PositionDetailBook::applyPrices(const QMap<QString, double
             held.value() = it.value();
         moved.insert(it.key());
     }
-    QList<PositionRecord> changed;
+    QVector<MarkedDetail> changed;
     reprice(moved, &changed);
     return changed;
 }
 
-QList<PositionRecord> PositionDetailBook::repriceContracts(const QStringList& contracts)
+QVector<MarkedDetail> PositionDetailBook::repriceContracts(const QStringList& contracts)
 {
-    QList<PositionRecord> changed;
+    QVector<MarkedDetail> changed;
     reprice(QSet<QString>(contracts.begin(), contracts.end()), &changed);
     return changed;
 }
 
-void PositionDetailBook::reprice(const QSet<QString>& contracts, QList<PositionRecord>* changed)
+void PositionDetailBook::reprice(const QSet<QString>& contracts, QVector<MarkedDetail>* changed)
 {
     // Price and multiplier of each contract that can be marked.
     QHash<QString, std::pair<double, double>> marking;
@@ -217,9 +229,10 @@ void PositionDetailBook::reprice(const QSet<QString>& contracts, QList<PositionR
     if (marking.isEmpty())
         return;
 
-    const auto mark = [&](const QString& tradeId, PositionRecord& record) {
-        const auto figures = m_figures.constFind(tradeId);
-        if (figures == m_figures.constEnd() || figures->volume < 1)
+    changed->reserve(details);
+    const auto mark = [&](const QString& tradeId) {
+        const auto figures = m_figures.find(tradeId);
+        if (figures == m_figures.end() || figures->volume < 1)
             return;
         const auto at = marking.constFind(figures->contract);
         if (at == marking.constEnd())
@@ -230,15 +243,20 @@ void PositionDetailBook::reprice(const QSet<QString>& contracts, QList<PositionR
             floatProfitOf(figures->direction, price, figures->openPrice, multiplier, figures->volume);
         const double positionProfit =
             floatProfitOf(figures->direction, price, figures->costBasis, multiplier, figures->volume);
-        record.insert(kFloatProfit, recordNumberText(floatProfit));
-        record.insert(kPositionProfit, recordNumberText(positionProfit));
-        changed->append(record);
+        // The same profits show the same: nothing to tell.
+        if (floatProfit == figures->floatProfit && positionProfit == figures->positionProfit)
+            return;
+        figures->floatProfit = floatProfit;
+        figures->positionProfit = positionProfit;
+        figures->textsBehind = true;
+        m_textsBehind = true;
+        changed->append(MarkedDetail{tradeId, figures->summaryKey, floatProfit, positionProfit});
     };
     // A batch of the whole market marks most details: walked in TradeID order
     // as they are held rather than sorted.
     if (details * 4 >= m_positionDetails.size()) {
-        for (auto it = m_positionDetails.begin(); it != m_positionDetails.end(); ++it)
-            mark(it.key(), it.value());
+        for (auto it = m_positionDetails.constBegin(); it != m_positionDetails.constEnd(); ++it)
+            mark(it.key());
         return;
     }
     QStringList tradeIds;
@@ -246,11 +264,30 @@ void PositionDetailBook::reprice(const QSet<QString>& contracts, QList<PositionR
     for (auto it = marking.constBegin(); it != marking.constEnd(); ++it)
         tradeIds += m_tradeIdsByContract.value(it.key()).values();
     std::sort(tradeIds.begin(), tradeIds.end());
-    for (const QString& tradeId : qAsConst(tradeIds)) {
-        auto it = m_positionDetails.find(tradeId);
-        if (it != m_positionDetails.end())
-            mark(tradeId, it.value());
+    for (const QString& tradeId : qAsConst(tradeIds))
+        mark(tradeId);
+}
+
+void PositionDetailBook::catchUp(PositionRecord& record, Figures& figures)
+{
+    if (!figures.textsBehind)
+        return;
+    record.insert(kFloatProfit, recordNumberText(figures.floatProfit));
+    record.insert(kPositionProfit, recordNumberText(figures.positionProfit));
+    figures.textsBehind = false;
+}
+
+const QMap<QString, PositionRecord>& PositionDetailBook::details() const
+{
+    if (m_textsBehind) {
+        for (auto it = m_positionDetails.begin(); it != m_positionDetails.end(); ++it) {
+            const auto figures = m_figures.find(it.key());
+            if (figures != m_figures.end())
+                catchUp(it.value(), figures.value());
+        }
+        m_textsBehind = false;
     }
+    return m_positionDetails;
 }
 
 QList<RemovedDetail> PositionDetailBook::completeAnswer()
@@ -271,5 +308,7 @@ QList<RemovedDetail> PositionDetailBook::completeAnswer()
         removed.append(gone);
     }
     m_answerTradeIds.clear();
+    // The next answer names about as many: no growing table on the way.
+    m_answerTradeIds.reserve(m_positionDetails.size());
     return removed;
 }

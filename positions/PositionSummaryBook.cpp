@@ -87,22 +87,41 @@ QString PositionSummaryBook::storeDetail(const PositionRecord& record)
     figures.margin = values[Margin].toDouble();
     figures.old = isOldPosition(values[PositionType]);
     figures.hedgeFlag = values[HedgeFlag];
-    m_detailRecords.insert(key + QLatin1Char('_') + tradeId, figures);
+    m_detailRecords[key].insert(tradeId, figures);
     return key;
 }
 
 bool PositionSummaryBook::removeDetail(const QString& contract, const QString& direction, const QString& tradeId)
 {
-    return m_detailRecords.remove(summaryKeyOf(contract, direction) + QLatin1Char('_') + tradeId) > 0;
+    const auto details = m_detailRecords.find(summaryKeyOf(contract, direction));
+    if (details == m_detailRecords.end() || details->remove(tradeId) == 0)
+        return false;
+    if (details->isEmpty())
+        m_detailRecords.erase(details);
+    return true;
+}
+
+bool PositionSummaryBook::setDetailProfits(const QString& key, const QString& tradeId, double floatProfit,
+                                           double positionProfit)
+{
+    const auto details = m_detailRecords.find(key);
+    if (details == m_detailRecords.end())
+        return false;
+    const auto detail = details->find(tradeId);
+    if (detail == details->end())
+        return false;
+    detail->floatProfit = floatProfit;
+    detail->positionProfit = positionProfit;
+    return true;
 }
 
 void PositionSummaryBook::recomputeSummary(const QString& key)
 {
     PositionSummary summary;
-    const QString prefix = key + QLatin1Char('_');
-    for (auto it = m_detailRecords.lowerBound(prefix); it != m_detailRecords.constEnd() && it.key().startsWith(prefix);
-         ++it) {
-        const DetailFigures& detail = it.value();
+    static const QMap<QString, DetailFigures> none;
+    const auto stored = m_detailRecords.constFind(key);
+    const QMap<QString, DetailFigures>& details = stored == m_detailRecords.constEnd() ? none : stored.value();
+    for (const DetailFigures& detail : details) {
         const qint64 lots = detail.lots;
         // Only real lots are folded; they also keep the weights of the averages positive.
         if (lots <= 0)

@@ -36,6 +36,9 @@ public:
     QString storeDetail(const PositionRecord& record);
     // False when no such detail is stored.
     bool removeDetail(const QString& contract, const QString& direction, const QString& tradeId);
+    // New profits of a stored detail (a price batch); false when it is not stored.
+    // The summary folds them at its next recomputeSummary.
+    bool setDetailProfits(const QString& key, const QString& tradeId, double floatProfit, double positionProfit);
 
     // Folds the stored details of the key again; the summary goes when no lots remain.
     void recomputeSummary(const QString& key);
@@ -69,7 +72,8 @@ private:
         bool old = false;
         QString hedgeFlag;
     };
-    QMap<QString, DetailFigures> m_detailRecords; // "contract_direction_TradeID"
+    // By summary key, then TradeID: a fold walks its details in TradeID order.
+    QHash<QString, QMap<QString, DetailFigures>> m_detailRecords;
     PositionSummaryMap m_summaries;
     QMap<QString, double> m_summedMargins;
     QHash<QString, QSet<QString>> m_keysByProduct; // summary keys by productOf

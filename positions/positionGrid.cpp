@@ -103,6 +103,22 @@ void positionGrid::onPositionDetailRemoved(QString contract, QString direction, 
     refreshKeys({key});
 }
 
+void positionGrid::onDetailProfitsMarked(const QVector<MarkedDetail>& marked)
+{
+    QSet<QString> keys;
+    for (const MarkedDetail& detail : marked) {
+        if (m_book.setDetailProfits(detail.summaryKey, detail.tradeId, detail.floatProfit, detail.positionProfit))
+            keys.insert(detail.summaryKey);
+    }
+    if (keys.isEmpty())
+        return;
+    if (m_batchDepth > 0) {
+        m_batchKeys.unite(keys);
+        return;
+    }
+    refreshKeys(keys);
+}
+
 void positionGrid::beginDetailBatch()
 {
     ++m_batchDepth;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/GridColumn.h"
+#include "positions/PositionDetailBook.h"
 #include "positions/PositionSummaryBook.h"
 #include "widgets/baseWidget.h"
 
@@ -75,6 +76,8 @@ signals:
 public slots:
     void onPositionDetailUpdated(QMap<QString, QString> positionData);
     void onPositionDetailRemoved(QString contract, QString direction, QString tradeID);
+    // The details a price batch marked anew, with their profits.
+    void onDetailProfitsMarked(const QVector<MarkedDetail>& marked);
     void beginDetailBatch();
     void endDetailBatch();
     void beginDetailRun();

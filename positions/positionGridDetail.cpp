@@ -5,6 +5,7 @@
 #include "positions/AmountFormat.h"
 #include "positions/PositionCells.h"
 #include "positions/PositionMenuEntries.h"
+#include "positions/ProfitCell.h"
 #include "widgets/GridKit.h"
 #include "widgets/GridRowIndex.h"
 #include "widgets/SortedBatch.h"
@@ -14,6 +15,10 @@
 #include <QHeaderView>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <climits>
+#include <utility>
 
 const QVector<GridColumn>& positionGridDetail::columns()
 {
@@ -86,13 +91,52 @@ void positionGridDetail::endDetailRun()
 
 void positionGridDetail::setProfitCells(SortedBatch& batch, int row, double floatProfit, double positionProfit)
 {
-    QTableWidgetItem* floatItem = batch.setCell(row, FloatProfitColumn, amountText(floatProfit, 0), true);
-    floatItem->setForeground(GridKit::signColour(shownSign(floatProfit, 0)));
-    QFont bold = floatItem->font();
-    bold.setBold(true);
-    floatItem->setFont(bold);
-    QTableWidgetItem* positionItem = batch.setCell(row, PositionProfitColumn, amountText(positionProfit, 0), true);
-    positionItem->setForeground(GridKit::signColour(shownSign(positionProfit, 0)));
+    for (const auto& [column, profit] :
+         {std::pair{int(FloatProfitColumn), floatProfit}, std::pair{int(PositionProfitColumn), positionProfit}}) {
+        if (setProfitCell(batch, row, column, profit))
+            tellTable(row, row, column);
+    }
+}
+
+bool positionGridDetail::setProfitCell(SortedBatch& batch, int row, int column, double profit)
+{
+    QTableWidgetItem* item = m_tableWidget->item(row, column);
+    ProfitCell* cell = ProfitCell::of(item);
+    if (item && !cell) {
+        // Not made here: set as any cell, through the batch.
+        batch.setCell(row, column, amountText(profit, 0), true)
+            ->setForeground(GridKit::signColour(shownSign(profit, 0)));
+        return false;
+    }
+    if (!cell) {
+        // A new row: the batch stopped the table sorting when it appended it.
+        cell = new ProfitCell(profit, column == FloatProfitColumn);
+        m_tableWidget->setItem(row, column, cell);
+        if (column == batch.sortColumn()) {
+            if (SortedRun* run = SortedRun::of(m_tableWidget))
+                run->noteSortCell(cell);
+        }
+        return false;
+    }
+    if (ProfitCell::showSame(cell->profit(), profit)) {
+        cell->setProfit(profit);
+        return false;
+    }
+    if (column == batch.sortColumn()) {
+        // The rows it places move: the batch learns of the new text and sorts once.
+        batch.setCell(row, column, amountText(profit, 0), true);
+        cell->setProfit(profit);
+        return false;
+    }
+    cell->setProfit(profit);
+    return true;
+}
+
+void positionGridDetail::tellTable(int firstRow, int lastRow, int column)
+{
+    // Outside the sort column (which the batch handles), so the table only repaints.
+    QAbstractItemModel* model = m_tableWidget->model();
+    emit model->dataChanged(model->index(firstRow, column), model->index(lastRow, column));
 }
 
 void positionGridDetail::fillCatalogueCells(SortedBatch& batch, int row, const PositionRecord& record)
@@ -198,22 +242,35 @@ void positionGridDetail::updateLatestPrices(QMap<QString, double> prices)
     showRepriced(m_book.applyPrices(prices));
 }
 
-void positionGridDetail::showRepriced(const QList<PositionRecord>& changed)
+void positionGridDetail::showRepriced(const QVector<MarkedDetail>& changed)
 {
     if (changed.isEmpty())
         return;
     emit detailBatchStarted();
     {
         SortedBatch batch(m_tableWidget);
-        for (const PositionRecord& record : changed) {
-            const int row = m_rows->rowOf(record.value(DetailKey::TradeID));
-            if (row >= 0)
-                setProfitCells(batch, row, record.value(DetailKey::floatProfit).toDouble(),
-                               record.value(DetailKey::positionProfit).toDouble());
+        // The rows whose look changed, per profit column: the table hears of them once.
+        int first[2] = {INT_MAX, INT_MAX};
+        int last[2] = {-1, -1};
+        const int columns[2] = {FloatProfitColumn, PositionProfitColumn};
+        for (const MarkedDetail& detail : changed) {
+            const int row = m_rows->rowOf(detail.tradeId);
+            if (row < 0)
+                continue;
+            const double profits[2] = {detail.floatProfit, detail.positionProfit};
+            for (int i = 0; i < 2; ++i) {
+                if (setProfitCell(batch, row, columns[i], profits[i])) {
+                    first[i] = std::min(first[i], row);
+                    last[i] = std::max(last[i], row);
+                }
+            }
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (last[i] >= 0)
+                tellTable(first[i], last[i], columns[i]);
         }
     }
-    for (const PositionRecord& record : changed)
-        emit positionDetailUpdated(record);
+    emit detailProfitsMarked(changed);
     emit detailBatchFinished();
 }
 

@@ -17,13 +17,14 @@ class SortedBatch;
 class SortedRun;
 
 // The position detail book: one row per opening trade (TradeID), with the two
-// floating profits recomputed from live prices. Every change is passed on to
-// the position summary as positionDetailUpdated / positionDetailRemoved. The
-// changes of one price batch, of one complete answer and of one catalogue
-// refresh come between detailBatchStarted and detailBatchFinished, so the
-// summary can fold them at once. Records handed over together come between
-// detailRunStarted and detailRunFinished: both grids then sort once, at the
-// end, into the order that sorting after every record would give.
+// floating profits recomputed from live prices. Every change of a record is
+// passed on to the position summary as positionDetailUpdated /
+// positionDetailRemoved; the profits a price batch marks go as numbers, in one
+// detailProfitsMarked per batch. The changes of one price batch, of one
+// complete answer and of one catalogue refresh come between
+// detailBatchStarted and detailBatchFinished, so the summary can fold them at once. Records handed over together come
+// between detailRunStarted and detailRunFinished: both grids then sort once, at the end, into the order that sorting
+// after every record would give.
 class positionGridDetail : public baseWidget {
     Q_OBJECT
 public:
@@ -79,6 +80,8 @@ signals:
     void positionDetailUpdated(QMap<QString, QString> positionData);
     void positionDetailUpdatedProfit(QMap<QString, QString> positionData);
     void positionDetailRemoved(QString contract, QString direction, QString tradeID);
+    // The details whose profits a price batch (or a catalogue refresh) changed.
+    void detailProfitsMarked(const QVector<MarkedDetail>& marked);
     // A row click: the row's contract and lots, "买入" for a "买" row, "卖出" otherwise.
     void positionClicked(QString symbol, int volume, QString direction);
     void closeProfitByTradeUpdated(double closeProfitByTrade);
@@ -99,8 +102,14 @@ private:
     void fillNewRow(SortedBatch& batch, int row, const DetailUpdate& update);
     void fillCatalogueCells(SortedBatch& batch, int row, const PositionRecord& record);
     void setProfitCells(SortedBatch& batch, int row, double floatProfit, double positionProfit);
-    // Rows and signals for records the book re-marked, as one batch.
-    void showRepriced(const QList<PositionRecord>& changed);
+    // Sets the cell's number (a new row gets its cell). True when the cell now
+    // looks different and the table is still to be told (tellTable); a cell of
+    // the sort column is told through the batch.
+    bool setProfitCell(SortedBatch& batch, int row, int column, double profit);
+    // The cells of the rows in the column changed their look: repainted.
+    void tellTable(int firstRow, int lastRow, int column);
+    // Rows and signals for details the book re-marked, as one batch.
+    void showRepriced(const QVector<MarkedDetail>& changed);
     // Notes whether the rows of the contract took any fallback from the catalogue.
     void noteCatalogueFallback(const QString& contract);
 

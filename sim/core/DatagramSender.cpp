@@ -1,5 +1,6 @@
 #include "sim/core/DatagramSender.h"
 
+#include <algorithm>
 #include <chrono>
 #if defined(__linux__)
 #include <pthread.h>
@@ -91,13 +92,45 @@ void DatagramSender::run()
     // Named, so that a thread list tells the library's work from the host's.
     pthread_setname_np(pthread_self(), "datagrams");
 #endif
-    int sentInBurst = 0;
+    using SteadyClock = std::chrono::steady_clock;
+    // Events are paced on their own: a fill never waits out the pause that
+    // follows a burst of a long answer, as a broker's front sends it between
+    // the records of a query answer. Answers and bulk share the other pace.
+    struct Pace {
+        int sent = 0;
+        SteadyClock::time_point until{};
+        SteadyClock::time_point last{};
+    };
+    Pace eventPace;
+    Pace queryPace;
     std::unique_lock<std::mutex> lock(m_mutex);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stop || !m_events.empty() || !m_answers.empty() || !m_bulk.empty(); });
+        const SteadyClock::time_point now = SteadyClock::now();
+        const bool eventReady = !m_events.empty() && now >= eventPace.until;
+        const bool otherWaiting = !m_answers.empty() || !m_bulk.empty();
+        const bool otherReady = otherWaiting && now >= queryPace.until;
         if (m_stop)
             return;
-        std::deque<Item>& queue = !m_events.empty() ? m_events : !m_answers.empty() ? m_answers : m_bulk;
+        if (!eventReady && !otherReady) {
+            // Until something is queued, or a paused lane with datagrams may go on.
+            SteadyClock::time_point wake = SteadyClock::time_point::max();
+            if (!m_events.empty())
+                wake = eventPace.until;
+            if (otherWaiting)
+                wake = std::min(wake, queryPace.until);
+            const std::size_t events = m_events.size();
+            const std::size_t others = m_answers.size() + m_bulk.size();
+            const auto changed = [&] {
+                return m_stop || m_events.size() != events || m_answers.size() + m_bulk.size() != others;
+            };
+            if (wake == SteadyClock::time_point::max())
+                m_changed.wait(lock, changed);
+            else
+                m_changed.wait_until(lock, wake, changed);
+            continue;
+        }
+        const bool event = eventReady;
+        std::deque<Item>& queue = event ? m_events : !m_answers.empty() ? m_answers : m_bulk;
         Item item = std::move(queue.front());
         queue.pop_front();
         // The waiting answer has begun: it goes out whole.
@@ -116,17 +149,20 @@ void DatagramSender::run()
         }
         SimSocket::sendDatagramToLoopback(m_socket, item.bytes.constData(), static_cast<std::size_t>(item.bytes.size()),
                                           item.port);
-        const bool pause = ++sentInBurst >= burst && pauseMs > 0;
-        if (pause)
-            sentInBurst = 0;
+        Pace& pace = event ? eventPace : queryPace;
+        const SteadyClock::time_point sentAt = SteadyClock::now();
+        // A lane quiet for a pause's length has given the receiver that time
+        // already: a fill's few datagrams after a quiet second are a new burst.
+        if (sentAt - pace.last >= std::chrono::milliseconds(pauseMs))
+            pace.sent = 0;
+        pace.last = sentAt;
+        if (++pace.sent >= burst && pauseMs > 0) {
+            pace.sent = 0;
+            pace.until = sentAt + std::chrono::milliseconds(pauseMs);
+        }
 
         lock.lock();
         m_busy = false;
         m_changed.notify_all();
-        if (pause) {
-            m_changed.wait_for(lock, std::chrono::milliseconds(pauseMs), [this] { return m_stop; });
-            if (m_stop)
-                return;
-        }
     }
 }

@@ -17,7 +17,8 @@
 // run (the rates of every contract, a day's replay) never overruns the
 // panel's receive buffer while it is busy. Events go before query answers
 // that are still waiting, and both before bulk datagrams (rates); each lane
-// keeps its order. A broker front does not hold a fill back until the answer
+// keeps its order. Events are paced apart from the other two lanes, so an
+// event never waits out the pause after a burst of an answer. A broker front does not hold a fill back until the answer
 // of a query asked before it has been read out: an answer of thousands of
 // position details takes seconds at this pace.
 class DatagramSender {

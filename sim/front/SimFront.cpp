@@ -9,6 +9,7 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QSet>
 #include <QTcpSocket>
 
 #include <QDebug>
@@ -496,12 +497,20 @@ void SimFront::dispatchEvents()
     if (events.isEmpty())
         return;
     m_dirty = true;
+    QSet<QTcpSocket*> written;
     for (const SimEvent& event : events) {
         for (const Connection& c : qAsConst(m_connections)) {
-            if (c.trade && c.loggedIn && c.userId == event.userId)
+            if (c.trade && c.loggedIn && c.userId == event.userId) {
                 send(c.socket, event.body);
+                written.insert(c.socket);
+            }
         }
     }
+    // Out now, as a broker's front sends a fill: not after the state file that
+    // this turn of the event loop saves next (a day's account takes tens of
+    // milliseconds to write).
+    for (QTcpSocket* socket : qAsConst(written))
+        socket->flush();
 }
 
 void SimFront::endTradeSessions()

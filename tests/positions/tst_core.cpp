@@ -127,13 +127,19 @@ void CoreTest::priceBatchChangesOnlyMarkableDetails()
         detail.contract = QString::fromLatin1(contract);
         book.apply(detailRecord(detail));
     }
-    const QList<PositionRecord> changed = book.applyPrices(
+    const QVector<MarkedDetail> changed = book.applyPrices(
         {{QStringLiteral("rb2510"), 3501.0}, {QStringLiteral("zz2601"), 3600.0}, {QStringLiteral("m2601"), 0.0}});
     QStringList tradeIds;
-    for (const PositionRecord& record : changed)
-        tradeIds << record.value(QStringLiteral("TradeID")) + QLatin1Char('=') +
-                        record.value(QStringLiteral("floatProfit"));
-    QCOMPARE(tradeIds, QStringList({QStringLiteral("T1=10"), QStringLiteral("T3=10")}));
+    for (const MarkedDetail& marked : changed)
+        tradeIds << marked.tradeId + QLatin1Char('=') + QString::number(marked.floatProfit) + QLatin1Char(' ') +
+                        marked.summaryKey;
+    QCOMPARE(tradeIds, QStringList({QStringLiteral("T1=10 rb2510_买"), QStringLiteral("T3=10 rb2510_买")}));
+    // The stored records read the marked profits too.
+    for (const QString& tradeId : {QStringLiteral("T1"), QStringLiteral("T3")}) {
+        QCOMPARE(book.details().value(tradeId).value(QStringLiteral("floatProfit")), QStringLiteral("10"));
+        QCOMPARE(book.details().value(tradeId).value(QStringLiteral("positionProfit")), QStringLiteral("10"));
+    }
+    QCOMPARE(book.details().value(QStringLiteral("T2")).value(QStringLiteral("floatProfit")), QStringLiteral("0"));
     QCOMPARE(book.latestPrice(QStringLiteral("m2601")), 0.0);
     QCOMPARE(book.latestPrice(QStringLiteral("zz2601")), 3600.0);
 }
@@ -239,12 +245,12 @@ void CoreTest::oneSideRuleStartsFromTheFoldedMargins()
 
 namespace {
 
-// "T1=200": TradeID and floating profit of each changed record.
-QStringList changedProfits(const QList<PositionRecord>& changed)
+// "T1=200": TradeID and floating profit of each changed detail.
+QStringList changedProfits(const QVector<MarkedDetail>& changed)
 {
     QStringList out;
-    for (const PositionRecord& record : changed)
-        out << record.value(QStringLiteral("TradeID")) + QLatin1Char('=') + record.value(QStringLiteral("floatProfit"));
+    for (const MarkedDetail& marked : changed)
+        out << marked.tradeId + QLatin1Char('=') + QString::number(marked.floatProfit);
     return out;
 }
 

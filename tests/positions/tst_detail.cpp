@@ -6,7 +6,10 @@
 #include "widgets/ThemeColours.h"
 
 #include "catalogue/InstrumentConfig.h"
+#include "positions/AmountFormat.h"
+#include "positions/ProfitCell.h"
 #include "positions/positionGridDetail.h"
+#include "widgets/GridKit.h"
 
 #include <QSignalSpy>
 #include <QTableWidget>
@@ -46,6 +49,7 @@ private slots:
     void zeroLotsRemovesTheDetail_data();
     void zeroLotsRemovesTheDetail();
     void secondRecordOfATradeUpdatesLotsAndProfitsOnly();
+    void repeatedRecordAfterPriceBatchesChangesNothing();
     void tradingDayRollRefreshesTypeAndBasis_data();
     void tradingDayRollRefreshesTypeAndBasis();
     void nonPositivePricesAreIgnored();
@@ -58,6 +62,8 @@ private slots:
     void rowClickFillsTheTicket();
     void rowsAreFoundAfterSorting_data();
     void rowsAreFoundAfterSorting();
+    void profitCellsShowAsTheAmountText_data();
+    void profitCellsShowAsTheAmountText();
 
 private:
     QTemporaryDir* m_dir = nullptr;
@@ -108,21 +114,49 @@ void DetailTest::profitsFollowThePrice()
     grid.updatePositionDetail(detailRecord(detail));
 
     QSignalSpy updated(&grid, &positionGridDetail::positionDetailUpdated);
+    QList<QVector<MarkedDetail>> marked;
+    connect(&grid, &positionGridDetail::detailProfitsMarked, this,
+            [&](const QVector<MarkedDetail>& details) { marked << details; });
     grid.updateLatestPrices({{QStringLiteral("rb2510"), price}, {QStringLiteral("m2601"), 3000.0}});
 
     QTableWidget* table = grid.table();
     QCOMPARE(table->rowCount(), 1);
     for (int column : {FloatCol, PositionCol}) {
+        QVERIFY(ProfitCell::of(table->item(0, column)));
         QCOMPARE(table->item(0, column)->text(), profitText);
         QCOMPARE(table->item(0, column)->foreground().color(), colour);
     }
     QVERIFY(table->item(0, FloatCol)->font().bold());
     QVERIFY(!table->item(0, PositionCol)->font().bold());
 
-    QCOMPARE(updated.count(), 1); // only the detail of the priced contract
-    const auto stored = updated.at(0).at(0).value<QMap<QString, QString>>();
+    // The summary hears of the batch once, with numbers: no record of texts.
+    // Marked at the open price, the detail keeps the profits it had (0): nothing to tell.
+    QCOMPARE(updated.count(), 0);
+    const int moved = profitText == QLatin1String("0") ? 0 : 1;
+    QCOMPARE(marked.size(), moved);
+    if (moved) {
+        QCOMPARE(marked.at(0).size(), 1); // only the detail of the priced contract
+        const MarkedDetail& detailMarked = marked.at(0).at(0);
+        QCOMPARE(detailMarked.tradeId, QStringLiteral("T1"));
+        QCOMPARE(detailMarked.summaryKey, QStringLiteral("rb2510_") + table->item(0, DirectionCol)->text());
+        QCOMPARE(detailMarked.floatProfit, profitText.toDouble());
+        QCOMPARE(detailMarked.positionProfit, profitText.toDouble());
+    }
+    const auto stored = grid.positionDetails().value(QStringLiteral("T1"));
     QCOMPARE(stored.value(QStringLiteral("floatProfit")).toDouble(), profitText.toDouble());
     QCOMPARE(stored.value(QStringLiteral("positionProfit")).toDouble(), profitText.toDouble());
+
+    // The same price again changes nothing; a price whose profits show as
+    // before (0.2 more) reaches the summary but touches no cell.
+    QSignalSpy cellChanges(table->model(), &QAbstractItemModel::dataChanged);
+    grid.updateLatestPrices({{QStringLiteral("rb2510"), price}});
+    QCOMPARE(marked.size(), moved);
+    grid.updateLatestPrices({{QStringLiteral("rb2510"), price + 0.01}});
+    QCOMPARE(marked.size(), moved + 1);
+    QVERIFY(qAbs(marked.last().at(0).floatProfit - (profitText.toDouble() + (direction == "0" ? 0.2 : -0.2))) < 1e-6);
+    QCOMPARE(cellChanges.count(), 0);
+    QCOMPARE(table->item(0, FloatCol)->text(), profitText);
+    QCOMPARE(table->item(0, FloatCol)->foreground().color(), colour);
 }
 
 void DetailTest::yesterdayDetailIsMarkedFromSettlement()
@@ -254,6 +288,33 @@ void DetailTest::secondRecordOfATradeUpdatesLotsAndProfitsOnly()
                  "T1 | rb2510 | 螺纹钢2510 | 买 | 1 | 3500 | 1,100 | 3500 | 1,100 | 今仓 | 投机 | 20250103 | 上期所"));
 }
 
+void DetailTest::repeatedRecordAfterPriceBatchesChangesNothing()
+{
+    positionGridDetail grid;
+    Detail detail;
+    detail.tradeId = QStringLiteral("T1");
+    detail.contract = QStringLiteral("rb2510");
+    detail.volume = 2;
+    detail.openPrice = 3500;
+    grid.updatePositionDetail(detailRecord(detail));
+    // Marked twice since the record came: the stored texts lag the numbers until read.
+    grid.updateLatestPrices({{QStringLiteral("rb2510"), 3510.0}});
+    grid.updateLatestPrices({{QStringLiteral("rb2510"), 3520.0}});
+    const QString row = detailRowText(grid.table(), 0);
+
+    QSignalSpy updated(&grid, &positionGridDetail::positionDetailUpdated);
+    QSignalSpy removed(&grid, &positionGridDetail::positionDetailRemoved);
+    QSignalSpy cellChanges(grid.table()->model(), &QAbstractItemModel::dataChanged);
+    grid.updatePositionDetail(detailRecord(detail)); // the next answer repeats it
+
+    QCOMPARE(updated.count(), 0);
+    QCOMPARE(removed.count(), 0);
+    QCOMPARE(cellChanges.count(), 0);
+    QCOMPARE(detailRowText(grid.table(), 0), row);
+    QCOMPARE(grid.positionDetails().value(QStringLiteral("T1")).value(QStringLiteral("floatProfit")),
+             QStringLiteral("400"));
+}
+
 void DetailTest::tradingDayRollRefreshesTypeAndBasis_data()
 {
     QTest::addColumn<bool>("firstYesterday");
@@ -312,9 +373,11 @@ void DetailTest::nonPositivePricesAreIgnored()
     grid.updatePositionDetail(detailRecord(detail));
 
     QSignalSpy updated(&grid, &positionGridDetail::positionDetailUpdated);
+    QSignalSpy batches(&grid, &positionGridDetail::detailBatchStarted);
     grid.updateLatestPrices({{QStringLiteral("rb2510"), 0.0}});
     grid.updateLatestPrices({{QStringLiteral("rb2510"), -5.0}});
     QCOMPARE(updated.count(), 0);
+    QCOMPARE(batches.count(), 0);
     QCOMPARE(grid.table()->item(0, FloatCol)->text(), QStringLiteral("200"));
 
     // The stored price is still 3510: a new detail is marked from it.
@@ -343,8 +406,10 @@ void DetailTest::unknownContractKeepsReceivedProfit()
 
     // Without a multiplier a price batch cannot mark it: the broker's figure stays.
     QSignalSpy updated(&grid, &positionGridDetail::positionDetailUpdated);
+    QSignalSpy batches(&grid, &positionGridDetail::detailBatchStarted);
     grid.updateLatestPrices({{QStringLiteral("zz2601"), 3300.0}});
     QCOMPARE(updated.count(), 0);
+    QCOMPARE(batches.count(), 0);
     QCOMPARE(grid.table()->item(0, PositionCol)->text(), QStringLiteral("420"));
     QCOMPARE(grid.positionDetails().value(QStringLiteral("T9")).value(QStringLiteral("positionProfit")),
              QStringLiteral("420"));
@@ -518,6 +583,38 @@ void DetailTest::rowsAreFoundAfterSorting()
         QVERIFY2(order == Qt::AscendingOrder ? !(*after < *before) : !(*before < *after),
                  qPrintable(before->text() + QLatin1Char(' ') + after->text()));
     }
+}
+
+void DetailTest::profitCellsShowAsTheAmountText_data()
+{
+    QTest::addColumn<double>("before");
+    QTest::addColumn<double>("after");
+    QTest::newRow("same whole number") << 200.0 << 200.0;
+    QTest::newRow("a fraction that rounds the same") << 200.2 << 199.6;
+    QTest::newRow("half rounds away from zero") << 2.5 << 3.4;
+    QTest::newRow("just below a half") << 2.4999999999999996 << 2.5;
+    QTest::newRow("negative half") << -2.5 << -3.0;
+    QTest::newRow("near zero, both sides") << -0.4 << 0.4;
+    QTest::newRow("a half above zero is a gain") << 0.5 << 0.0;
+    QTest::newRow("minus a half is a loss") << -0.5 << 0.0;
+    QTest::newRow("sign change") << -1.0 << 1.0;
+    QTest::newRow("grouped digits") << 1234567.5 << 1234567.4;
+}
+
+void DetailTest::profitCellsShowAsTheAmountText()
+{
+    QFETCH(double, before);
+    QFETCH(double, after);
+    ProfitCell cell(before, false);
+    QCOMPARE(cell.text(), amountText(before, 0));
+    const bool same = amountText(before, 0) == amountText(after, 0) && shownSign(before, 0) == shownSign(after, 0);
+    // The grid repaints a cell only when it looks different.
+    QCOMPARE(ProfitCell::showSame(before, after), same);
+    QCOMPARE(cell.setProfit(after), !same);
+    QCOMPARE(cell.text(), amountText(after, 0));
+    QCOMPARE(cell.foreground().color(), GridKit::signColour(shownSign(after, 0)));
+    QVERIFY(!cell.font().bold());
+    QVERIFY(ProfitCell(after, true).font().bold());
 }
 
 QTEST_MAIN(DetailTest)

@@ -47,6 +47,8 @@ struct Feed {
                          &positionGrid::onPositionDetailUpdated);
         QObject::connect(&detail, &positionGridDetail::positionDetailRemoved, &summary,
                          &positionGrid::onPositionDetailRemoved);
+        QObject::connect(&detail, &positionGridDetail::detailProfitsMarked, &summary,
+                         &positionGrid::onDetailProfitsMarked);
         if (wiring == Wiring::Window) {
             QObject::connect(&detail, &positionGridDetail::detailBatchStarted, &summary,
                              &positionGrid::beginDetailBatch);
@@ -636,6 +638,14 @@ void SummaryTest::priceBatchIsOneStep()
     QSignalSpy detailMoves(feed.detail.table()->model(), &QAbstractItemModel::layoutChanged);
     QSignalSpy summaryMoves(feed.table()->model(), &QAbstractItemModel::layoutChanged);
     QSignalSpy detailUpdates(&feed.detail, &positionGridDetail::positionDetailUpdated);
+    QStringList marked; // one entry per signal: the TradeIDs it carried
+    QObject::connect(&feed.detail, &positionGridDetail::detailProfitsMarked, this,
+                     [&](const QVector<MarkedDetail>& details) {
+                         QStringList ids;
+                         for (const MarkedDetail& detail : details)
+                             ids << detail.tradeId;
+                         marked << ids.join(QLatin1Char(' '));
+                     });
     feed.totals.clear();
 
     // Two contracts move; the third keeps its price.
@@ -643,7 +653,9 @@ void SummaryTest::priceBatchIsOneStep()
         {{QStringLiteral("rb2510"), 3510.0}, {QStringLiteral("m2601"), 2990.0}, {QStringLiteral("IF2509"), 0.0}});
     QCOMPARE(feed.totals.count(), 1);
     QCOMPARE(feed.lastTotals(), QVariantList({400.0, 400.0, 102500.0}));
-    QCOMPARE(detailUpdates.count(), 3);
+    // One signal of numbers for the batch, no record of texts per detail.
+    QCOMPARE(marked, QStringList({QStringLiteral("T1 T2 T3")}));
+    QCOMPARE(detailUpdates.count(), 0);
     QCOMPARE(feed.cell(QStringLiteral("rb2510"), QStringLiteral("买"), Summary::FloatProfitColumn),
              QStringLiteral("300"));
     QCOMPARE(feed.cell(QStringLiteral("m2601"), QStringLiteral("卖"), Summary::FloatProfitColumn),
@@ -656,9 +668,8 @@ void SummaryTest::priceBatchIsOneStep()
 
     // Only IF2509 moves: its row alone changes.
     const QString rbRow = summaryRowText(feed.table(), feed.row(QStringLiteral("rb2510"), QStringLiteral("买")));
-    detailUpdates.clear();
     feed.detail.updateLatestPrices({{QStringLiteral("IF2509"), 4001.0}});
-    QCOMPARE(detailUpdates.count(), 1);
+    QCOMPARE(marked, QStringList({QStringLiteral("T1 T2 T3"), QStringLiteral("T4")}));
     QCOMPARE(feed.totals.count(), 2);
     QCOMPARE(feed.cell(QStringLiteral("IF2509"), QStringLiteral("买"), Summary::FloatProfitColumn),
              QStringLiteral("300"));
@@ -667,7 +678,8 @@ void SummaryTest::priceBatchIsOneStep()
     // The same prices again, whole: nothing changed, nothing sent.
     feed.detail.updateLatestPrices(
         {{QStringLiteral("rb2510"), 3510.0}, {QStringLiteral("m2601"), 2990.0}, {QStringLiteral("IF2509"), 4001.0}});
-    QCOMPARE(detailUpdates.count(), 1);
+    QCOMPARE(marked.size(), 2);
+    QCOMPARE(detailUpdates.count(), 0);
     QCOMPARE(feed.totals.count(), 2);
 }
 

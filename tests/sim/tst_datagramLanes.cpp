@@ -4,6 +4,7 @@
 #include "DatagramInbox.h"
 #include "sim/core/DatagramSender.h"
 
+#include <QElapsedTimer>
 #include <QtTest>
 
 #include <vector>
@@ -43,6 +44,8 @@ private slots:
     void eventsOvertakeAWaitingAnswer();
     void anAnswerNotBegunGivesWayToANewerOne();
     void ratesWaitBehindAnswers();
+    void anEventDoesNotWaitOutAnAnswersPause();
+    void eventsAfterAQuietMomentStartANewBurst();
 };
 
 void DatagramLanesTest::eventsOvertakeAWaitingAnswer()
@@ -102,6 +105,40 @@ void DatagramLanesTest::ratesWaitBehindAnswers()
         QVERIFY(order.removeOne(QStringLiteral("R 0")));
     QCOMPARE(order.mid(0, 3), namesOf(QStringLiteral("A"), 3));
     QCOMPARE(order.last(), QStringLiteral("R 1"));
+}
+
+void DatagramLanesTest::anEventDoesNotWaitOutAnAnswersPause()
+{
+    DatagramInbox inbox;
+    DatagramSender sender;
+    // One datagram per burst, then a long pause: the answer's second datagram
+    // is due only after it.
+    sender.setPacing(1, 500);
+    sender.sendAnswer(answer(QStringLiteral("A"), 2), inbox.port());
+    QVERIFY(inbox.waitFor([&] { return !inbox.all().isEmpty(); }));
+    sender.send("E,0", inbox.port());
+    QVERIFY(sender.waitIdle(5000));
+    QVERIFY(inbox.waitFor([&] { return inbox.all().size() >= 3; }));
+    QCOMPARE(arrived(inbox), (QStringList{QStringLiteral("A 0"), QStringLiteral("E 0"), QStringLiteral("A 1")}));
+}
+
+void DatagramLanesTest::eventsAfterAQuietMomentStartANewBurst()
+{
+    DatagramInbox inbox;
+    DatagramSender sender;
+    // Two datagrams per burst, then a pause: one event, a quiet moment longer
+    // than the pause, then a fill's two datagrams, which go out together.
+    sender.setPacing(2, 600);
+    sender.send("E,0", inbox.port());
+    QVERIFY(inbox.waitFor([&] { return inbox.all().size() == 1; }));
+    QTest::qWait(700);
+    QElapsedTimer sent;
+    sent.start();
+    sender.send("E,1", inbox.port());
+    sender.send("E,2", inbox.port());
+    QVERIFY(inbox.waitFor([&] { return inbox.all().size() == 3; }));
+    // Counted on from the first event, the second of them would have waited out a pause.
+    QVERIFY2(sent.elapsed() < 400, qPrintable(QString::number(sent.elapsed())));
 }
 
 QTEST_GUILESS_MAIN(DatagramLanesTest)
