@@ -26,7 +26,6 @@
 #include <QDeadlineTimer>
 #include <QLabel>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QThread>
@@ -160,6 +159,8 @@ void EndToEndTest::orderFillsAndReachesEveryView()
 void EndToEndTest::anotherPanelsLibraryOnOurPortIsRefused()
 {
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    // The first case's query time would make the wait below pass before this panel's login.
+    InstrumentConfig::instance()->resetForTesting();
     auto window = std::make_unique<korvelApp>();
     InstrumentConfig* config = InstrumentConfig::instance();
     // This panel's own stand-in library, loaded here, is believed: its login queries come through.
@@ -206,7 +207,13 @@ void EndToEndTest::anotherPanelsLibraryOnOurPortIsRefused()
     // A flood while this (the user-interface) thread takes nothing: the receiver's queue holds
     // 200,000 at most, the rest is lost in the queue or the system's buffer. Every loss is said
     // with its count, and the orders, positions and account are asked again.
-    QSignalSpy orderQueries(window->tradeWorker(), &TradeWorker::orderQueryStarted);
+    // Counted on this thread: a spy would be appended to on the worker's thread while this one
+    // reads it. The counter's context goes with this case, and with it what is still queued for it.
+    int orderQueries = 0;
+    QObject counter;
+    connect(
+        window->tradeWorker(), &TradeWorker::orderQueryStarted, &counter, [&orderQueries] { ++orderQueries; },
+        Qt::QueuedConnection);
     QUdpSocket flood;
     constexpr int kFlood = 250000;
     const auto lost = [reader] { return reader->kernelDroppedCount() + reader->overflowDroppedCount(); };
@@ -239,7 +246,7 @@ void EndToEndTest::anotherPanelsLibraryOnOurPortIsRefused()
                                                      .arg(lost())
                                                      .arg(reader->kernelDroppedCount())
                                                      .arg(reader->overflowDroppedCount())));
-    QTRY_VERIFY_WITH_TIMEOUT(orderQueries.size() >= 1, 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(orderQueries >= 1, 10000);
     // Said in lines of at most one a second; together they count every datagram lost.
     const QRegularExpression lossLine(QStringLiteral("^") +
                                       QRegularExpression::escape(CallbackLossRepair::lossText(12345))
