@@ -4,6 +4,7 @@
 #include "base/TradeWords.h"
 #include "catalogue/InstrumentConfig.h"
 #include "orders/OrderCells.h"
+#include "orders/OrderHistoryModel.h"
 #include "widgets/DisplayStyle.h"
 #include "widgets/GridKit.h"
 #include "widgets/GridRowIndex.h"
@@ -38,28 +39,6 @@ bool isOneOf(const QString& status, std::initializer_list<const char*> codes)
 bool isWorking(const QString& status)
 {
     return isOneOf(status, {"3", "1", "a"});
-}
-
-QColor statusColour(const QString& status)
-{
-    if (status == QLatin1String("a"))
-        return ThemeColours::colour(ThemeColour::StatusSubmitted);
-    if (status == QLatin1String("3"))
-        return ThemeColours::colour(ThemeColour::StatusNotTraded);
-    if (status == QLatin1String("1"))
-        return ThemeColours::colour(ThemeColour::StatusPartial);
-    return QColor();
-}
-
-QString statusText(const QString& status)
-{
-    if (status == QLatin1String("a"))
-        return QStringLiteral("已提交");
-    if (status == QLatin1String("3"))
-        return QStringLiteral("未成交");
-    if (status == QLatin1String("1"))
-        return QStringLiteral("部分成交");
-    return status;
 }
 
 QString buttonStyle(ThemeColour background, ThemeColour hover, ThemeColour pressed)
@@ -210,7 +189,9 @@ void pendingOrderGrid::fillRow(int row, const RowTexts& t)
     GridKit::putCell(m_tableWidget, row, Price, cols, t.price);
     OrderCells::setPriceValue(m_tableWidget, row, Price, t.priceValue);
     OrderCells::setTimeCell(m_tableWidget, row, InsertTime, t.insertTime, t.insertTimeKey);
-    GridKit::putCell(m_tableWidget, row, Status, cols, statusText(t.status), statusColour(t.status));
+    // Only working statuses reach a row; they read and draw as in the order history.
+    GridKit::putCell(m_tableWidget, row, Status, cols, OrderHistoryModel::statusText(t.status),
+                     OrderHistoryModel::statusColour(t.status));
     GridKit::putCell(m_tableWidget, row, Hedge, cols, QStringLiteral("投机"));
     GridKit::putCell(m_tableWidget, row, StatusMsg, cols, t.statusMsg);
     m_rows->noteRow(t.orderSysId, row);

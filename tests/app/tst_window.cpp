@@ -62,6 +62,7 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <functional>
 
 using TestDatagrams::datagram;
 
@@ -1208,6 +1209,22 @@ void toggleColumn(baseWidget* panel, QTableView* table, const QString& header)
     }
     QFAIL(qPrintable(QStringLiteral("no menu entry ") + header));
 }
+
+// The saved layout file with one grid's entry changed by `edit`, written back.
+bool rewriteSavedGrid(const QString& path, const QString& grid, const std::function<void(QJsonObject&)>& edit)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    QJsonObject grids = root.value(QStringLiteral("grids")).toObject();
+    QJsonObject entry = grids.value(grid).toObject();
+    edit(entry);
+    grids.insert(grid, entry);
+    root.insert(QStringLiteral("grids"), grids);
+    return writeFile(path, QJsonDocument(root).toJson());
+}
 } // namespace
 
 void WindowTest::columnChoiceSavedAndRestored()
@@ -1247,24 +1264,19 @@ void WindowTest::layoutOfFewerColumnsIsRestored()
         window->close();
     }
     // The layout as a panel wrote it before the fills grid had its last column.
-    QFile file(layoutPath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-    file.close();
-    QJsonObject grids = root.value(QStringLiteral("grids")).toObject();
-    QJsonObject fills = grids.value(QStringLiteral("fills")).toObject();
-    QVERIFY(!fills.contains(QStringLiteral("hidden")));
-    QJsonArray widths;
-    QJsonArray order;
-    for (int column = 0; column < fillGrid::OrderSysId; ++column) {
-        widths.append(column == fillGrid::TradeId ? 211 : 90);
-        order.append(column == 0 ? int(fillGrid::TradeTime) : column == fillGrid::TradeTime ? 0 : column);
-    }
-    fills.insert(QStringLiteral("widths"), widths);
-    fills.insert(QStringLiteral("order"), order);
-    grids.insert(QStringLiteral("fills"), fills);
-    root.insert(QStringLiteral("grids"), grids);
-    QVERIFY(writeFile(layoutPath(), QJsonDocument(root).toJson()));
+    bool hadHidden = true;
+    QVERIFY(rewriteSavedGrid(layoutPath(), QStringLiteral("fills"), [&hadHidden](QJsonObject& fills) {
+        hadHidden = fills.contains(QStringLiteral("hidden"));
+        QJsonArray widths;
+        QJsonArray order;
+        for (int column = 0; column < fillGrid::OrderSysId; ++column) {
+            widths.append(column == fillGrid::TradeId ? 211 : 90);
+            order.append(column == 0 ? int(fillGrid::TradeTime) : column == fillGrid::TradeTime ? 0 : column);
+        }
+        fills.insert(QStringLiteral("widths"), widths);
+        fills.insert(QStringLiteral("order"), order);
+    }));
+    QVERIFY(!hadHidden);
 
     auto again = showWindow();
     QVERIFY(again);
@@ -1287,24 +1299,17 @@ void WindowTest::orderHistoryChoiceOfFewerColumnsIsRestored()
     }
     // The trader's choice as a panel wrote it before the order history had its
     // order type: 买卖 hidden, the average price shown.
-    QFile file(layoutPath());
-    QVERIFY(file.open(QIODevice::ReadOnly));
-    QJsonObject root = QJsonDocument::fromJson(file.readAll()).object();
-    file.close();
-    QJsonObject grids = root.value(QStringLiteral("grids")).toObject();
-    QJsonObject history = grids.value(QStringLiteral("orderHistory")).toObject();
-    QJsonArray widths;
-    QJsonArray order;
-    for (int column = 0; column < orderGrid::OrderType; ++column) {
-        widths.append(column == orderGrid::Contract ? 123 : 90);
-        order.append(column);
-    }
-    history.insert(QStringLiteral("widths"), widths);
-    history.insert(QStringLiteral("order"), order);
-    history.insert(QStringLiteral("hidden"), QJsonArray{int(orderGrid::Direction), int(orderGrid::TradeTime)});
-    grids.insert(QStringLiteral("orderHistory"), history);
-    root.insert(QStringLiteral("grids"), grids);
-    QVERIFY(writeFile(layoutPath(), QJsonDocument(root).toJson()));
+    QVERIFY(rewriteSavedGrid(layoutPath(), QStringLiteral("orderHistory"), [](QJsonObject& history) {
+        QJsonArray widths;
+        QJsonArray order;
+        for (int column = 0; column < orderGrid::OrderType; ++column) {
+            widths.append(column == orderGrid::Contract ? 123 : 90);
+            order.append(column);
+        }
+        history.insert(QStringLiteral("widths"), widths);
+        history.insert(QStringLiteral("order"), order);
+        history.insert(QStringLiteral("hidden"), QJsonArray{int(orderGrid::Direction), int(orderGrid::TradeTime)});
+    }));
 
     auto again = showWindow();
     QVERIFY(again);

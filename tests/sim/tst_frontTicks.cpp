@@ -98,7 +98,8 @@ private slots:
     void aSubscriptionIsAnsweredWithItsOwnContracts();
 
 private:
-    // A front on ports of the system's choosing over the four test contracts, no steps of its own.
+    // A front on ports of the system's choosing over the four test contracts, no steps of its own;
+    // none when it could not start (the reason is warned).
     std::unique_ptr<SimFront> startFront(const QTemporaryDir& dir);
 };
 
@@ -120,8 +121,10 @@ std::unique_ptr<SimFront> FrontTicksTest::startFront(const QTemporaryDir& dir)
     options.tickMs = 0;
     auto front = std::make_unique<SimFront>(options);
     QString error;
-    if (!front->start(&error))
+    if (!front->start(&error)) {
         qWarning().noquote() << error;
+        return nullptr;
+    }
     return front;
 }
 
@@ -160,22 +163,9 @@ void FrontTicksTest::aStepReachesEachConnectionWithItsOwnContracts()
 {
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    const QString csvPath = dir.filePath(QStringLiteral("allContracts.csv"));
-    QFile csv(csvPath);
-    QVERIFY(csv.open(QIODevice::WriteOnly));
-    csv.write(TestContracts::csv({QStringLiteral("rb2705"), QStringLiteral("m2709"), QStringLiteral("IF2703"),
-                                  QStringLiteral("SR705")})
-                  .toUtf8());
-    csv.close();
-    SimFrontOptions options;
-    options.tradePort = 0;
-    options.marketDataPort = 0;
-    options.contractsPath = csvPath;
-    options.statePath = dir.filePath(QStringLiteral("state.json"));
-    options.tickMs = 0;
-    SimFront front(options);
-    QString error;
-    QVERIFY2(front.start(&error), qPrintable(error));
+    const std::unique_ptr<SimFront> started = startFront(dir);
+    QVERIFY(started);
+    SimFront& front = *started;
 
     Client a(front.marketDataPort());
     Client b(front.marketDataPort());
